@@ -1,0 +1,73 @@
+// All run-time state of the till in one object. Subsystems are free functions and small
+// classes that take a Terminal&; the world (dialogs, clock, files, printers, ports, the
+// server) comes in through Services so tests can fix every part of it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/parameters_record.h"
+#include "serverlink/transaction_record.h"
+#include "tillaccounts/till_counters.h"
+
+namespace orvo {
+
+class Ui;
+class Clock;
+class DateFormatter;
+class Printers;
+class Ports;
+class ServerApi;
+class PoleDisplay;
+class Drawer;
+class PrintJobs;
+
+// Interfaces owned by other layers; any of them may be null where a test does not need it.
+struct Services {
+  Ui* ui = nullptr;
+  Clock* clock = nullptr;
+  DateFormatter* dates = nullptr;
+  Printers* printers = nullptr;
+  Ports* ports = nullptr;
+  ServerApi* server = nullptr;
+  std::filesystem::path folder;  // the working folder: orvc.cfg, bun4.dat, pictures
+  std::string computerName;      // host name, at most 15 characters
+  std::filesystem::path file(const char* name) const { return folder / name; }
+};
+
+struct Terminal {
+  explicit Terminal(Services& s) : sys(s) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  Services& sys;
+
+  ParametersRecord live{};    // the record every part reads and writes
+  ParametersRecord stored{};  // the image of orvc.cfg
+  TransactionRecord basket{};
+  std::array<TransactionRecord, 8> tables{};
+  int currentTable = 1;
+  ItemRecord item{};          // the current Item record: every lookup overwrites it
+  CustomerRecord customer{};  // the working copy; number 0 = no customer
+  ButtonPage buttons{};       // kept for the whole run and sent back as it came
+  TillCounters counters;
+
+  bool online = false;        // the Parameters record came from the server at start
+  bool dataOpened = false;    // open data succeeded: the exit writes orvc.cfg and the log
+  int paymentDialogFlag = 0;  // 2 while a payment or adjustment dialog is open
+  double tendered = 0;
+  double change = 0;
+  double splitCash = 0, splitOther = 0;
+  bool repeating = false;     // suppresses sounds while a line is repeated
+
+  // Start time of this run (shown in the caption, compared by the day change).
+  int startHour = 0, startMinute = 0, startDay = 0, startMonth = 0, startYear = 0;
+};
+
+}  // namespace orvo
