@@ -1,0 +1,15 @@
+#include "platform/system/clock.h"
+
+#include <ctime>
+
+namespace orvo {
+
+LocalTime SystemClock::now() const {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                   tm.tm_min,         tm.tm_sec,     tm.tm_wday};
+}
+
+}  // namespace orvo
