@@ -5,41 +5,16 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/transaction_record.h"
+#include "platform/system/services.h"
 #include "tillaccounts/till_counters.h"
 
 namespace orvo {
-
-class Ui;
-class Clock;
-class DateFormatter;
-class Printers;
-class Ports;
-class ServerApi;
-class PoleDisplay;
-class Drawer;
-class PrintJobs;
-
-// Interfaces owned by other layers; any of them may be null where a test does not need it.
-struct Services {
-  Ui* ui = nullptr;
-  Clock* clock = nullptr;
-  DateFormatter* dates = nullptr;
-  Printers* printers = nullptr;
-  Ports* ports = nullptr;
-  ServerApi* server = nullptr;
-  std::filesystem::path folder;  // the working folder: orvc.cfg, bun4.dat, pictures
-  std::string computerName;      // host name, at most 15 characters
-  std::filesystem::path file(const char* name) const { return folder / name; }
-};
 
 struct Terminal {
   explicit Terminal(Services& s) : sys(s) {}

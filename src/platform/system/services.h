@@ -1,0 +1,32 @@
+// The outside world as the till's subsystems see it: every service comes in through this
+// struct so that tests can replace any of them. Pointers may be null where a test needs none.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace orvo {
+
+class Ui;
+class Clock;
+class DateFormatter;
+class Printers;
+class Ports;
+class ServerApi;
+class PoleDisplay;
+class Drawer;
+class PrintJobs;
+
+struct Services {
+  Ui* ui = nullptr;
+  Clock* clock = nullptr;
+  DateFormatter* dates = nullptr;
+  Printers* printers = nullptr;
+  Ports* ports = nullptr;
+  ServerApi* server = nullptr;
+  std::filesystem::path folder;  // the working folder: orvc.cfg, bun4.dat, pictures
+  std::string computerName;      // host name, at most 15 characters
+  std::filesystem::path file(const char* name) const { return folder / name; }
+};
+
+}  // namespace orvo
