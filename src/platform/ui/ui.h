@@ -30,6 +30,7 @@ class Dialog {
   virtual void addItem(int id, std::string_view text) = 0;   // list or combo box
   virtual void clearItems(int id) = 0;
   virtual int itemCount(int id) const = 0;
+  virtual std::string itemText(int id, int index) const = 0;  // empty when out of range
   virtual int selection(int id) const = 0;                   // -1 when none
   virtual void select(int id, int index) = 0;
   virtual void enable(int id, bool on) = 0;
@@ -48,7 +49,9 @@ class Dialog {
 };
 
 // Reacts to the dialog's life. `command` is a button press (or Enter = 1, Esc = 2 as
-// Windows sends them); `changed` is an edit's text or a list's selection changing.
+// Windows sends them); `changed` is an edit's text or a list's selection changed by the
+// user (not by the procedure's own setText/select, so it may rewrite the control it is
+// told of); `closed` comes once, when the dialog has gone.
 class DialogProc {
  public:
   virtual ~DialogProc() = default;

@@ -1,0 +1,45 @@
+// Small file helpers for the working folder: whole reads, appends, size, exists, remove,
+// rename. Every call opens and closes its file; nothing is held open between calls.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/base/coding.h"
+#include "platform/base/status.h"
+
+namespace orvo {
+
+// NotFound when the file does not exist, IoError on any other failure.
+Result<std::string> ReadWholeFile(const std::filesystem::path& file);
+Result<Bytes> ReadWholeFileBytes(const std::filesystem::path& file);
+Result<std::uint64_t> FileSize(const std::filesystem::path& file);
+bool FileExists(const std::filesystem::path& file);
+// NotFound when there was nothing to remove.
+Status RemoveFile(const std::filesystem::path& file);
+// Replaces `to` when it exists.
+Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file open for appending (created when missing); closed when this goes. Other
+// programs may read it meanwhile.
+class AppendFile {
+ public:
+  static Result<AppendFile> Open(const std::filesystem::path& file);
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&& other) noexcept;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile();
+  Status write(std::string_view data);
+
+ private:
+  explicit AppendFile(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Opens, appends the whole of `data`, closes.
+Status AppendToFile(const std::filesystem::path& file, std::string_view data);
+
+}  // namespace orvo

@@ -1,0 +1,91 @@
+// Date pictures, the computer name rule and the working-folder file helpers.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/system/computer_name.h"
+#include "platform/system/date_format.h"
+#include "platform/system/work_files.h"
+
+namespace orvo {
+namespace {
+
+LocalTime Day(int y, int m, int d) { return LocalTime{y, m, d, 9, 5, 0, 0}; }
+
+TEST(DateFormatter, Pictures) {
+  EnglishDateFormatter f;
+  struct Case {
+    LocalTime t;
+    const char* picture;
+    const char* want;
+  } cases[] = {
+      {Day(2026, 12, 17), "ddd d MMM yy", "Thu 17 Dec 26"},
+      {Day(2026, 12, 17), "dddd MMMM d yyyy", "Thursday December 17 2026"},
+      {Day(2026, 3, 1), "MMM d yyyy", "Mar 1 2026"},
+      {Day(2024, 2, 29), "ddd d MMM yy", "Thu 29 Feb 24"},
+      {Day(2005, 1, 2), "dd/MM/y", "02/01/5"},
+      {Day(2000, 1, 1), "dddd", "Saturday"},
+      {Day(2026, 12, 17), "'d''M' d", "d'M 17"},
+  };
+  for (const Case& c : cases) {
+    auto r = f.format(c.t, c.picture);
+    ASSERT_TRUE(r.ok()) << c.picture;
+    EXPECT_EQ(*r, c.want) << c.picture;
+  }
+  EXPECT_FALSE(f.format(Day(2026, 2, 31), "d").ok());
+  EXPECT_FALSE(f.format(Day(2025, 2, 29), "d").ok());
+  EXPECT_FALSE(f.format(Day(2026, 13, 1), "d").ok());
+  EXPECT_FALSE(f.format(Day(1600, 1, 1), "d").ok());
+}
+
+TEST(DateFormatter, LocaleNamesFallBackToEnglish) {
+  // Whatever the machine's locale, the C locale's names are English.
+  setenv("LC_ALL", "C", 1);
+  LocaleDateFormatter f;
+  unsetenv("LC_ALL");
+  EXPECT_EQ(*f.format(Day(2026, 12, 17), "dddd d MMMM"), "Thursday 17 December");
+}
+
+TEST(ComputerName, ShortNameCutTo15) {
+  EXPECT_EQ(ShortComputerName("till1.shop.example"), "till1");
+  EXPECT_EQ(ShortComputerName("averyveryverylonghostname"), "averyveryverylo");
+  EXPECT_EQ(ShortComputerName(""), "");
+  EXPECT_LE(ComputerName().size(), kComputerNameMax);
+}
+
+class WorkFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/orvo-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+};
+
+TEST_F(WorkFiles, AppendReadSizeRenameRemove) {
+  auto f = dir / "bun4.dat";
+  EXPECT_FALSE(FileExists(f));
+  EXPECT_EQ(ReadWholeFile(f).status().code(), Status::Code::kNotFound);
+  EXPECT_EQ(FileSize(f).status().code(), Status::Code::kNotFound);
+  ASSERT_TRUE(AppendToFile(f, "\r\nabc").ok());
+  {
+    auto a = AppendFile::Open(f);
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE(a->write(std::string("\0x\r\n", 4)).ok());
+  }
+  EXPECT_EQ(*ReadWholeFile(f), std::string("\r\nabc\0x\r\n", 9));
+  EXPECT_EQ(*FileSize(f), 9u);
+  EXPECT_EQ(ReadWholeFileBytes(f)->size(), 9u);
+  ASSERT_TRUE(RenameFile(f, dir / "bun2.dat").ok());
+  EXPECT_FALSE(FileExists(f));
+  EXPECT_TRUE(RemoveFile(dir / "bun2.dat").ok());
+  EXPECT_EQ(RemoveFile(dir / "bun2.dat").code(), Status::Code::kNotFound);
+  EXPECT_FALSE(RenameFile(f, dir / "x").ok());
+  EXPECT_FALSE(AppendToFile(dir / "no" / "such", "x").ok());
+}
+
+}  // namespace
+}  // namespace orvo
