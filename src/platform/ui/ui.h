@@ -10,14 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/rgb.h"
 #include "platform/ui/dialog_template.h"
 
 namespace orvo {
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
 
 // What a procedure may do with its open dialog.
 class Dialog {
