@@ -1,0 +1,222 @@
+// Rotation of bun4.dat and the text of every Activity log entry.
+#include "tillaccounts/activity_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/system/services.h"
+#include "platform/system/work_files.h"
+#include "platform/ui/ui.h"
+#include "tillaccounts/time_stamps.h"
+
+namespace orvo {
+namespace {
+
+enum class Entry : int {
+  kSwitchedOn, kLogon, kSale, kAccountSale, kRefund,
+  kNewCustomer, kCustomerUpdate, kTillCloseout, kPettyCash, kSwitchedOff,
+};
+
+// What each writer shows when bun4.dat cannot be opened.
+struct OpenFailure {
+  const char* text;
+  const char* caption;
+  Owner owner;
+};
+constexpr OpenFailure kOpenFailure[] = {
+    /* kSwitchedOn     */ {"Unable to open bun4.dat in WM_CREATE.", "Problem", Owner::kNone},
+    /* kLogon          */ {"Data file: bun4.dat.", "Problem", Owner::kMainWindow},
+    /* kSale           */ {"Data file: bun4.dat, not present.", "Problem", Owner::kNone},
+    /* kAccountSale    */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kRefund         */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kNewCustomer    */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kCustomerUpdate */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kTillCloseout   */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kPettyCash      */ {"Data file: bun4.dat, not present.", "Fatal error", Owner::kNone},
+    /* kSwitchedOff    */ {"Unable to open bun4.dat at end of WinMain.", "Problem", Owner::kNone},
+};
+
+constexpr const char* kRefundForm[] = {"Form: Cash", "Form: CH", "Form: EFT", "Form: Credit"};
+
+// printf into a string of any length: record texts are bounded, but a line is never cut.
+__attribute__((format(printf, 1, 2))) std::string Line(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, again);
+  va_end(again);
+  return out;
+}
+
+std::string Str(std::string_view s) { return std::string(s); }
+
+// Opens bun4.dat for appending, writes the lines in order, closes it. Write errors after a
+// successful open are not reported: the entry is a record, not a transaction.
+bool Append(const Services& sys, Entry kind, const std::vector<std::string>& lines) {
+  auto file = AppendFile::Open(sys.file(kLogFile));
+  if (!file.ok()) {
+    const OpenFailure& f = kOpenFailure[static_cast<int>(kind)];
+    if (sys.ui) sys.ui->messageBox(f.owner, f.text, f.caption, Buttons::kOk, Icon::kNone);
+    return false;
+  }
+  for (const std::string& l : lines) (void)file->write(l);
+  return true;
+}
+
+// "%c%c:%c%c" of a clock text.
+std::string Hm(const std::string& clock) { return ClockTime(clock); }
+std::string Date(const std::string& clock) { return Str(ClockDate(clock)); }
+
+}  // namespace
+
+bool RotateActivityLog(const Services& sys) {
+  auto log = sys.file(kLogFile);
+  std::uint64_t size = 0;
+  {
+    auto file = AppendFile::Open(log);
+    if (!file.ok()) {
+      if (sys.ui)
+        sys.ui->messageBox(Owner::kNone, "Unable to manipulate log.",
+                           "Problem, please check folder permissions", Buttons::kOk, Icon::kNone);
+      return false;
+    }
+    auto s = FileSize(log);
+    size = s.ok() ? *s : 0;
+  }
+  if (size > kLogRotateAbove) {
+    // Neither step is checked: when they fail the big file simply stays in use.
+    (void)RemoveFile(sys.file(kOldLogFile));
+    (void)RenameFile(log, sys.file(kOldLogFile));
+  }
+  return true;
+}
+
+bool LogSwitchedOn(const Services& sys) {
+  std::string c = ClockText(sys);
+  return Append(sys, Entry::kSwitchedOn,
+                {Line("\r\n%s %s  Switched on.\r\n", Hm(c).c_str(), Date(c).c_str())});
+}
+
+bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNumber,
+              std::string_view operatorName) {
+  return Append(sys, Entry::kLogon,
+                {Line("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour,
+                      at.minute, at.day, at.month, at.year, static_cast<long long>(operatorNumber),
+                      Str(operatorName).c_str())});
+}
+
+bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines,
+             double total, int clerk, std::string_view operatorName,
+             std::string_view paymentType, const LoggedCustomer* customer) {
+  std::string c = ClockText(sys);
+  std::vector<std::string> out;
+  out.push_back(Line("\r\n%s %s  Transaction %d", Hm(c).c_str(), Date(c).c_str(), transaction));
+  if (customer)
+    out.push_back(Line("\r\nCustomer %lld %s", static_cast<long long>(customer->number),
+                       Str(customer->name).c_str()));
+  for (const SaleLogLine& l : lines)
+    out.push_back(Line("\r\n%lld  %s", static_cast<long long>(l.item), Str(l.description).c_str()));
+  out.push_back(Line("\r\nTotal: %.2f\r\n", total));
+  out.push_back(Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(),
+                     static_cast<int>(lines.size())));
+  out.push_back(Line("Payment type: %s\r\n", Str(paymentType).c_str()));
+  return Append(sys, Entry::kSale, out);
+}
+
+bool LogAccountSale(const Services& sys, std::int64_t transaction, double total, int clerk,
+                    std::string_view operatorName, int items, std::string_view paymentType,
+                    LoggedCustomer customer) {
+  std::string c = ClockText(sys);
+  return Append(sys, Entry::kAccountSale,
+                {Line("\r\n%s %s Sale: %lld, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
+                      static_cast<long long>(transaction), total),
+                 Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
+                 Line("Payment type: %s\r\n", Str(paymentType).c_str()),
+                 Line("Customer: %lld %s\r\n", static_cast<long long>(customer.number),
+                      Str(customer.name).c_str())});
+}
+
+bool LogRefund(const Services& sys, int refund, double total, int clerk,
+               std::string_view operatorName, int items, RefundForm form,
+               LoggedCustomer customer) {
+  std::string c = ClockText(sys);
+  int f = static_cast<int>(form);
+  return Append(sys, Entry::kRefund,
+                {Line("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
+                      refund, total),
+                 Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
+                 kRefundForm[f >= 0 && f <= 3 ? f : 0],
+                 Line("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),
+                      Str(customer.name).c_str())});
+}
+
+namespace {
+
+// The heading and "Assoc" lines the operator's entries share.
+std::vector<std::string> Headed(const Services& sys, const char* what, std::int64_t op,
+                                std::string_view opName) {
+  LocalTime t = Now(sys);
+  std::string c = ClockText(t);
+  return {Line("\r\n%s: %s %s\r\n", what, Hm(c).c_str(), EntryDate(t, sys.dates).c_str()),
+          Line("Assoc: %lld, %s\r\n", static_cast<long long>(op), Str(opName).c_str())};
+}
+
+}  // namespace
+
+bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber,
+                    std::string_view operatorName, LoggedCustomer customer) {
+  auto out = Headed(sys, "New customer", operatorNumber, operatorName);
+  out.push_back(Line("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
+                     Str(customer.name).c_str()));
+  return Append(sys, Entry::kNewCustomer, out);
+}
+
+bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
+                       std::string_view operatorName, LoggedCustomer customer, double balance) {
+  auto out = Headed(sys, "Customer update", operatorNumber, operatorName);
+  out.push_back(Line("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
+                     Str(customer.name).c_str()));
+  out.push_back(Line("Balance: %.2f\r\n", balance));
+  return Append(sys, Entry::kCustomerUpdate, out);
+}
+
+bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
+                     std::string_view operatorName, const CloseoutFigures& f) {
+  auto out = Headed(sys, "Till closeout", operatorNumber, operatorName);
+  const struct {
+    const char* label;
+    double value;
+  } rows[] = {
+      {"Initial till", f.initialTill}, {"Cash", f.cash},
+      {"Cash refunds", f.cashRefunds}, {"Petty cash", f.pettyCash},
+      {"Total cash", f.totalCash},     {"Ch", f.cheque},
+      {"Ch refunds", f.chequeRefunds}, {"EFT", f.eft},
+      {"EFT refunds", f.eftRefunds},   {"Till total", f.tillTotal},
+  };
+  for (const auto& r : rows) out.push_back(Line("%s: %.2f\r\n", r.label, r.value));
+  return Append(sys, Entry::kTillCloseout, out);
+}
+
+bool LogPettyCash(const Services& sys, std::int64_t operatorNumber,
+                  std::string_view operatorName, double amount) {
+  auto out = Headed(sys, "Petty cash payment", operatorNumber, operatorName);
+  out.push_back(Line("Total: %s\r\n", Line("%.2f", amount).c_str()));
+  return Append(sys, Entry::kPettyCash, out);
+}
+
+bool LogSwitchedOff(const Services& sys, std::int64_t operatorNumber,
+                    std::string_view operatorName) {
+  std::string c = ClockText(sys);
+  return Append(sys, Entry::kSwitchedOff,
+                {Line("\r\n%s %s  Switched off. \r\n", Hm(c).c_str(), Date(c).c_str()),
+                 Line("Operator: %lld, %s\r\n", static_cast<long long>(operatorNumber),
+                      Str(operatorName).c_str())});
+}
+
+}  // namespace orvo
