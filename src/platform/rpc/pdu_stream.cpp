@@ -1,0 +1,45 @@
+// Reading PDUs from a TCP stream.
+#include "platform/rpc/pdu_stream.h"
+
+namespace orvo::rpc {
+namespace {
+
+PduRead::Outcome OutcomeOf(const Status& s) {
+  if (s.message() == "closed") return PduRead::kClosed;
+  if (s.message() == "timeout") return PduRead::kTimeout;
+  return PduRead::kIoError;
+}
+
+}  // namespace
+
+PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
+                std::chrono::milliseconds firstByteTimeout, std::chrono::milliseconds restTimeout) {
+  PduRead r;
+  r.pdu.resize(kHeaderSize);
+  Status s = socket.readExact(r.pdu.data(), 1, firstByteTimeout);
+  if (!s.ok()) {
+    r.outcome = OutcomeOf(s);
+    return r;
+  }
+  s = socket.readExact(r.pdu.data() + 1, kHeaderSize - 1, restTimeout);
+  if (!s.ok()) {
+    r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
+    return r;
+  }
+  auto h = ParseHeader(r.pdu);
+  if (!h) {
+    r.outcome = PduRead::kMalformed;
+    return r;
+  }
+  r.header = *h;
+  if (h->fragLength > maxLength) {
+    r.outcome = PduRead::kTooLong;
+    return r;
+  }
+  r.pdu.resize(h->fragLength);
+  s = socket.readExact(r.pdu.data() + kHeaderSize, h->fragLength - kHeaderSize, restTimeout);
+  if (!s.ok()) r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
+  return r;
+}
+
+}  // namespace orvo::rpc

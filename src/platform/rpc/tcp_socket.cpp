@@ -1,0 +1,239 @@
+// POSIX TCP sockets.
+#include "platform/rpc/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace orvo::rpc {
+namespace {
+
+void SetNoDelay(int fd) {
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// Waits until `fd` is ready for `events`; timeout 0 waits for ever. Returns false on timeout.
+bool WaitFor(int fd, short events, std::chrono::milliseconds timeout, bool& failed) {
+  pollfd p{fd, events, 0};
+  const int ms = timeout.count() > 0 ? static_cast<int>(timeout.count()) : -1;
+  for (;;) {
+    const int r = ::poll(&p, 1, ms);
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) {
+      failed = true;
+      return true;
+    }
+  }
+}
+
+Status ConnectOne(int fd, const addrinfo* ai, std::chrono::milliseconds timeout) {
+  const int flags = ::fcntl(fd, F_GETFL, 0);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  if (::connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) return Status::IoError(Errno("connect"));
+    bool failed = false;
+    if (!WaitFor(fd, POLLOUT, timeout, failed)) return Status::IoError("connect: timed out");
+    int err = 0;
+    socklen_t len = sizeof err;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    if (failed || err != 0) return Status::IoError(std::string("connect: ") + std::strerror(err));
+  }
+  ::fcntl(fd, F_SETFL, flags);
+  return Status::Ok();
+}
+
+}  // namespace
+
+TcpSocket::TcpSocket(int fd) : fd_(fd) {}
+TcpSocket::~TcpSocket() { close(); }
+TcpSocket::TcpSocket(TcpSocket&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+TcpSocket& TcpSocket::operator=(TcpSocket&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+Result<TcpSocket> TcpSocket::Connect(const std::string& host, std::uint16_t port,
+                                     std::chrono::milliseconds timeout) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (rc != 0) return Status::IoError(std::string("resolve ") + host + ": " + ::gai_strerror(rc));
+  Status last = Status::IoError("no address for " + host);
+  for (addrinfo* ai = list; ai; ai = ai->ai_next) {
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) {
+      last = Status::IoError(Errno("socket"));
+      continue;
+    }
+    TcpSocket s(fd);
+    last = ConnectOne(fd, ai, timeout);
+    if (last.ok()) {
+      SetNoDelay(fd);
+      ::freeaddrinfo(list);
+      return s;
+    }
+  }
+  ::freeaddrinfo(list);
+  return last;
+}
+
+Status TcpSocket::writeAll(ByteSpan data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(Errno("send"));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (timeout.count() > 0) {
+      bool failed = false;
+      if (!WaitFor(fd_, POLLIN, timeout, failed)) return Status::IoError("timeout");
+    }
+    const ssize_t r = ::recv(fd_, dst + done, n - done, 0);
+    if (r == 0) return Status::IoError("closed");
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(Errno("recv"));
+    }
+    done += static_cast<std::size_t>(r);
+  }
+  return Status::Ok();
+}
+
+bool TcpSocket::stale() const {
+  pollfd p{fd_, POLLIN, 0};
+  return ::poll(&p, 1, 0) != 0;
+}
+
+void TcpSocket::shutdown() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
+void TcpSocket::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string TcpSocket::peerName() const {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return {};
+  char host[NI_MAXHOST] = {}, serv[NI_MAXSERV] = {};
+  if (::getnameinfo(reinterpret_cast<sockaddr*>(&ss), len, host, sizeof host, serv, sizeof serv,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return {};
+  return std::string(host) + ":" + serv;
+}
+
+TcpListener::~TcpListener() { close(); }
+TcpListener::TcpListener(TcpListener&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)), wakeRead_(std::exchange(o.wakeRead_, -1)),
+      wakeWrite_(std::exchange(o.wakeWrite_, -1)), port_(o.port_) {}
+TcpListener& TcpListener::operator=(TcpListener&& o) noexcept {
+  if (this != &o) {
+    close();
+    fd_ = std::exchange(o.fd_, -1);
+    wakeRead_ = std::exchange(o.wakeRead_, -1);
+    wakeWrite_ = std::exchange(o.wakeWrite_, -1);
+    port_ = o.port_;
+  }
+  return *this;
+}
+
+Result<TcpListener> TcpListener::Listen(const std::string& host, std::uint16_t port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* list = nullptr;
+  const std::string service = std::to_string(port);
+  const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list);
+  if (rc != 0) return Status::IoError(std::string("resolve ") + host + ": " + ::gai_strerror(rc));
+  TcpListener l;
+  Status last = Status::IoError("no address to listen on");
+  for (addrinfo* ai = list; ai && l.fd_ < 0; ai = ai->ai_next) {
+    const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    if (fd < 0) continue;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+      last = Status::IoError(Errno("listen"));
+      ::close(fd);
+      continue;
+    }
+    l.fd_ = fd;
+  }
+  ::freeaddrinfo(list);
+  if (l.fd_ < 0) return last;
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  ::getsockname(l.fd_, reinterpret_cast<sockaddr*>(&ss), &len);
+  l.port_ = ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return Status::IoError(Errno("pipe"));
+  l.wakeRead_ = pipeFds[0];
+  l.wakeWrite_ = pipeFds[1];
+  return l;
+}
+
+Result<TcpSocket> TcpListener::accept() {
+  for (;;) {
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    if (::poll(p, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(Errno("poll"));
+    }
+    if (p[1].revents) return TcpSocket();
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+      return Status::IoError(Errno("accept"));
+    }
+    SetNoDelay(fd);
+    return TcpSocket(fd);
+  }
+}
+
+void TcpListener::wake() {
+  if (wakeWrite_ >= 0) {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &c, 1);
+  }
+}
+
+void TcpListener::close() {
+  for (int* fd : {&fd_, &wakeRead_, &wakeWrite_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+}  // namespace orvo::rpc

@@ -1,0 +1,66 @@
+// Blocking TCP sockets for the RPC runtime (POSIX), with TCP_NODELAY set: every PDU is
+// written whole, and waiting for acknowledgements would add a delay to each call.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/coding.h"
+#include "platform/base/status.h"
+
+namespace orvo::rpc {
+
+class TcpSocket {
+ public:
+  TcpSocket() = default;
+  explicit TcpSocket(int fd);
+  ~TcpSocket();
+  TcpSocket(TcpSocket&& o) noexcept;
+  TcpSocket& operator=(TcpSocket&& o) noexcept;
+  TcpSocket(const TcpSocket&) = delete;
+  TcpSocket& operator=(const TcpSocket&) = delete;
+
+  // Tries each address of `host` in turn; gives up on one after `timeout`.
+  static Result<TcpSocket> Connect(const std::string& host, std::uint16_t port,
+                                   std::chrono::milliseconds timeout);
+
+  bool valid() const { return fd_ >= 0; }
+  Status writeAll(ByteSpan data);
+  // Reads exactly `n` bytes. `timeout` 0 waits for ever. Fails with IoError when the peer
+  // closed ("closed"), the wait ran out ("timeout") or the socket failed.
+  Status readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout);
+  // True when the peer has closed or sent something nobody asked for (so a kept connection
+  // cannot carry the next call).
+  bool stale() const;
+  // Wakes a thread blocked on this socket (reads then see the connection closed).
+  void shutdown();
+  void close();
+  std::string peerName() const;
+
+ private:
+  int fd_ = -1;
+};
+
+class TcpListener {
+ public:
+  TcpListener() = default;
+  ~TcpListener();
+  TcpListener(TcpListener&& o) noexcept;
+  TcpListener& operator=(TcpListener&& o) noexcept;
+
+  // Port 0 picks a free one; port() tells which.
+  static Result<TcpListener> Listen(const std::string& host, std::uint16_t port);
+  std::uint16_t port() const { return port_; }
+  // Waits for a connection or for wake(); an invalid socket after wake().
+  Result<TcpSocket> accept();
+  void wake();
+  void close();
+
+ private:
+  int fd_ = -1;
+  int wakeRead_ = -1, wakeWrite_ = -1;
+  std::uint16_t port_ = 0;
+};
+
+}  // namespace orvo::rpc

@@ -1,0 +1,70 @@
+// NDR structure layout against an offset computation of its own, and round trips.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <numeric>
+
+#include "platform/rpc/ndr.h"
+
+namespace orvo::rpc {
+namespace {
+
+// struct { char c[3]; long q; short f; double p; char n[5]; }
+constexpr NdrMember kExample[] = {{NdrType::kChar, 3}, {NdrType::kInt32, 1}, {NdrType::kInt16, 1},
+                                  {NdrType::kDouble, 1}, {NdrType::kChar, 5}};
+
+TEST(Ndr, TheWorkedExampleIs29BytesWithItsPadding) {
+  EXPECT_EQ(NdrAlignment(kExample), 8u);
+  EXPECT_EQ(NdrWireSize(kExample), 29u);
+  EXPECT_EQ(PackedSize(kExample), 22u);
+  std::array<std::uint8_t, 22> packed;
+  std::iota(packed.begin(), packed.end(), 1);
+  Bytes wire;
+  NdrWriter w(wire);
+  w.Struct(kExample, packed);
+  const Bytes expected = {1, 2, 3, 0,  4,  5,  6,  7,  8,  9,  0,  0,  0,  0,  0,
+                          0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+  EXPECT_EQ(wire, expected);
+  // A following char parameter starts at 29.
+  PutU8(wire, 0x5A);
+  NdrReader r(wire);
+  std::array<std::uint8_t, 22> back{};
+  ASSERT_TRUE(r.Struct(kExample, back));
+  EXPECT_EQ(back, packed);
+  EXPECT_EQ(r.position(), 29u);
+}
+
+TEST(Ndr, StructureAlignsToItsLargestMemberAfterEarlierData) {
+  Bytes wire;
+  NdrWriter w(wire);
+  const std::uint8_t c = 7;
+  constexpr NdrMember kChar[] = {{NdrType::kChar, 1}};
+  w.Struct(kChar, ByteSpan(&c, 1));
+  std::array<std::uint8_t, 22> packed{};
+  w.Struct(kExample, packed);
+  EXPECT_EQ(wire.size(), 8u + 29u);  // one char, seven pad, then the structure
+  w.Int32(-2);
+  EXPECT_EQ(wire.size(), 40u + 4u);  // 37 aligned up to 40
+  NdrReader r(wire);
+  std::uint8_t c2 = 0;
+  std::array<std::uint8_t, 22> back{};
+  std::int32_t v = 0;
+  ASSERT_TRUE(r.Struct(kChar, std::span<std::uint8_t>(&c2, 1)));
+  ASSERT_TRUE(r.Struct(kExample, back));
+  ASSERT_TRUE(r.Int32(v));
+  EXPECT_EQ(v, -2);
+  EXPECT_TRUE(r.atEnd());
+}
+
+TEST(Ndr, ShortStubFailsAndStaysFailed) {
+  Bytes wire(28, 0);
+  NdrReader r(wire);
+  std::array<std::uint8_t, 22> back{};
+  EXPECT_FALSE(r.Struct(kExample, back));
+  std::int32_t v = 0;
+  EXPECT_FALSE(r.Int32(v));
+  EXPECT_FALSE(r.ok());
+}
+
+}  // namespace
+}  // namespace orvo::rpc
