@@ -28,8 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"99999999999999999999", {255}},             // saturates like atoi
                       Case{std::string("9,8\0,7", 5), {9, 8}},         // walking stops at NUL
                       // Only the first 32 characters count: the 33rd on is never read.
-                      Case{"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", {1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                                                      10, 11, 12, 13, 1}}));
+                      Case{"1,2,3,4,5,6,7,8,9,10,11,12,13,145,16",
+                           {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}));
 
 TEST(ByteListField, ReadsUpToTheFieldEndWithoutNul) {
   char field[32];
