@@ -83,7 +83,7 @@ const DialogTemplate& PoleConfigTemplate() {
 }
 
 void PoleConfigDialog::opened(Dialog& d) {
-  d.setChecked(ppr4::kUse, s_.inUse);
+  d.setChecked(ppr4::kUse, s_.inUse != 0);
   Fill(d, ppr4::kPort, kPortRows);
   Fill(d, ppr4::kBaud, kBaudRows);
   Fill(d, ppr4::kParity, kParityRows);
@@ -120,7 +120,7 @@ void PoleConfigDialog::command(Dialog& d, int id) {
       display_.preview(s_);
       return;
     case 1: {
-      s_.inUse = d.checked(ppr4::kUse);
+      s_.inUse = d.checked(ppr4::kUse) ? 2 : 0;
       storeTextsAndLists(d);
       s_.columns1 = std::atoi(d.text(ppr4::kColumns1).substr(0, 9).c_str());
       s_.columns2 = std::atoi(d.text(ppr4::kColumns2).substr(0, 9).c_str());
