@@ -1,0 +1,112 @@
+// Dispatch of Orvo calls to an OrvoService, by the operation table.
+#include "serverlink/orvo_service.h"
+
+#include <memory>
+
+#include "platform/rpc/rpc_status.h"
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/operations.h"
+#include "serverlink/parameters_record.h"
+#include "serverlink/picture_chunk.h"
+#include "serverlink/transaction_record.h"
+
+namespace orvo {
+namespace {
+
+// Operations with an [in] record and an [out] record (distinct, or the same one).
+template <typename In, typename Out, Status (OrvoService::*Fn)(const In&, Out&)>
+Status InOut(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
+  auto in = std::make_unique<In>();
+  auto out = std::make_unique<Out>();
+  Status st = DecodeRequestStub(op, stubIn, ImageOf(*in));
+  if (!st.ok()) return st;
+  st = (s.*Fn)(*in, *out);
+  if (!st.ok()) return st;
+  stubOut = EncodeReplyStub(op, ImageOf(*out), 0);
+  return Status::Ok();
+}
+
+template <typename Out, Status (OrvoService::*Fn)(Out&)>
+Status OutOnly(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
+  auto out = std::make_unique<Out>();
+  Status st = DecodeRequestStub(op, stubIn, {});
+  if (!st.ok()) return st;
+  st = (s.*Fn)(*out);
+  if (!st.ok()) return st;
+  stubOut = EncodeReplyStub(op, ImageOf(*out), 0);
+  return Status::Ok();
+}
+
+template <typename Io, Status (OrvoService::*Fn)(Io&)>
+Status Both(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
+  auto io = std::make_unique<Io>();
+  Status st = DecodeRequestStub(op, stubIn, ImageOf(*io));
+  if (!st.ok()) return st;
+  st = (s.*Fn)(*io);
+  if (!st.ok()) return st;
+  stubOut = EncodeReplyStub(op, ImageOf(*io), 0);
+  return Status::Ok();
+}
+
+template <typename In, Status (OrvoService::*Fn)(const In&, std::int32_t&)>
+Status Returns(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
+  auto in = std::make_unique<In>();
+  Status st = DecodeRequestStub(op, stubIn, ImageOf(*in));
+  if (!st.ok()) return st;
+  std::int32_t result = 0;
+  st = (s.*Fn)(*in, result);
+  if (!st.ok()) return st;
+  stubOut = EncodeReplyStub(op, {}, result);
+  return Status::Ok();
+}
+
+// Holds the char[40] of operation 3 as a record image.
+struct CustomerNumber {
+  CustomerNumberText text{};
+};
+static_assert(sizeof(CustomerNumber) == 40);
+Status NextNumber(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
+  Status st = DecodeRequestStub(op, stubIn, {});
+  if (!st.ok()) return st;
+  CustomerNumber n;
+  st = s.nextCustomerNumber(n.text);
+  if (!st.ok()) return st;
+  stubOut = EncodeReplyStub(op, ImageOf(n), 0);
+  return Status::Ok();
+}
+
+using Serve = Status (*)(OrvoService&, const Operation&, ByteSpan, Bytes&);
+
+// By opnum, in the order of the operation table.
+constexpr Serve kServe[kOperationCount] = {
+    InOut<ItemLookupRequest, ItemRecord, &OrvoService::itemLookup>,
+    InOut<CustomerLookupRequest, CustomerRecord, &OrvoService::customerLookup>,
+    OutOnly<ParametersRecord, &OrvoService::getParameters>,
+    NextNumber,
+    Both<PictureChunk, &OrvoService::pictureChunk>,
+    Both<ButtonPage, &OrvoService::firstButtonPage>,
+    Both<ButtonPage, &OrvoService::nextButtonPage>,
+    Returns<CustomerRecord, &OrvoService::addCustomer>,
+    Returns<CustomerRecord, &OrvoService::amendCustomer>,
+    Returns<TransactionRecord, &OrvoService::commitSale>,
+    Returns<TransactionRecord, &OrvoService::commitRefund>,
+};
+
+}  // namespace
+
+Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
+  if (opnum >= kOperationCount) return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+  return kServe[opnum](service, Operations()[opnum], stubIn, stubOut);
+}
+
+void ServeOrvo(rpc::RpcServer& server, OrvoService& service) {
+  server.addInterface({kOrvoInterface, kOperationCount,
+                       [&service](const rpc::RpcCall& call, Bytes& stubOut) {
+                         return DispatchOrvo(service, call.opnum, call.stub, stubOut);
+                       }});
+}
+
+}  // namespace orvo
