@@ -1,0 +1,46 @@
+// The command dispatcher: ONE table {ids, guarded, empty first, permission member, action}
+// that the main window's command message is walked through.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace orvo {
+
+struct Shell;
+
+enum class Guard : std::uint8_t {
+  kNo,      // acts while a payment dialog is open
+  kYes,     // with a payment dialog open: only the focus moves to its field 1101
+  kKeypad,  // acts on the open dialog's field 1101 instead of the entry box
+};
+
+// A member of the Parameters record that, when it holds 2, reserves the command for
+// operators 1 and 2. offset 0 = no permission member.
+struct Permission {
+  int offset = 0;
+  bool hyper = false;  // 64-bit member (must equal 2 exactly) or 32-bit long
+};
+
+using CommandAction = void (*)(Shell&, int id);
+
+struct CommandEntry {
+  int first = 0, last = 0;  // ids first..last
+  Guard guard = Guard::kYes;
+  bool emptyFirst = false;  // an open sale is discarded before the action
+  Permission permission;
+  bool keepFocus = false;   // the action places the focus itself
+  CommandAction action = nullptr;  // null: the subsystem that carries it out is not wired in
+};
+
+std::span<const CommandEntry> commandTable();
+const CommandEntry* findCommand(int id);
+
+// Whether the logged-on operator passes the permission member.
+bool permitted(const Shell& s, Permission p);
+
+// Runs command `id` through the table. Returns false for ids not in the table, which the
+// window hands to its default procedure.
+bool dispatchCommand(Shell& s, int id);
+
+}  // namespace orvo

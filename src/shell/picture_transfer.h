@@ -1,0 +1,27 @@
+// Downloads a picture file from the server in 2000-byte chunks (operation 4).
+#pragma once
+
+#include <string_view>
+
+namespace orvo {
+
+struct Terminal;
+
+// A plain file name of the working folder: not empty, no path separator, no drive, no
+// parent-folder reference. Other names are never fetched and never drawn.
+bool isPlainFileName(std::string_view name);
+
+enum class PictureOutcome {
+  kStored,        // the file was written
+  kNotOnServer,   // size 0: the local file is untouched
+  kRefused,       // a later chunk was refused: the partial file was deleted
+  kNotWritable,   // "Unable to store bitmap"
+  kCallFailed,    // "Runtime error in picture"; a partial file stays
+  kNotPlain,      // the name is not a plain file name: nothing asked or written
+};
+
+// Transfers `name` (at most 39 characters) into the working folder and reports its own
+// failures.
+PictureOutcome transferPicture(Terminal& t, std::string_view name);
+
+}  // namespace orvo

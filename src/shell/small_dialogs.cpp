@@ -1,0 +1,279 @@
+// The small shared dialogs: their templates and procedures.
+#include "shell/small_dialogs.h"
+
+#include "platform/ui/ui.h"
+
+namespace orvo {
+namespace {
+
+Control ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
+            std::uint32_t style = kStyleNone) {
+  Control c;
+  c.kind = kind;
+  c.id = id;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.style = style;
+  return c;
+}
+
+DialogTemplate tpl(std::string name, std::string title, int w, int h) {
+  DialogTemplate t;
+  t.name = std::move(name);
+  t.title = std::move(title);
+  t.w = w;
+  t.h = h;
+  return t;
+}
+
+DialogTemplate makeEditBox() {
+  DialogTemplate t = tpl("editbox", "", 200, 66);
+  t.controls = {
+      ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
+      ctl(ControlKind::kGroupBox, dlg::kPromptGroup, "", 34, 4, 158, 34),
+      ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
+      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
+  };
+  return t;
+}
+
+DialogTemplate makeEdit2Box() {
+  DialogTemplate t = tpl("edit2box", "", 200, 66);
+  t.controls = {
+      ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
+      ctl(ControlKind::kGroupBox, dlg::kTitledGroup, "", 34, 4, 158, 34),
+      ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
+      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
+  };
+  return t;
+}
+
+DialogTemplate makeNoteBox() {
+  DialogTemplate t = tpl("PESTER", "Add transaction note", 260, 92);
+  t.controls = {
+      ctl(ControlKind::kGroupBox, -1, "", 8, 4, 244, 30),
+      ctl(ControlKind::kEdit, dlg::kEdit, "", 14, 14, 232, 14),
+      ctl(ControlKind::kStatic, -1,
+          "The note must be added before the payment method is selected. 80 character limit.",
+          8, 40, 244, 20),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 146, 70, 50, 14),
+      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 202, 70, 50, 14),
+  };
+  return t;
+}
+
+DialogTemplate makeItemSearch() {
+  DialogTemplate t = tpl("picbox", "Item search", 210, 120);
+  t.controls = {
+      ctl(ControlKind::kEdit, dlg::kEdit, "", 8, 8, 194, 14),
+      ctl(ControlKind::kGroupBox, -1, "Search type", 8, 28, 194, 44),
+      ctl(ControlKind::kRadioButton, dlg::kDescriptionSearch, "Initial description characters",
+          16, 40, 178, 12, kStyleGroupStart),
+      ctl(ControlKind::kRadioButton, dlg::kSkuSearch, "Within SKUs", 16, 54, 178, 12),
+      ctl(ControlKind::kCheckBox, dlg::kKeepSearchType, "Keep search type as default", 8, 78,
+          194, 12),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 96, 98, 50, 14),
+      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 152, 98, 50, 14),
+  };
+  return t;
+}
+
+DialogTemplate makeCalendar() {
+  DialogTemplate t = tpl("822", "Calendar", 160, 130);
+  t.controls = {
+      ctl(ControlKind::kCalendar, dlg::kCalendarControl, "", 8, 8, 144, 96),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 110, 50, 14),
+  };
+  return t;
+}
+
+DialogTemplate makeAbout() {
+  DialogTemplate t = tpl("103", "Orvo Client", 160, 76);
+  t.font = "Times New Roman";
+  t.controls = {
+      ctl(ControlKind::kPicture, -1, "143", 12, 12, 32, 32),
+      ctl(ControlKind::kStatic, -1, "Release 248.02", 56, 14, 96, 10),
+      ctl(ControlKind::kStatic, -1, "February 2016", 56, 28, 96, 10),
+      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 54, 50, 14),
+  };
+  return t;
+}
+
+// Prompt box: the group caption is the prompt; OK hands back the answer.
+class PromptProc : public DialogProc {
+ public:
+  PromptProc(std::string_view prompt, std::string_view preset) : prompt_(prompt), preset_(preset) {}
+  void opened(Dialog& d) override {
+    d.setText(dlg::kPromptGroup, prompt_);
+    d.setText(dlg::kEdit, preset_);
+    d.focus(dlg::kEdit);
+  }
+  void command(Dialog& d, int id) override {
+    if (id == dlg::kOk) {
+      answer = firstChars(d.text(dlg::kEdit), kPromptLimit);
+      d.end(1);
+    } else if (id == dlg::kCancel) {
+      d.end(0);
+    }
+  }
+  std::string answer;
+
+ private:
+  std::string prompt_, preset_;
+};
+
+class TitledPromptProc : public DialogProc {
+ public:
+  TitledPromptProc(std::string_view title, std::string_view label) : title_(title), label_(label) {}
+  void opened(Dialog& d) override {
+    d.setTitle(title_);
+    d.setText(dlg::kTitledGroup, label_);
+    d.focus(dlg::kEdit);
+  }
+  void command(Dialog& d, int id) override {
+    if (id == dlg::kOk) {
+      key = firstChars(d.text(dlg::kEdit), kKeyLimit);
+      d.end(1);
+    } else if (id == dlg::kCancel) {
+      d.end(0);
+    }
+  }
+  std::string key;
+
+ private:
+  std::string title_, label_;
+};
+
+class NoteProc : public DialogProc {
+ public:
+  void opened(Dialog& d) override { d.focus(dlg::kEdit); }
+  void command(Dialog& d, int id) override {
+    if (id == dlg::kOk) {
+      note = firstChars(d.text(dlg::kEdit), kNoteLimit);
+      d.end(1);
+    } else if (id == dlg::kCancel) {
+      d.end(0);
+    }
+  }
+  std::string note;
+};
+
+class ItemSearchProc : public DialogProc {
+ public:
+  explicit ItemSearchProc(int defaultType) : defaultType_(defaultType) {}
+  void opened(Dialog& d) override {
+    const bool sku = defaultType_ != 0;
+    d.setChecked(dlg::kSkuSearch, sku);
+    d.setChecked(dlg::kDescriptionSearch, !sku);
+    d.focus(dlg::kEdit);
+  }
+  void command(Dialog& d, int id) override {
+    if (id == dlg::kOk) {
+      choice.text = firstChars(d.text(dlg::kEdit), kItemSearchLimit);
+      choice.type = d.checked(dlg::kSkuSearch) ? 2 : 0;
+      choice.keepAsDefault = d.checked(dlg::kKeepSearchType);
+      d.end(1);
+    } else if (id == dlg::kCancel) {
+      d.end(0);
+    }
+  }
+  ItemSearchChoice choice;
+
+ private:
+  int defaultType_;
+};
+
+// OK closes with 1, Escape (command 2) with 0.
+class CloseProc : public DialogProc {
+ public:
+  void command(Dialog& d, int id) override {
+    if (id == dlg::kOk) d.end(1);
+    if (id == dlg::kCancel) d.end(0);
+  }
+};
+
+}  // namespace
+
+const DialogTemplate& editBoxTemplate() {
+  static const DialogTemplate t = makeEditBox();
+  return t;
+}
+const DialogTemplate& edit2BoxTemplate() {
+  static const DialogTemplate t = makeEdit2Box();
+  return t;
+}
+const DialogTemplate& noteBoxTemplate() {
+  static const DialogTemplate t = makeNoteBox();
+  return t;
+}
+const DialogTemplate& itemSearchTemplate() {
+  static const DialogTemplate t = makeItemSearch();
+  return t;
+}
+const DialogTemplate& calendarTemplate() {
+  static const DialogTemplate t = makeCalendar();
+  return t;
+}
+const DialogTemplate& aboutTemplate() {
+  static const DialogTemplate t = makeAbout();
+  return t;
+}
+
+int promptBox(Ui& ui, std::string& promptText, std::string_view preset) {
+  PromptProc proc(promptText, preset);
+  if (ui.runModal(editBoxTemplate(), proc) != 1) return 0;
+  promptText = proc.answer;
+  return 1;
+}
+
+int titledPromptBox(Ui& ui, std::string_view title, std::string_view label, std::string& key,
+                    std::string& secondKey) {
+  TitledPromptProc proc(title, label);
+  if (ui.runModal(edit2BoxTemplate(), proc) != 1) return 0;
+  key = proc.key;
+  secondKey.clear();  // control 1102 is not part of the template
+  return 1;
+}
+
+int noteBox(Ui& ui, std::string& note) {
+  NoteProc proc;
+  if (ui.runModal(noteBoxTemplate(), proc) != 1) return 0;
+  note = proc.note;
+  return 1;
+}
+
+int itemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice) {
+  ItemSearchProc proc(defaultType);
+  if (ui.runModal(itemSearchTemplate(), proc) != 1) return 0;
+  choice = proc.choice;
+  return 1;
+}
+
+int calendarBox(Ui& ui) {
+  CloseProc proc;
+  return ui.runModal(calendarTemplate(), proc) == 1 ? 1 : 0;
+}
+
+void aboutBox(Ui& ui) {
+  CloseProc proc;
+  ui.runModal(aboutTemplate(), proc);
+}
+
+std::string firstChars(std::string_view utf8, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < utf8.size() && count < n) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    if (i + len > utf8.size()) len = utf8.size() - i;
+    i += len;
+    ++count;
+  }
+  return std::string(utf8.substr(0, i));
+}
+
+}  // namespace orvo
