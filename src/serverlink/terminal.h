@@ -16,6 +16,8 @@
 
 namespace orvo {
 
+class Modeless;
+
 struct Terminal {
   explicit Terminal(Services& s) : sys(s) {}
   Terminal(const Terminal&) = delete;
@@ -31,11 +33,16 @@ struct Terminal {
   ItemRecord item{};          // the current Item record: every lookup overwrites it
   CustomerRecord customer{};  // the working copy; number 0 = no customer
   ButtonPage buttons{};       // kept for the whole run and sent back as it came
+  // The item buttons as the last successful page left them: numbers, captions 0-7 and
+  // picture names 8-15.
+  std::array<std::int64_t, ButtonPage::kButtons> pageItems{};
+  std::array<std::array<char, 40>, 2 * ButtonPage::kButtons> pageTexts{};
   TillCounters counters;
 
   bool online = false;        // the Parameters record came from the server at start
   bool dataOpened = false;    // open data succeeded: the exit writes orvc.cfg and the log
   int paymentDialogFlag = 0;  // 2 while a payment or adjustment dialog is open
+  Modeless* modeless = nullptr;  // that dialog while it is open (its field 1101 takes the keypad)
   double tendered = 0;
   double change = 0;
   double splitCash = 0, splitOther = 0;

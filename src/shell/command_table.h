@@ -16,10 +16,12 @@ enum class Guard : std::uint8_t {
 };
 
 // A member of the Parameters record that, when it holds 2, reserves the command for
-// operators 1 and 2. offset 0 = no permission member.
+// operators 1 and 2: an element of the option table (hyper, must equal 2 exactly) or of the
+// option longs.
 struct Permission {
-  int offset = 0;
-  bool hyper = false;  // 64-bit member (must equal 2 exactly) or 32-bit long
+  enum class In : std::uint8_t { kNone, kOptionTable, kOptionLongs };
+  In in = In::kNone;
+  int index = 0;
 };
 
 using CommandAction = void (*)(Shell&, int id);

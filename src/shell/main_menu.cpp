@@ -2,7 +2,7 @@
 #include "shell/main_menu.h"
 
 #include "shell/command_ids.h"
-#include "shell/param_access.h"
+#include "serverlink/parameters_record.h"
 
 namespace orvo {
 namespace {
@@ -87,9 +87,9 @@ std::span<const Menu> mainMenu() { return kMenus; }
 bool menuItemChecked(const ParametersRecord& live, int id) {
   switch (id) {
     case cmd::kTransferPictures:
-      return paramHyper(live, param::kDownloadPictures) != 0;
+      return live.option(kOptTransferPictures) != 0;
     case cmd::kTendered:
-      return paramHyper(live, param::kSkipSummary) != 1;
+      return live.option(kOptSkipSummary) != 1;
     default:
       return false;
   }

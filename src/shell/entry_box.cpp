@@ -1,0 +1,98 @@
+// Enter in the entry box, the keypad, and the item search for selling.
+#include "shell/entry_box.h"
+
+#include <cctype>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/ui.h"
+#include "serverlink/terminal.h"
+#include "shell/command_actions.h"
+#include "shell/command_ids.h"
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+#include "shell/small_dialogs.h"
+
+namespace orvo {
+namespace {
+
+constexpr std::size_t kAmountLimit = 19;  // the payment dialogs' amount field as read here
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) c = static_cast<char>(std::toupper(u));
+  }
+  return text;
+}
+
+Dialog* openAmountField(Shell& s) {
+  if (s.t.paymentDialogFlag != 2 || s.t.modeless == nullptr || !s.t.modeless->open()) return nullptr;
+  return &s.t.modeless->dialog();
+}
+
+}  // namespace
+
+void itemSearchForSale(Shell& s) {
+  Terminal& t = s.t;
+  ItemSearchChoice choice;
+  if (itemSearchBox(*t.sys.ui, t.live.optionLong(kOptSearchType), choice) == 1) {
+    if (choice.keepAsDefault) t.live.setOptionLong(kOptSearchType, choice.type);
+    if (s.hooks.itemSearchForSale) {
+      const std::int64_t number = s.hooks.itemSearchForSale(t, Utf8ToCp1252(choice.text), choice.type);
+      if (number != 0) addItemByNumber(s, number);
+    }
+  }
+  s.view.setEntryText("");
+  s.view.focusEntry();
+}
+
+void entryChanged(Shell& s, bool ctrlDown) {
+  if (ctrlDown) {
+    s.view.setEntryText("");
+    return;
+  }
+  std::string text = readEntryText(s);
+  if (text.rfind("\r\n", 0) == 0) {  // Enter in an empty box
+    itemSearchForSale(s);
+    return;
+  }
+  if (text.empty() || text.front() == '\r' || text.back() != '\n') return;  // ordinary typing
+  s.view.setEntryText("");
+  if (s.t.live.optionLong(kOptCodeEntry) == 2) {
+    text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    text = upperCase(std::move(text));
+  }
+  addItemFromText(s, text);
+  s.view.focusEntry();
+}
+
+void keypadCommand(Shell& s, int id) {
+  Dialog* amount = openAmountField(s);
+  if (amount != nullptr) {
+    std::string text = amount->text(cmd::kAmountField).substr(0, kAmountLimit);
+    if (id == cmd::kKeypadClear) {
+      text.clear();
+    } else if (id == cmd::kKeypadErase) {
+      if (!text.empty()) text.pop_back();
+    } else {
+      text.push_back(static_cast<char>('0' + (id - cmd::kKeypad0)));
+    }
+    amount->setText(cmd::kAmountField, text);
+    amount->focus(cmd::kAmountField);
+    return;
+  }
+  if (s.t.paymentDialogFlag == 2) return;  // the flag without its dialog: nothing to type into
+  std::string text = readEntryText(s);
+  if (id == cmd::kKeypadClear) {
+    text.clear();
+  } else if (id == cmd::kKeypadErase) {
+    if (!text.empty()) text.pop_back();
+  } else {
+    text.push_back(static_cast<char>('0' + (id - cmd::kKeypad0)));
+  }
+  s.view.setEntryText(text);
+  s.view.focusEntry();
+}
+
+}  // namespace orvo

@@ -1,0 +1,95 @@
+// Picture transfer: the file comes in 2000-byte chunks through operation 4. The first reply
+// carries the file's size; later replies carry non-zero when their chunk was sent.
+#include "shell/picture_transfer.h"
+
+#include <cstdio>
+
+#include "platform/ui/ui.h"
+#include "serverlink/picture_chunk.h"
+#include "serverlink/record_text.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+
+namespace orvo {
+namespace {
+
+constexpr std::size_t kNameLimit = 39;
+
+void storeFailed(Terminal& t) {
+  t.sys.ui->messageBox(Owner::kMainWindow, "Unable to store bitmap", "Problem");
+}
+void callFailed(Terminal& t) { t.sys.ui->messageBox(Owner::kNone, "Runtime error in picture", "Problem"); }
+
+bool writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
+  return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+}  // namespace
+
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of("/\\:") != std::string_view::npos) return false;  // separators, drive
+  if (name.find("..") != std::string_view::npos) return false;             // parent reference
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+PictureOutcome transferPicture(Terminal& t, std::string_view name) {
+  if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
+  if (!isPlainFileName(name)) return PictureOutcome::kNotPlain;
+  if (t.sys.server == nullptr) {  // no server link at all
+    callFailed(t);
+    return PictureOutcome::kCallFailed;
+  }
+  const std::filesystem::path file = t.sys.folder / std::string(name);
+
+  PictureChunk chunk{};
+  WriteText(chunk.fileName, name);
+  chunk.offsetOrSize = 0;
+  if (!t.sys.server->pictureChunk(chunk).ok()) {
+    callFailed(t);
+    return PictureOutcome::kCallFailed;
+  }
+  if (chunk.offsetOrSize <= 0) return PictureOutcome::kNotOnServer;
+
+  std::int64_t remaining = chunk.offsetOrSize;
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) {
+    storeFailed(t);
+    return PictureOutcome::kNotWritable;
+  }
+  const auto first = static_cast<std::size_t>(remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
+  bool written = writeAll(f, chunk.data, first);
+  remaining -= PictureChunk::kChunkSize;
+  std::int32_t offset = PictureChunk::kChunkSize;
+  while (remaining > 0) {
+    WriteText(chunk.fileName, name);
+    chunk.offsetOrSize = offset;
+    if (!t.sys.server->pictureChunk(chunk).ok()) {
+      std::fclose(f);
+      callFailed(t);
+      return PictureOutcome::kCallFailed;
+    }
+    if (chunk.offsetOrSize == 0) {
+      std::fclose(f);
+      std::remove(file.c_str());
+      return PictureOutcome::kRefused;
+    }
+    const auto n = static_cast<std::size_t>(remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
+    written = writeAll(f, chunk.data, n) && written;
+    remaining -= PictureChunk::kChunkSize;
+    offset += PictureChunk::kChunkSize;
+  }
+  if (std::fclose(f) != 0) written = false;
+  if (!written) {
+    // A disk that fills up mid-way must not leave a picture that looks whole.
+    std::remove(file.c_str());
+    storeFailed(t);
+    return PictureOutcome::kNotWritable;
+  }
+  return PictureOutcome::kStored;
+}
+
+}  // namespace orvo
