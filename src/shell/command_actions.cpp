@@ -99,3 +99,43 @@ void calendar(Shell& s, int) { calendarBox(*s.t.sys.ui); }
 
 }  // namespace act
 }  // namespace orvo
+
+namespace orvo {
+
+void emptySale(Shell& s) {
+  if (s.hooks.emptyBasket) s.hooks.emptyBasket(s.t);
+}
+
+void addItemByNumber(Shell& s, std::int64_t number) {
+  if (s.hooks.addItem) s.hooks.addItem(s.t, number, std::string());
+}
+
+void addItemFromText(Shell& s, const std::string& entryText) {
+  if (s.hooks.addItem) s.hooks.addItem(s.t, 0, entryText);
+}
+
+namespace act {
+
+void tradeToggle(Shell& s, int) {
+  ParametersRecord& live = s.t.live;
+  live.setOption(kOptTradePrices, live.option(kOptTradePrices) != 0 ? 0 : 2);
+  if (s.hooks.refreshTotals) {
+    s.hooks.refreshTotals(s.t);
+  } else {
+    s.view.repaintTotals();
+  }
+}
+
+void voidLine(Shell& s, int) {
+  if (s.hooks.removeSelectedLine) s.hooks.removeSelectedLine(s.t);
+}
+
+void repeatLast(Shell& s, int) {
+  if (s.hooks.repeatLast) s.hooks.repeatLast(s.t, readEntryText(s));
+  s.view.setEntryText("");
+}
+
+void emptyBasket(Shell& s, int) { emptySale(s); }
+
+}  // namespace act
+}  // namespace orvo

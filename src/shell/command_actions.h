@@ -11,11 +11,9 @@ struct Shell;
 namespace act {
 void about(Shell& s, int id);
 void exitProgram(Shell& s, int id);
-void serverDialog(Shell& s, int id);
 void logOff(Shell& s, int id);
 void togglePictures(Shell& s, int id);
 void toggleTendered(Shell& s, int id);
-void initializeConfig(Shell& s, int id);
 void tradeToggle(Shell& s, int id);
 void voidLine(Shell& s, int id);
 void repeatLast(Shell& s, int id);

@@ -1,5 +1,6 @@
 // The shell's working context: the Terminal, the main window it drives, and the call points
-// of subsystems that are wired in by the program (each may be left empty).
+// of the subsystems the program wires in (each may be left empty: the command then does
+// nothing visible).
 #pragma once
 
 #include <cstdint>
@@ -12,15 +13,22 @@ struct Terminal;
 class MainWindowView;
 
 struct ShellHooks {
-  // Shows the logon dialog once; true when an operator has logged on.
+  // Logon: shows the logon dialog once; true when an operator has logged on.
   std::function<bool(Terminal&)> logon;
-  // Shows the pole display's idle text (called at start-up when the pole is in use).
+  // Pole display: shows its idle text (called at start-up when the pole is in use).
   std::function<void(Terminal&)> poleIdleText;
-  // Opens the help file at its default topic.
-  std::function<void(Terminal&)> openHelp;
-  // The item search for selling: finds an item by `text` (type 0 initial description
-  // characters, 2 within SKUs) into the current Item record; returns its number, 0 = none.
+  // Item search for selling: finds an item by `text` (record text; type 0 initial
+  // description characters, 2 within SKUs) into the current Item record and returns its
+  // number, 0 when none was chosen.
   std::function<std::int64_t(Terminal&, const std::string& text, int type)> itemSearchForSale;
+
+  // The Basket's commands. add item: number 0 looks up `entryText` (record text).
+  std::function<void(Terminal&)> emptyBasket;
+  std::function<void(Terminal&, std::int64_t number, const std::string& entryText)> addItem;
+  std::function<void(Terminal&)> removeSelectedLine;
+  std::function<void(Terminal&, const std::string& entryText)> repeatLast;
+  // Repaints the totals panel after a change of pricing mode (and plays its sound).
+  std::function<void(Terminal&)> refreshTotals;
 };
 
 struct Shell {

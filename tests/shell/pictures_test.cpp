@@ -1,0 +1,220 @@
+// Picture transfer in 2000-byte chunks, stock pictures, pages and category changes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/category_buttons.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
+#include "shell/picture_transfer.h"
+#include "shell_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+using PictureTest = ShellTest;
+
+std::string bytesOf(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
+  return s;
+}
+
+TEST_F(PictureTest, ChunkCountsAndFileLength) {
+  struct Case {
+    std::size_t size;
+    std::vector<std::int32_t> offsets;
+  };
+  const Case cases[] = {{1, {0}}, {1999, {0}}, {2000, {0}}, {2001, {0, 2000}}, {4000, {0, 2000}},
+                        {4001, {0, 2000, 4000}}};
+  for (const Case& c : cases) {
+    server.chunkCalls.clear();
+    server.pictures["m7.bmp"] = bytesOf(c.size);
+    EXPECT_EQ(transferPicture(t(), "m7.bmp"), PictureOutcome::kStored);
+    std::vector<std::int32_t> offsets;
+    for (const auto& call : server.chunkCalls) offsets.push_back(call.second);
+    EXPECT_EQ(offsets, c.offsets) << c.size;
+    EXPECT_EQ(readFile("m7.bmp"), server.pictures["m7.bmp"]) << c.size;
+  }
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PictureTest, NoSuchPictureLeavesTheLocalFile) {
+  writeFile("m8.bmp", "old");
+  EXPECT_EQ(transferPicture(t(), "m8.bmp"), PictureOutcome::kNotOnServer);
+  EXPECT_EQ(readFile("m8.bmp"), "old");
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PictureTest, RefusedLaterChunkDeletesThePartialFile) {
+  server.pictures["m9.bmp"] = bytesOf(5000);
+  server.refuseChunkAt = 4000;
+  EXPECT_EQ(transferPicture(t(), "m9.bmp"), PictureOutcome::kRefused);
+  EXPECT_FALSE(std::filesystem::exists(folder / "m9.bmp"));
+  EXPECT_EQ(server.chunkCalls.size(), 3u);
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(PictureTest, FailedCallReportsAndLeavesThePartialFile) {
+  server.pictures["m9.bmp"] = bytesOf(3000);
+  server.failPictureCall = 2;
+  EXPECT_EQ(transferPicture(t(), "m9.bmp"), PictureOutcome::kCallFailed);
+  EXPECT_EQ(readFile("m9.bmp").size(), 2000u);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Runtime error in picture");
+  EXPECT_EQ(ui.messages()[0].caption, "Problem");
+  EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
+}
+
+TEST_F(PictureTest, UnwritableFileIsReported) {
+  if (::geteuid() == 0) {
+    // root writes anywhere: make the name a folder instead
+    std::filesystem::create_directory(folder / "m5.bmp");
+  } else {
+    ::chmod(folder.c_str(), 0555);
+  }
+  server.pictures["m5.bmp"] = bytesOf(10);
+  EXPECT_EQ(transferPicture(t(), "m5.bmp"), PictureOutcome::kNotWritable);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Unable to store bitmap");
+  EXPECT_EQ(ui.messages()[0].owner, Owner::kMainWindow);
+}
+
+TEST_F(PictureTest, PlainNamesOnly) {
+  for (const char* bad : {"../m1.bmp", "m/../x.bmp", "sub/m1.bmp", "sub\\m1.bmp", "C:m1.bmp",
+                          "c:\\m1.bmp", "..", ".", "", "m..bmp"}) {
+    EXPECT_FALSE(isPlainFileName(bad)) << bad;
+    EXPECT_EQ(transferPicture(t(), bad), PictureOutcome::kNotPlain) << bad;
+  }
+  for (const char* good : {"m1.bmp", "STOCK24.bmp", "m 2.bmp", ".m1"}) EXPECT_TRUE(isPlainFileName(good)) << good;
+  EXPECT_TRUE(server.chunkCalls.empty());
+}
+
+TEST_F(PictureTest, StockPicturesWhenTheSwitchIsOn) {
+  server.pictures["STOCK1.bmp"] = "one";
+  server.pictures["STOCK24.bmp"] = "last";
+  t().live.setOption(kOptTransferPictures, 0);
+  downloadStockPictures(t());
+  EXPECT_TRUE(server.chunkCalls.empty());
+  t().live.setOption(kOptTransferPictures, 5);  // any non-zero value
+  downloadStockPictures(t());
+  ASSERT_EQ(server.chunkCalls.size(), 24u);
+  EXPECT_EQ(server.chunkCalls.front().first, "STOCK1.bmp");
+  EXPECT_EQ(server.chunkCalls.back().first, "STOCK24.bmp");
+  EXPECT_EQ(readFile("STOCK24.bmp"), "last");
+}
+
+TEST_F(PictureTest, FirstPageFetchesPicturesNamedM) {
+  ButtonPage page = FakeServer::makePage(101, 3);
+  WriteText(page.texts[8 + 1], "x101.bmp");     // not fetched, shown only if present
+  WriteText(page.texts[8 + 2], "../m103.bmp");  // never fetched, never drawn
+  server.pages = {page};
+  server.pictures["m101.bmp"] = "pic";
+  server.pictures["x101.bmp"] = "pic";
+  writeFile("x101.bmp", "here");
+  t().live.setOption(kOptTransferPictures, 1);
+  t().live.setOptionLong(kOptCategory, 5);
+  t().buttons.direction = 2;
+  t().buttons.position = 77;
+
+  firstPage(s());
+  ASSERT_EQ(server.pageCalls.size(), 1u);
+  EXPECT_EQ(server.pageCalls[0].op, 5);
+  EXPECT_EQ(server.pageCalls[0].category, 5);
+  EXPECT_EQ(server.pageCalls[0].position, 0);
+  EXPECT_EQ(server.pageCalls[0].direction, 2);  // as the last reply left it
+  ASSERT_EQ(server.chunkCalls.size(), 1u);
+  EXPECT_EQ(server.chunkCalls[0].first, "m101.bmp");
+  EXPECT_EQ(view.itemRepaints, 1);
+
+  const ItemButtonFace f0 = itemButtonFace(t(), 0);
+  EXPECT_EQ(f0.number, 101);
+  EXPECT_EQ(f0.caption, "Item 101 with ");  // 14 characters
+  EXPECT_EQ(f0.picture, folder / "m101.bmp");
+  EXPECT_EQ(itemButtonFace(t(), 1).picture, folder / "x101.bmp");
+  EXPECT_TRUE(itemButtonFace(t(), 2).picture.empty());
+  const ItemButtonFace f3 = itemButtonFace(t(), 3);
+  EXPECT_EQ(f3.number, 0);
+  EXPECT_TRUE(f3.caption.empty());
+}
+
+TEST_F(PictureTest, TransferPicturesOffStillDrawsExistingFiles) {
+  server.pages = {FakeServer::makePage(5, 2)};
+  server.pictures["m5.bmp"] = "new";
+  writeFile("m5.bmp", "old");
+  t().live.setOption(kOptTransferPictures, 0);
+  firstPage(s());
+  EXPECT_TRUE(server.chunkCalls.empty());
+  EXPECT_EQ(readFile("m5.bmp"), "old");
+  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / "m5.bmp");
+  // Only exactly 1 fetches item pictures.
+  t().live.setOption(kOptTransferPictures, 2);
+  server.pages.push_back(FakeServer::makePage(5, 2));
+  firstPage(s());
+  EXPECT_TRUE(server.chunkCalls.empty());
+}
+
+TEST_F(PictureTest, PageFailuresAndTheLastPage) {
+  server.pages = {FakeServer::makePage(1, 8), FakeServer::makePage(9, 8)};
+  firstPage(s());
+  dispatchCommand(s(), cmd::kScrollForward);
+  EXPECT_EQ(t().pageItems[0], 9);
+  ASSERT_EQ(server.pageCalls.size(), 2u);
+  EXPECT_EQ(server.pageCalls[1].op, 6);
+  EXPECT_EQ(server.pageCalls[1].direction, 0);
+  EXPECT_EQ(server.pageCalls[1].position, 8);  // as the first reply left it
+
+  dispatchCommand(s(), cmd::kScrollForward);  // past the last page
+  EXPECT_EQ(t().pageItems[0], 9);
+  EXPECT_EQ(view.itemRepaints, 2);
+
+  dispatchCommand(s(), cmd::kScrollBack);
+  EXPECT_EQ(server.pageCalls.back().direction, 2);
+
+  server.pagesDown = true;
+  dispatchCommand(s(), cmd::kScrollBack);
+  firstPage(s());
+  EXPECT_EQ(t().pageItems[0], 9);
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[0].text, "Unable to contact server for buttons.");
+  EXPECT_EQ(ui.messages()[0].caption, "Problem");
+  EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
+}
+
+TEST_F(PictureTest, CategoriesWrapAround) {
+  t().live.setOptionLong(kOptCategory, 18);
+  dispatchCommand(s(), cmd::kNextCategory);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 0);
+  dispatchCommand(s(), cmd::kPreviousCategory);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 18);
+  dispatchCommand(s(), cmd::kPreviousCategory);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 17);
+  dispatchCommand(s(), cmd::kCategory0 + 3);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 3);
+  dispatchCommand(s(), cmd::kAllCategories);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 18);
+  ASSERT_EQ(view.selectorRepaints.size(), 5u);
+  EXPECT_EQ(view.selectorRepaints[0], (std::pair<int, int>{18, 0}));
+  EXPECT_EQ(server.pageCalls.size(), 5u);  // each change shows the first page
+  EXPECT_EQ(server.pageCalls[3].category, 3);
+}
+
+TEST_F(PictureTest, CategoryFaces) {
+  std::memcpy(t().live.categoryCodes[1], "ALC", 3);
+  std::memcpy(t().live.moreCategoryCodes + 3 * 8, "WIN", 3);  // category 17
+  t().live.setOptionLong(kOptCategory, 18);
+  EXPECT_EQ(nextCategoryFace(t()), "ALC");
+  EXPECT_EQ(previousCategoryFace(t()), "WIN");
+  t().live.setOptionLong(kOptCategory, 17);
+  EXPECT_EQ(nextCategoryFace(t()), "ALL");
+  t().live.setOptionLong(kOptCategory, 19);
+  EXPECT_EQ(nextCategoryFace(t()), "");
+  EXPECT_EQ(previousCategoryFace(t()), "");
+  EXPECT_EQ(categoryCodeText(t().live, 18), "ALL");
+  EXPECT_EQ(categoryCodeText(t().live, -1), "");
+}
+
+}  // namespace
+}  // namespace orvo::testing

@@ -1,0 +1,170 @@
+// Test fixture of the shell: a Terminal with a scripted dialog host, a fixed clock, a temporary
+// working folder, a fake server and a main window that records what it is told.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system/clock.h"
+#include "platform/ui/scripted_ui.h"
+#include "serverlink/button_page.h"
+#include "serverlink/picture_chunk.h"
+#include "serverlink/record_text.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+
+namespace orvo::testing {
+
+class RecordingView : public MainWindowView {
+ public:
+  void setCaption(std::string_view text) override { captions.emplace_back(text); }
+  std::string entryText() const override { return entry; }
+  void setEntryText(std::string_view text) override { entry = text; }
+  void focusEntry() override { ++entryFocus; }
+  void repaintItemButtons() override { ++itemRepaints; }
+  void repaintCategorySelector(int oldCategory, int newCategory) override {
+    selectorRepaints.push_back({oldCategory, newCategory});
+  }
+  void repaintTotals() override { ++totalsRepaints; }
+  void setMenuChecked(int id, bool on) override { checks[id] = on; }
+  void setTooltipsEnabled(bool on) override { tooltips = on; }
+  void closeWindow() override { closed = true; }
+  void postQuit(int code) override { quitCode = code; }
+
+  std::vector<std::string> captions;
+  std::string entry;
+  int entryFocus = 0, itemRepaints = 0, totalsRepaints = 0;
+  std::vector<std::pair<int, int>> selectorRepaints;
+  std::map<int, bool> checks;
+  bool tooltips = true, closed = false;
+  int quitCode = -1;
+};
+
+// A server that knows some pictures and hands out button pages.
+class FakeServer : public ServerApi {
+ public:
+  Status bind(std::string_view) override { return Status::Ok(); }
+  Status itemLookup(const ItemLookupRequest&, ItemRecord&) override { return down(); }
+  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return down(); }
+  Status getParameters(ParametersRecord&) override { return down(); }
+  Status nextCustomerNumber(CustomerNumberText&) override { return down(); }
+  Status pictureChunk(PictureChunk& io) override {
+    const std::string name = ReadText(io.fileName);
+    chunkCalls.push_back({name, io.offsetOrSize});
+    if (failPictureCall == static_cast<int>(chunkCalls.size())) return down();
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+      io.offsetOrSize = 0;
+      return Status::Ok();
+    }
+    const std::string& bytes = it->second;
+    const auto offset = static_cast<std::size_t>(io.offsetOrSize);
+    if (refuseChunkAt == io.offsetOrSize && offset != 0) {
+      io.offsetOrSize = 0;
+      return Status::Ok();
+    }
+    std::memset(io.data, 0, sizeof io.data);
+    const std::size_t n = std::min<std::size_t>(2000, bytes.size() - std::min(offset, bytes.size()));
+    if (n) std::memcpy(io.data, bytes.data() + offset, n);
+    io.offsetOrSize = offset == 0 ? static_cast<std::int32_t>(bytes.size()) : 1;
+    return Status::Ok();
+  }
+  Status firstButtonPage(ButtonPage& io) override { return page(io, 5); }
+  Status nextButtonPage(ButtonPage& io) override { return page(io, 6); }
+  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return down(); }
+  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return down(); }
+  Status commitSale(const TransactionRecord&, std::int32_t&) override { return down(); }
+  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return down(); }
+
+  // A page of `count` items starting at `first`, pictures "m<number>.bmp".
+  static ButtonPage makePage(std::int64_t first, int count) {
+    ButtonPage p{};
+    for (int k = 0; k < count; ++k) {
+      p.itemNumbers[k] = first + k;
+      WriteText(p.texts[k], "Item " + std::to_string(first + k) + " with a long caption");
+      WriteText(p.texts[8 + k], "m" + std::to_string(first + k) + ".bmp");
+    }
+    return p;
+  }
+
+  struct PageCall {
+    int op, category, direction;
+    std::int64_t position;
+  };
+  std::map<std::string, std::string> pictures;
+  std::vector<std::pair<std::string, std::int32_t>> chunkCalls;
+  int failPictureCall = 0;       // 1-based call number that fails, 0 = none
+  std::int32_t refuseChunkAt = -1;
+  std::vector<ButtonPage> pages;  // replies in order; past the end: element 0 = 0
+  bool pagesDown = false;
+  std::vector<PageCall> pageCalls;
+
+ private:
+  static Status down() { return Status::Rpc(0x6BA, "down"); }
+  Status page(ButtonPage& io, int op) {
+    pageCalls.push_back({op, io.category, io.direction, io.position});
+    if (pagesDown) return down();
+    const std::size_t i = pageCalls.size() - 1;
+    ButtonPage reply = i < pages.size() ? pages[i] : ButtonPage{};
+    reply.category = io.category;
+    reply.direction = io.direction;
+    reply.position = io.position + 8;
+    io = reply;
+    return Status::Ok();
+  }
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest() {
+    folder = std::filesystem::temp_directory_path() /
+             ("orvo-shell-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    services.ui = &ui;
+    services.clock = &clock;
+    services.server = &server;
+    services.folder = folder;
+    services.computerName = "TILL1";
+    terminal = std::make_unique<Terminal>(services);
+    shell = std::make_unique<Shell>(*terminal, view);
+    shell->hooks.emptyBasket = [this](Terminal&) { ++emptied; };
+    shell->hooks.addItem = [this](Terminal&, std::int64_t n, const std::string& text) {
+      added.push_back({n, text});
+    };
+  }
+  ~ShellTest() override { std::filesystem::remove_all(folder); }
+
+  Terminal& t() { return *terminal; }
+  Shell& s() { return *shell; }
+  std::string readFile(const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void writeFile(const char* name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+
+  ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
+  FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 0, 4}};
+  FakeServer server;
+  Services services;
+  std::filesystem::path folder;
+  RecordingView view;
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<Shell> shell;
+  int emptied = 0;
+  std::vector<std::pair<std::int64_t, std::string>> added;
+};
+
+}  // namespace orvo::testing
