@@ -1,0 +1,39 @@
+// The pattern every caller of a remote operation follows: the please-wait box around the
+// operations that may take time (0, 1, 7-10; the operation table says which), the call, and
+// on failure the caller's message in a "Problem" box that no window owns.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/base/status.h"
+#include "serverlink/operations.h"
+
+namespace orvo {
+
+class Ui;
+
+// The failure messages of the callers.
+enum class CallFailure : std::uint8_t {
+  kNetworkErrorCode,  // "Network error: (0x%x)\n" with the RPC status
+  kNetworkError,      // "Network error"
+  kPicture,           // "Runtime error in picture"
+  kButtons,           // "Unable to contact server for buttons."
+  kContactAtStart,    // "Unable to contact server, using defaults."
+  kContact,           // "Unable to contact server."
+};
+
+inline constexpr char kProblemCaption[] = "Problem";
+
+// The text shown for a failed call.
+std::string CallFailureText(CallFailure failure, const Status& status);
+
+// Shows the failure box of a failed call ("Problem", no owner).
+void ShowCallFailure(Ui& ui, CallFailure failure, const Status& status);
+
+// Runs `call`, which makes the one remote operation `op`, as every caller does, and returns
+// its status. The failure has been shown when it returns non-ok. No retry, no time-out.
+Status RemoteCall(Ui& ui, Op op, CallFailure failure, const std::function<Status()>& call);
+
+}  // namespace orvo
