@@ -26,6 +26,9 @@ void stepCategory(Shell& s, int id);
 void category(Shell& s, int id);
 void help(Shell& s, int id);
 void calendar(Shell& s, int id);
+void openDrawer(Shell& s, int id);
+void poleConfiguration(Shell& s, int id);
+void tillConfiguration(Shell& s, int id);
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.

@@ -8,8 +8,8 @@
 namespace orvo {
 
 struct Shell;
+struct Services;
 class Ui;
-struct LocalTime;
 
 inline constexpr int kMinimumDesktopWidth = 800;
 // Wider than this, the main window is 1024 x 712 without a maximise box; else it is
@@ -23,9 +23,11 @@ bool checkDesktopWidth(Ui& ui, int desktopWidth);
 // "Orvo Client    %02d:%02d  %s" with the hour, minute and the long date
 // ("dddd MMMM d yyyy" in the user's locale).
 std::string clientCaption(int hour, int minute, std::string_view longDate);
+// The same from the clock and the date formatter of `sys` (record text).
+std::string clientCaption(const Services& sys);
 
 // The start-up sequence, run while the main window is created (after its controls exist):
-// start time, start connection, open data, write at start, "Switched on", stock pictures and
+// caption, start time, start connection, open data, write at start, "Switched on", stock pictures and
 // first page when online, pole idle text, tooltips, focus. Returns false when opening the data
 // failed: a quit with code 0 has been posted and nothing will be written at exit.
 bool runStartup(Shell& s);

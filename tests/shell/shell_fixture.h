@@ -55,7 +55,12 @@ class FakeServer : public ServerApi {
   Status bind(std::string_view) override { return Status::Ok(); }
   Status itemLookup(const ItemLookupRequest&, ItemRecord&) override { return down(); }
   Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return down(); }
-  Status getParameters(ParametersRecord&) override { return down(); }
+  Status getParameters(ParametersRecord& out) override {
+    ++parameterCalls;
+    if (!parameters) return down();
+    out = *parameters;
+    return Status::Ok();
+  }
   Status nextCustomerNumber(CustomerNumberText&) override { return down(); }
   Status pictureChunk(PictureChunk& io) override {
     const std::string name = ReadText(io.fileName);
@@ -100,6 +105,8 @@ class FakeServer : public ServerApi {
     int op, category, direction;
     std::int64_t position;
   };
+  std::unique_ptr<ParametersRecord> parameters;  // null: operation 2 fails
+  int parameterCalls = 0;
   std::map<std::string, std::string> pictures;
   std::vector<std::pair<std::string, std::int32_t>> chunkCalls;
   int failPictureCall = 0;       // 1-based call number that fails, 0 = none
