@@ -59,7 +59,7 @@ struct DialogTemplate {
   int w = 0, h = 0;     // client size in dialog units
   std::vector<Control> controls;
   int fontPoints = 8;   // the template's font size
-  std::string font;     // the template's font face; empty = the host's dialog font
+  std::string font{};   // the template's font face; empty = the host's dialog font
   bool noCloseBox = false;
 };
 
