@@ -1,0 +1,245 @@
+// The main window: menu, controls, the shell's view, focus and size rules.
+#include "shell/qt/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QShortcut>
+
+#include "platform/base/cp1252.h"
+#include "platform/system/clock.h"
+#include "platform/system/date_format.h"
+#include "platform/ui/ui.h"
+#include "serverlink/terminal.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
+#include "shell/main_menu.h"
+#include "shell/qt/client_area.h"
+#include "shell/qt/controls_table.h"
+#include "shell/qt/entry_edit.h"
+#include "shell/qt/face_button.h"
+#include "shell/qt/face_table.h"
+#include "shell/qt/main_layout.h"
+#include "shell/qt/owner_draw.h"
+#include "shell/startup.h"
+
+namespace orvo {
+namespace {
+
+QString menuText(const MenuItem& item) {
+  QString text = QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size()));
+  if (!item.key.empty())
+    text += '\t' + QString::fromUtf8(item.key.data(), static_cast<int>(item.key.size()));
+  return text;
+}
+
+bool isChecked(int id) {
+  for (int c : kCheckedMenuItems)
+    if (c == id) return true;
+  return false;
+}
+
+}  // namespace
+
+TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
+    : QMainWindow(nullptr), t_(t), shell_(t, *this), options_(options) {
+  shell_.hooks = std::move(hooks);
+  setObjectName(QStringLiteral("main"));
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint;
+  if (!options_.largeDesktop) flags |= Qt::WindowMaximizeButtonHint;
+  setWindowFlags(flags);
+  QIcon icon(QStringLiteral(":/icons/107.png"));
+  icon.addFile(QStringLiteral(":/icons/108.png"));
+  setWindowIcon(icon);
+  setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
+  resize(options_.largeDesktop ? QSize(kMaxWindowWidth, kMaxWindowHeight) : QSize(800, 600));
+
+  if (t_.sys.clock != nullptr && t_.sys.dates != nullptr) {
+    const LocalTime now = t_.sys.clock->now();
+    const Result<std::string> date = t_.sys.dates->format(now, "dddd MMMM d yyyy");
+    const std::string caption = clientCaption(now.hour, now.minute, date.ok() ? *date : "");
+    setWindowTitle(QString::fromStdString(caption));
+  }
+
+  buildMenu();
+  buildControls();
+  client_->layOut();
+  entry_->attach(&shell_);
+
+  if (options_.runStartup) {
+    started_ = runStartup(shell_);
+  } else {
+    started_ = true;
+  }
+}
+
+TillWindow::~TillWindow() = default;
+
+void TillWindow::buildMenu() {
+  auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu
+  for (const Menu& m : mainMenu()) {
+    QMenuBar* bar = m.rightAligned ? help : menuBar();
+    QMenu* menu = bar->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
+    for (const MenuItem& item : m.items) {
+      if (item.separator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* a = menu->addAction(menuText(item));
+      a->setObjectName(QString::number(item.id));
+      const int id = item.id;
+      if (isChecked(id)) {
+        a->setCheckable(true);
+        checkable_[id] = a;
+      }
+      connect(a, &QAction::triggered, this, [this, id] { command(id); });
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this] { initMenu(); });
+  }
+  menuBar()->setCornerWidget(help, Qt::TopRightCorner);
+
+  // Accelerator table 109: Alt+"?" and Alt+"/" open the About box.
+  for (const char* keys : {"Alt+?", "Alt+/"}) {
+    auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+    connect(s, &QShortcut::activated, this, [this] { command(cmd::kAbout); });
+  }
+}
+
+void TillWindow::initMenu() {
+  for (auto& [id, action] : checkable_) action->setChecked(menuItemChecked(t_.live, id));
+}
+
+void TillWindow::buildControls() {
+  client_ = new ClientArea(t_, this);
+  setCentralWidget(client_);
+
+  entry_ = new EntryEdit(client_);
+  QFont entryFont(QStringLiteral("DejaVu Sans"));
+  entryFont.setPixelSize(17);
+  entryFont.setBold(true);
+  entry_->setFont(entryFont);
+  client_->addControl(kEntryBoxControl, entry_);
+
+  basket_ = new QListWidget(client_);
+  basket_->setObjectName(QStringLiteral("basket"));
+  basket_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  basket_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  basket_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  basket_->setFocusPolicy(Qt::ClickFocus);
+  QFont listFont(QStringLiteral("DejaVu Sans"));
+  listFont.setPixelSize(15);
+  basket_->setFont(listFont);
+  basket_->setSpacing(1);
+  client_->addControl(kBasketListControl, basket_);
+
+  const FaceButton::Painter paint = [this](Canvas& c, int id, int w, int h, bool pressed) {
+    DrawOwnerButton(c, t_, OwnerButtonState{id, w, h, pressed});
+  };
+  for (const OwnerButtonSpec& spec : OwnerButtons()) {
+    auto* b = new FaceButton(spec.id, paint, client_);
+    if (!spec.tooltip.empty())
+      b->setTip(QString::fromUtf8(spec.tooltip.data(), static_cast<int>(spec.tooltip.size())));
+    b->setVisible(!spec.hidden);
+    const int id = spec.id;
+    connect(b, &QAbstractButton::clicked, this, [this, id] { command(id); });
+    buttons_[id] = b;
+    client_->addControl(id, b);
+  }
+  // The selector buttons start at their wide places; the narrow layout leaves them there.
+  for (const ControlRect& r : SelectorPlaces(height()))
+    if (QWidget* w = client_->control(r.id)) w->setGeometry(r.x, r.y, r.w, r.h);
+
+  for (int id = cmd::kKeypad0; id <= cmd::kKeypadErase; ++id) {
+    auto* k = new KeypadButton(id, QString::fromStdString(BitmapPath(KeypadFace(id))), client_);
+    connect(k, &QAbstractButton::clicked, this, [this, id] { command(id); });
+    client_->addControl(id, k);
+  }
+}
+
+void TillWindow::command(int id) {
+  // Ids not in the table go to the default procedure, which does nothing with them.
+  dispatchCommand(shell_, id);
+}
+
+void TillWindow::afterSplash() {
+  if (!options_.largeDesktop) {
+    move(0, 0);
+    resize(800, 600);
+  }
+  show();
+  repaint();
+  orvo::afterSplash(shell_);
+}
+
+void TillWindow::setCaption(std::string_view text) {
+  setWindowTitle(QString::fromStdString(Cp1252ToUtf8(text)));
+}
+
+std::string TillWindow::entryText() const { return entry_->recordText(); }
+
+void TillWindow::setEntryText(std::string_view text) { entry_->setRecordText(text); }
+
+void TillWindow::focusEntry() { entry_->setFocus(Qt::OtherFocusReason); }
+
+void TillWindow::repaintControl(int id) {
+  if (QWidget* w = client_->control(id)) w->update();
+}
+
+void TillWindow::repaintItemButtons() {
+  for (int id = cmd::kItemButton0; id <= cmd::kItemButton7; ++id) repaintControl(id);
+}
+
+void TillWindow::repaintCategorySelector(int oldCategory, int newCategory) {
+  for (int id : {cmd::kScrollBack, cmd::kNextCategory, cmd::kPreviousCategory, cmd::kScrollForward})
+    repaintControl(id);
+  if (IsWideLayout(client_->width())) {
+    repaintControl(cmd::kCategory0 + oldCategory);
+    repaintControl(cmd::kCategory0 + newCategory);
+  }
+}
+
+void TillWindow::repaintTotals() { client_->update(); }
+
+void TillWindow::setMenuChecked(int id, bool on) {
+  auto it = checkable_.find(id);
+  if (it != checkable_.end()) it->second->setChecked(on);
+}
+
+void TillWindow::setTooltipsEnabled(bool on) {
+  for (auto& [id, b] : buttons_) b->enableTip(on);
+}
+
+void TillWindow::closeWindow() { close(); }
+
+void TillWindow::postQuit(int code) {
+  if (quitPosted_) return;
+  quitPosted_ = true;
+  // Queued, so a quit posted while the window is still being built ends the loop as soon
+  // as it starts.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+void TillWindow::closeEvent(QCloseEvent* e) {
+  // Closing the window is its destruction: the loop ends and the shutdown runs.
+  e->accept();
+  postQuit(0);
+}
+
+void TillWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+  if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open())
+    t_.modeless->dialog().focus(cmd::kAmountField);
+  else
+    focusEntry();
+}
+
+}  // namespace orvo

@@ -1,0 +1,85 @@
+// The till's main window: menu 109, the controls of the client area, the view the shell
+// drives, the activation focus rule and the maximum size. Its construction runs the
+// start-up sequence, hidden; the splash shows it.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+
+class QListWidget;
+class QAction;
+class QMenu;
+
+namespace orvo {
+
+class ClientArea;
+class EntryEdit;
+class FaceButton;
+struct Terminal;
+
+inline constexpr int kMaxWindowWidth = 1024;
+inline constexpr int kMaxWindowHeight = 712;
+
+struct MainWindowOptions {
+  bool largeDesktop = true;  // desktop wider than 1027: 1024 x 712, no maximise box
+  bool runStartup = true;    // tests may build the window without the start-up sequence
+};
+
+class TillWindow : public QMainWindow, public MainWindowView {
+ public:
+  TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options = {});
+  ~TillWindow() override;
+
+  Shell& shell() { return shell_; }
+  // False when opening the data failed: the quit is posted, nothing is saved at exit.
+  bool started() const { return started_; }
+  // What the splash does when it closes: the size rule, show, then the shell's logon or focus.
+  void afterSplash();
+
+  ClientArea& client() { return *client_; }
+  EntryEdit& entry() { return *entry_; }
+  QListWidget& basketList() { return *basket_; }
+
+  // Runs a command as the window's command message does.
+  void command(int id);
+
+  // MainWindowView
+  void setCaption(std::string_view text) override;
+  std::string entryText() const override;
+  void setEntryText(std::string_view text) override;
+  void focusEntry() override;
+  void repaintItemButtons() override;
+  void repaintCategorySelector(int oldCategory, int newCategory) override;
+  void repaintTotals() override;
+  void setMenuChecked(int id, bool on) override;
+  void setTooltipsEnabled(bool on) override;
+  void closeWindow() override;
+  void postQuit(int code) override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void buildMenu();
+  void buildControls();
+  void initMenu();
+  void repaintControl(int id);
+
+  Terminal& t_;
+  Shell shell_;
+  MainWindowOptions options_;
+  ClientArea* client_ = nullptr;
+  EntryEdit* entry_ = nullptr;
+  QListWidget* basket_ = nullptr;
+  std::map<int, FaceButton*> buttons_;
+  std::map<int, QAction*> checkable_;
+  bool started_ = false;
+  bool quitPosted_ = false;
+};
+
+}  // namespace orvo
