@@ -17,6 +17,8 @@
 namespace orvo {
 
 class Modeless;
+class BasketView;
+class BasketDisplay;
 
 struct Terminal {
   explicit Terminal(Services& s) : sys(s) {}
@@ -47,6 +49,10 @@ struct Terminal {
   double change = 0;
   double splitCash = 0, splitOther = 0;
   bool repeating = false;     // suppresses sounds while a line is repeated
+
+  // Where the Basket shows itself (basket/basket_events.h); null when nobody looks.
+  BasketView* basketView = nullptr;        // the main window's list box and totals panel
+  BasketDisplay* basketDisplay = nullptr;  // the pole display
 
   // Start time of this run (shown in the caption, compared by the day change).
   int startHour = 0, startMinute = 0, startDay = 0, startMonth = 0, startYear = 0;

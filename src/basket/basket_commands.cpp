@@ -1,0 +1,163 @@
+// Add item, remove selected line, repeat last and the entry-box paths.
+#include "basket/basket_commands.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "basket/basket.h"
+#include "basket/basket_events.h"
+#include "basket/entry_text.h"
+#include "platform/base/cp1252.h"
+#include "platform/ui/ui.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/record_text.h"
+#include "serverlink/server_api.h"
+
+namespace orvo {
+namespace {
+
+// RPC_S_SERVER_UNAVAILABLE: what a till without a server link reports.
+constexpr std::uint32_t kServerUnavailable = 0x6BA;
+
+bool Blocked(const Terminal& t) { return t.paymentDialogFlag == 2; }
+
+void Tell(Terminal& t, std::string_view text, Owner owner = Owner::kMainWindow) {
+  if (t.sys.ui) t.sys.ui->messageBox(owner, text, kProblem, Buttons::kOk);
+}
+
+std::string NetworkError(std::uint32_t code) {
+  char text[48];
+  std::snprintf(text, sizeof text, "Network error: (0x%x)\n", static_cast<unsigned>(code));
+  return text;
+}
+
+// Remote operation 0 behind the please-wait box, into the current Item record.
+Status Lookup(Terminal& t, const ItemLookupRequest& req) {
+  if (!t.sys.server) return Status::Rpc(kServerUnavailable, "no server link");
+  std::unique_ptr<PleaseWait> wait;
+  if (t.sys.ui) wait = t.sys.ui->pleaseWait();
+  Status s = t.sys.server->itemLookup(req, t.item);
+  wait.reset();
+  return s;
+}
+
+bool InStock(const Terminal& t) {
+  if (t.live.option(kOptSellOutOfStock) != 0) return true;
+  const std::int32_t inStock = t.item.inStock;
+  if (inStock < 1) return false;
+  const std::int64_t number = t.item.number;
+  int n = 1;
+  for (int i = 0; i < t.basket.lineCount(); ++i)
+    if (t.basket.itemNumbers[i] == number) ++n;
+  return n <= inStock;
+}
+
+}  // namespace
+
+void AddItem(Terminal& t, std::int64_t number, std::string_view entryText) {
+  if (Blocked(t)) return;
+  // A full basket takes no more lines; nothing is looked up.
+  if (t.basket.lineCount() >= TransactionRecord::kMaxLines) {
+    Tell(t, kLineLimit);
+    return;
+  }
+  ItemLookupRequest req{};
+  if (CodeEntryMode(t) && number == 0) {
+    // A code longer than the request holds would be looked up cut short: refuse it.
+    const std::string code = Utf8ToCp1252(TrimLineBreaks(entryText));
+    if (code.size() > kLookupTextMax) {
+      Tell(t, kInvalidEntry);
+      return;
+    }
+    req.key = 0;
+    WriteText(req.text, sizeof req.text, code);
+  } else {
+    if (number <= 0) {
+      number = ParseEntryNumber(entryText);
+      if (number < 0) {
+        Tell(t, kInvalidEntry);
+        return;
+      }
+    }
+    req.key = -1;
+    WriteText(req.text, sizeof req.text, std::to_string(number));
+  }
+
+  const Status looked = Lookup(t, req);
+  if (!looked.ok()) {
+    Tell(t, NetworkError(looked.rpcStatus()), Owner::kNone);
+    return;
+  }
+  if (t.item.number == 0) {
+    Tell(t, kInvalidEntry);
+    return;
+  }
+  if (!InStock(t)) {
+    Tell(t, kOutOfStock);
+    return;
+  }
+  const Status added = PriceAndAddLine(t);
+  if (!added.ok()) Tell(t, added.message());
+}
+
+void RemoveSelectedLine(Terminal& t) {
+  if (Blocked(t)) return;
+  const int count = t.basket.lineCount();
+  if (count == 0) {
+    Tell(t, kNoItems);
+    return;
+  }
+  int k = t.basketView ? t.basketView->selectedLine() : count - 1;
+  if (k < 0 || k >= count) k = count - 1;  // nothing selected: the last line
+  RemoveLine(t, k);
+}
+
+void RepeatLast(Terminal& t, std::string_view entryText) {
+  if (Blocked(t)) return;
+  const int count = t.basket.lineCount();
+  if (count == 0) {
+    Tell(t, kNoItems);
+    return;
+  }
+  std::int64_t n = ParseEntryNumber(entryText);
+  if (n == 0) n = 1;
+  if (n > TransactionRecord::kMaxLines - count) {
+    Tell(t, kLineLimit);
+    return;
+  }
+  const std::int64_t number = t.basket.itemNumbers[count - 1];
+  t.repeating = true;
+  for (std::int64_t i = 0; i < n; ++i) AddItem(t, number);
+  t.repeating = false;
+}
+
+EntryOutcome EntryEnter(Terminal& t, std::string_view boxText) {
+  if (Blocked(t)) return EntryOutcome::kNothing;
+  if (boxText.find('\n') == std::string_view::npos) return EntryOutcome::kNothing;
+  // Every line break goes: Enter typed anywhere in the text, or before it, still adds.
+  std::string text;
+  for (char c : boxText)
+    if (c != '\r' && c != '\n') text.push_back(c);
+  if (text.empty()) return EntryOutcome::kItemSearch;
+  if (CodeEntryMode(t)) {
+    AddItem(t, 0, Cp1252ToUtf8(UpperCaseCp1252(Utf8ToCp1252(text))));
+  } else {
+    AddItem(t, 0, text);
+  }
+  return EntryOutcome::kHandled;
+}
+
+EntryOutcome AddButton(Terminal& t, std::string_view boxText) {
+  if (Blocked(t)) return EntryOutcome::kNothing;
+  if (boxText.empty()) return EntryOutcome::kItemSearch;
+  AddItem(t, 0, boxText);
+  return EntryOutcome::kHandled;
+}
+
+void AddFoundItem(Terminal& t) {
+  const std::int64_t number = t.item.number;
+  if (number > 0) AddItem(t, number);
+}
+
+}  // namespace orvo

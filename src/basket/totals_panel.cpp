@@ -1,0 +1,118 @@
+// Painting the totals panel; it leaves the canvas's font, colours and tools as it found them.
+#include "basket/totals_panel.h"
+
+#include <string>
+
+#include "basket/basket.h"
+#include "basket/money.h"
+#include "platform/base/cp1252.h"
+#include "serverlink/record_text.h"
+
+namespace orvo {
+namespace {
+
+// Distances of the eight rows above the bottom edge: wide, narrow.
+constexpr int kRowDistance[8][2] = {
+    {204, 201}, {182, 179}, {154, 151}, {127, 124}, {101, 102}, {78, 75}, {53, 51}, {34, 31},
+};
+constexpr int kWideFrom = 810;
+constexpr int kBitmapTopWide = 210, kBitmapTopNarrow = 207;
+constexpr int kBitmapRightMargin = 10;
+constexpr int kFrameMargin = 6;
+constexpr int kFrameCorner = 20;  // ellipse width: radius 10
+constexpr int kTransactionAbove = 22;
+constexpr Point kLineCountAt{-28, 30};  // x from the right edge
+constexpr Point kTradeSaleAt{108, 38};
+constexpr Point kCodeEntryAt{72, 42};
+
+FontSpec ValueFont(int weight, int height) {
+  FontSpec f;
+  f.face = "Arial";
+  f.height = height;
+  f.weight = weight;
+  return f;
+}
+
+}  // namespace
+
+TotalsPanelLayout TotalsPanelLayoutFor(int W, int H) {
+  TotalsPanelLayout l;
+  l.wide = W >= kWideFrom;
+  const int col = l.wide ? 0 : 1;
+  l.valuesRight = l.wide ? (W - 510) / 2 + 700 : W - 60;
+  const int left = l.valuesRight + kBitmapRightMargin - kPanelBitmapSize.w;
+  const int top = H - (l.wide ? kBitmapTopWide : kBitmapTopNarrow);
+  l.bitmap = {left, top, left + kPanelBitmapSize.w, top + kPanelBitmapSize.h};
+  l.frame = {left - kFrameMargin, top - kFrameMargin, l.bitmap.right + kFrameMargin,
+             l.bitmap.bottom + kFrameMargin};
+  for (int r = 0; r < 8; ++r) l.rowY[r] = H - kRowDistance[r][col];
+  return l;
+}
+
+void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
+  const TotalsPanelLayout l = TotalsPanelLayoutFor(W, H);
+  const TransactionRecord& b = t.basket;
+  const ParametersRecord& p = t.live;
+  const int lines = b.lineCount();
+
+  const TextAlign oldAlign = c.setTextAlign(TextAlign::kRight);
+  const bool oldTransparent = c.setTransparent(true);
+  const Rgb oldColour = c.setTextColour(kPanelGrey);
+  const FontHandle valueFont = c.createFont(ValueFont(400, -14));
+  const FontHandle totalFont = c.createFont(ValueFont(700, -16));
+  const FontHandle oldFont = c.selectFont(valueFont != kNoFont ? valueFont : c.selectedFont());
+
+  if (l.wide) {
+    const Pen oldPen = c.setPen(kBlackPen);
+    const Brush oldBrush = c.setBrush(kWhiteBrush);
+    c.roundRect(l.frame, kFrameCorner, kFrameCorner);
+    c.setPen(oldPen);
+    c.setBrush(oldBrush);
+  }
+  c.drawBitmap(lines > 0 ? kPanelLinesBitmap : kPanelEmptyBitmap, l.bitmap);
+
+  c.setTextAlign(TextAlign::kCentre);
+  c.textOut((l.bitmap.left + l.bitmap.right) / 2, l.frame.top - kTransactionAbove,
+            "Transaction: " + std::to_string(p.nextTransactionNumber));
+
+  if (lines > 0) {
+    c.setTextAlign(TextAlign::kRight);
+    const int x = l.valuesRight;
+    c.textOut(x, l.rowY[0], FormatMoney(b.totalTaxable));
+    c.textOut(x, l.rowY[1], FormatMoney(b.totalNonTaxable));
+    c.textOut(x, l.rowY[2], FormatMoney(b.subtotal));
+    c.textOut(x, l.rowY[3], FormatMoney(b.totalTax1));
+    c.textOut(x, l.rowY[4], FormatMoney(b.totalTax2));
+    const float discount = b.totalDiscount;
+    if (discount != 0) c.textOut(x, l.rowY[5], "(" + FormatMoney(discount) + ")");
+    c.setTextColour(kPanelNearBlack);
+    if (totalFont != kNoFont) c.selectFont(totalFont);
+    c.textOut(x, l.rowY[6], FormatMoney(b.grandTotal));
+    if (valueFont != kNoFont) c.selectFont(valueFont);
+    c.setTextColour(kPanelGrey);
+    const float rate = p.secondCurrencyRate();
+    if (p.optionLong(kOptSecondCurrency) != 0 && rate > 0) {
+      c.textOut(x, l.rowY[7], Cp1252ToUtf8(ReadText(p.secondCurrencySymbol)) +
+                                  FormatMoney(double(b.grandTotal) * rate));
+    }
+  }
+
+  c.setTextAlign(TextAlign::kRight);
+  if (lines != 0) c.textOut(W + kLineCountAt.x, kLineCountAt.y, std::to_string(lines));
+  c.setTextAlign(TextAlign::kLeft);
+  c.setTextColour(kPanelNearBlack);
+  if (TradePrices(t)) c.textOut(kTradeSaleAt.x, kTradeSaleAt.y, "Trade sale");
+  if (CodeEntryMode(t)) {
+    c.drawBitmap(kCodeEntryBitmap, {kCodeEntryAt.x, kCodeEntryAt.y, kCodeEntryAt.x + kCodeEntryBitmapSize.w,
+                                    kCodeEntryAt.y + kCodeEntryBitmapSize.h});
+  }
+
+  if (oldFont != kNoFont) c.selectFont(oldFont);
+  if (valueFont != kNoFont) c.deleteFont(valueFont);
+  if (totalFont != kNoFont) c.deleteFont(totalFont);
+  c.setTextColour(oldColour);
+  c.setTransparent(oldTransparent);
+  c.setTextAlign(oldAlign);
+}
+
+}  // namespace orvo

@@ -1,0 +1,131 @@
+// A Terminal with a scripted dialog host, a fake item server, a recording basket list and a
+// recording pole display, for the basket tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basket/basket_events.h"
+#include "platform/ui/scripted_ui.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/record_text.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+
+namespace orvo::test {
+
+inline ItemRecord MakeItem(std::int64_t number, const char* description, float retail,
+                           std::int32_t taxCode = kNonTaxable, std::int32_t inStock = 100) {
+  ItemRecord item{};
+  item.number = number;
+  WriteText(item.description, description);
+  item.retailPrice = retail;
+  item.taxCode = taxCode;
+  item.inStock = inStock;
+  item.costPrice = retail / 2;
+  return item;
+}
+
+// Answers item lookups from a table: key -1 by number text, key 0 by code.
+class FakeItemServer : public ServerApi {
+ public:
+  std::map<std::int64_t, ItemRecord> byNumber;
+  std::map<std::string, ItemRecord> byCode;
+  std::vector<ItemLookupRequest> requests;
+  Status failure;  // when not ok, every lookup fails with it
+
+  void add(const ItemRecord& item) { byNumber[item.number] = item; }
+
+  Status bind(std::string_view) override { return Status::Ok(); }
+  Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override {
+    requests.push_back(req);
+    if (!failure.ok()) return failure;
+    out = ItemRecord{};
+    const std::string text = ReadText(req.text);
+    if (req.key == 0) {
+      auto it = byCode.find(text);
+      if (it != byCode.end()) out = it->second;
+    } else if (req.key == -1) {
+      auto it = byNumber.find(std::strtoll(text.c_str(), nullptr, 10));
+      if (it != byNumber.end()) out = it->second;
+    }
+    return Status::Ok();
+  }
+  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
+  Status getParameters(ParametersRecord&) override { return Unused(); }
+  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
+  Status pictureChunk(PictureChunk&) override { return Unused(); }
+  Status firstButtonPage(ButtonPage&) override { return Unused(); }
+  Status nextButtonPage(ButtonPage&) override { return Unused(); }
+  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status commitSale(const TransactionRecord&, std::int32_t&) override { return Unused(); }
+  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
+
+ private:
+  static Status Unused() { return Status::Rpc(0x6BA, "not used by the basket"); }
+};
+
+class RecordingBasketView : public BasketView {
+ public:
+  std::vector<std::string> lines;
+  int selected = -1;
+  int repaints = 0;
+  void addLine(std::string_view text) override { lines.emplace_back(text); }
+  void deleteLine(int index) override { lines.erase(lines.begin() + index); }
+  void selectLine(int index) override { selected = index; }
+  void clearLines() override {
+    lines.clear();
+    selected = -1;
+  }
+  int selectedLine() const override { return selected; }
+  void repaintTotals() override { ++repaints; }
+};
+
+class RecordingDisplay : public BasketDisplay {
+ public:
+  int passive = 0;
+  std::vector<std::pair<std::string, double>> itemLines;
+  void showPassiveText() override { ++passive; }
+  void showItemLine(std::string_view d, double total) override { itemLines.emplace_back(d, total); }
+};
+
+class BasketTest : public ::testing::Test {
+ protected:
+  BasketTest() : ui([](const std::string& f) { ADD_FAILURE() << f; }), t(services) {
+    services.ui = &ui;
+    services.server = &server;
+    t.basketView = &view;
+    t.basketDisplay = &display;
+  }
+
+  // Tax 1 at rate1, tax 2 at rate2 (hundredths of a percent), charged when the rate is not 0.
+  void setTaxes(std::int64_t rate1, std::int64_t rate2) {
+    t.live.setOption(kOptTax1Charged, rate1 != 0);
+    t.live.setOption(kOptTax1Rate, rate1);
+    t.live.setOption(kOptTax2Charged, rate2 != 0);
+    t.live.setOption(kOptTax2Rate, rate2);
+  }
+
+  std::vector<std::string> messageTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : ui.messages()) out.push_back(m.text);
+    return out;
+  }
+  bool sameBasket(const TransactionRecord& before) const {
+    return std::memcmp(&before, &t.basket, sizeof before) == 0;
+  }
+
+  ScriptedUi ui;
+  FakeItemServer server;
+  Services services;
+  Terminal t;
+  RecordingBasketView view;
+  RecordingDisplay display;
+};
+
+}  // namespace orvo::test

@@ -1,0 +1,230 @@
+// Add item, remove selected line, repeat last and the entry paths, against a fake server.
+#include <gtest/gtest.h>
+
+#include "basket/basket.h"
+#include "basket/basket_commands.h"
+#include "basket_fixture.h"
+
+namespace orvo {
+namespace {
+
+using test::BasketTest;
+using test::MakeItem;
+
+class CommandsTest : public BasketTest {
+ protected:
+  CommandsTest() {
+    server.add(MakeItem(17, "Coffee", 2.50f));
+    server.add(MakeItem(18, "Tea", 1.80f, kNonTaxable, 2));
+    server.add(MakeItem(19, "Rare", 9.99f, kNonTaxable, 0));
+  }
+  // Fills the basket with n lines of item 17 without going through the server.
+  void fill(int n) {
+    t.item = server.byNumber[17];
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(PriceAndAddLine(t).ok());
+  }
+};
+
+TEST_F(CommandsTest, EnterAddsTheTypedNumber) {
+  EXPECT_EQ(EntryEnter(t, "17\r\n"), EntryOutcome::kHandled);
+  ASSERT_EQ(t.basket.count, 1);
+  EXPECT_EQ(t.basket.itemNumbers[0], 17);
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(server.requests[0].key, -1);
+  EXPECT_STREQ(server.requests[0].text, "17");
+  EXPECT_EQ(ui.pleaseWaitCount(), 1);
+  EXPECT_FALSE(ui.pleaseWaitOpen());
+  EXPECT_EQ(view.lines, (std::vector<std::string>{"Coffee (100)  2.50"}));
+  EXPECT_EQ(ui.sounds(), (std::vector<Wave>{kWaveAdded}));
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(CommandsTest, BadEntriesSayInvalidEntry) {
+  struct Case {
+    const char* text;
+    std::size_t lookups;
+  };
+  const Case cases[] = {
+      {"-5\r\n", 0},  // refused before any call
+      {"abc\r\n", 1}, // looked up as item 0, which the server does not have
+      {"999\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    server.requests.clear();
+    const std::size_t shown = ui.messages().size();
+    EntryEnter(t, c.text);
+    EXPECT_EQ(server.requests.size(), c.lookups) << c.text;
+    ASSERT_EQ(ui.messages().size(), shown + 1) << c.text;
+    EXPECT_EQ(ui.messages().back().text, "Invalid entry");
+    EXPECT_EQ(ui.messages().back().caption, "Problem");
+  }
+  EXPECT_EQ(t.basket.count, 0);
+}
+
+TEST_F(CommandsTest, AbcIsLookedUpAsItemZero) {
+  EntryEnter(t, "abc\r\n");
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(server.requests[0].key, -1);
+  EXPECT_STREQ(server.requests[0].text, "0");
+}
+
+TEST_F(CommandsTest, CodeEntryModeLooksUpTheUpperCasedCode) {
+  t.live.setOptionLong(kOptCodeEntry, 2);
+  server.byCode["ABC"] = MakeItem(40, "Coded", 1.00f);
+  EXPECT_EQ(EntryEnter(t, "abc\r\n"), EntryOutcome::kHandled);
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(server.requests[0].key, 0);
+  EXPECT_STREQ(server.requests[0].text, "ABC");
+  EXPECT_EQ(t.basket.count, 1);
+
+  // The add button sends the text as typed.
+  AddButton(t, "abc");
+  EXPECT_STREQ(server.requests.back().text, "abc");
+
+  // A code the request cannot hold whole is refused without a call.
+  const std::size_t calls = server.requests.size();
+  EntryEnter(t, std::string(30, 'X') + "\r\n");
+  EXPECT_EQ(server.requests.size(), calls);
+  EXPECT_EQ(ui.messages().back().text, "Invalid entry");
+  EntryEnter(t, std::string(29, 'X') + "\r\n");
+  EXPECT_EQ(server.requests.size(), calls + 1);
+}
+
+TEST_F(CommandsTest, EmptyEntryOpensTheItemSearch) {
+  EXPECT_EQ(EntryEnter(t, "\r\n"), EntryOutcome::kItemSearch);
+  EXPECT_EQ(AddButton(t, ""), EntryOutcome::kItemSearch);
+  EXPECT_EQ(EntryEnter(t, "12"), EntryOutcome::kNothing);  // no Enter yet
+  EXPECT_TRUE(server.requests.empty());
+  t.item = server.byNumber[18];
+  AddFoundItem(t);
+  EXPECT_EQ(t.basket.count, 1);
+  t.item.number = 0;  // a cancelled search adds nothing
+  AddFoundItem(t);
+  EXPECT_EQ(t.basket.count, 1);
+}
+
+TEST_F(CommandsTest, NetworkErrorShowsTheCode) {
+  server.failure = Status::Rpc(0x6BE, "call failed");
+  fill(1);
+  const TransactionRecord before = t.basket;
+  AddItem(t, 17);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Network error: (0x6be)\n");
+  EXPECT_EQ(ui.messages()[0].caption, "Problem");
+  EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
+  EXPECT_FALSE(ui.pleaseWaitOpen());
+  EXPECT_TRUE(sameBasket(before));
+}
+
+TEST_F(CommandsTest, StockCheckCountsTheLinesAlreadyIn) {
+  AddItem(t, 18);  // 2 in stock
+  AddItem(t, 18);
+  EXPECT_EQ(t.basket.count, 2);
+  EXPECT_TRUE(ui.messages().empty());
+  const TransactionRecord before = t.basket;
+  AddItem(t, 18);
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Item out of stock"}));
+  EXPECT_TRUE(sameBasket(before));
+
+  AddItem(t, 19);  // none in stock
+  EXPECT_EQ(ui.messages().back().text, "Item out of stock");
+  t.live.setOption(kOptSellOutOfStock, 1);
+  AddItem(t, 19);
+  EXPECT_EQ(t.basket.count, 3);
+  EXPECT_EQ(view.lines.back(), "Rare (0)  9.99");
+}
+
+TEST_F(CommandsTest, RepeatAddsTheLastItemQuietly) {
+  t.live.setOptionLong(kOptPoleInUse, 2);
+  AddItem(t, 17);
+  const std::size_t sounds = ui.sounds().size();
+  const std::size_t itemLines = display.itemLines.size();
+  RepeatLast(t, "3");
+  ASSERT_EQ(t.basket.count, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.basket.itemNumbers[i], 17);
+  EXPECT_EQ(server.requests.size(), 4u);
+  EXPECT_EQ(ui.sounds().size(), sounds);
+  EXPECT_EQ(display.itemLines.size(), itemLines);
+  EXPECT_FALSE(t.repeating);
+  RepeatLast(t, "");  // no number: once
+  EXPECT_EQ(t.basket.count, 5);
+  RepeatLast(t, "-2");  // negative: nothing
+  EXPECT_EQ(t.basket.count, 5);
+}
+
+TEST_F(CommandsTest, RepeatChecksTheLineLimitFirst) {
+  t.live.setOption(kOptSellOutOfStock, 1);
+  fill(398);
+  server.requests.clear();
+  const TransactionRecord before = t.basket;
+  RepeatLast(t, "3");
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Transaction limit 400 items"}));
+  EXPECT_TRUE(server.requests.empty());
+  EXPECT_TRUE(sameBasket(before));
+  RepeatLast(t, "2");
+  EXPECT_EQ(t.basket.count, 400);
+
+  // A full basket refuses an add without a lookup.
+  server.requests.clear();
+  AddItem(t, 17);
+  EXPECT_TRUE(server.requests.empty());
+  EXPECT_EQ(ui.messages().back().text, "Transaction limit 400 items");
+  EXPECT_EQ(t.basket.count, 400);
+}
+
+TEST_F(CommandsTest, EmptyBasketCommandsSayNoItems) {
+  RemoveSelectedLine(t);
+  RepeatLast(t, "2");
+  EXPECT_EQ(messageTexts(), (std::vector<std::string>{"No items", "No items"}));
+  EmptyBasket(t);
+  EXPECT_TRUE(ui.sounds().empty());
+}
+
+TEST_F(CommandsTest, RemoveTakesTheSelectedLine) {
+  AddItem(t, 17);
+  AddItem(t, 18);
+  server.add(MakeItem(20, "Cake", 3.10f));
+  AddItem(t, 20);
+  view.selected = 1;
+  RemoveSelectedLine(t);
+  ASSERT_EQ(t.basket.count, 2);
+  EXPECT_EQ(t.basket.itemNumbers[0], 17);
+  EXPECT_EQ(t.basket.itemNumbers[1], 20);
+  EXPECT_EQ(view.lines, (std::vector<std::string>{"Coffee (100)  2.50", "Cake (100)  3.10"}));
+  EXPECT_EQ(view.selected, 1);
+  EXPECT_EQ(t.basket.grandTotal, 5.60f);
+  EXPECT_EQ(ui.sounds().back(), kWaveRemoved);
+}
+
+TEST_F(CommandsTest, NothingChangesWhileAPaymentDialogIsOpen) {
+  fill(1);
+  t.paymentDialogFlag = 2;
+  const TransactionRecord before = t.basket;
+  AddItem(t, 17);
+  RemoveSelectedLine(t);
+  RepeatLast(t, "2");
+  EXPECT_EQ(EntryEnter(t, "17\r\n"), EntryOutcome::kNothing);
+  EXPECT_TRUE(sameBasket(before));
+  EXPECT_TRUE(server.requests.empty());
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+TEST_F(CommandsTest, SoundsOffAndThePoleDisplay) {
+  t.live.setOptionLong(kOptPoleInUse, 2);
+  AddItem(t, 17);
+  ASSERT_EQ(display.itemLines.size(), 1u);
+  EXPECT_EQ(display.itemLines[0].first, "Coffee");
+  EXPECT_DOUBLE_EQ(display.itemLines[0].second, 2.5);
+  EXPECT_EQ(display.passive, 1);  // from the refresh
+  RemoveSelectedLine(t);          // the only line: passive text once more
+  EXPECT_EQ(display.passive, 3);
+
+  t.live.setOptionLong(kOptSoundsOff, 1);
+  const std::size_t sounds = ui.sounds().size();
+  AddItem(t, 17);
+  EmptyBasket(t);
+  EXPECT_EQ(ui.sounds().size(), sounds);
+}
+
+}  // namespace
+}  // namespace orvo
