@@ -2,6 +2,7 @@
 #include "platform/ui/scripted_ui.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -14,6 +15,12 @@ bool Focusable(ControlKind k) {
 }
 bool IsEdit(ControlKind k) { return k == ControlKind::kEdit || k == ControlKind::kMultiEdit; }
 bool IsList(ControlKind k) { return k == ControlKind::kComboBox || k == ControlKind::kListBox; }
+// Sorted lists order their entries without regard to case.
+bool NoCaseLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
 std::string Name(const std::string& dialog, int id) {
   return "dialog \"" + dialog + "\" control " + std::to_string(id);
 }
@@ -88,7 +95,7 @@ void ScriptedDialog::addItem(int id, std::string_view text) {
   State* s = find(id);
   if (!s) return;
   if (s->style & kStyleSorted) {
-    auto at = std::upper_bound(s->items.begin(), s->items.end(), std::string(text));
+    auto at = std::upper_bound(s->items.begin(), s->items.end(), std::string(text), NoCaseLess);
     s->items.insert(at, std::string(text));
   } else {
     s->items.emplace_back(text);

@@ -45,7 +45,7 @@ class Dialog {
 };
 
 // Reacts to the dialog's life. `command` is a button press (or Enter = 1, Esc = 2 as
-// Windows sends them); `changed` is an edit's text or a list's selection changed by the
+// Windows sends them; a double click on a list entry sends the list's id); `changed` is an edit's text or a list's selection changed by the
 // user (not by the procedure's own setText/select, so it may rewrite the control it is
 // told of); `closed` comes once, when the dialog has gone.
 class DialogProc {
