@@ -80,6 +80,12 @@ PrintOutcome PrintDocument(Terminal& t, int kind, const PrintOptions& options) {
   return Run(t, job, DocumentPainter(t, kind));
 }
 
+PrintOutcome PrintSaleDocument(Terminal& t, int kind, ReceiptPortSequence* portSequence) {
+  PrintOptions options;
+  options.portSequence = portSequence;
+  return PrintDocument(t, kind, options);
+}
+
 PrintOutcome PrintAutomaticDocument(Terminal& t, ReceiptPortSequence* portSequence) {
   const int kind = AutomaticDocumentKind(t.live.optionLong(kOptAutoReceipt));
   if (kind == 0) return PrintOutcome::kNothing;

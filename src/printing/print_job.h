@@ -34,9 +34,15 @@ struct PrintOptions {
 // kinds give kNothing until they can be drawn).
 PrintOutcome PrintDocument(Terminal& t, int kind, const PrintOptions& options = {});
 
+// A sale document asked for on the summary dialog ("&Standard receipt" 2405, "&Custom
+// receipt" 2413, ...); a custom receipt is followed by the custom-receipt port sequence.
+PrintOutcome PrintSaleDocument(Terminal& t, int kind,
+                               ReceiptPortSequence* portSequence = &PeripheralsPortSequence());
+
 // The automatic document after a sale (setting 40630, twice with "Two copies").
 // kNoPrinter means the job failed, and the kitchen copy is then skipped too.
-PrintOutcome PrintAutomaticDocument(Terminal& t, ReceiptPortSequence* portSequence);
+PrintOutcome PrintAutomaticDocument(Terminal& t,
+                                    ReceiptPortSequence* portSequence = &PeripheralsPortSequence());
 
 // One standard receipt on the system's default printer, without a dialog; never the named
 // receipt printer.

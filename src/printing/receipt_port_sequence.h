@@ -1,5 +1,5 @@
 // What the print job sends after every copy of a custom receipt: the custom-receipt port
-// sequence, implemented by the peripherals.
+// sequence. PeripheralsPortSequence() sends it through the till's peripherals.
 #pragma once
 
 namespace orvo {
@@ -11,5 +11,8 @@ class ReceiptPortSequence {
   virtual ~ReceiptPortSequence() = default;
   virtual void sendAfterCustomReceipt(Terminal& t) = 0;
 };
+
+// The sequence configured for the custom receipt, written to its port.
+ReceiptPortSequence& PeripheralsPortSequence();
 
 }  // namespace orvo
