@@ -1,5 +1,6 @@
 // The Customer record: one customer account, 2094 packed bytes (operations 1, 7, 8).
 // Members are unaligned: copy them by value, never bind them to references or pointers.
+// (gtest's EXPECT_EQ binds references: compare a copy, EXPECT_EQ(+rec.member, v)).
 #pragma once
 
 #include <cstddef>

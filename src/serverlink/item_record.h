@@ -1,5 +1,6 @@
 // The Item record: one inventory item as remote operation 0 returns it, 1874 packed bytes.
 // Members are unaligned: copy them by value, never bind them to references or pointers.
+// (gtest's EXPECT_EQ binds references: compare a copy, EXPECT_EQ(+rec.member, v)).
 #pragma once
 
 #include <cstddef>

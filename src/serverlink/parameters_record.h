@@ -1,6 +1,7 @@
 // The Parameters record: every setting of the till, 43030 packed bytes. The server sends it
 // whole; orvc.cfg is a byte image of it. Members are little-endian and unaligned, so never
-// bind them to references or pointers: use the accessors below or copy by value.
+// bind them to references or pointers: use the accessors below or copy by value
+// (gtest's EXPECT_EQ binds references: compare a copy, EXPECT_EQ(+rec.member, v)).
 #pragma once
 
 #include <bit>

@@ -2,6 +2,7 @@
 // the Basket and the basket tables are records of this type. Per-line arrays have one slot
 // per possible line: lines 0 to count - 1 are valid, the rest stay zero.
 // Members are unaligned: copy them by value, never bind them to references or pointers.
+// (gtest's EXPECT_EQ binds references: compare a copy, EXPECT_EQ(+rec.member, v)).
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,74 @@
+// Atomic replacement of a file: whole new content or the old file untouched.
+#include "platform/system/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace orvo {
+namespace {
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  AtomicFileTest() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-atomic-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ~AtomicFileTest() override { std::filesystem::remove_all(dir_); }
+  std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
+  const auto file = dir_ / "orvc.cfg";
+  ASSERT_TRUE(WriteFileAtomic(file, B("first version, longer")).ok());
+  ::chmod(file.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(file, B("second")).ok());
+  EXPECT_EQ(Read(file), "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists(AtomicTempPath(file)));
+
+  AtomicWriteOptions secret;
+  secret.mode = 0600;
+  ASSERT_TRUE(WriteFileAtomic(dir_ / "orvc.key", B("k"), secret).ok());
+  ASSERT_EQ(::stat((dir_ / "orvc.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(AtomicFileTest, CrashBeforeRenameLeavesOldFileAndNextWriteSucceeds) {
+  const auto file = dir_ / "orvc.cfg";
+  ASSERT_TRUE(WriteFileAtomic(file, B("old content")).ok());
+  AtomicWriteOptions crash;
+  crash.crashAfterBytes = 3;
+  EXPECT_FALSE(WriteFileAtomic(file, B("new content that never lands"), crash).ok());
+  EXPECT_EQ(Read(file), "old content");
+  EXPECT_EQ(Read(AtomicTempPath(file)), "new");  // what a crash leaves behind
+  ASSERT_TRUE(WriteFileAtomic(file, B("newer")).ok());
+  EXPECT_EQ(Read(file), "newer");
+  EXPECT_FALSE(std::filesystem::exists(AtomicTempPath(file)));
+}
+
+TEST_F(AtomicFileTest, UnwritableFolderFailsWithReasonAndTouchesNothing) {
+  const auto file = dir_ / "missing-folder" / "orvc.cfg";
+  Status s = WriteFileAtomic(file, B("x"));
+  EXPECT_EQ(s.code(), Status::Code::kIoError);
+  EXPECT_NE(s.message().find("missing-folder"), std::string::npos);
+  // A folder in the way of the file: the rename fails, the temporary file is removed.
+  std::filesystem::create_directory(dir_ / "orvc.cfg");
+  EXPECT_FALSE(WriteFileAtomic(dir_ / "orvc.cfg", B("x")).ok());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "orvc.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(AtomicTempPath(dir_ / "orvc.cfg")));
+}
+
+}  // namespace
+}  // namespace orvo
