@@ -1,0 +1,219 @@
+// Admin operations over a shop database.
+#include "admin/shop_admin.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "csv/shop_csv.h"
+#include "serverlink/record_text.h"
+#include "service/parameter_settings.h"
+#include "shop/customer_store.h"
+#include "shop/item_store.h"
+#include "shop/operator_store.h"
+#include "shop/pin_vault.h"
+#include "shop/settings_store.h"
+#include "shop/transaction_store.h"
+#include "store/ansi_text.h"
+
+namespace orvo {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+Result<Connection> OpenShop(const std::string& dbPath) {
+  if (!Exists(dbPath)) return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  return Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
+}
+
+template <typename Row, typename Store>
+Result<std::size_t> StoreAll(const std::string& dbPath, const std::vector<Row>& rows, Store store) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  SqliteTransaction txn(c->db());
+  if (Status s = txn.begin(); !s.ok()) return s;
+  for (const Row& row : rows) {
+    if (Status s = store(*c, row); !s.ok()) return s;  // rolled back: nothing is half-imported
+  }
+  if (Status s = txn.commit(); !s.ok()) return s;
+  return rows.size();
+}
+
+}  // namespace
+
+Result<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::IoError("cannot read " + path + ": " + std::strerror(errno));
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return Status::IoError("cannot read " + path);
+  return ss.str();
+}
+
+Status WriteFileAtomically(const std::string& path, const void* data, std::size_t size) {
+  const std::string tmp = path + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return Status::IoError("cannot write " + path + ": " + std::strerror(errno));
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, p + done, size - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return Status::IoError("cannot write " + path + ": " + std::strerror(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  if (!synced || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return Status::IoError("cannot write " + path + ": " + std::strerror(errno));
+  }
+  return Status::Ok();
+}
+
+Status CreateShop(const std::string& dbPath) {
+  if (Exists(dbPath)) return Status::Invalid(dbPath + " already exists; nothing was changed");
+  const std::string keyPath = PinVault::keyPathFor(dbPath);
+  if (Exists(keyPath)) return Status::Invalid(keyPath + " already exists; nothing was changed");
+  {
+    auto c = Connection::open(dbPath, SqliteDb::Mode::kCreate);
+    if (!c.ok()) return c.status();
+  }
+  ::chmod(dbPath.c_str(), 0600);  // customers' details: for the shop's server account only
+  auto vault = PinVault::open(keyPath, true);
+  return vault.status();
+}
+
+Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
+  auto rows = ParseItemsCsv(csvText);
+  if (!rows.ok()) return rows.status();
+  return StoreAll(dbPath, *rows, UpsertItem);
+}
+
+Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
+  auto rows = ParseCustomersCsv(csvText);
+  if (!rows.ok()) return rows.status();
+  return StoreAll(dbPath, *rows, UpsertCustomer);
+}
+
+Result<std::string> ExportItemsCsv(const std::string& dbPath) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  auto rows = AllItems(*c);
+  if (!rows.ok()) return rows.status();
+  return ItemsToCsv(*rows);
+}
+
+Result<std::string> ExportCustomersCsv(const std::string& dbPath) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  auto rows = AllCustomers(*c);
+  if (!rows.ok()) return rows.status();
+  return CustomersToCsv(*rows);
+}
+
+Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
+  if (!vault.ok()) return vault.status();
+  auto ansi = Utf8ToAnsi(op.name);
+  if (!ansi || ansi->size() > 29) return Status::Invalid("operator name: at most 29 Windows-1252 characters");
+  return PutOperator(*c, *vault, op);
+}
+
+Result<std::string> ListSettings(const std::string& dbPath) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  auto stored = AllSettings(*c);
+  if (!stored.ok()) return stored.status();
+  std::string out;
+  for (const SettingSpec& spec : SettingSpecs()) {
+    auto it = stored->find(spec.name);
+    const std::string value = it != stored->end() ? it->second : spec.defaultValue;
+    out += std::string(spec.name) + " = " + value + "    # " + spec.help + "\n";
+  }
+  return out;
+}
+
+Status SetSetting(const std::string& dbPath, const std::string& name, const std::string& value) {
+  const SettingSpec* spec = FindSetting(name);
+  if (!spec) return Status::Invalid("no setting named \"" + name + "\" (list them with: settings)");
+  if (Status s = CheckSetting(*spec, value); !s.ok()) return s;
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  return PutSetting(*c, name, value);
+}
+
+Status WriteTillConfig(const std::string& dbPath, const std::string& server, const std::string& outPath) {
+  if (server.empty() || server.size() > 34) {
+    return Status::Invalid("the server name must be 1 to 34 characters (host:port)");
+  }
+  std::map<std::string, std::string> settings;
+  if (!dbPath.empty()) {
+    auto c = OpenShop(dbPath);
+    if (!c.ok()) return c.status();
+    auto stored = AllSettings(*c);
+    if (!stored.ok()) return stored.status();
+    settings = std::move(*stored);
+  }
+  ParametersRecord rec = BuildParameters(settings, {}, 1);
+  // No PINs in the file: the till gets them from the server when it starts.
+  std::memset(rec.passwords, 0, sizeof rec.passwords);
+  std::memset(rec.logonListAndFont, 0, 99 * sizeof(std::int32_t));
+  WriteText(rec.serverName, server);
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  // A used file (day not 0): the till contacts the server at its first start.
+  rec.tillCounterDay = tm.tm_mday;
+  rec.setTimeLong(kSaveMinute, tm.tm_min);
+  rec.setTimeLong(kSaveHour, tm.tm_hour);
+  rec.setTimeLong(kSaveDay, tm.tm_mday);
+  rec.setTimeLong(kSaveMonth, tm.tm_mon + 1);
+  rec.setTimeLong(kSaveYear, tm.tm_year + 1900);
+  rec.operatorNumber = 1;
+  return WriteFileAtomically(outPath, &rec, sizeof rec);
+}
+
+Result<std::string> TransactionsReport(const std::string& dbPath, int limit, bool withLines) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  auto rows = RecentTransactions(*c, limit, withLines);
+  if (!rows.ok()) return rows.status();
+  std::string out;
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%8s  %-6s  %-20s  %-15s  %8s  %6s  %10s  %-8s  %s\n", "number", "kind",
+                "committed (UTC)", "computer", "proposed", "clerk", "total", "payment", "customer");
+  out += buf;
+  for (const TransactionRow& t : *rows) {
+    std::snprintf(buf, sizeof buf, "%8lld  %-6s  %-20s  %-15s  %8lld  %6lld  %10.2f  %-8s  %lld %s\n",
+                  static_cast<long long>(t.number), t.refund ? "refund" : "sale", t.committedAt.c_str(),
+                  t.computer.c_str(), static_cast<long long>(t.proposedNumber), static_cast<long long>(t.clerk),
+                  t.grandTotal, t.paymentType.c_str(), static_cast<long long>(t.customer), t.customerName.c_str());
+    out += buf;
+    for (const TransactionLineRow& l : t.lines) {
+      std::snprintf(buf, sizeof buf, "          %10lld  %-39s  %10.2f\n", static_cast<long long>(l.item),
+                    l.description.c_str(), l.total);
+      out += buf;
+    }
+  }
+  out += std::to_string(rows->size()) + " transaction(s)\n";
+  return out;
+}
+
+}  // namespace orvo

@@ -1,0 +1,108 @@
+// Columns of a CSV table: each parses one field into a row member (with a message when the
+// value is bad) and formats it back. Tables of these describe the item and customer files.
+#pragma once
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "store/ansi_text.h"
+
+namespace orvo {
+
+template <typename Row>
+struct CsvColumn {
+  const char* name;
+  // Empty on success, else what is wrong with the value.
+  std::string (*parse)(const std::string& value, Row& row);
+  std::string (*format)(const Row& row);
+};
+
+// A text of at most `maxBytes` Windows-1252 characters (the record field's size less its NUL).
+template <typename Row, std::string Row::*M, std::size_t maxBytes>
+CsvColumn<Row> TextColumn(const char* name) {
+  return {name,
+          [](const std::string& v, Row& r) -> std::string {
+            auto ansi = Utf8ToAnsi(v);
+            if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
+            if (ansi->size() > maxBytes) return "longer than " + std::to_string(maxBytes) + " characters";
+            r.*M = v;
+            return {};
+          },
+          [](const Row& r) { return r.*M; }};
+}
+
+template <typename Row, typename T, T Row::*M, std::int64_t lo, std::int64_t hi>
+CsvColumn<Row> IntColumn(const char* name) {
+  return {name,
+          [](const std::string& v, Row& r) -> std::string {
+            std::int64_t n = 0;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, n);
+            if (v.empty() || ec != std::errc() || p != end) return "not a whole number";
+            if (n < lo || n > hi) return "must be " + std::to_string(lo) + " to " + std::to_string(hi);
+            r.*M = static_cast<T>(n);
+            return {};
+          },
+          [](const Row& r) { return std::to_string(static_cast<std::int64_t>(r.*M)); }};
+}
+
+template <typename Row, bool Row::*M>
+CsvColumn<Row> FlagColumn(const char* name) {
+  return {name,
+          [](const std::string& v, Row& r) -> std::string {
+            if (v == "0" || v == "1") {
+              r.*M = v == "1";
+              return {};
+            }
+            return "must be 0 or 1";
+          },
+          [](const Row& r) { return std::string(r.*M ? "1" : "0"); }};
+}
+
+// An amount with at most two decimals; `negative` allows amounts below zero (balances).
+template <typename Row, double Row::*M, bool negative>
+CsvColumn<Row> MoneyColumn(const char* name) {
+  return {name,
+          [](const std::string& v, Row& r) -> std::string {
+            double d = 0;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, d, std::chars_format::fixed);
+            if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d)) return "not an amount";
+            const auto dot = v.find('.');
+            if (dot != std::string::npos && v.size() - dot - 1 > 2) return "more than two decimals";
+            if (!negative && d < 0) return "must not be negative";
+            if (std::fabs(d) > 99999999.99) return "too large";
+            r.*M = d;
+            return {};
+          },
+          [](const Row& r) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.2f", r.*M);
+            return std::string(buf);
+          }};
+}
+
+// dd/mm/yyyy or empty.
+template <typename Row, std::string Row::*M>
+CsvColumn<Row> DateColumn(const char* name) {
+  return {name,
+          [](const std::string& v, Row& r) -> std::string {
+            if (!v.empty()) {
+              int d = 0, m = 0, y = 0;
+              char tail = 0;
+              if (v.size() != 10 || std::sscanf(v.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 ||
+                  d < 1 || d > 31 || m < 1 || m > 12 || y < 1900) {
+                return "not a date dd/mm/yyyy";
+              }
+            }
+            r.*M = v;
+            return {};
+          },
+          [](const Row& r) { return r.*M; }};
+}
+
+}  // namespace orvo

@@ -1,0 +1,206 @@
+// Column tables of the item and customer files, and the generic parse/format over them.
+#include "csv/shop_csv.h"
+
+#include <map>
+#include <set>
+
+#include "csv/csv_columns.h"
+#include "csv/csv_reader.h"
+
+namespace orvo {
+namespace {
+
+template <int k>
+CsvColumn<ItemRow> SkuColumn(const char* name) {
+  return {name,
+          [](const std::string& v, ItemRow& r) -> std::string {
+            auto ansi = Utf8ToAnsi(v);
+            if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
+            if (ansi->size() > 39) return "longer than 39 characters";
+            r.sku[k] = v;
+            return {};
+          },
+          [](const ItemRow& r) { return r.sku[k]; }};
+}
+
+using I = ItemRow;
+const std::vector<CsvColumn<I>>& ItemColumns() {
+  static const std::vector<CsvColumn<I>> cols = {
+      IntColumn<I, std::int64_t, &I::number, 1, 999999999999999999>("number"),
+      TextColumn<I, &I::description, 39>("description"),
+      IntColumn<I, int, &I::category, 0, 17>("category"),
+      MoneyColumn<I, &I::retailPrice, false>("retail_price"),
+      MoneyColumn<I, &I::tradePrice, false>("trade_price"),
+      MoneyColumn<I, &I::costPrice, false>("cost_price"),
+      IntColumn<I, int, &I::taxCode, 0, 3>("tax_code"),
+      IntColumn<I, std::int64_t, &I::stock, -2147483647, 2147483647>("stock"),
+      SkuColumn<0>("sku1"),
+      SkuColumn<1>("sku2"),
+      SkuColumn<2>("sku3"),
+      SkuColumn<3>("sku4"),
+      TextColumn<I, &I::orderCode, 39>("order_code"),
+      FlagColumn<I, &I::weightPriced>("weight_priced"),
+      FlagColumn<I, &I::alternateFree>("alternate_free"),
+      FlagColumn<I, &I::roundDown>("round_down"),
+      FlagColumn<I, &I::saleOrReturn>("sale_or_return"),
+      IntColumn<I, int, &I::stockPicture, 0, 24>("stock_picture"),
+      FlagColumn<I, &I::ownPicture>("own_picture"),
+      IntColumn<I, std::int64_t, &I::restockLevel, 0, 2147483647>("restock_level"),
+      IntColumn<I, std::int64_t, &I::minOrder, 0, 2147483647>("min_order"),
+      IntColumn<I, std::int64_t, &I::orderQuantity, 0, 2147483647>("order_quantity"),
+      IntColumn<I, std::int64_t, &I::onOrder, 0, 2147483647>("on_order"),
+      IntColumn<I, std::int64_t, &I::committed, 0, 2147483647>("committed"),
+      IntColumn<I, std::int64_t, &I::deliveryLead, 0, 2147483647>("delivery_lead"),
+      IntColumn<I, std::int64_t, &I::labels, 0, 2147483647>("labels"),
+      MoneyColumn<I, &I::deliveryCharge, false>("delivery_charge"),
+      MoneyColumn<I, &I::weight, false>("weight"),
+      DateColumn<I, &I::dateAdded>("date_added"),
+      TextColumn<I, &I::notes, 79>("notes"),
+  };
+  return cols;
+}
+
+using C = CustomerRow;
+const std::vector<CsvColumn<C>>& CustomerColumns() {
+  static const std::vector<CsvColumn<C>> cols = {
+      IntColumn<C, std::int64_t, &C::number, 1, 100000000000000000>("number"),
+      TextColumn<C, &C::name, 29>("name"),
+      TextColumn<C, &C::road, 29>("road"),
+      TextColumn<C, &C::area, 29>("area"),
+      TextColumn<C, &C::town, 29>("town"),
+      TextColumn<C, &C::postCode, 9>("post_code"),
+      TextColumn<C, &C::telephone, 19>("telephone"),
+      TextColumn<C, &C::extension, 19>("extension"),
+      TextColumn<C, &C::telephone2, 19>("telephone2"),
+      TextColumn<C, &C::fax, 19>("fax"),
+      TextColumn<C, &C::email, 39>("email"),
+      TextColumn<C, &C::contact, 59>("contact"),
+      TextColumn<C, &C::shipName, 59>("ship_name"),
+      TextColumn<C, &C::shipRoad, 29>("ship_road"),
+      TextColumn<C, &C::shipArea, 29>("ship_area"),
+      TextColumn<C, &C::shipTown, 29>("ship_town"),
+      TextColumn<C, &C::shipPostCode, 9>("ship_post_code"),
+      TextColumn<C, &C::notes, 199>("notes"),
+      IntColumn<C, std::int64_t, &C::group, 1, 2000>("group"),
+      IntColumn<C, int, &C::terms, 1, 8>("terms"),
+      IntColumn<C, std::int64_t, &C::taxCode, 0, 2>("tax_code"),
+      MoneyColumn<C, &C::balance, true>("balance"),
+      MoneyColumn<C, &C::creditLimit, false>("credit_limit"),
+      MoneyColumn<C, &C::totalPurchases, true>("total_purchases"),
+      IntColumn<C, std::int64_t, &C::transactions, 0, 2147483647>("transactions"),
+      TextColumn<C, &C::comment, 29>("comment"),
+      TextColumn<C, &C::comment2, 39>("comment2"),
+      TextColumn<C, &C::card1, 39>("card1"),
+      TextColumn<C, &C::card1Expiry, 19>("card1_expiry"),
+      TextColumn<C, &C::card2, 39>("card2"),
+      TextColumn<C, &C::card2Expiry, 19>("card2_expiry"),
+      TextColumn<C, &C::origination, 11>("origination"),
+      TextColumn<C, &C::lastUsed, 15>("last_used"),
+      TextColumn<C, &C::lastPayment, 15>("last_payment"),
+      IntColumn<C, std::int64_t, &C::lastReference, 0, 2147483647>("last_reference"),
+  };
+  return cols;
+}
+
+template <typename Row>
+Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColumn<Row>>& cols,
+                               const char* required2, std::string (*check)(const Row&)) {
+  auto records = ReadCsv(text);
+  if (!records.ok()) return records.status();
+  if (records->empty()) return Status::Invalid("the file is empty: the first line must name the columns");
+  const CsvRecord& header = records->front();
+  std::vector<const CsvColumn<Row>*> order;
+  std::set<std::string> seen;
+  for (const std::string& name : header.fields) {
+    const CsvColumn<Row>* col = nullptr;
+    for (const auto& c : cols) {
+      if (name == c.name) col = &c;
+    }
+    if (!col) return Status::Invalid("line " + std::to_string(header.line) + ": unknown column \"" + name + "\"");
+    if (!seen.insert(name).second) {
+      return Status::Invalid("line " + std::to_string(header.line) + ": column \"" + name + "\" appears twice");
+    }
+    order.push_back(col);
+  }
+  for (const char* needed : {"number", required2}) {
+    if (!seen.count(needed)) {
+      return Status::Invalid("line " + std::to_string(header.line) + ": the column \"" + needed + "\" is missing");
+    }
+  }
+  std::vector<Row> rows;
+  std::map<std::int64_t, int> numbers;
+  std::string first;
+  int bad = 0;
+  for (std::size_t k = 1; k < records->size(); ++k) {
+    const CsvRecord& rec = (*records)[k];
+    const std::string at = "line " + std::to_string(rec.line);
+    std::string error;
+    if (rec.fields.size() != order.size()) {
+      error = at + ": " + std::to_string(rec.fields.size()) + " fields where the header has " +
+              std::to_string(order.size());
+    }
+    Row row;
+    for (std::size_t f = 0; error.empty() && f < order.size(); ++f) {
+      std::string why = order[f]->parse(rec.fields[f], row);
+      if (!why.empty()) error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + rec.fields[f] + "\")";
+    }
+    if (error.empty()) {
+      if (std::string why = check(row); !why.empty()) error = at + ", " + why;
+    }
+    if (error.empty()) {
+      auto [it, fresh] = numbers.emplace(row.number, rec.line);
+      if (!fresh) error = at + ", field \"number\": " + std::to_string(row.number) + " is already on line " + std::to_string(it->second);
+    }
+    if (!error.empty()) {
+      if (bad++ == 0) first = error;
+      continue;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (bad) {
+    if (bad > 1) first += " (and " + std::to_string(bad - 1) + " more bad lines)";
+    return Status::Invalid(first + "; nothing was imported");
+  }
+  return rows;
+}
+
+template <typename Row>
+std::string Format(const std::vector<Row>& rows, const std::vector<CsvColumn<Row>>& cols) {
+  std::vector<std::string> fields;
+  for (const auto& c : cols) fields.push_back(c.name);
+  std::string out = CsvLine(fields);
+  for (const Row& r : rows) {
+    fields.clear();
+    for (const auto& c : cols) fields.push_back(c.format(r));
+    out += CsvLine(fields);
+  }
+  return out;
+}
+
+template <typename Row>
+std::vector<std::string> Names(const std::vector<CsvColumn<Row>>& cols) {
+  std::vector<std::string> out;
+  for (const auto& c : cols) out.push_back(c.name);
+  return out;
+}
+
+}  // namespace
+
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
+  return Parse<ItemRow>(text, ItemColumns(), "description", +[](const ItemRow& r) -> std::string {
+    return r.description.empty() ? "field \"description\": must not be empty" : "";
+  });
+}
+Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
+  return Parse<CustomerRow>(text, CustomerColumns(), "name", +[](const CustomerRow& r) -> std::string {
+    return r.name.size() < 2 ? "field \"name\": must have at least two characters" : "";
+  });
+}
+std::string ItemsToCsv(const std::vector<ItemRow>& items) { return Format(items, ItemColumns()); }
+std::string CustomersToCsv(const std::vector<CustomerRow>& customers) {
+  return Format(customers, CustomerColumns());
+}
+std::vector<std::string> ItemCsvColumns() { return Names(ItemColumns()); }
+std::vector<std::string> CustomerCsvColumns() { return Names(CustomerColumns()); }
+
+}  // namespace orvo

@@ -1,0 +1,54 @@
+// The one writer: jobs from many connection threads are run by a single thread, grouped into
+// one SQLite transaction per batch, and each caller is answered only after its batch is
+// durable (COMMIT with synchronous=FULL).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "store/connection.h"
+
+namespace orvo {
+
+class CommitQueue {
+ public:
+  // A job runs inside the batch's transaction, under its own savepoint. It returns its
+  // answer, or a failed Status when the database failed it (its changes are then undone
+  // and the caller gets the job's failure answer).
+  using Job = std::function<Result<std::int64_t>(Connection&)>;
+
+  explicit CommitQueue(std::unique_ptr<Connection> writer);
+  ~CommitQueue();  // finishes the queued jobs, then stops the thread
+
+  // Runs `job` and waits until its batch is committed; `failure` is the answer when the
+  // job or its batch could not be stored.
+  std::int64_t run(Job job, std::int64_t failure);
+
+  // Largest number of jobs committed together so far (for the benchmark report).
+  std::size_t largestBatch() const { return largest_; }
+
+ private:
+  struct Pending {
+    Job job;
+    std::int64_t failure;
+    std::promise<std::int64_t> answer;
+  };
+  void loop();
+  void runBatch(std::deque<Pending>& batch);
+
+  std::unique_ptr<Connection> writer_;
+  std::mutex mu_;
+  std::condition_variable wake_;
+  std::deque<Pending> queue_;
+  bool stopping_ = false;
+  std::size_t largest_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,425 @@
+// The eleven operations: lookups, parameters, pictures, button pages, customers, commits.
+#include "service/shop_server.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <map>
+
+#include "serverlink/record_text.h"
+#include "service/parameter_settings.h"
+#include "service/record_convert.h"
+#include "shop/customer_store.h"
+#include "shop/item_store.h"
+#include "shop/operator_store.h"
+#include "shop/settings_store.h"
+#include "shop/transaction_store.h"
+#include "store/ansi_text.h"
+
+namespace orvo {
+namespace {
+
+// A whole decimal number of at most 18 digits (no sign, no spaces).
+bool DecimalNumber(const std::string& text, std::int64_t& v) {
+  if (text.empty() || text.size() > 18) return false;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return true;
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm;
+}
+
+// The customer time stamp "%02d:%02d%02d/%02d/%d".
+std::string StampNow() {
+  const std::tm tm = LocalNow();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d%02d/%02d/%d", tm.tm_hour, tm.tm_min, tm.tm_mday,
+                tm.tm_mon + 1, tm.tm_year + 1900);
+  return buf;
+}
+
+std::string DateNow() {
+  const std::tm tm = LocalNow();
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
+  return buf;
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+ItemRecord ItemOrNone(const std::optional<ItemRow>& row) {
+  if (row) return ToItemRecord(*row);
+  ItemRecord none;
+  std::memset(&none, 0, sizeof none);
+  return none;
+}
+
+CustomerRecord CustomerOrNone(const std::optional<CustomerRow>& row) {
+  if (row) return ToCustomerRecord(*row);
+  CustomerRecord none;
+  std::memset(&none, 0, sizeof none);
+  return none;
+}
+
+// A plain file name: no path separator, drive, or parent reference, nothing hidden.
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (ch == '/' || ch == '\\' || ch == ':' || b < 0x20) return false;
+  }
+  return name.find("..") == std::string::npos;
+}
+
+std::string PictureNameOf(const ItemRow& item) {
+  if (item.ownPicture) return "m" + std::to_string(item.number) + ".bmp";
+  if (item.stockPicture > 0) return "STOCK" + std::to_string(item.stockPicture) + ".bmp";
+  return {};
+}
+
+void FillPage(ButtonPage& io, const std::vector<ItemRow>& items) {
+  std::memset(io.itemNumbers, 0, sizeof io.itemNumbers);
+  std::memset(io.texts, 0, sizeof io.texts);
+  for (std::size_t i = 0; i < items.size() && i < ButtonPage::kButtons; ++i) {
+    io.itemNumbers[i] = items[i].number;
+    WriteText(io.texts[i], Utf8ToAnsi(items[i].description).value_or(""));
+    WriteText(io.texts[ButtonPage::kPictureTextBase + i], PictureNameOf(items[i]));
+  }
+  if (!items.empty()) io.position = items.front().number;
+}
+
+// Units of each item in the sale's lines.
+std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
+  std::map<std::int64_t, std::int64_t> units;
+  for (const TransactionLineRow& line : t.lines) ++units[line.item];
+  return units;
+}
+
+}  // namespace
+
+ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer)
+    : options_(std::move(options)),
+      vault_(vault),
+      readers_(options_.database),
+      writer_(std::make_unique<CommitQueue>(std::move(writer))) {}
+
+Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
+  if (sodium_init() < 0) return Status::IoError("cannot initialise libsodium");
+  struct stat st{};
+  if (::stat(options.database.c_str(), &st) != 0) {
+    return Status::NotFound("no shop database " + options.database + " (make one with init)");
+  }
+  auto writer = Connection::open(options.database, SqliteDb::Mode::kReadWrite);
+  if (!writer.ok()) return writer.status();
+  auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
+  if (!vault.ok()) return vault.status();
+  return std::unique_ptr<ShopServer>(new ShopServer(
+      options, *vault, std::make_unique<Connection>(std::move(writer).value())));
+}
+
+Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
+  std::string text;
+  const std::int64_t key = req.key;
+  if (!FieldText(req.text, text)) return ItemOrNone(std::nullopt);
+  auto c = readers_.borrow();
+  if (!c.ok()) return c.status();
+  Result<std::optional<ItemRow>> row = std::optional<ItemRow>();
+  std::int64_t number = 0;
+  if (key == -1 && DecimalNumber(text, number)) {
+    row = ItemByNumber(**c, number);
+  } else if (key == -1) {
+    row = ItemByDescription(**c, text, 0);
+  } else if (key >= 1) {
+    row = ItemByDescription(**c, text, key);
+  } else if (key == 0) {
+    row = ItemByOrderCode(**c, text);
+  } else if (key == -2) {
+    row = ItemBySku(**c, text, 0);
+  } else if (key > INT64_MIN + 2) {
+    row = ItemBySku(**c, text, -key - 2);
+  }
+  if (!row.ok()) return row.status();
+  return ItemOrNone(*row);
+}
+
+Result<CustomerRecord> ShopServer::customerLookup(const CustomerLookupRequest& req) {
+  std::string key;
+  const std::int64_t start = req.start;
+  if (!FieldText(req.key, key)) return CustomerOrNone(std::nullopt);
+  auto c = readers_.borrow();
+  if (!c.ok()) return c.status();
+  Result<std::optional<CustomerRow>> row = std::optional<CustomerRow>();
+  std::int64_t number = 0;
+  if (DecimalNumber(key, number)) {
+    // A number names one customer: there is no next match.
+    if (start <= 0) row = CustomerByNumber(**c, number);
+  } else {
+    row = CustomerByName(**c, key, start > 0 ? start : 0);
+  }
+  if (!row.ok()) return row.status();
+  return CustomerOrNone(*row);
+}
+
+Result<ParametersRecord> ShopServer::getParameters() {
+  auto c = readers_.borrow();
+  if (!c.ok()) return c.status();
+  auto settings = AllSettings(**c);
+  if (!settings.ok()) return settings.status();
+  auto operators = AllOperators(**c, vault_);
+  if (!operators.ok()) return operators.status();
+  auto next = NextTransactionNumber(**c);
+  if (!next.ok()) return next.status();
+  return BuildParameters(*settings, *operators, *next);
+}
+
+Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
+  const std::int64_t n = writer_->run(
+      [](Connection& c) -> Result<std::int64_t> {
+        auto counter = Counter(c, "next_customer", 1);
+        if (!counter.ok()) return counter.status();
+        auto highest = HighestCustomerNumber(c);
+        if (!highest.ok()) return highest.status();
+        std::int64_t n = std::max(*counter, *highest + 1);
+        if (n > CustomerRecord::kMaxNumber) return std::int64_t{0};
+        if (Status s = PutCounter(c, "next_customer", n + 1); !s.ok()) return s;
+        return n;
+      },
+      -1);
+  if (n < 0) return Status::IoError("cannot reserve a customer number");
+  std::array<char, 40> text{};
+  // 0 (numbers used up) goes out as "0", which the till refuses with its own message.
+  std::snprintf(text.data(), text.size(), "%lld", static_cast<long long>(n));
+  return text;
+}
+
+Status ShopServer::pictureChunk(PictureChunk& io) {
+  std::string name;
+  const std::int32_t offset = io.offsetOrSize;
+  io.offsetOrSize = 0;
+  std::memset(io.data, 0, sizeof io.data);
+  if (!std::memchr(io.fileName, 0, sizeof io.fileName)) return Status::Ok();
+  name = ReadText(io.fileName);
+  if (!PlainFileName(name) || offset < 0 || options_.pictureFolder.empty()) return Status::Ok();
+  const std::string path = options_.pictureFolder + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Status::Ok();
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
+    ::close(fd);
+    return Status::Ok();
+  }
+  const auto size = static_cast<std::int64_t>(st.st_size);
+  if (offset > 0 && offset >= size) {
+    ::close(fd);
+    return Status::Ok();
+  }
+  const std::int64_t want = std::min<std::int64_t>(PictureChunk::kChunkSize, size - offset);
+  std::int64_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd, io.data + got, static_cast<std::size_t>(want - got), offset + got);
+    if (n <= 0) break;
+    got += n;
+  }
+  ::close(fd);
+  if (got != want) {
+    std::memset(io.data, 0, sizeof io.data);
+    return Status::Ok();
+  }
+  io.offsetOrSize = offset == 0 ? static_cast<std::int32_t>(size) : static_cast<std::int32_t>(got);
+  return Status::Ok();
+}
+
+Status ShopServer::firstButtonPage(ButtonPage& io) {
+  const std::int32_t category = io.category;
+  io.position = 0;
+  if (category < 0 || category > 18) {
+    FillPage(io, {});
+    return Status::Ok();
+  }
+  auto c = readers_.borrow();
+  if (!c.ok()) return c.status();
+  auto items = ItemsFrom(**c, category, 1, ButtonPage::kButtons);
+  if (!items.ok()) return items.status();
+  FillPage(io, *items);
+  return Status::Ok();
+}
+
+// position is the number of the first item of the page on display.
+Status ShopServer::nextButtonPage(ButtonPage& io) {
+  const std::int32_t category = io.category;
+  const std::int32_t direction = io.direction;
+  const std::int64_t position = io.position;
+  if (category < 0 || category > 18 || position < 0 ||
+      (direction != ButtonPage::kDirectionNext && direction != ButtonPage::kDirectionPrevious)) {
+    FillPage(io, {});
+    io.position = position;
+    return Status::Ok();
+  }
+  auto c = readers_.borrow();
+  if (!c.ok()) return c.status();
+  std::vector<ItemRow> page;
+  if (direction == ButtonPage::kDirectionNext) {
+    auto items = ItemsFrom(**c, category, position, 2 * ButtonPage::kButtons);
+    if (!items.ok()) return items.status();
+    if (items->size() > ButtonPage::kButtons) page.assign(items->begin() + ButtonPage::kButtons, items->end());
+  } else {
+    auto items = ItemsBefore(**c, category, position, ButtonPage::kButtons);
+    if (!items.ok()) return items.status();
+    if (!items->empty() && items->size() < ButtonPage::kButtons) {
+      // Fewer than a page before: go back to the first page, so pages stay aligned.
+      items = ItemsFrom(**c, category, 1, ButtonPage::kButtons);
+      if (!items.ok()) return items.status();
+    }
+    page = std::move(*items);
+  }
+  FillPage(io, page);
+  if (page.empty()) io.position = position;  // the till keeps showing the page it has
+  return Status::Ok();
+}
+
+std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
+  CustomerRow row;
+  if (!FromCustomerRecord(rec, row)) return answer::kInvalid;
+  if (row.number < 1 || row.number > CustomerRecord::kMaxNumber || row.name.size() < 2 ||
+      row.group < 1 || row.group > 2000 || row.terms < 1 || row.terms > 8) {
+    return answer::kInvalid;
+  }
+  row.origination = DateNow();
+  row.lastUsed = "NEW";
+  row.lastPayment.clear();
+  row.lastReference = 0;
+  return static_cast<std::int32_t>(writer_->run(
+      [row](Connection& c) -> Result<std::int64_t> {
+        auto existing = CustomerByNumber(c, row.number);
+        if (!existing.ok()) return existing.status();
+        if (*existing) return std::int64_t{answer::kCustomerInUse};
+        if (Status s = UpsertCustomer(c, row); !s.ok()) return s;
+        auto counter = Counter(c, "next_customer", 1);
+        if (!counter.ok()) return counter.status();
+        if (*counter <= row.number) {
+          if (Status s = PutCounter(c, "next_customer", row.number + 1); !s.ok()) return s;
+        }
+        return std::int64_t{answer::kStored};
+      },
+      answer::kCustomerFileError));
+}
+
+std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
+  CustomerRow row;
+  if (!FromCustomerRecord(rec, row)) return answer::kInvalid;
+  if (row.number < 1 || row.number > CustomerRecord::kMaxNumber || row.name.size() < 2 ||
+      row.group < 1 || row.group > 2000 || row.terms < 1 || row.terms > 8) {
+    return answer::kInvalid;
+  }
+  return static_cast<std::int32_t>(writer_->run(
+      [row](Connection& c) mutable -> Result<std::int64_t> {
+        auto existing = CustomerByNumber(c, row.number);
+        if (!existing.ok()) return existing.status();
+        if (!*existing) return std::int64_t{answer::kCustomerGone};
+        // The account itself is kept by the server: sales, refunds and payments move it.
+        row.balance = (*existing)->balance;
+        row.lastReference = (*existing)->lastReference;
+        row.origination = (*existing)->origination;
+        row.lastUsed = (*existing)->lastUsed;
+        row.lastPayment = (*existing)->lastPayment;
+        if (Status s = UpsertCustomer(c, row); !s.ok()) return s;
+        return std::int64_t{answer::kStored};
+      },
+      answer::kCustomerFileError));
+}
+
+std::int32_t ShopServer::commitSale(const TransactionRecord& rec) { return commit(rec, false); }
+std::int32_t ShopServer::commitRefund(const TransactionRecord& rec) { return commit(rec, true); }
+
+std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
+  auto t = std::make_shared<TransactionRow>();
+  if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
+  if (refund && (t->paymentType != "Refund" || t->repaymentForm < 0 || t->repaymentForm > 3 ||
+                 t->itemsFaulty < 0 || t->itemsFaulty > 1)) {
+    return answer::kRefundInvalidType;
+  }
+  if (refund && t->repaymentForm == 3 && t->customer == 0) return answer::kRefundNoCustomer;
+  const std::string fingerprint = TransactionFingerprint(rec);
+  const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
+
+  const std::int64_t r = writer_->run(
+      [t, fingerprint, refund](Connection& c) -> Result<std::int64_t> {
+        auto replay = FindReplay(c, refund, t->computer, t->proposedNumber, fingerprint);
+        if (!replay.ok()) return replay.status();
+        if (*replay) return **replay + answer::kNumberOffset;
+
+        std::optional<CustomerRow> customer;
+        if (t->customer != 0) {
+          auto found = CustomerByNumber(c, t->customer);
+          if (!found.ok()) return found.status();
+          if (!*found) {
+            return std::int64_t{refund ? answer::kRefundInvalidCustomer : answer::kSaleInvalidCustomer};
+          }
+          customer = std::move(*found);
+        }
+        const auto units = UnitsPerItem(*t);
+        bool sellOutOfStock = false;
+        if (!refund) {
+          auto settings = AllSettings(c);
+          if (!settings.ok()) return settings.status();
+          auto it = settings->find("sell_out_of_stock");
+          sellOutOfStock = it != settings->end() && it->second != "0" && !it->second.empty();
+        }
+        for (const auto& [item, n] : units) {
+          auto stock = ItemStock(c, item);
+          if (!stock.ok()) return stock.status();
+          if (!*stock) return std::int64_t{refund ? answer::kRefundInvalidItem : answer::kSaleUnknownItem};
+          if (!refund && !sellOutOfStock && **stock < n) return std::int64_t{answer::kSaleOutOfStock};
+        }
+
+        auto number = NextTransactionNumber(c);
+        if (!number.ok()) return number.status();
+        if (*number > INT32_MAX - answer::kNumberOffset) return std::int64_t{refund ? answer::kRefundFileError : answer::kSaleFileError};
+        t->number = *number;
+        t->committedAt = UtcNow();
+        if (customer) {
+          t->balanceBefore = customer->balance;
+          if (!refund) {
+            customer->transactions += 1;
+            customer->totalPurchases += t->grandTotal;
+            customer->lastUsed = StampNow();
+            customer->lastReference = t->number;
+            if (t->paymentType == "Credit") customer->balance += t->grandTotal;
+          } else if (t->repaymentForm == 3) {
+            customer->balance -= t->grandTotal;
+          }
+          t->balanceAfter = customer->balance;
+          if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
+        }
+        if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
+        if (!refund || t->itemsFaulty == 0) {
+          for (const auto& [item, n] : units) {
+            if (Status s = AddStock(c, item, refund ? n : -n); !s.ok()) return s;
+          }
+        }
+        return t->number + answer::kNumberOffset;
+      },
+      failure);
+  return static_cast<std::int32_t>(r);
+}
+
+}  // namespace orvo

@@ -1,0 +1,69 @@
+// The eleven operations of the Orvo server over one shop database. Safe to call from many
+// connection threads at once: reads borrow pooled connections, writes go through the one
+// writer's commit queue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/status.h"
+#include "service/commit_queue.h"
+#include "service/reader_pool.h"
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/parameters_record.h"
+#include "serverlink/picture_chunk.h"
+#include "serverlink/transaction_record.h"
+#include "shop/pin_vault.h"
+
+namespace orvo {
+
+// Answers of operations 7 to 10 (r >= 20 of 9 and 10 is the stored number + 21).
+namespace answer {
+inline constexpr std::int32_t kStored = 0;
+inline constexpr std::int32_t kInvalid = 1;  // "Invalid number": a malformed record
+inline constexpr std::int32_t kCustomerInUse = 3, kCustomerGone = 3, kCustomerFileError = 4;
+inline constexpr std::int32_t kSaleInvalidCustomer = 2, kSaleUnknownItem = 4, kSaleOutOfStock = 5,
+                              kSaleFileError = 6;
+inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3, kRefundFileError = 5,
+                              kRefundInvalidItem = 8, kRefundNoCustomer = 10;
+inline constexpr std::int32_t kNumberOffset = 21;
+}  // namespace answer
+
+class ShopServer {
+ public:
+  struct Options {
+    std::string database;
+    std::string pictureFolder;  // pictures are served from here only
+  };
+  static Result<std::unique_ptr<ShopServer>> open(const Options& options);
+
+  Result<ItemRecord> itemLookup(const ItemLookupRequest& req);
+  Result<CustomerRecord> customerLookup(const CustomerLookupRequest& req);
+  Result<ParametersRecord> getParameters();
+  Result<std::array<char, 40>> nextCustomerNumber();
+  Status pictureChunk(PictureChunk& io);
+  Status firstButtonPage(ButtonPage& io);
+  Status nextButtonPage(ButtonPage& io);
+  std::int32_t addCustomer(const CustomerRecord& rec);
+  std::int32_t amendCustomer(const CustomerRecord& rec);
+  std::int32_t commitSale(const TransactionRecord& rec);
+  std::int32_t commitRefund(const TransactionRecord& rec);
+
+  const CommitQueue& commitQueue() const { return *writer_; }
+
+ private:
+  ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
+  std::int32_t commit(const TransactionRecord& rec, bool refund);
+
+  Options options_;
+  PinVault vault_;
+  ReaderPool readers_;
+  std::unique_ptr<CommitQueue> writer_;
+};
+
+}  // namespace orvo

@@ -1,0 +1,132 @@
+// SQL of the customers table.
+#include "shop/customer_store.h"
+
+#include "store/ansi_text.h"
+
+namespace orvo {
+namespace {
+
+#define CUSTOMER_COLUMNS                                                                      \
+  "number, name, road, area, town, post_code, telephone, extension, telephone2, fax, "        \
+  "ship_name, ship_road, ship_area, ship_town, ship_post_code, contact, notes, "              \
+  "customer_group, comment, comment2, card1, card1_expiry, card2, card2_expiry, email, "      \
+  "terms, tax_code, balance, credit_limit, total_purchases, transactions, last_reference, "   \
+  "origination, last_used, last_payment"
+
+// The text members in column order (after number).
+std::string CustomerRow::*const kTexts[] = {
+    &CustomerRow::name,      &CustomerRow::road,         &CustomerRow::area,
+    &CustomerRow::town,      &CustomerRow::postCode,     &CustomerRow::telephone,
+    &CustomerRow::extension, &CustomerRow::telephone2,   &CustomerRow::fax,
+    &CustomerRow::shipName,  &CustomerRow::shipRoad,     &CustomerRow::shipArea,
+    &CustomerRow::shipTown,  &CustomerRow::shipPostCode, &CustomerRow::contact,
+    &CustomerRow::notes};
+std::string CustomerRow::*const kTexts2[] = {
+    &CustomerRow::comment, &CustomerRow::comment2,    &CustomerRow::card1, &CustomerRow::card1Expiry,
+    &CustomerRow::card2,   &CustomerRow::card2Expiry, &CustomerRow::email};
+std::string CustomerRow::*const kTexts3[] = {&CustomerRow::origination, &CustomerRow::lastUsed,
+                                             &CustomerRow::lastPayment};
+
+CustomerRow ReadCustomer(const SqliteStmt& s) {
+  CustomerRow r;
+  int i = 0;
+  r.number = s.int64(i++);
+  for (auto m : kTexts) r.*m = s.text(i++);
+  r.group = s.int64(i++);
+  for (auto m : kTexts2) r.*m = s.text(i++);
+  r.terms = s.int32(i++);
+  r.taxCode = s.int64(i++);
+  r.balance = s.real(i++);
+  r.creditLimit = s.real(i++);
+  r.totalPurchases = s.real(i++);
+  r.transactions = s.int64(i++);
+  r.lastReference = s.int64(i++);
+  for (auto m : kTexts3) r.*m = s.text(i++);
+  return r;
+}
+
+Result<std::optional<CustomerRow>> One(SqliteStmt* s) {
+  std::optional<CustomerRow> row;
+  if (s->step()) row = ReadCustomer(*s);
+  if (!s->status().ok()) return s->status();
+  s->reset();
+  return row;
+}
+
+}  // namespace
+
+Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t number) {
+  auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers WHERE number = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, number);
+  return One(*s);
+}
+
+Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_view partUtf8,
+                                                  std::int64_t after) {
+  const std::string fold = FoldUtf8(partUtf8);
+  if (after <= 0) {
+    auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers WHERE instr(name_fold, ?1) > 0 "
+                    "ORDER BY name_fold, number LIMIT 1");
+    if (!s.ok()) return s.status();
+    (*s)->bindBlob(1, fold.data(), fold.size());
+    return One(*s);
+  }
+  auto s = c.stmt(
+      "SELECT " CUSTOMER_COLUMNS " FROM customers WHERE instr(name_fold, ?1) > 0 AND "
+      "(name_fold, number) > (SELECT coalesce((SELECT name_fold FROM customers WHERE number = "
+      "?2), x''), ?2) ORDER BY name_fold, number LIMIT 1");
+  if (!s.ok()) return s.status();
+  (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, after);
+  return One(*s);
+}
+
+Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
+  auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers ORDER BY number");
+  if (!s.ok()) return s.status();
+  std::vector<CustomerRow> rows;
+  while ((*s)->step()) rows.push_back(ReadCustomer(**s));
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return rows;
+}
+
+Status UpsertCustomer(Connection& c, const CustomerRow& r) {
+  auto s = c.stmt("INSERT OR REPLACE INTO customers(" CUSTOMER_COLUMNS ", name_fold) VALUES(?1, "
+                  "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+                  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, "
+                  "?34, ?35, ?36)");
+  if (!s.ok()) return s.status();
+  SqliteStmt& q = **s;
+  q.add(r.number);
+  for (auto m : kTexts) q.add(r.*m);
+  q.add(r.group);
+  for (auto m : kTexts2) q.add(r.*m);
+  q.add(r.terms).add(r.taxCode).add(r.balance).add(r.creditLimit);
+  q.add(r.totalPurchases).add(r.transactions).add(r.lastReference);
+  for (auto m : kTexts3) q.add(r.*m);
+  const std::string fold = FoldUtf8(r.name);
+  q.addBlob(fold.data(), fold.size());
+  return q.run();
+}
+
+Status UpdateCustomerAccount(Connection& c, const CustomerRow& r) {
+  auto s = c.stmt("UPDATE customers SET balance = ?2, total_purchases = ?3, transactions = ?4, "
+                  "last_reference = ?5, last_used = ?6 WHERE number = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, r.number).bind(2, r.balance).bind(3, r.totalPurchases).bind(4, r.transactions);
+  (*s)->bind(5, r.lastReference).bind(6, r.lastUsed);
+  return (*s)->run();
+}
+
+Result<std::int64_t> HighestCustomerNumber(Connection& c) {
+  auto s = c.stmt("SELECT coalesce(max(number), 0) FROM customers");
+  if (!s.ok()) return s.status();
+  std::int64_t n = 0;
+  if ((*s)->step()) n = (*s)->int64(0);
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return n;
+}
+
+}  // namespace orvo

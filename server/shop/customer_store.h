@@ -1,0 +1,25 @@
+// Customers in the shop database.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "shop/shop_rows.h"
+#include "store/connection.h"
+
+namespace orvo {
+
+Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t number);
+// Customers whose name contains `part` (case-insensitive), in order of name then number;
+// `after` = 0 for the first match, else the customer after which to continue.
+Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_view partUtf8,
+                                                  std::int64_t after);
+Result<std::vector<CustomerRow>> AllCustomers(Connection& c);
+Status UpsertCustomer(Connection& c, const CustomerRow& row);
+// Updates the running account members after a sale or refund.
+Status UpdateCustomerAccount(Connection& c, const CustomerRow& row);
+Result<std::int64_t> HighestCustomerNumber(Connection& c);
+
+}  // namespace orvo

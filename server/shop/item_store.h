@@ -1,0 +1,37 @@
+// Items in the shop database: reading by the lookup forms and pages, writing by import and sales.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shop/shop_rows.h"
+#include "store/connection.h"
+
+namespace orvo {
+
+// Lookups return nullopt when there is no (further) match.
+Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number);
+// Case-insensitive prefix of the description, in order of description then number;
+// `after` = 0 for the first match, else the item after which to continue.
+Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view prefixUtf8,
+                                                 std::int64_t after);
+// Exact, case-insensitive match of the order code; the lowest item number wins.
+Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8);
+// Any of the four SKUs contains the text (case-insensitive), in item number order.
+Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf8,
+                                         std::int64_t after);
+// Up to `count` items of a display category (18 = all) in item number order: forward from
+// number `from` (inclusive), or backward before `before`, returned in ascending order.
+Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t from, int count);
+Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64_t before,
+                                         int count);
+Result<std::vector<ItemRow>> AllItems(Connection& c);
+
+Status UpsertItem(Connection& c, const ItemRow& item);
+// Stock of an item; nullopt when it does not exist.
+Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);
+Status AddStock(Connection& c, std::int64_t number, std::int64_t delta);
+
+}  // namespace orvo

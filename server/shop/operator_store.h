@@ -1,0 +1,16 @@
+// Operators (numbers 1-99, names, PINs encrypted at rest).
+#pragma once
+
+#include <vector>
+
+#include "shop/pin_vault.h"
+#include "shop/shop_rows.h"
+#include "store/connection.h"
+
+namespace orvo {
+
+Result<std::vector<OperatorRow>> AllOperators(Connection& c, const PinVault& vault);
+// Checks number 1-99, a name, and a PIN of one to nine digits, then stores it.
+Status PutOperator(Connection& c, const PinVault& vault, const OperatorRow& op);
+
+}  // namespace orvo

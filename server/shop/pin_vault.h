@@ -1,0 +1,28 @@
+// Operator PINs at rest: encrypted with a key kept in a file beside the database (owner-only
+// permissions). The server must send PINs to the tills in clear, so they are encrypted, not
+// hashed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/status.h"
+
+namespace orvo {
+
+class PinVault {
+ public:
+  // Reads the key file, creating it with a fresh random key when `create` is set.
+  static Result<PinVault> open(const std::string& keyPath, bool create);
+  static std::string keyPathFor(const std::string& dbPath) { return dbPath + ".key"; }
+
+  std::vector<std::uint8_t> seal(const std::string& pin) const;
+  Result<std::string> open(const std::vector<std::uint8_t>& sealed) const;
+
+ private:
+  std::array<std::uint8_t, 32> key_{};
+};
+
+}  // namespace orvo

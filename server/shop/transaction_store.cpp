@@ -1,0 +1,127 @@
+// SQL of the transactions and transaction_lines tables.
+#include "shop/transaction_store.h"
+
+#include "shop/settings_store.h"
+
+namespace orvo {
+
+Result<std::int64_t> NextTransactionNumber(Connection& c) {
+  auto s = c.stmt("SELECT max(number) FROM transactions");
+  if (!s.ok()) return s.status();
+  std::optional<std::int64_t> highest;
+  if ((*s)->step() && !(*s)->isNull(0)) highest = (*s)->int64(0);
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  if (highest) return *highest + 1;
+  return Counter(c, "first_transaction", 1);
+}
+
+Result<std::optional<std::int64_t>> FindReplay(Connection& c, bool refund, const std::string& computer,
+                                               std::int64_t proposed, const std::string& fingerprint) {
+  auto s = c.stmt("SELECT number FROM transactions WHERE computer = ?1 AND proposed_number = ?2 "
+                  "AND kind = ?3 AND fingerprint = ?4 ORDER BY number LIMIT 1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, computer).bind(2, proposed).bind(3, refund ? "refund" : "sale");
+  (*s)->bindBlob(4, fingerprint.data(), fingerprint.size());
+  std::optional<std::int64_t> n;
+  if ((*s)->step()) n = (*s)->int64(0);
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return n;
+}
+
+Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint) {
+  auto s = c.stmt(
+      "INSERT INTO transactions(number, kind, computer, proposed_number, fingerprint, "
+      "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, "
+      "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "
+      "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "
+      "till_time, till_date, note, repayment_form, items_faulty) VALUES(?1, ?2, ?3, ?4, ?5, ?6, "
+      "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, "
+      "?25, ?26, ?27, ?28, ?29, ?30)");
+  if (!s.ok()) return s.status();
+  SqliteStmt& q = **s;
+  q.add(t.number).add(t.refund ? "refund" : "sale").add(t.computer);
+  q.add(t.proposedNumber).addBlob(fingerprint.data(), fingerprint.size());
+  q.add(t.committedAt).add(t.customer).add(t.customerName).add(t.clerk);
+  q.add(static_cast<std::int64_t>(t.lines.size()));
+  for (double v : {t.totalNontaxable, t.totalTaxable, t.subtotal, t.totalTax1, t.totalTax2,
+                   t.totalCost, t.grandTotal, t.totalDiscount, t.paidCash, t.paidEft,
+                   t.paidEftOther, t.paidCheque, t.balanceBefore, t.balanceAfter}) {
+    q.add(v);
+  }
+  q.add(t.paymentType).add(t.tillTime).add(t.tillDate).add(t.note);
+  q.add(t.repaymentForm).add(t.itemsFaulty);
+  if (Status st = q.run(); !st.ok()) return st;
+
+  auto l = c.stmt("INSERT INTO transaction_lines(transaction_number, line, item, description, "
+                  "nontaxable, taxable, tax1, tax2, cost, discount, total) VALUES(?1, ?2, ?3, ?4, "
+                  "?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+  if (!l.ok()) return l.status();
+  for (std::size_t k = 0; k < t.lines.size(); ++k) {
+    const TransactionLineRow& line = t.lines[k];
+    SqliteStmt& ql = **l;
+    ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
+    for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount, line.total}) {
+      ql.add(v);
+    }
+    if (Status st = ql.run(); !st.ok()) return st;
+  }
+  return Status::Ok();
+}
+
+Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
+  auto s = c.stmt("SELECT number, kind, computer, proposed_number, committed_at, customer, "
+                  "customer_name, clerk, grand_total, payment_type, till_time, till_date, note, "
+                  "repayment_form, items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, "
+                  "paid_cheque FROM transactions ORDER BY number DESC LIMIT ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
+  std::vector<TransactionRow> out;
+  while ((*s)->step()) {
+    const SqliteStmt& q = **s;
+    TransactionRow t;
+    t.number = q.int64(0);
+    t.refund = q.text(1) == "refund";
+    t.computer = q.text(2);
+    t.proposedNumber = q.int64(3);
+    t.committedAt = q.text(4);
+    t.customer = q.int64(5);
+    t.customerName = q.text(6);
+    t.clerk = q.int64(7);
+    t.grandTotal = q.real(8);
+    t.paymentType = q.text(9);
+    t.tillTime = q.text(10);
+    t.tillDate = q.text(11);
+    t.note = q.text(12);
+    t.repaymentForm = q.int32(13);
+    t.itemsFaulty = q.int32(14);
+    t.totalTax1 = q.real(15);
+    t.totalTax2 = q.real(16);
+    t.paidCash = q.real(17);
+    t.paidEft = q.real(18);
+    t.paidCheque = q.real(19);
+    out.push_back(std::move(t));
+  }
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  if (withLines) {
+    for (TransactionRow& t : out) {
+      auto l = c.stmt("SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
+                      "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
+      if (!l.ok()) return l.status();
+      (*l)->bind(1, t.number);
+      while ((*l)->step()) {
+        const SqliteStmt& q = **l;
+        TransactionLineRow line{q.int64(0), q.text(1), q.real(2), q.real(3), q.real(4),
+                                q.real(5),  q.real(6), q.real(7), q.real(8)};
+        t.lines.push_back(std::move(line));
+      }
+      if (!(*l)->status().ok()) return (*l)->status();
+      (*l)->reset();
+    }
+  }
+  return out;
+}
+
+}  // namespace orvo

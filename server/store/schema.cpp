@@ -1,0 +1,197 @@
+// Numbered migrations of the shop database. Never edit a migration once released: add one.
+#include "store/schema.h"
+
+#include <string>
+
+namespace orvo {
+namespace {
+
+struct Migration {
+  int version;
+  const char* sql;
+};
+
+// Texts are stored in UTF-8; the *_fold columns hold the upper-cased Windows-1252 form the
+// case-insensitive searches compare (BLOB, compared byte by byte).
+constexpr Migration kMigrations[] = {
+    {1, R"sql(
+CREATE TABLE settings(
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE counters(
+  name TEXT PRIMARY KEY,
+  value INTEGER NOT NULL
+) WITHOUT ROWID;
+
+CREATE TABLE operators(
+  number INTEGER PRIMARY KEY CHECK (number BETWEEN 1 AND 99),
+  name TEXT NOT NULL,
+  pin BLOB NOT NULL,
+  hidden INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE items(
+  number INTEGER PRIMARY KEY CHECK (number > 0),
+  description TEXT NOT NULL,
+  description_fold BLOB NOT NULL,
+  sku1 TEXT NOT NULL DEFAULT '',
+  sku2 TEXT NOT NULL DEFAULT '',
+  sku3 TEXT NOT NULL DEFAULT '',
+  sku4 TEXT NOT NULL DEFAULT '',
+  sku_fold BLOB NOT NULL,
+  order_code TEXT NOT NULL DEFAULT '',
+  order_code_fold BLOB NOT NULL,
+  category INTEGER NOT NULL CHECK (category BETWEEN 0 AND 17),
+  retail_price REAL NOT NULL DEFAULT 0,
+  trade_price REAL NOT NULL DEFAULT 0,
+  cost_price REAL NOT NULL DEFAULT 0,
+  tax_code INTEGER NOT NULL DEFAULT 1,
+  stock INTEGER NOT NULL DEFAULT 0,
+  restock_level INTEGER NOT NULL DEFAULT 0,
+  min_order INTEGER NOT NULL DEFAULT 0,
+  order_quantity INTEGER NOT NULL DEFAULT 0,
+  on_order INTEGER NOT NULL DEFAULT 0,
+  committed INTEGER NOT NULL DEFAULT 0,
+  delivery_lead INTEGER NOT NULL DEFAULT 0,
+  labels INTEGER NOT NULL DEFAULT 0,
+  delivery_charge REAL NOT NULL DEFAULT 0,
+  weight REAL NOT NULL DEFAULT 0,
+  weight_priced INTEGER NOT NULL DEFAULT 0,
+  stock_picture INTEGER NOT NULL DEFAULT 0,
+  own_picture INTEGER NOT NULL DEFAULT 0,
+  alternate_free INTEGER NOT NULL DEFAULT 0,
+  round_down INTEGER NOT NULL DEFAULT 0,
+  sale_or_return INTEGER NOT NULL DEFAULT 0,
+  date_added TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX items_by_description ON items(description_fold, number);
+CREATE INDEX items_by_order_code ON items(order_code_fold);
+CREATE INDEX items_by_category ON items(category, number);
+
+CREATE TABLE customers(
+  number INTEGER PRIMARY KEY CHECK (number BETWEEN 1 AND 100000000000000000),
+  name TEXT NOT NULL,
+  name_fold BLOB NOT NULL,
+  road TEXT NOT NULL DEFAULT '',
+  area TEXT NOT NULL DEFAULT '',
+  town TEXT NOT NULL DEFAULT '',
+  post_code TEXT NOT NULL DEFAULT '',
+  telephone TEXT NOT NULL DEFAULT '',
+  extension TEXT NOT NULL DEFAULT '',
+  telephone2 TEXT NOT NULL DEFAULT '',
+  fax TEXT NOT NULL DEFAULT '',
+  ship_name TEXT NOT NULL DEFAULT '',
+  ship_road TEXT NOT NULL DEFAULT '',
+  ship_area TEXT NOT NULL DEFAULT '',
+  ship_town TEXT NOT NULL DEFAULT '',
+  ship_post_code TEXT NOT NULL DEFAULT '',
+  contact TEXT NOT NULL DEFAULT '',
+  notes TEXT NOT NULL DEFAULT '',
+  customer_group INTEGER NOT NULL DEFAULT 1,
+  comment TEXT NOT NULL DEFAULT '',
+  comment2 TEXT NOT NULL DEFAULT '',
+  card1 TEXT NOT NULL DEFAULT '',
+  card1_expiry TEXT NOT NULL DEFAULT '',
+  card2 TEXT NOT NULL DEFAULT '',
+  card2_expiry TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  terms INTEGER NOT NULL DEFAULT 1,
+  tax_code INTEGER NOT NULL DEFAULT 1,
+  balance REAL NOT NULL DEFAULT 0,
+  credit_limit REAL NOT NULL DEFAULT 2000,
+  total_purchases REAL NOT NULL DEFAULT 0,
+  transactions INTEGER NOT NULL DEFAULT 0,
+  last_reference INTEGER NOT NULL DEFAULT 0,
+  origination TEXT NOT NULL DEFAULT '',
+  last_used TEXT NOT NULL DEFAULT 'NEW',
+  last_payment TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX customers_by_name ON customers(name_fold, number);
+
+CREATE TABLE transactions(
+  number INTEGER PRIMARY KEY CHECK (number >= 0),
+  kind TEXT NOT NULL CHECK (kind IN ('sale', 'refund')),
+  computer TEXT NOT NULL,
+  proposed_number INTEGER NOT NULL,
+  fingerprint BLOB NOT NULL,
+  committed_at TEXT NOT NULL,
+  customer INTEGER NOT NULL,
+  customer_name TEXT NOT NULL DEFAULT '',
+  clerk INTEGER NOT NULL,
+  line_count INTEGER NOT NULL,
+  total_nontaxable REAL NOT NULL,
+  total_taxable REAL NOT NULL,
+  subtotal REAL NOT NULL,
+  total_tax1 REAL NOT NULL,
+  total_tax2 REAL NOT NULL,
+  total_cost REAL NOT NULL,
+  grand_total REAL NOT NULL,
+  total_discount REAL NOT NULL,
+  paid_cash REAL NOT NULL,
+  paid_eft REAL NOT NULL,
+  paid_eft_other REAL NOT NULL,
+  paid_cheque REAL NOT NULL,
+  balance_before REAL NOT NULL,
+  balance_after REAL NOT NULL,
+  payment_type TEXT NOT NULL,
+  till_time TEXT NOT NULL,
+  till_date TEXT NOT NULL,
+  note TEXT NOT NULL,
+  repayment_form INTEGER NOT NULL DEFAULT 0,
+  items_faulty INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX transactions_by_proposal ON transactions(computer, proposed_number);
+
+CREATE TABLE transaction_lines(
+  transaction_number INTEGER NOT NULL REFERENCES transactions(number),
+  line INTEGER NOT NULL,
+  item INTEGER NOT NULL,
+  description TEXT NOT NULL,
+  nontaxable REAL NOT NULL,
+  taxable REAL NOT NULL,
+  tax1 REAL NOT NULL,
+  tax2 REAL NOT NULL,
+  cost REAL NOT NULL,
+  discount REAL NOT NULL,
+  total REAL NOT NULL,
+  PRIMARY KEY (transaction_number, line)
+) WITHOUT ROWID;
+)sql"},
+};
+
+}  // namespace
+
+int LatestSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
+
+Result<int> SchemaVersion(const SqliteDb& db) {
+  auto stmt = db.prepare("PRAGMA user_version");
+  if (!stmt.ok()) return stmt.status();
+  if (!stmt->step()) return Status::IoError("cannot read the schema version");
+  return stmt->int32(0);
+}
+
+Status MigrateSchema(const SqliteDb& db) {
+  auto current = SchemaVersion(db);
+  if (!current.ok()) return current.status();
+  if (*current > LatestSchemaVersion()) {
+    return Status::Invalid("the database has schema version " + std::to_string(*current) +
+                           ", newer than this program (" + std::to_string(LatestSchemaVersion()) +
+                           ")");
+  }
+  for (const Migration& m : kMigrations) {
+    if (m.version <= *current) continue;
+    SqliteTransaction txn(db);
+    if (Status s = txn.begin(); !s.ok()) return s;
+    if (Status s = db.exec(m.sql); !s.ok()) return s;
+    // user_version takes no parameter; the value is this program's own constant.
+    const std::string set = "PRAGMA user_version=" + std::to_string(m.version);
+    if (Status s = db.exec(set.c_str()); !s.ok()) return s;
+    if (Status s = txn.commit(); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+}  // namespace orvo

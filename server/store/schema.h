@@ -1,0 +1,17 @@
+// The shop database's schema, brought up to date by numbered migrations.
+#pragma once
+
+#include "platform/base/status.h"
+#include "store/sqlite_db.h"
+
+namespace orvo {
+
+// Newest schema version this program knows.
+int LatestSchemaVersion();
+// Runs every migration above the database's user_version, each in its own transaction.
+// A database newer than this program is refused.
+Status MigrateSchema(const SqliteDb& db);
+// The database's user_version.
+Result<int> SchemaVersion(const SqliteDb& db);
+
+}  // namespace orvo

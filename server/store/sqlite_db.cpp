@@ -1,0 +1,155 @@
+// SQLite connection and statement wrappers.
+#include "store/sqlite_db.h"
+
+#include <utility>
+
+namespace orvo {
+
+SqliteStmt& SqliteStmt::operator=(SqliteStmt&& o) noexcept {
+  if (this != &o) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    db_ = o.db_;
+    stmt_ = std::exchange(o.stmt_, nullptr);
+    status_ = std::move(o.status_);
+  }
+  return *this;
+}
+
+SqliteStmt::~SqliteStmt() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+SqliteStmt& SqliteStmt::bind(int i, std::int64_t v) {
+  sqlite3_bind_int64(stmt_, i, v);
+  return *this;
+}
+SqliteStmt& SqliteStmt::bind(int i, double v) {
+  sqlite3_bind_double(stmt_, i, v);
+  return *this;
+}
+SqliteStmt& SqliteStmt::bind(int i, std::string_view text) {
+  sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+SqliteStmt& SqliteStmt::bindBlob(int i, const void* data, std::size_t size) {
+  sqlite3_bind_blob(stmt_, i, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
+  return *this;
+}
+SqliteStmt& SqliteStmt::bindNull(int i) {
+  sqlite3_bind_null(stmt_, i);
+  return *this;
+}
+
+bool SqliteStmt::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc != SQLITE_DONE) {
+    status_ = Status::IoError(std::string("database: ") + sqlite3_errmsg(db_));
+  }
+  return false;
+}
+
+Status SqliteStmt::run() {
+  while (step()) {
+  }
+  Status s = status_;
+  reset();
+  return s;
+}
+
+void SqliteStmt::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+  status_ = Status::Ok();
+  cursor_ = 0;
+}
+
+std::string SqliteStmt::text(int col) const {
+  const auto* p = sqlite3_column_text(stmt_, col);
+  const int n = sqlite3_column_bytes(stmt_, col);
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+std::vector<std::uint8_t> SqliteStmt::blob(int col) const {
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+  const int n = sqlite3_column_bytes(stmt_, col);
+  return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>();
+}
+
+SqliteDb& SqliteDb::operator=(SqliteDb&& o) noexcept {
+  if (this != &o) {
+    if (db_) sqlite3_close_v2(db_);
+    db_ = std::exchange(o.db_, nullptr);
+  }
+  return *this;
+}
+
+SqliteDb::~SqliteDb() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
+  int flags = SQLITE_OPEN_NOMUTEX;
+  switch (mode) {
+    case Mode::kReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case Mode::kReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case Mode::kCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+  }
+  SqliteDb db;
+  const int rc = sqlite3_open_v2(path.c_str(), &db.db_, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string msg = "cannot open database " + path + ": " +
+                      (db.db_ ? sqlite3_errmsg(db.db_) : sqlite3_errstr(rc));
+    return Status::IoError(msg);
+  }
+  sqlite3_extended_result_codes(db.db_, 1);
+  sqlite3_busy_timeout(db.db_, 10000);
+  if (mode != Mode::kReadOnly) {
+    if (Status s = db.exec("PRAGMA journal_mode=WAL"); !s.ok()) return s;
+  }
+  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+    if (Status s = db.exec(pragma); !s.ok()) return s;
+  }
+  return db;
+}
+
+Result<SqliteStmt> SqliteDb::prepare(std::string_view sql) const {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                         &stmt, nullptr) != SQLITE_OK) {
+    return error("prepare");
+  }
+  return SqliteStmt(db_, stmt);
+}
+
+Status SqliteDb::exec(const char* sql) const {
+  char* err = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string msg = std::string("database: ") + (err ? err : "error") + " (" + sql + ")";
+    sqlite3_free(err);
+    return Status::IoError(msg);
+  }
+  return Status::Ok();
+}
+
+Status SqliteDb::error(std::string_view what) const {
+  return Status::IoError(std::string("database ") + std::string(what) + ": " + sqlite3_errmsg(db_));
+}
+
+SqliteTransaction::~SqliteTransaction() {
+  if (open_) db_.exec("ROLLBACK");
+}
+
+Status SqliteTransaction::begin() {
+  Status s = db_.exec("BEGIN IMMEDIATE");
+  open_ = s.ok();
+  return s;
+}
+
+Status SqliteTransaction::commit() {
+  Status s = db_.exec("COMMIT");
+  if (s.ok()) open_ = false;
+  return s;
+}
+
+}  // namespace orvo
