@@ -1,0 +1,92 @@
+// orvo-server: the reference Orvo server and its admin command line.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  orvo::BlockStopSignals();  // before any thread starts, so that serve can wait for them
+  CLI::App app{"orvo-server: the Orvo shop server (SQLite) and its admin commands"};
+  app.require_subcommand(1);
+  std::string db = "shop.db";
+  auto dbOption = [&db](CLI::App* cmd) {
+    cmd->add_option("--db", db, "shop database file")->capture_default_str();
+  };
+  int rc = 0;
+
+  auto* init = app.add_subcommand("init", "make a new shop database with default settings");
+  dbOption(init);
+  init->callback([&] { rc = orvo::CmdInit(db); });
+
+  std::string listen = "127.0.0.1:7135", pictures;
+  auto* serve = app.add_subcommand("serve", "answer the tills (loopback unless --listen names another address)");
+  dbOption(serve);
+  serve->add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)")->capture_default_str();
+  serve->add_option("--pictures", pictures, "picture folder (default: 'pictures' beside the database)");
+  serve->callback([&] { rc = orvo::CmdServe(db, listen, pictures); });
+
+  std::string csv, out;
+  auto* importItems = app.add_subcommand("import-items", "add or replace items from a CSV file (all or nothing)");
+  dbOption(importItems);
+  importItems->add_option("file", csv, "CSV file")->required();
+  importItems->callback([&] { rc = orvo::CmdImport(db, csv, false); });
+  auto* importCustomers =
+      app.add_subcommand("import-customers", "add or replace customers from a CSV file (all or nothing)");
+  dbOption(importCustomers);
+  importCustomers->add_option("file", csv, "CSV file")->required();
+  importCustomers->callback([&] { rc = orvo::CmdImport(db, csv, true); });
+  auto* exportItems = app.add_subcommand("export-items", "write every item as CSV");
+  dbOption(exportItems);
+  exportItems->add_option("--out", out, "file to write (default: standard output)");
+  exportItems->callback([&] { rc = orvo::CmdExport(db, out, false); });
+  auto* exportCustomers = app.add_subcommand("export-customers", "write every customer as CSV");
+  dbOption(exportCustomers);
+  exportCustomers->add_option("--out", out, "file to write (default: standard output)");
+  exportCustomers->callback([&] { rc = orvo::CmdExport(db, out, true); });
+
+  int number = 0;
+  std::string name, pin;
+  bool hidden = false;
+  auto* setOperator = app.add_subcommand("set-operator", "add or change an operator (number 1-99, PIN of 1-9 digits)");
+  dbOption(setOperator);
+  setOperator->add_option("number", number, "operator number 1-99")->required();
+  setOperator->add_option("name", name, "operator name")->required();
+  setOperator->add_option("pin", pin, "PIN, one to nine digits")->required();
+  setOperator->add_flag("--hidden", hidden, "leave the operator out of the logon list");
+  setOperator->callback([&] { rc = orvo::CmdSetOperator(db, number, name, pin, hidden); });
+
+  std::string settingName, settingValue;
+  auto* settings = app.add_subcommand("settings", "list the shop settings, or set one: settings NAME VALUE");
+  dbOption(settings);
+  settings->add_option("name", settingName, "setting to change");
+  settings->add_option("value", settingValue, "its new value");
+  settings->callback([&] { rc = orvo::CmdSettings(db, settingName, settingValue, settings->count("value") > 0); });
+
+  std::string server;
+  bool withShop = true;
+  auto* tillConfig = app.add_subcommand("till-config", "write a till's orvc.cfg that contacts this server at its first start");
+  tillConfig->add_option("--db", db, "shop database whose settings the file starts with")->capture_default_str();
+  tillConfig->add_option("--server", server, "HOST:PORT of the server as the till reaches it")->required();
+  tillConfig->add_option("--out", out, "DIR/orvc.cfg to write")->required();
+  tillConfig->add_flag("!--no-shop", withShop, "use default settings instead of the shop database's");
+  tillConfig->callback([&] { rc = orvo::CmdTillConfig(withShop ? db : std::string(), server, out); });
+
+  int limit = 50;
+  bool lines = false;
+  auto* transactions = app.add_subcommand("transactions", "list the newest committed sales and refunds");
+  dbOption(transactions);
+  transactions->add_option("--limit", limit, "how many (0 = all)")->capture_default_str();
+  transactions->add_flag("--lines", lines, "show each transaction's lines");
+  transactions->callback([&] { rc = orvo::CmdTransactions(db, limit, lines); });
+
+  std::string dir;
+  auto* demo = app.add_subcommand("demo", "make the demo shop in a new folder DIR");
+  demo->add_option("dir", dir, "folder to make")->required();
+  demo->callback([&] { rc = orvo::CmdDemo(dir); });
+
+  CLI11_PARSE(app, argc, argv);
+  return rc;
+}

@@ -1,0 +1,187 @@
+// Customers added and amended, sales and refunds committed: answers, stock, accounts, numbering
+// and replays.
+#include <cmath>
+#include <limits>
+
+#include "shop/customer_store.h"
+#include "shop/item_store.h"
+#include "shop/transaction_store.h"
+#include "shop_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+class Commits : public ShopFixture {
+ protected:
+  std::int64_t stock(std::int64_t item) {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto s = ItemStock(*c, item);
+    return s.ok() && *s ? **s : -999;
+  }
+  CustomerRow customer(std::int64_t n) {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto row = CustomerByNumber(*c, n);
+    return row.ok() && *row ? **row : CustomerRow{};
+  }
+  std::vector<TransactionRow> stored() {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto rows = RecentTransactions(*c, 0, true);
+    return rows.ok() ? *rows : std::vector<TransactionRow>{};
+  }
+};
+
+TEST_F(Commits, AddAndAmendCustomerAnswers) {
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(1)), 3);  // "In use"
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(0)), 1);
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(CustomerRecord::kMaxNumber + 1)), 1);
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(8, "A")), 1);
+  CustomerRecord unterminated = NewCustomerRecord(8);
+  std::memset(unterminated.road, 'R', sizeof unterminated.road);
+  EXPECT_EQ(shop_->addCustomer(unterminated), 1);
+  CustomerRecord nan = NewCustomerRecord(8);
+  nan.balance = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(shop_->addCustomer(nan), 1);
+
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(8, "NEW SHOP")), 0);
+  CustomerRow added = customer(8);
+  EXPECT_EQ(added.name, "NEW SHOP");
+  EXPECT_DOUBLE_EQ(added.balance, 25);
+  EXPECT_EQ(added.lastUsed, "NEW");
+  EXPECT_EQ(added.origination.size(), 10u);
+
+  EXPECT_EQ(shop_->amendCustomer(NewCustomerRecord(99)), 3);  // "Item no longer exists"
+  CustomerRecord amend = NewCustomerRecord(1, "SMITH JOHN");
+  WriteText(amend.town, "BROOKVILLE");
+  amend.balance = 9999;  // the account is the server's
+  EXPECT_EQ(shop_->amendCustomer(amend), 0);
+  EXPECT_EQ(customer(1).town, "BROOKVILLE");
+  EXPECT_DOUBLE_EQ(customer(1).balance, 100);
+}
+
+TEST_F(Commits, SaleRefusals) {
+  auto unknownCustomer = Sale({4});
+  unknownCustomer->customerNumber = 77;
+  EXPECT_EQ(shop_->commitSale(*unknownCustomer), 2);
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 999})), 4);
+  EXPECT_EQ(shop_->commitSale(*Sale({21})), 5);         // none in stock
+  EXPECT_EQ(shop_->commitSale(*Sale({15, 15, 15})), 5);  // two in stock, three sold
+
+  auto empty = Sale({4});
+  empty->count = 0;
+  auto tooMany = Sale({4});
+  tooMany->count = 401;
+  auto nan = Sale({4});
+  nan->grandTotal = std::numeric_limits<float>::infinity();
+  auto lineNan = Sale({4});
+  lineNan->lineTotal[0] = std::numeric_limits<float>::quiet_NaN();
+  auto unterminated = Sale({4});
+  std::memset(unterminated->descriptions[0], 'D', 40);
+  auto noComputerEnd = Sale({4});
+  std::memset(noComputerEnd->computerName, 'C', 40);
+  for (auto* bad : {empty.get(), tooMany.get(), nan.get(), lineNan.get(), unterminated.get(), noComputerEnd.get()}) {
+    EXPECT_EQ(shop_->commitSale(*bad), 1);
+  }
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(stock(15), 2);
+  EXPECT_EQ(stock(4), 100);
+}
+
+TEST_F(Commits, SalesAreNumberedGapFreeAndTakeStock) {
+  EXPECT_EQ(shop_->commitSale(*Sale({15, 15}, "TILL1", 1)), 1 + 21);
+  EXPECT_EQ(shop_->commitSale(*Sale({21}, "TILL1", 2)), 5);  // refused: no number used
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 4, 4, 1}, "TILL1", 2)), 2 + 21);
+  EXPECT_EQ(stock(15), 0);
+  EXPECT_EQ(stock(4), 97);
+  EXPECT_EQ(stock(1), 9);
+  auto rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].number, 2);
+  EXPECT_EQ(rows[0].lines.size(), 4u);
+  EXPECT_EQ(rows[0].lines[3].item, 1);
+  EXPECT_EQ(rows[0].computer, "TILL1");
+
+  ASSERT_TRUE(SetSetting(db_, "sell_out_of_stock", "1").ok());
+  EXPECT_EQ(shop_->commitSale(*Sale({21}, "TILL1", 3)), 3 + 21);
+  EXPECT_EQ(stock(21), -1);
+}
+
+TEST_F(Commits, CreditSaleUpdatesTheAccount) {
+  auto sale = Sale({4, 1}, "TILL1", 1, 5.0f);
+  sale->customerNumber = 1;
+  WriteText(sale->paymentType, "Credit");
+  sale->paidCash = 0;
+  EXPECT_EQ(shop_->commitSale(*sale), 1 + 21);
+  CustomerRow c = customer(1);
+  EXPECT_DOUBLE_EQ(c.balance, 110);
+  EXPECT_EQ(c.transactions, 1);
+  EXPECT_DOUBLE_EQ(c.totalPurchases, 10);
+  EXPECT_EQ(c.lastReference, 1);
+  EXPECT_EQ(c.lastUsed.size(), 15u);  // "hh:mmdd/mm/yyyy"
+  EXPECT_EQ(c.lastUsed[2], ':');
+
+  auto cash = Sale({4}, "TILL1", 2, 5.0f);  // a customer paying cash: no balance change
+  cash->customerNumber = 1;
+  EXPECT_EQ(shop_->commitSale(*cash), 2 + 21);
+  EXPECT_DOUBLE_EQ(customer(1).balance, 110);
+  EXPECT_EQ(customer(1).transactions, 2);
+}
+
+TEST_F(Commits, RefundAnswersStockAndCredit) {
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0)), 1 + 21);
+  EXPECT_EQ(stock(4), 101);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 1, 1, "TILL1", 2)), 2 + 21);  // faulty: not back to stock
+  EXPECT_EQ(stock(4), 101);
+
+  auto notRefund = Refund({4}, 0, 0, "TILL1", 3);
+  WriteText(notRefund->paymentType, "Cash");
+  EXPECT_EQ(shop_->commitRefund(*notRefund), 2);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 4, 0, "TILL1", 3)), 2);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 2, "TILL1", 3)), 2);
+  auto unknown = Refund({4}, 0, 0, "TILL1", 3);
+  unknown->customerNumber = 77;
+  EXPECT_EQ(shop_->commitRefund(*unknown), 3);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 3, 0, "TILL1", 3)), 10);  // credit without a customer
+  EXPECT_EQ(shop_->commitRefund(*Refund({999}, 0, 0, "TILL1", 3)), 8);
+  auto bad = Refund({4}, 0, 0, "TILL1", 3);
+  bad->count = 0;
+  EXPECT_EQ(shop_->commitRefund(*bad), 1);
+
+  auto credit = Refund({1, 1}, 3, 0, "TILL1", 3);
+  credit->customerNumber = 1;
+  EXPECT_EQ(shop_->commitRefund(*credit), 3 + 21);  // same numbering as sales
+  EXPECT_DOUBLE_EQ(customer(1).balance, 98);
+  EXPECT_EQ(stock(1), 12);
+  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 4)), 4 + 21);
+}
+
+TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
+  auto first = Sale({4, 4, 1}, "TILL1", 7);
+  EXPECT_EQ(shop_->commitSale(*first), 1 + 21);
+
+  auto again = Sale({4, 4, 1}, "TILL1", 7);  // paid again later, by card
+  WriteText(again->time, "10:17");
+  WriteText(again->date, "Fri 18 Dec 26 ");
+  WriteText(again->paymentType, "EFT");
+  again->paidCash = 0;
+  again->paidEft = again->grandTotal;
+  EXPECT_EQ(shop_->commitSale(*again), 1 + 21);
+  EXPECT_EQ(stock(4), 98);
+  EXPECT_EQ(stock(1), 9);
+  EXPECT_EQ(stored().size(), 1u);
+
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 1}, "TILL1", 7)), 2 + 21);     // other lines: a new sale
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 4, 1}, "TILL2", 7)), 3 + 21);  // other till: a new sale
+  EXPECT_EQ(stock(4), 95);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 0, 0, "TILL1", 7)), 4 + 21);  // a refund is not the sale
+  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)), 4 + 21);  // its replay, paid by CH
+  EXPECT_EQ(stock(4), 97);
+  EXPECT_EQ(stored().size(), 4u);
+
+  // The replay still answers after a restart.
+  open();
+  EXPECT_EQ(shop_->commitSale(*again), 1 + 21);
+  EXPECT_EQ(stored().size(), 4u);
+}
+
+}  // namespace
+}  // namespace orvo::testing
