@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+#include "basket/totals_panel.h"
 #include "platform/base/cp1252.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
@@ -37,6 +38,8 @@ QString menuText(const MenuItem& item) {
     text += '\t' + QString::fromUtf8(item.key.data(), static_cast<int>(item.key.size()));
   return text;
 }
+
+constexpr int kBasketListExtent = 1000;
 
 bool isChecked(int id) {
   for (int c : kCheckedMenuItems)
@@ -71,7 +74,9 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   buildMenu();
   buildControls();
   client_->layOut();
+  client_->setPanelPainter([this](Canvas& c, int w, int h) { PaintTotalsPanel(c, t_, w, h); });
   entry_->attach(&shell_);
+  t_.basketView = this;
 
   if (options_.runStartup) {
     started_ = runStartup(shell_);
@@ -80,7 +85,9 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   }
 }
 
-TillWindow::~TillWindow() = default;
+TillWindow::~TillWindow() {
+  if (t_.basketView == this) t_.basketView = nullptr;
+}
 
 void TillWindow::buildMenu() {
   auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu
@@ -217,6 +224,25 @@ void TillWindow::setTooltipsEnabled(bool on) {
 }
 
 void TillWindow::closeWindow() { close(); }
+
+void TillWindow::addLine(std::string_view text) {
+  auto* item = new QListWidgetItem(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+  // The list scrolls sideways over 1000 pixels whatever its lines hold.
+  item->setSizeHint(QSize(kBasketListExtent, basket_->fontMetrics().height() + 6));
+  basket_->addItem(item);
+}
+
+void TillWindow::deleteLine(int index) {
+  if (index >= 0 && index < basket_->count()) delete basket_->takeItem(index);
+}
+
+void TillWindow::selectLine(int index) {
+  if (index >= 0 && index < basket_->count()) basket_->setCurrentRow(index);
+}
+
+void TillWindow::clearLines() { basket_->clear(); }
+
+int TillWindow::selectedLine() const { return basket_->currentRow(); }
 
 void TillWindow::postQuit(int code) {
   if (quitPosted_) return;

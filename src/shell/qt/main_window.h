@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "basket/basket_events.h"
 #include "shell/main_window_view.h"
 #include "shell/shell.h"
 
@@ -29,7 +30,7 @@ struct MainWindowOptions {
   bool runStartup = true;    // tests may build the window without the start-up sequence
 };
 
-class TillWindow : public QMainWindow, public MainWindowView {
+class TillWindow : public QMainWindow, public MainWindowView, public BasketView {
  public:
   TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options = {});
   ~TillWindow() override;
@@ -59,6 +60,13 @@ class TillWindow : public QMainWindow, public MainWindowView {
   void setTooltipsEnabled(bool on) override;
   void closeWindow() override;
   void postQuit(int code) override;
+
+  // BasketView: the basket list box (repaintTotals is shared with MainWindowView)
+  void addLine(std::string_view text) override;
+  void deleteLine(int index) override;
+  void selectLine(int index) override;
+  void clearLines() override;
+  int selectedLine() const override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
