@@ -7,6 +7,7 @@
 
 #include "platform/ui/ui.h"
 #include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
 #include "serverlink/server_api.h"
 #include "serverlink/terminal.h"
 #include "shell/main_window_view.h"
@@ -21,8 +22,16 @@ constexpr std::size_t kCaptionChars = 14;
 
 int currentCategory(const Terminal& t) { return t.live.optionLong(kOptCategory); }
 
-void buttonsUnreachable(Terminal& t) {
-  t.sys.ui->messageBox(Owner::kNone, "Unable to contact server for buttons.", "Problem");
+// Operations 5 and 6; a failure has been reported when this returns false.
+bool pageCall(Terminal& t, bool first) {
+  if (t.sys.server == nullptr) {
+    ShowCallFailure(*t.sys.ui, CallFailure::kButtons, Status::Rpc(0x6BA, "no server link"));
+    return false;
+  }
+  const Op op = first ? Op::kFirstButtonPage : Op::kNextButtonPage;
+  return RemoteCall(*t.sys.ui, op, CallFailure::kButtons, [&t, first] {
+           return first ? t.sys.server->firstButtonPage(t.buttons) : t.sys.server->nextButtonPage(t.buttons);
+         }).ok();
 }
 
 // Copies a successful reply to the page on display, fetches its pictures and repaints.
@@ -57,10 +66,7 @@ void firstPage(Shell& s) {
   Terminal& t = s.t;
   t.buttons.position = 0;
   t.buttons.category = currentCategory(t);
-  if (t.sys.server == nullptr || !t.sys.server->firstButtonPage(t.buttons).ok()) {
-    buttonsUnreachable(t);
-    return;
-  }
+  if (!pageCall(t, true)) return;
   showPage(s);
 }
 
@@ -68,10 +74,7 @@ void otherPage(Shell& s, int direction) {
   Terminal& t = s.t;
   t.buttons.category = currentCategory(t);
   t.buttons.direction = direction;
-  if (t.sys.server == nullptr || !t.sys.server->nextButtonPage(t.buttons).ok()) {
-    buttonsUnreachable(t);
-    return;
-  }
+  if (!pageCall(t, false)) return;
   if (t.buttons.itemNumbers[0] == 0) return;  // no such page: keep the one on display
   showPage(s);
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/ui.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
 #include "serverlink/server_api.h"
 #include "serverlink/terminal.h"
 
@@ -18,7 +19,7 @@ constexpr std::size_t kNameLimit = 39;
 void storeFailed(Terminal& t) {
   t.sys.ui->messageBox(Owner::kMainWindow, "Unable to store bitmap", "Problem");
 }
-void callFailed(Terminal& t) { t.sys.ui->messageBox(Owner::kNone, "Runtime error in picture", "Problem"); }
+void callFailed(Terminal& t, const Status& st) { ShowCallFailure(*t.sys.ui, CallFailure::kPicture, st); }
 
 bool writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
@@ -40,7 +41,7 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
   if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
   if (!isPlainFileName(name)) return PictureOutcome::kNotPlain;
   if (t.sys.server == nullptr) {  // no server link at all
-    callFailed(t);
+    callFailed(t, Status::Rpc(0x6BA, "no server link"));
     return PictureOutcome::kCallFailed;
   }
   const std::filesystem::path file = t.sys.folder / std::string(name);
@@ -48,8 +49,8 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
   PictureChunk chunk{};
   WriteText(chunk.fileName, name);
   chunk.offsetOrSize = 0;
-  if (!t.sys.server->pictureChunk(chunk).ok()) {
-    callFailed(t);
+  if (Status st = t.sys.server->pictureChunk(chunk); !st.ok()) {
+    callFailed(t, st);
     return PictureOutcome::kCallFailed;
   }
   if (chunk.offsetOrSize <= 0) return PictureOutcome::kNotOnServer;
@@ -67,9 +68,9 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
   while (remaining > 0) {
     WriteText(chunk.fileName, name);
     chunk.offsetOrSize = offset;
-    if (!t.sys.server->pictureChunk(chunk).ok()) {
+    if (Status st = t.sys.server->pictureChunk(chunk); !st.ok()) {
       std::fclose(f);
-      callFailed(t);
+      callFailed(t, st);
       return PictureOutcome::kCallFailed;
     }
     if (chunk.offsetOrSize == 0) {
