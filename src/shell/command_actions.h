@@ -26,6 +26,8 @@ void stepCategory(Shell& s, int id);
 void category(Shell& s, int id);
 void help(Shell& s, int id);
 void calendar(Shell& s, int id);
+void addNote(Shell& s, int id);
+void selectBySku(Shell& s, int id);
 void openDrawer(Shell& s, int id);
 void poleConfiguration(Shell& s, int id);
 void tillConfiguration(Shell& s, int id);

@@ -96,7 +96,7 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
     dispatchCommand(s(), id);
     EXPECT_EQ(emptied, 1) << id;
   }
-  for (int id : {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAddNote, cmd::kTendered}) {
+  for (int id : {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
     emptied = 0;
     dispatchCommand(s(), id);
     EXPECT_EQ(emptied, 0) << id;

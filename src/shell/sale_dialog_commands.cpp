@@ -1,0 +1,40 @@
+// The sale commands that run one of the small shared dialogs: the transaction note and
+// "Select by Sku".
+#include <cctype>
+
+#include "platform/base/cp1252.h"
+#include "platform/ui/ui.h"
+#include "serverlink/record_text.h"
+#include "serverlink/terminal.h"
+#include "shell/command_actions.h"
+#include "shell/shell.h"
+#include "shell/small_dialogs.h"
+
+namespace orvo::act {
+
+void addNote(Shell& s, int) {
+  Terminal& t = s.t;
+  std::string note;
+  if (noteBox(*t.sys.ui, note) != 1) return;  // an earlier note stays
+  WriteText(t.basket.note, Utf8ToCp1252(note));
+  t.sys.ui->messageBox(Owner::kMainWindow, "Added", "Transaction note");
+}
+
+void selectBySku(Shell& s, int) {
+  Terminal& t = s.t;
+  std::string prompt = "Find in SKUs:";
+  if (promptBox(*t.sys.ui, prompt, "") != 1 || prompt.empty()) {
+    t.item.number = 0;
+    return;
+  }
+  std::string text = Utf8ToCp1252(prompt);
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) c = static_cast<char>(std::toupper(u));
+  }
+  if (!s.hooks.itemSearchForSale) return;
+  const std::int64_t number = s.hooks.itemSearchForSale(t, text, 2);
+  if (number != 0) addItemByNumber(s, number);
+}
+
+}  // namespace orvo::act
