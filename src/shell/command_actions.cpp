@@ -2,6 +2,9 @@
 // the small dialogs, exit and help.
 #include "shell/command_actions.h"
 
+#include "basket/basket.h"
+#include "basket/basket_commands.h"
+#include "platform/base/cp1252.h"
 #include "platform/system/help.h"
 #include "platform/ui/ui.h"
 #include "serverlink/terminal.h"
@@ -102,36 +105,22 @@ void calendar(Shell& s, int) { calendarBox(*s.t.sys.ui); }
 
 namespace orvo {
 
-void emptySale(Shell& s) {
-  if (s.hooks.emptyBasket) s.hooks.emptyBasket(s.t);
-}
+void emptySale(Shell& s) { EmptyBasket(s.t); }
 
-void addItemByNumber(Shell& s, std::int64_t number) {
-  if (s.hooks.addItem) s.hooks.addItem(s.t, number, std::string());
-}
+void addItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
 
 void addItemFromText(Shell& s, const std::string& entryText) {
-  if (s.hooks.addItem) s.hooks.addItem(s.t, 0, entryText);
+  AddItem(s.t, 0, Cp1252ToUtf8(entryText));
 }
 
 namespace act {
 
-void tradeToggle(Shell& s, int) {
-  ParametersRecord& live = s.t.live;
-  live.setOption(kOptTradePrices, live.option(kOptTradePrices) != 0 ? 0 : 2);
-  if (s.hooks.refreshTotals) {
-    s.hooks.refreshTotals(s.t);
-  } else {
-    s.view.repaintTotals();
-  }
-}
+void tradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
 
-void voidLine(Shell& s, int) {
-  if (s.hooks.removeSelectedLine) s.hooks.removeSelectedLine(s.t);
-}
+void voidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
 
 void repeatLast(Shell& s, int) {
-  if (s.hooks.repeatLast) s.hooks.repeatLast(s.t, readEntryText(s));
+  RepeatLast(s.t, Cp1252ToUtf8(readEntryText(s)));
   s.view.setEntryText("");
 }
 

@@ -19,14 +19,6 @@ struct ShellHooks {
   // description characters, 2 within SKUs) into the current Item record and returns its
   // number, 0 when none was chosen.
   std::function<std::int64_t(Terminal&, const std::string& text, int type)> itemSearchForSale;
-
-  // The Basket's commands. add item: number 0 looks up `entryText` (record text).
-  std::function<void(Terminal&)> emptyBasket;
-  std::function<void(Terminal&, std::int64_t number, const std::string& entryText)> addItem;
-  std::function<void(Terminal&)> removeSelectedLine;
-  std::function<void(Terminal&, const std::string& entryText)> repeatLast;
-  // Repaints the totals panel after a change of pricing mode (and plays its sound).
-  std::function<void(Terminal&)> refreshTotals;
 };
 
 struct Shell {

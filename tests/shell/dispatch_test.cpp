@@ -44,6 +44,7 @@ class DispatchTest : public ShellTest {
 
 TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   t().live.setOptionLong(kOptCategory, 4);
+  openSale();
   int logons = 0;
   s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
   openPaymentDialog();
@@ -56,7 +57,7 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   }
   EXPECT_EQ(t().live.optionLong(kOptCategory), 4);
   EXPECT_EQ(logons, 0);
-  EXPECT_EQ(emptied, 0);
+  EXPECT_TRUE(saleOpen());
   EXPECT_EQ(t().live.option(kOptTradePrices), 0);
   EXPECT_TRUE(server.pageCalls.empty());
   EXPECT_TRUE(ui.dialogs().size() == 1);  // only the payment dialog itself
@@ -92,14 +93,14 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
                             cmd::kAddCustomer, cmd::kAmendCustomer, cmd::kPrintActivitySummary,
                             cmd::kDisplayPreviousLog};
   for (int id : emptyFirst) {
-    emptied = 0;
+    openSale();
     dispatchCommand(s(), id);
-    EXPECT_EQ(emptied, 1) << id;
+    EXPECT_FALSE(saleOpen()) << id;
   }
   for (int id : {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
-    emptied = 0;
+    openSale();
     dispatchCommand(s(), id);
-    EXPECT_EQ(emptied, 0) << id;
+    EXPECT_TRUE(saleOpen()) << id;
   }
 }
 
@@ -141,7 +142,6 @@ TEST_F(DispatchTest, RefusedTradeToggleIsSilent) {
   t().live.operatorNumber = 2;
   dispatchCommand(s(), cmd::kTradeToggle);
   EXPECT_EQ(t().live.option(kOptTradePrices), 2);
-  EXPECT_EQ(view.totalsRepaints, 1);
   dispatchCommand(s(), cmd::kTradeToggle);
   EXPECT_EQ(t().live.option(kOptTradePrices), 0);
 }
@@ -197,8 +197,9 @@ TEST_F(DispatchTest, CommandsPutTheFocusBackIntoTheEntryBox) {
 TEST_F(DispatchTest, LogOffSetsTheCaptionAndAsksUntilSomeoneLogsOn) {
   int attempts = 0;
   s().hooks.logon = [&](Terminal&) { return ++attempts == 3; };
+  openSale();
   dispatchCommand(s(), cmd::kLogOff);
-  EXPECT_EQ(emptied, 1);
+  EXPECT_FALSE(saleOpen());
   EXPECT_EQ(attempts, 3);
   ASSERT_FALSE(view.captions.empty());
   EXPECT_EQ(view.captions.front(), "Orvo Retail");

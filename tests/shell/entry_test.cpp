@@ -29,8 +29,7 @@ TEST_F(EntryTest, EnterInAnEmptyBoxOpensTheItemSearch) {
   entryChanged(s(), false);
   EXPECT_EQ(searched, "cola");
   EXPECT_EQ(type, 2);
-  ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(added[0].first, 42);
+  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "42"}}));
   EXPECT_EQ(view.entry, "");
   EXPECT_EQ(t().live.optionLong(kOptSearchType), 0);  // "Keep search type" not ticked
 
@@ -38,7 +37,7 @@ TEST_F(EntryTest, EnterInAnEmptyBoxOpensTheItemSearch) {
   ui.onModal("picbox", [](ScriptedDialog& d) { d.press(2); });
   view.entry = "\n";
   entryChanged(s(), false);
-  EXPECT_EQ(added.size(), 1u);
+  EXPECT_EQ(server.lookups.size(), 1u);
   EXPECT_EQ(view.entry, "");
 }
 
@@ -68,10 +67,8 @@ TEST_F(EntryTest, EnterAfterTextAddsIt) {
   entryChanged(s(), false);
   view.entry = "x\n";
   entryChanged(s(), false);
-  ASSERT_EQ(added.size(), 3u);
-  EXPECT_EQ(added[0], (std::pair<std::int64_t, std::string>{0, "abc\r\n"}));
-  EXPECT_EQ(added[1], (std::pair<std::int64_t, std::string>{0, "ABC"}));
-  EXPECT_EQ(added[2], (std::pair<std::int64_t, std::string>{0, "X"}));
+  // Not in code entry mode "abc" is item number 0; in it, the code "ABC".
+  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}}));
   EXPECT_EQ(view.entry, "");
   EXPECT_GE(view.entryFocus, 3);
 }
@@ -83,7 +80,7 @@ TEST_F(EntryTest, TypingAndCtrl) {
   view.entry = "12\r\n";
   entryChanged(s(), true);   // Ctrl held: cleared, nothing added
   EXPECT_EQ(view.entry, "");
-  EXPECT_TRUE(added.empty());
+  EXPECT_TRUE(server.lookups.empty());
   EXPECT_TRUE(ui.dialogs().empty());
 }
 
@@ -119,13 +116,15 @@ TEST_F(EntryTest, KeyTable) {
 }
 
 TEST_F(EntryTest, KeysSendTheirCommands) {
-  emptied = 0;
+  openSale();
   EXPECT_TRUE(entryKeyDown(s(), Key::kR, true));  // till closeout: empty first
-  EXPECT_EQ(emptied, 1);
+  EXPECT_FALSE(saleOpen());
+  openSale();
   EXPECT_TRUE(entryKeyDown(s(), Key::kT, true));  // till reconciliation: empty first
-  EXPECT_EQ(emptied, 2);
+  EXPECT_FALSE(saleOpen());
+  openSale();
   EXPECT_FALSE(entryKeyDown(s(), Key::kR, false));
-  EXPECT_EQ(emptied, 2);
+  EXPECT_TRUE(saleOpen());
 
   t().live.setOptionLong(kOptCategory, 18);
   server.pages = {FakeServer::makePage(1, 8)};
@@ -180,9 +179,7 @@ TEST_F(EntryTest, AddButtonAndItemButtons) {
   t().pageItems[2] = 99;
   dispatchCommand(s(), cmd::kItemButton0 + 2);
   dispatchCommand(s(), cmd::kItemButton0 + 3);  // empty button
-  ASSERT_EQ(added.size(), 2u);
-  EXPECT_EQ(added[0], (std::pair<std::int64_t, std::string>{0, "17"}));
-  EXPECT_EQ(added[1].first, 99);
+  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "17"}, {-1, "99"}}));
 
   ui.onModal("picbox", [](ScriptedDialog& d) { d.press(2); });
   dispatchCommand(s(), cmd::kAddItem);  // empty box: the item search

@@ -45,14 +45,13 @@ TEST_F(SaleDialogsTest, SelectBySkuSearchesInUpperCase) {
   dispatchCommand(s(), cmd::kSelectBySku);
   EXPECT_EQ(searched, "AB-12");
   EXPECT_EQ(type, 2);
-  ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(added[0].first, 7);
+  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "7"}}));
 
   t().item.number = 55;
   ui.onModal("editbox", [](ScriptedDialog& d) { d.press(1); });  // empty: nothing
   dispatchCommand(s(), cmd::kSelectBySku);
   EXPECT_EQ(t().item.number, 0);
-  EXPECT_EQ(added.size(), 1u);
+  EXPECT_EQ(server.lookups.size(), 1u);
 }
 
 }  // namespace

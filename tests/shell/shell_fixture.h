@@ -15,6 +15,8 @@
 #include "platform/system/clock.h"
 #include "platform/ui/scripted_ui.h"
 #include "serverlink/button_page.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/record_text.h"
 #include "serverlink/server_api.h"
@@ -53,7 +55,12 @@ class RecordingView : public MainWindowView {
 class FakeServer : public ServerApi {
  public:
   Status bind(std::string_view) override { return Status::Ok(); }
-  Status itemLookup(const ItemLookupRequest&, ItemRecord&) override { return down(); }
+  // Records what was asked and finds nothing (the basket then says "Invalid entry").
+  Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override {
+    lookups.push_back({req.key, ReadText(req.text)});
+    out = ItemRecord{};
+    return Status::Ok();
+  }
   Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return down(); }
   Status getParameters(ParametersRecord& out) override {
     ++parameterCalls;
@@ -105,6 +112,7 @@ class FakeServer : public ServerApi {
     int op, category, direction;
     std::int64_t position;
   };
+  std::vector<std::pair<std::int64_t, std::string>> lookups;  // key, text
   std::unique_ptr<ParametersRecord> parameters;  // null: operation 2 fails
   int parameterCalls = 0;
   std::map<std::string, std::string> pictures;
@@ -145,14 +153,17 @@ class ShellTest : public ::testing::Test {
     services.computerName = "TILL1";
     terminal = std::make_unique<Terminal>(services);
     shell = std::make_unique<Shell>(*terminal, view);
-    shell->hooks.emptyBasket = [this](Terminal&) { ++emptied; };
-    shell->hooks.addItem = [this](Terminal&, std::int64_t n, const std::string& text) {
-      added.push_back({n, text});
-    };
   }
   ~ShellTest() override { std::filesystem::remove_all(folder); }
 
   Terminal& t() { return *terminal; }
+  // A sale of one line is open.
+  void openSale() {
+    t().basket.count = 1;
+    t().basket.itemNumbers[0] = 5;
+  }
+  bool saleOpen() { return t().basket.lineCount() != 0; }
+  using Lookup = std::pair<std::int64_t, std::string>;
   Shell& s() { return *shell; }
   std::string readFile(const char* name) {
     std::ifstream in(folder / name, std::ios::binary);
@@ -170,8 +181,6 @@ class ShellTest : public ::testing::Test {
   RecordingView view;
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<Shell> shell;
-  int emptied = 0;
-  std::vector<std::pair<std::int64_t, std::string>> added;
 };
 
 }  // namespace orvo::testing
