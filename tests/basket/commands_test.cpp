@@ -27,10 +27,10 @@ class CommandsTest : public BasketTest {
 
 TEST_F(CommandsTest, EnterAddsTheTypedNumber) {
   EXPECT_EQ(EntryEnter(t, "17\r\n"), EntryOutcome::kHandled);
-  ASSERT_EQ(t.basket.count, 1);
-  EXPECT_EQ(t.basket.itemNumbers[0], 17);
+  ASSERT_EQ(+t.basket.count, 1);
+  EXPECT_EQ(+t.basket.itemNumbers[0], 17);
   ASSERT_EQ(server.requests.size(), 1u);
-  EXPECT_EQ(server.requests[0].key, -1);
+  EXPECT_EQ(+server.requests[0].key, -1);
   EXPECT_STREQ(server.requests[0].text, "17");
   EXPECT_EQ(ui.pleaseWaitCount(), 1);
   EXPECT_FALSE(ui.pleaseWaitOpen());
@@ -58,13 +58,13 @@ TEST_F(CommandsTest, BadEntriesSayInvalidEntry) {
     EXPECT_EQ(ui.messages().back().text, "Invalid entry");
     EXPECT_EQ(ui.messages().back().caption, "Problem");
   }
-  EXPECT_EQ(t.basket.count, 0);
+  EXPECT_EQ(+t.basket.count, 0);
 }
 
 TEST_F(CommandsTest, AbcIsLookedUpAsItemZero) {
   EntryEnter(t, "abc\r\n");
   ASSERT_EQ(server.requests.size(), 1u);
-  EXPECT_EQ(server.requests[0].key, -1);
+  EXPECT_EQ(+server.requests[0].key, -1);
   EXPECT_STREQ(server.requests[0].text, "0");
 }
 
@@ -73,9 +73,9 @@ TEST_F(CommandsTest, CodeEntryModeLooksUpTheUpperCasedCode) {
   server.byCode["ABC"] = MakeItem(40, "Coded", 1.00f);
   EXPECT_EQ(EntryEnter(t, "abc\r\n"), EntryOutcome::kHandled);
   ASSERT_EQ(server.requests.size(), 1u);
-  EXPECT_EQ(server.requests[0].key, 0);
+  EXPECT_EQ(+server.requests[0].key, 0);
   EXPECT_STREQ(server.requests[0].text, "ABC");
-  EXPECT_EQ(t.basket.count, 1);
+  EXPECT_EQ(+t.basket.count, 1);
 
   // The add button sends the text as typed.
   AddButton(t, "abc");
@@ -97,10 +97,10 @@ TEST_F(CommandsTest, EmptyEntryOpensTheItemSearch) {
   EXPECT_TRUE(server.requests.empty());
   t.item = server.byNumber[18];
   AddFoundItem(t);
-  EXPECT_EQ(t.basket.count, 1);
+  EXPECT_EQ(+t.basket.count, 1);
   t.item.number = 0;  // a cancelled search adds nothing
   AddFoundItem(t);
-  EXPECT_EQ(t.basket.count, 1);
+  EXPECT_EQ(+t.basket.count, 1);
 }
 
 TEST_F(CommandsTest, NetworkErrorShowsTheCode) {
@@ -119,7 +119,7 @@ TEST_F(CommandsTest, NetworkErrorShowsTheCode) {
 TEST_F(CommandsTest, StockCheckCountsTheLinesAlreadyIn) {
   AddItem(t, 18);  // 2 in stock
   AddItem(t, 18);
-  EXPECT_EQ(t.basket.count, 2);
+  EXPECT_EQ(+t.basket.count, 2);
   EXPECT_TRUE(ui.messages().empty());
   const TransactionRecord before = t.basket;
   AddItem(t, 18);
@@ -130,7 +130,7 @@ TEST_F(CommandsTest, StockCheckCountsTheLinesAlreadyIn) {
   EXPECT_EQ(ui.messages().back().text, "Item out of stock");
   t.live.setOption(kOptSellOutOfStock, 1);
   AddItem(t, 19);
-  EXPECT_EQ(t.basket.count, 3);
+  EXPECT_EQ(+t.basket.count, 3);
   EXPECT_EQ(view.lines.back(), "Rare (0)  9.99");
 }
 
@@ -140,16 +140,16 @@ TEST_F(CommandsTest, RepeatAddsTheLastItemQuietly) {
   const std::size_t sounds = ui.sounds().size();
   const std::size_t itemLines = display.itemLines.size();
   RepeatLast(t, "3");
-  ASSERT_EQ(t.basket.count, 4);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.basket.itemNumbers[i], 17);
+  ASSERT_EQ(+t.basket.count, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+t.basket.itemNumbers[i], 17);
   EXPECT_EQ(server.requests.size(), 4u);
   EXPECT_EQ(ui.sounds().size(), sounds);
   EXPECT_EQ(display.itemLines.size(), itemLines);
   EXPECT_FALSE(t.repeating);
   RepeatLast(t, "");  // no number: once
-  EXPECT_EQ(t.basket.count, 5);
+  EXPECT_EQ(+t.basket.count, 5);
   RepeatLast(t, "-2");  // negative: nothing
-  EXPECT_EQ(t.basket.count, 5);
+  EXPECT_EQ(+t.basket.count, 5);
 }
 
 TEST_F(CommandsTest, RepeatChecksTheLineLimitFirst) {
@@ -162,14 +162,14 @@ TEST_F(CommandsTest, RepeatChecksTheLineLimitFirst) {
   EXPECT_TRUE(server.requests.empty());
   EXPECT_TRUE(sameBasket(before));
   RepeatLast(t, "2");
-  EXPECT_EQ(t.basket.count, 400);
+  EXPECT_EQ(+t.basket.count, 400);
 
   // A full basket refuses an add without a lookup.
   server.requests.clear();
   AddItem(t, 17);
   EXPECT_TRUE(server.requests.empty());
   EXPECT_EQ(ui.messages().back().text, "Transaction limit 400 items");
-  EXPECT_EQ(t.basket.count, 400);
+  EXPECT_EQ(+t.basket.count, 400);
 }
 
 TEST_F(CommandsTest, EmptyBasketCommandsSayNoItems) {
@@ -187,12 +187,12 @@ TEST_F(CommandsTest, RemoveTakesTheSelectedLine) {
   AddItem(t, 20);
   view.selected = 1;
   RemoveSelectedLine(t);
-  ASSERT_EQ(t.basket.count, 2);
-  EXPECT_EQ(t.basket.itemNumbers[0], 17);
-  EXPECT_EQ(t.basket.itemNumbers[1], 20);
+  ASSERT_EQ(+t.basket.count, 2);
+  EXPECT_EQ(+t.basket.itemNumbers[0], 17);
+  EXPECT_EQ(+t.basket.itemNumbers[1], 20);
   EXPECT_EQ(view.lines, (std::vector<std::string>{"Coffee (100)  2.50", "Cake (100)  3.10"}));
   EXPECT_EQ(view.selected, 1);
-  EXPECT_EQ(t.basket.grandTotal, 5.60f);
+  EXPECT_EQ(+t.basket.grandTotal, 5.60f);
   EXPECT_EQ(ui.sounds().back(), kWaveRemoved);
 }
 

@@ -35,10 +35,10 @@ TEST_F(PricingTest, Tax1RoundingOnALine) {
     ItemRecord item = MakeItem(1, "Line", c.price, kTax1And2);
     item.roundDown = c.roundDown;
     ASSERT_TRUE(add(item).ok());
-    EXPECT_EQ(t.basket.tax1[0], c.tax1) << c.price;
-    EXPECT_EQ(t.basket.totalTax1, c.tax1);
-    EXPECT_EQ(t.basket.lineTotal[0], static_cast<float>(double(c.price) + c.tax1));
-    EXPECT_EQ(t.basket.grandTotal, Round2(double(c.price) + c.tax1));
+    EXPECT_EQ(+t.basket.tax1[0], c.tax1) << c.price;
+    EXPECT_EQ(+t.basket.totalTax1, c.tax1);
+    EXPECT_EQ(+t.basket.lineTotal[0], static_cast<float>(double(c.price) + c.tax1));
+    EXPECT_EQ(+t.basket.grandTotal, Round2(double(c.price) + c.tax1));
   }
 }
 
@@ -63,19 +63,19 @@ TEST_F(PricingTest, TaxCodesChooseTheTaxes) {
     ASSERT_TRUE(add(MakeItem(1, "Ten", 10.00f, c.code)).ok());
     const TransactionRecord& b = t.basket;
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(b.tax1[0], c.tax1);
-    EXPECT_EQ(b.tax2[0], c.tax2);
-    EXPECT_EQ(b.totalTax1, c.tax1);
-    EXPECT_EQ(b.totalTax2, c.tax2);
+    EXPECT_EQ(+b.tax1[0], c.tax1);
+    EXPECT_EQ(+b.tax2[0], c.tax2);
+    EXPECT_EQ(+b.totalTax1, c.tax1);
+    EXPECT_EQ(+b.totalTax2, c.tax2);
     const bool taxable = c.code != kNonTaxable;
-    EXPECT_EQ(b.taxable[0], taxable ? 10.00f : 0.0f);
-    EXPECT_EQ(b.nonTaxable[0], taxable ? 0.0f : 10.00f);
-    EXPECT_EQ(b.totalTaxable, taxable ? 10.00f : 0.0f);
-    EXPECT_EQ(b.totalNonTaxable, taxable ? 0.0f : 10.00f);
-    EXPECT_EQ(b.subtotal, 10.00f);
-    EXPECT_EQ(b.grandTotal, Round2(10.0 + c.tax1 + c.tax2));
-    EXPECT_EQ(b.totalCost, 5.00f);
-    EXPECT_EQ(b.discount[0], 0.0f);
+    EXPECT_EQ(+b.taxable[0], taxable ? 10.00f : 0.0f);
+    EXPECT_EQ(+b.nonTaxable[0], taxable ? 0.0f : 10.00f);
+    EXPECT_EQ(+b.totalTaxable, taxable ? 10.00f : 0.0f);
+    EXPECT_EQ(+b.totalNonTaxable, taxable ? 0.0f : 10.00f);
+    EXPECT_EQ(+b.subtotal, 10.00f);
+    EXPECT_EQ(+b.grandTotal, Round2(10.0 + c.tax1 + c.tax2));
+    EXPECT_EQ(+b.totalCost, 5.00f);
+    EXPECT_EQ(+b.discount[0], 0.0f);
   }
 }
 
@@ -86,11 +86,11 @@ TEST_F(PricingTest, Tax1ThresholdTaxesOnlyWhatLiesAbove) {
   const float expected[] = {0.00f, 3.50f, 10.50f};  // on 0, 20.00 and 60.00
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(add(MakeItem(5, "Sixty", 60.00f, kTax1And2)).ok());
-    EXPECT_EQ(t.basket.tax1[i], expected[i]) << i;
+    EXPECT_EQ(+t.basket.tax1[i], expected[i]) << i;
   }
-  EXPECT_EQ(t.basket.totalTax1, 14.00f);
-  EXPECT_EQ(t.basket.totalTaxable, 180.00f);
-  EXPECT_EQ(t.basket.grandTotal, 194.00f);
+  EXPECT_EQ(+t.basket.totalTax1, 14.00f);
+  EXPECT_EQ(+t.basket.totalTaxable, 180.00f);
+  EXPECT_EQ(+t.basket.grandTotal, 194.00f);
 }
 
 TEST_F(PricingTest, ThresholdNeedsTax1Charged) {
@@ -98,19 +98,19 @@ TEST_F(PricingTest, ThresholdNeedsTax1Charged) {
   t.live.setOptionLong(kOptTax1Threshold, 2);
   t.live.amountFloats[0] = 10.00f;
   ASSERT_TRUE(add(MakeItem(5, "Sixty", 60.00f, kTax1And2)).ok());
-  EXPECT_EQ(t.basket.tax1[0], 0.0f);
-  EXPECT_EQ(t.basket.grandTotal, 63.00f);
+  EXPECT_EQ(+t.basket.tax1[0], 0.0f);
+  EXPECT_EQ(+t.basket.grandTotal, 63.00f);
 }
 
 TEST_F(PricingTest, AlternateFreeEverySecondUnit) {
   ItemRecord item = MakeItem(9, "Two for one", 4.20f);
   item.setAlternateFree(1);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(add(item).ok());
-  EXPECT_EQ(t.basket.lineTotal[0], 4.20f);
-  EXPECT_EQ(t.basket.lineTotal[1], 0.0f);
-  EXPECT_EQ(t.basket.nonTaxable[1], 0.0f);
-  EXPECT_EQ(t.basket.lineTotal[2], 4.20f);
-  EXPECT_EQ(t.basket.grandTotal, 8.40f);
+  EXPECT_EQ(+t.basket.lineTotal[0], 4.20f);
+  EXPECT_EQ(+t.basket.lineTotal[1], 0.0f);
+  EXPECT_EQ(+t.basket.nonTaxable[1], 0.0f);
+  EXPECT_EQ(+t.basket.lineTotal[2], 4.20f);
+  EXPECT_EQ(+t.basket.grandTotal, 8.40f);
 }
 
 TEST_F(PricingTest, ValueLimitOnFloatValues) {
@@ -139,8 +139,8 @@ TEST_F(PricingTest, TradePricesAndTheToggle) {
   ToggleTradePrices(t);
   EXPECT_EQ(t.live.option(kOptTradePrices), 2);
   ASSERT_TRUE(add(item).ok());
-  EXPECT_EQ(t.basket.lineTotal[0], 12.00f);  // kept its retail price
-  EXPECT_EQ(t.basket.lineTotal[1], 9.00f);
+  EXPECT_EQ(+t.basket.lineTotal[0], 12.00f);  // kept its retail price
+  EXPECT_EQ(+t.basket.lineTotal[1], 9.00f);
 
   const TransactionRecord before = t.basket;
   item.tradePrice = 0;

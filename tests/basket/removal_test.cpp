@@ -34,13 +34,13 @@ void ExpectTotalsAreSums(const TransactionRecord& b, double tolerance, double co
     cost += b.cost[i];
     total += b.lineTotal[i];
   }
-  EXPECT_NEAR(b.totalNonTaxable, nonTaxable, tolerance);
-  EXPECT_NEAR(b.totalTaxable, taxable, tolerance);
-  EXPECT_NEAR(b.subtotal, nonTaxable + taxable, tolerance);
-  EXPECT_NEAR(b.totalTax1, tax1, tolerance);
-  EXPECT_NEAR(b.totalTax2, tax2, tolerance);
-  EXPECT_NEAR(b.totalCost, cost, costTolerance);
-  EXPECT_NEAR(b.grandTotal, total, tolerance);
+  EXPECT_NEAR(+b.totalNonTaxable, nonTaxable, tolerance);
+  EXPECT_NEAR(+b.totalTaxable, taxable, tolerance);
+  EXPECT_NEAR(+b.subtotal, nonTaxable + taxable, tolerance);
+  EXPECT_NEAR(+b.totalTax1, tax1, tolerance);
+  EXPECT_NEAR(+b.totalTax2, tax2, tolerance);
+  EXPECT_NEAR(+b.totalCost, cost, costTolerance);
+  EXPECT_NEAR(+b.grandTotal, total, tolerance);
 }
 
 class RemovalTest : public BasketTest {
@@ -58,17 +58,17 @@ TEST_F(RemovalTest, MiddleOfThreeKeepsTheOthersInOrder) {
   add(MakeItem(3, "Three", 0.01f, kTax1And2));
   RemoveLine(t, 1);
   const TransactionRecord& b = t.basket;
-  ASSERT_EQ(b.count, 2);
-  EXPECT_EQ(b.itemNumbers[0], 1);
-  EXPECT_EQ(b.itemNumbers[1], 3);
+  ASSERT_EQ(+b.count, 2);
+  EXPECT_EQ(+b.itemNumbers[0], 1);
+  EXPECT_EQ(+b.itemNumbers[1], 3);
   EXPECT_STREQ(b.descriptions[1], "Three");
-  EXPECT_EQ(b.lineTotal[1], 0.01f);
+  EXPECT_EQ(+b.lineTotal[1], 0.01f);
   EXPECT_TRUE(SlotIsZero(b, 2));
-  EXPECT_EQ(b.totalNonTaxable, 0.0f);
-  EXPECT_EQ(b.totalTaxable, 2.00f);
-  EXPECT_EQ(b.subtotal, 2.00f);
-  EXPECT_EQ(b.totalTax1, 0.35f);
-  EXPECT_EQ(b.grandTotal, 2.35f);
+  EXPECT_EQ(+b.totalNonTaxable, 0.0f);
+  EXPECT_EQ(+b.totalTaxable, 2.00f);
+  EXPECT_EQ(+b.subtotal, 2.00f);
+  EXPECT_EQ(+b.totalTax1, 0.35f);
+  EXPECT_EQ(+b.grandTotal, 2.35f);
   ExpectTotalsAreSums(b, 0.005);
   EXPECT_EQ(view.lines.size(), 2u);
   EXPECT_EQ(view.selected, 1);
@@ -78,10 +78,10 @@ TEST_F(RemovalTest, LastLineAndTheEmptyRecord) {
   add(MakeItem(1, "One", 1.00f));
   add(MakeItem(2, "Two", 2.00f));
   RemoveLine(t, 1);
-  EXPECT_EQ(t.basket.count, 1);
+  EXPECT_EQ(+t.basket.count, 1);
   EXPECT_TRUE(SlotIsZero(t.basket, 1));
   EXPECT_EQ(view.selected, 0);
-  EXPECT_EQ(t.basket.grandTotal, 1.00f);
+  EXPECT_EQ(+t.basket.grandTotal, 1.00f);
 
   t.basket.customerNumber = 77;  // a customer and a note go with the last line
   WriteText(t.basket.note, "deliver");
