@@ -16,9 +16,10 @@ constexpr int kRowDistance[8][2] = {
     {204, 201}, {182, 179}, {154, 151}, {127, 124}, {101, 102}, {78, 75}, {53, 51}, {34, 31},
 };
 constexpr int kWideFrom = 810;
-constexpr int kBitmapTopWide = 210, kBitmapTopNarrow = 207;
+constexpr int kBitmapTopWide = 212, kBitmapTopNarrow = 209;
 constexpr int kBitmapRightMargin = 10;
 constexpr int kFrameMargin = 6;
+constexpr int kFrameBottomMargin = 12;  // room for the second-currency row below the picture
 constexpr int kFrameCorner = 20;  // ellipse width: radius 10
 constexpr int kTransactionAbove = 22;
 constexpr Point kLineCountAt{-28, 30};  // x from the right edge
@@ -44,7 +45,7 @@ TotalsPanelLayout TotalsPanelLayoutFor(int W, int H) {
   const int top = H - (l.wide ? kBitmapTopWide : kBitmapTopNarrow);
   l.bitmap = {left, top, left + kPanelBitmapSize.w, top + kPanelBitmapSize.h};
   l.frame = {left - kFrameMargin, top - kFrameMargin, l.bitmap.right + kFrameMargin,
-             l.bitmap.bottom + kFrameMargin};
+             l.bitmap.bottom + kFrameBottomMargin};
   for (int r = 0; r < 8; ++r) l.rowY[r] = H - kRowDistance[r][col];
   return l;
 }

@@ -4,10 +4,12 @@
 //
 // Geometry for a client area W x H (wide when W >= 810):
 //   values' right edge R = (W - 510) / 2 + 700 (wide) or W - 60 (narrow)
-//   panel bitmap 200 x 189 at (R - 190, H - 210) wide, (R - 190, H - 207) narrow; the value
-//   rows then fall at y 6, 28, 56, 83, 109 (105 narrow), 132, 157, 176 inside the bitmap and
-//   end 10 pixels left of its right edge, so its labels belong at its left side.
-//   wide only: a white rounded rectangle (corner radius 10) 6 pixels around the bitmap
+//   panel bitmap 200 x 189 at (R - 190, H - 212) wide, (R - 190, H - 209) narrow; the value
+//   rows (14-pixel Arial, the grand total 16-pixel bold) then have their tops at y 8, 30, 58,
+//   85, 111 (107 narrow), 134, 159, 178 inside the bitmap and end 10 pixels left of its right
+//   edge, so its labels belong at its left side on the same rows.
+//   wide only: a white rounded rectangle (corner radius 10) 6 pixels around the bitmap, 12
+//   below it (the second-currency row lies under the picture)
 //   "Transaction: %d" centred over the bitmap, 22 pixels above its frame
 //   line count "%d" right-aligned at (W - 28, 30); "Trade sale" at (108, 38);
 //   code-entry indicator 26 x 8 at (72, 42)
