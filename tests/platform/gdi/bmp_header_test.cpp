@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "bmp_builder.h"
 
@@ -87,7 +90,7 @@ TEST(BmpHeader, RefusesBadFields) {
 }
 
 TEST(BmpHeader, ReadsFilesAndReportsMissingOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / "orvo_bmp_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("orvo_bmp_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const Bytes b = MakeBmp({6, 3, 24});
   std::ofstream(dir / "a.bmp", std::ios::binary)
