@@ -87,7 +87,9 @@ bool ServerAssociation::onBind(const PduHeader& h, ByteSpan pdu, std::vector<Byt
   fragment_ = frag;
   bound_ = true;
   BindAckBody ack{frag, frag, assocGroup_, secondaryAddress_, negotiate(bind->contexts)};
-  out.push_back(EncodeBindAck(PduType::kBindAck, h.callId, ack));
+  Bytes answer = EncodeBindAck(PduType::kBindAck, h.callId, ack);
+  if (answer.size() > frag) return nak(kNakLocalLimitExceeded);  // too many contexts to answer
+  out.push_back(std::move(answer));
   return true;
 }
 
@@ -98,7 +100,12 @@ bool ServerAssociation::onAlter(const PduHeader& h, ByteSpan pdu, std::vector<By
     return false;
   }
   BindAckBody resp{fragment_, fragment_, assocGroup_, "", negotiate(alter->contexts)};
-  out.push_back(EncodeBindAck(PduType::kAlterContextResp, h.callId, resp));
+  Bytes answer = EncodeBindAck(PduType::kAlterContextResp, h.callId, resp);
+  if (answer.size() > fragment_) {
+    out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
+    return false;
+  }
+  out.push_back(std::move(answer));
   return true;
 }
 

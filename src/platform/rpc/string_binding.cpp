@@ -6,7 +6,7 @@
 namespace orvo::rpc {
 namespace {
 
-constexpr std::string_view kEscapedOnCompose = "@:[]\\";
+constexpr std::string_view kEscapedOnCompose = "@:[]\\,=";
 constexpr std::string_view kLiteralAfterBackslash = "@:[]\\,=";
 
 Status Invalid(const char* why) { return Error(kInvalidStringBinding, why); }
@@ -64,19 +64,21 @@ Result<StringBinding> StringBinding::Parse(std::string_view text) {
   b.networkAddress = ReadUntil(text, pos, "[");
   if (pos == text.size()) return b;
   ++pos;  // '['
-  bool firstItem = true;
-  for (;;) {
-    std::string item = ReadUntil(text, pos, ",]");
+  for (bool firstItem = true;; firstItem = false) {
+    std::string key = ReadUntil(text, pos, ",]=");
     if (pos >= text.size()) return Invalid("unclosed endpoint bracket");
-    const std::size_t eq = item.find('=');
-    if (firstItem && (eq == std::string::npos || item.compare(0, eq, "endpoint") == 0)) {
-      b.endpoint = eq == std::string::npos ? item : item.substr(eq + 1);
-    } else if (eq != std::string::npos && eq > 0) {
-      b.options.emplace_back(item.substr(0, eq), item.substr(eq + 1));
-    } else if (!item.empty()) {
+    if (text[pos] == '=') {
+      ++pos;
+      std::string value = ReadUntil(text, pos, ",]");
+      if (pos >= text.size()) return Invalid("unclosed endpoint bracket");
+      if (firstItem && key == "endpoint") b.endpoint = std::move(value);
+      else if (!key.empty()) b.options.emplace_back(std::move(key), std::move(value));
+      else return Invalid("option without a name");
+    } else if (firstItem) {
+      b.endpoint = std::move(key);
+    } else if (!key.empty()) {
       return Invalid("option without a value");
     }
-    firstItem = false;
     if (text[pos++] == ']') break;
   }
   if (pos != text.size()) return Invalid("text after the endpoint");

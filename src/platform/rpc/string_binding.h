@@ -1,6 +1,6 @@
 // String bindings: `[objuuid@]protseq:[netaddr][[endpoint][,option=value...]]`.
-// Composing puts a backslash before each `@ : [ ] \` inside a value; parsing takes a backslash
-// before one of `@ : [ ] \ , =` as making that character literal (any other backslash, as in
+// Composing puts a backslash before each `@ : [ ] \ , =` inside a value; parsing takes a
+// backslash before one of them as making that character literal (any other backslash, as in
 // `\pipe\rpc2` written by hand, is kept as it is).
 #pragma once
 

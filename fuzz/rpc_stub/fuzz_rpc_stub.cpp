@@ -1,0 +1,31 @@
+// Fuzzes stub decoding of every operation's request and reply: byte 0 picks the operation,
+// byte 1 the direction, the rest is the stub. A stub that decodes must re-encode to the same
+// length with the same bytes, except padding, which is written as zeros.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/rpc/ndr_layout.h"
+#include "serverlink/operations.h"
+
+using namespace orvo;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const Operation& op = Operations()[data[0] % kOperationCount];
+  const bool reply = data[1] & 1;
+  ByteSpan stub(data + 2, size - 2);
+  std::vector<std::uint8_t> image(PackedSize(reply ? op.reply : op.request));
+  std::int32_t result = 0;
+  Status s = reply ? DecodeReplyStub(op, stub, image, result) : DecodeRequestStub(op, stub, image);
+  if (!s.ok()) return 0;
+  const Bytes again = reply ? EncodeReplyStub(op, image, result) : EncodeRequestStub(op, image);
+  if (again.size() != stub.size()) __builtin_trap();
+  for (std::size_t i = 0; i < again.size(); ++i)
+    if (again[i] != stub[i] && again[i] != 0) __builtin_trap();
+  std::vector<std::uint8_t> back(image.size());
+  std::int32_t result2 = 0;
+  Status s2 = reply ? DecodeReplyStub(op, again, back, result2) : DecodeRequestStub(op, again, back);
+  if (!s2.ok() || back != image || result2 != result) __builtin_trap();
+  return 0;
+}
