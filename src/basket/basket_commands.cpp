@@ -1,7 +1,6 @@
 // Add item, remove selected line, repeat last and the entry-box paths.
 #include "basket/basket_commands.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
 #include "serverlink/server_api.h"
 
 namespace orvo {
@@ -26,20 +26,15 @@ void Tell(Terminal& t, std::string_view text, Owner owner = Owner::kMainWindow) 
   if (t.sys.ui) t.sys.ui->messageBox(owner, text, kProblem, Buttons::kOk);
 }
 
-std::string NetworkError(std::uint32_t code) {
-  char text[48];
-  std::snprintf(text, sizeof text, "Network error: (0x%x)\n", static_cast<unsigned>(code));
-  return text;
-}
-
-// Remote operation 0 behind the please-wait box, into the current Item record.
-Status Lookup(Terminal& t, const ItemLookupRequest& req) {
-  if (!t.sys.server) return Status::Rpc(kServerUnavailable, "no server link");
-  std::unique_ptr<PleaseWait> wait;
-  if (t.sys.ui) wait = t.sys.ui->pleaseWait();
-  Status s = t.sys.server->itemLookup(req, t.item);
-  wait.reset();
-  return s;
+// Remote operation 0 behind the please-wait box, into the current Item record; a failure
+// has been reported ("Network error: (0x%x)\n") when it returns non-ok.
+bool Lookup(Terminal& t, const ItemLookupRequest& req) {
+  ServerApi* server = t.sys.server;
+  auto call = [&]() -> Status {
+    return server ? server->itemLookup(req, t.item) : Status::Rpc(kServerUnavailable, "no server link");
+  };
+  if (t.sys.ui) return RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode, call).ok();
+  return call().ok();
 }
 
 bool InStock(const Terminal& t) {
@@ -84,11 +79,7 @@ void AddItem(Terminal& t, std::int64_t number, std::string_view entryText) {
     WriteText(req.text, sizeof req.text, std::to_string(number));
   }
 
-  const Status looked = Lookup(t, req);
-  if (!looked.ok()) {
-    Tell(t, NetworkError(looked.rpcStatus()), Owner::kNone);
-    return;
-  }
+  if (!Lookup(t, req)) return;
   if (t.item.number == 0) {
     Tell(t, kInvalidEntry);
     return;

@@ -77,6 +77,10 @@ TEST_F(CommandsTest, CodeEntryModeLooksUpTheUpperCasedCode) {
   EXPECT_STREQ(server.requests[0].text, "ABC");
   EXPECT_EQ(+t.basket.count, 1);
 
+  // Accented letters are upper-cased too, and sent in the record's code page.
+  EntryEnter(t, "caf\xc3\xa9\r\n");
+  EXPECT_STREQ(server.requests.back().text, "CAF\xc9");
+
   // The add button sends the text as typed.
   AddButton(t, "abc");
   EXPECT_STREQ(server.requests.back().text, "abc");
