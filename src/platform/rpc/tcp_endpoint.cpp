@@ -58,6 +58,12 @@ bool SplitHostPort(std::string_view addr, std::string& host, std::optional<std::
   return true;
 }
 
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 }  // namespace
 
 Result<TcpEndpoint> ResolveTcpEndpoint(const StringBinding& b) {
@@ -70,7 +76,7 @@ Result<TcpEndpoint> ResolveTcpEndpoint(const StringBinding& b) {
       ep.host = ep.host.substr(1, ep.host.size() - 2);
     ep.port = *port;
   } else if (b.protseq == "ncacn_np") {
-    std::string_view addr = b.networkAddress;
+    std::string_view addr = Trim(b.networkAddress);  // as typed, spaces around it mean nothing
     if (addr.starts_with("\\\\")) addr.remove_prefix(2);
     std::optional<std::uint16_t> port;
     if (!SplitHostPort(addr, ep.host, port))

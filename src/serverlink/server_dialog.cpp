@@ -1,0 +1,128 @@
+// The Server dialog: template "editserver" and its procedure.
+#include "serverlink/server_dialog.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/base/cp1252.h"
+#include "platform/rpc/tcp_endpoint.h"
+#include "platform/ui/ui.h"
+#include "serverlink/config_file.h"
+#include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
+#include "serverlink/server_api.h"
+#include "serverlink/server_link.h"
+#include "serverlink/terminal.h"
+
+namespace orvo {
+namespace {
+
+Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h, int limit = 0) {
+  Control c;
+  c.kind = kind;
+  c.id = id;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.limit = limit;
+  return c;
+}
+
+DialogTemplate MakeEditServer() {
+  DialogTemplate t;
+  t.name = "editserver";
+  t.title = "Server";
+  t.w = 260;
+  t.h = 164;
+  const std::string firewall =
+      "On Linux the server's address and TCP port (" + std::to_string(rpc::kRpc2PipePort) +
+      ", or the port written as name:port) must be reachable through the firewall of the "
+      "server and of the network.";
+  t.controls = {
+      Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
+      Ctl(ControlKind::kGroupBox, serverdlg::kPrompt, "", 34, 4, 218, 34),
+      Ctl(ControlKind::kEdit, serverdlg::kName, "", 42, 16, 202, 14, kServerNameLimit),
+      Ctl(ControlKind::kStatic, -1, "For use with server versions 128.00 or later", 8, 44, 244, 10),
+      Ctl(ControlKind::kStatic, -1,
+          "The server and client communicate using Windows RPC (Remote procedure calls). The "
+          "default settings of some firewalls may block them.",
+          8, 58, 244, 20),
+      Ctl(ControlKind::kStatic, -1,
+          "File and printer sharing must be enabled on the server in order for the service to "
+          "be visible on the network.",
+          8, 82, 244, 20),
+      Ctl(ControlKind::kStatic, -1, firewall, 8, 106, 244, 28),
+      Ctl(ControlKind::kDefaultButton, serverdlg::kOk, "OK", 146, 142, 50, 14),
+      Ctl(ControlKind::kPushButton, serverdlg::kCancel, "Cancel", 202, 142, 50, 14),
+  };
+  return t;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string FirstChars(std::string_view utf8, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t count = 0; i < utf8.size() && count < n; ++count) {
+    ++i;
+    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(utf8.substr(0, i));
+}
+
+class ServerNameProc : public DialogProc {
+ public:
+  explicit ServerNameProc(std::string preset) : preset_(std::move(preset)) {}
+  void opened(Dialog& d) override {
+    d.setText(serverdlg::kPrompt, kServerPrompt);
+    d.setText(serverdlg::kName, preset_);
+    d.focus(serverdlg::kName);
+  }
+  void command(Dialog& d, int id) override {
+    if (id == serverdlg::kOk) {
+      answer = FirstChars(d.text(serverdlg::kName), kServerNameLimit);
+      d.end(1);
+    } else if (id == serverdlg::kCancel) {
+      d.end(0);
+    }
+  }
+  std::string answer;
+
+ private:
+  std::string preset_;
+};
+
+}  // namespace
+
+const DialogTemplate& editServerTemplate() {
+  static const DialogTemplate t = MakeEditServer();
+  return t;
+}
+
+bool RunServerDialog(Terminal& t) {
+  if (!t.sys.ui) return false;
+  Ui& ui = *t.sys.ui;
+  std::string preset = Cp1252ToUtf8(ReadText(t.stored.serverName));
+  if (preset.empty()) preset = t.sys.computerName;
+  ServerNameProc proc(preset);
+  if (ui.runModal(editServerTemplate(), proc) != 1) return false;
+
+  const std::string name = Utf8ToCp1252(proc.answer);
+  WriteText(t.live.serverName, name);
+  WriteText(t.stored.serverName, name);
+  KeepLocalsBeforeFetch(t);
+  if (!BindServer(t, name).ok()) return false;
+
+  auto fetched = std::make_unique<ParametersRecord>();
+  Status s = t.sys.server->getParameters(*fetched);
+  if (!s.ok()) {
+    ShowCallFailure(ui, CallFailure::kContact, s);
+    return false;
+  }
+  t.live = *fetched;
+  RestoreLocalsAfterFetch(t);
+  ui.messageBox(Owner::kMainWindow, "Connected.", "Orvo server");
+  return true;
+}
+
+}  // namespace orvo
