@@ -45,9 +45,10 @@ class Dialog {
 };
 
 // Reacts to the dialog's life. `command` is a button press (or Enter = 1, Esc = 2 as
-// Windows sends them; a double click on a list entry sends the list's id); `changed` is an edit's text or a list's selection changed by the
-// user (not by the procedure's own setText/select, so it may rewrite the control it is
-// told of); `closed` comes once, when the dialog has gone.
+// Windows sends them; a double click on a list entry sends the list's id); `changed` is
+// an edit's text or a list's selection changed by the user (not by the procedure's own
+// setText/select, so it may rewrite the control it is told of); `closed` comes once,
+// when the dialog has gone.
 class DialogProc {
  public:
   virtual ~DialogProc() = default;
@@ -94,7 +95,8 @@ class Ui {
   // Shown and painted before it returns, so a blocking call after it is covered.
   virtual std::unique_ptr<PleaseWait> pleaseWait() = 0;
   virtual void play(Wave wave) = 0;  // asynchronous; silent without an audio device
-  // The file-open dialog; returns the chosen path, empty when cancelled.
+  // The file-open dialog; returns the chosen path, empty when cancelled. The filter lists
+  // the kinds offered: "Bitmaps (*.bmp);;All files (*)".
   virtual std::string chooseFile(std::string_view title, std::string_view filter) = 0;
   // Screen rectangle of the main window (for the position rule of modeless dialogs).
   struct Rect { int x = 0, y = 0, w = 0, h = 0; };

@@ -6,6 +6,7 @@
 
 #include "platform/system/computer_name.h"
 #include "platform/system/date_format.h"
+#include "platform/system/help.h"
 #include "platform/system/work_files.h"
 
 namespace orvo {
@@ -85,6 +86,11 @@ TEST_F(WorkFiles, AppendReadSizeRenameRemove) {
   EXPECT_EQ(RemoveFile(dir / "bun2.dat").code(), Status::Code::kNotFound);
   EXPECT_FALSE(RenameFile(f, dir / "x").ok());
   EXPECT_FALSE(AppendToFile(dir / "no" / "such", "x").ok());
+}
+
+TEST_F(WorkFiles, HelpNeedsItsFile) {
+  // Only the missing file is tried here: starting the desktop's viewer is for people.
+  EXPECT_EQ(OpenHelp(dir).code(), Status::Code::kNotFound);
 }
 
 }  // namespace

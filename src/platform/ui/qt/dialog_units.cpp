@@ -21,8 +21,14 @@ QRect DialogUnits::rect(int ux, int uy, int uw, int uh) const {
   return QRect(left, top, x(ux + uw) - left, y(uy + uh) - top);
 }
 
-QFont DialogFont(int points) {
+QFont DialogFont(int points, const std::string& face) {
   QFont f = QGuiApplication::font();
+  const QString name = QString::fromStdString(face);
+  if (!name.isEmpty() && name != u"MS Sans Serif" && name != u"MS Shell Dlg") {
+    f.setFamily(name);
+    bool serif = name.contains(u"Times") || (name.contains(u"Serif") && !name.contains(u"Sans"));
+    f.setStyleHint(serif ? QFont::Serif : QFont::SansSerif);
+  }
   f.setPointSize(points > 0 ? points : 8);
   return f;
 }

@@ -5,6 +5,8 @@
 #include <QtCore/QRect>
 #include <QtGui/QFont>
 
+#include <string>
+
 namespace orvo {
 
 class DialogUnits {
@@ -20,7 +22,8 @@ class DialogUnits {
   int avgWidth_ = 6, height_ = 13;
 };
 
-// The font of a template: the application's family at the template's point size.
-QFont DialogFont(int points);
+// The font of a template at its point size: the named face (or the closest the system
+// has), or the application's family when the template names none or the old dialog face.
+QFont DialogFont(int points, const std::string& face = {});
 
 }  // namespace orvo

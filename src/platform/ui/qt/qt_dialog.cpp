@@ -107,7 +107,7 @@ void QtDialog::build(const DialogTemplate& tpl, const OwnerDrawPainter* ownerDra
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (!tpl.noCloseBox) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
   setWindowFlags(flags);
-  QFont font = DialogFont(tpl.fontPoints);
+  QFont font = DialogFont(tpl.fontPoints, tpl.font);
   setFont(font);
   DialogUnits du(font);
   setFixedSize(du.x(tpl.w), du.y(tpl.h));

@@ -185,6 +185,25 @@ TEST_F(QtUiTest, TemplateBuildsEveryControlById) {
   EXPECT_TRUE(proc.changes.empty());  // the procedure's own writes are no changes
 }
 
+TEST_F(QtUiTest, TemplateFontFace) {
+  DialogTemplate about;
+  about.name = "103";
+  about.title = "Orvo Client";
+  about.font = "Times New Roman";
+  about.w = 120;
+  about.h = 60;
+  about.controls = {{ControlKind::kStatic, -1, "Release 248.02", 10, 10, 100, 10},
+                    {ControlKind::kDefaultButton, 1, "OK", 40, 40, 40, 14}};
+  Proc proc;
+  auto handle = ui.openModeless(about, proc);
+  QWidget* d = TopLevel("103");
+  ASSERT_NE(d, nullptr);
+  QString family = QFontInfo(d->font()).family();
+  EXPECT_NE(family, QFontInfo(QApplication::font()).family()) << family.toStdString();
+  EXPECT_EQ(d->font().pointSize(), 8);
+  EXPECT_TRUE(d->grab().toImage().save(Shots() + "/dialog_about_font.png"));
+}
+
 TEST_F(QtUiTest, ModalAnsweredFromATimer) {
   Proc proc;
   WhenModal([](QWidget* d) {
