@@ -77,13 +77,9 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   client_->setPanelPainter([this](Canvas& c, int w, int h) { PaintTotalsPanel(c, t_, w, h); });
   entry_->attach(&shell_);
   t_.basketView = this;
-
-  if (options_.runStartup) {
-    started_ = runStartup(shell_);
-  } else {
-    started_ = true;
-  }
 }
+
+bool TillWindow::startUp() { return runStartup(shell_); }
 
 TillWindow::~TillWindow() {
   if (t_.basketView == this) t_.basketView = nullptr;

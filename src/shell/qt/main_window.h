@@ -1,6 +1,6 @@
 // The till's main window: menu 109, the controls of the client area, the view the shell
-// drives, the activation focus rule and the maximum size. Its construction runs the
-// start-up sequence, hidden; the splash shows it.
+// drives, the activation focus rule and the maximum size. It is built hidden, runs the
+// start-up sequence, and the splash shows it.
 #pragma once
 
 #include <QMainWindow>
@@ -27,7 +27,6 @@ inline constexpr int kMaxWindowHeight = 712;
 
 struct MainWindowOptions {
   bool largeDesktop = true;  // desktop wider than 1027: 1024 x 712, no maximise box
-  bool runStartup = true;    // tests may build the window without the start-up sequence
 };
 
 class TillWindow : public QMainWindow, public MainWindowView, public BasketView {
@@ -36,8 +35,9 @@ class TillWindow : public QMainWindow, public MainWindowView, public BasketView 
   ~TillWindow() override;
 
   Shell& shell() { return shell_; }
+  // The start-up sequence, run once the controls exist and before anything is shown.
   // False when opening the data failed: the quit is posted, nothing is saved at exit.
-  bool started() const { return started_; }
+  bool startUp();
   // What the splash does when it closes: the size rule, show, then the shell's logon or focus.
   void afterSplash();
 
@@ -86,7 +86,6 @@ class TillWindow : public QMainWindow, public MainWindowView, public BasketView 
   QListWidget* basket_ = nullptr;
   std::map<int, FaceButton*> buttons_;
   std::map<int, QAction*> checkable_;
-  bool started_ = false;
   bool quitPosted_ = false;
 };
 
