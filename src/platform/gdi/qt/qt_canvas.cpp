@@ -1,7 +1,6 @@
 // QtCanvas: the device-context calls of the painters mapped onto QPainter.
 #include "platform/gdi/qt/qt_canvas.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPrinter>
 #include <algorithm>
@@ -52,11 +51,16 @@ QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
     Set(caps_, DeviceCap::kHorzSize, dev->widthMM());
     Set(caps_, DeviceCap::kVertSize, dev->heightMM());
   }
-  // The device's own font, as the context starts with it.
+  // The device's own font, as the context starts with it, sized in this device's pixels (a
+  // point size means more pixels on a printer than on the screen).
   QFont base = p_.font();
+  const int dpi = deviceCaps(DeviceCap::kLogPixelsY) > 0 ? deviceCaps(DeviceCap::kLogPixelsY) : 96;
+  const int px = base.pointSizeF() > 0 ? static_cast<int>(std::lround(base.pointSizeF() * dpi / 72.0))
+                                       : base.pixelSize();
+  base.setPixelSize(std::max(1, px));
   FontSpec spec;
   spec.face = base.family().toStdString();
-  spec.height = -QFontInfo(base).pixelSize();
+  spec.height = -base.pixelSize();
   spec.weight = base.weight();
   spec.italic = base.italic();
   fonts_[kDefaultFont] = {spec, base};
@@ -92,7 +96,7 @@ QFont QtCanvas::realise(const FontSpec& spec) const {
     if (cell > spec.height)
       f.setPixelSize(std::max(1, static_cast<int>(std::lround(double(spec.height) * spec.height / cell))));
   } else {
-    f.setPixelSize(std::max(1, QFontInfo(base).pixelSize()));
+    f.setPixelSize(base.pixelSize());
   }
   if (spec.width > 0) {
     const int natural = QFontMetrics(f, p_.device()).averageCharWidth();
@@ -130,7 +134,7 @@ TextMetrics QtCanvas::textMetrics() const {
   m.ascent = fm.ascent();
   m.descent = fm.descent();
   m.height = m.ascent + m.descent;
-  m.internalLeading = std::max(0, m.height - QFontInfo(current()).pixelSize());
+  m.internalLeading = std::max(0, m.height - current().pixelSize());
   m.externalLeading = std::max(0, fm.leading());
   m.aveCharWidth = fm.averageCharWidth();
   m.maxCharWidth = fm.maxWidth();

@@ -108,6 +108,24 @@ TEST(QtCanvas, HiMetricBarsLandInDevicePixels) {
   EXPECT_EQ(At(img, 150, 205), (Rgb{255, 255, 255}));
 }
 
+TEST(QtCanvas, TheDefaultFontScalesWithTheDeviceResolution) {
+  EnsureApp();
+  auto defaultHeight = [](int dotsPerMeter) {
+    QImage img = WhiteImage(50, 50);
+    img.setDotsPerMeterX(dotsPerMeter);
+    img.setDotsPerMeterY(dotsPerMeter);
+    QPainter p(&img);
+    QtCanvas c(p);
+    FontSpec zero;  // height 0: the device's default size
+    c.selectFont(c.createFont(zero));
+    return std::pair(c.fontSpec(kDefaultFont).height, c.textMetrics().height);
+  };
+  const auto screen = defaultHeight(3780);   // 96 dpi
+  const auto printer = defaultHeight(23622);  // 600 dpi, as a printer
+  EXPECT_LT(screen.first, 0);
+  EXPECT_GT(printer.second, 4 * screen.second);
+}
+
 TEST(QtCanvas, BitmapsAreStretchedAndBadFilesDrawNothing) {
   EnsureApp();
   const auto dir = std::filesystem::path(ORVO_BINARY_DIR) / "test_output";
