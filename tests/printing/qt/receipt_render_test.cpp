@@ -137,16 +137,17 @@ TEST_F(RenderedReceipt, CustomReceiptToPdfAndPng) {
 }
 
 TEST_F(RenderedReceipt, ReceiptPrintedToACupsQueueArrivesAsPdf) {
-  PrivateCupsd cupsd;
-  const std::string why = cupsd.start({"Receipts"});
-  if (!why.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << why;
+  PrivateCupsd& cupsd = PrivateCupsd::Shared();
+  if (!cupsd.failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd.failure();
+  const std::size_t before = cupsd.jobs("Receipts", 0, std::chrono::milliseconds(0)).size();
   QtPrinters printers;
   sys_.printers = &printers;
   p().setReceiptPrinterChoice(1);
   WriteText(p().receiptPrinter, ParametersRecord::kPrinterNameSize, "Receipts");
   ASSERT_EQ(PrintDocument(*t_, kDocStandardReceipt), PrintOutcome::kPrinted);
-  auto jobs = cupsd.jobs("Receipts", 1);
-  ASSERT_EQ(jobs.size(), 1u);
+  auto all = cupsd.jobs("Receipts", before + 1);
+  ASSERT_EQ(all.size(), before + 1);
+  const std::vector<std::string> jobs{all.back()};
   ASSERT_EQ(jobs[0].substr(0, 5), "%PDF-");
   // When poppler is at hand, the receipt's text can be read back out of the PDF.
   if (std::filesystem::exists("/usr/bin/pdftotext")) {

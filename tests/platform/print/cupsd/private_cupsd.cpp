@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,12 +12,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace orvo {
 
@@ -94,15 +93,23 @@ std::string PrivateCupsd::start(const std::vector<std::string>& queues) {
   const std::string conf = d + "/cupsd.conf";
   const std::string files = d + "/cups-files.conf";
   const char* argv[] = {kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, (d + "/log/stderr").c_str(), O_WRONLY | O_CREAT, 0600);
-  const int rc = posix_spawn(&pid_, kCupsd, &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
+  const std::string errors = d + "/log/stderr";
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ < 0) {
     pid_ = -1;
     return "cupsd cannot be started";
+  }
+  if (pid_ == 0) {
+    // The scheduler goes when the test process goes, however it ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(1);
+    const int out = ::open("/dev/null", O_WRONLY);
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) ::dup2(out, 1);
+    if (err >= 0) ::dup2(err, 2);
+    ::execv(kCupsd, const_cast<char**>(argv));
+    ::_exit(127);
   }
   for (int i = 0; i < 250 && !CanConnect(sock); ++i) {
     int status = 0;
@@ -140,6 +147,23 @@ std::vector<std::string> PrivateCupsd::jobs(const std::string& queue, std::size_
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+namespace {
+PrivateCupsd* g_shared = nullptr;
+void StopShared() {
+  delete g_shared;
+  g_shared = nullptr;
+}
+}  // namespace
+
+PrivateCupsd& PrivateCupsd::Shared() {
+  if (!g_shared) {
+    g_shared = new PrivateCupsd;
+    g_shared->failure_ = g_shared->start({"Receipts", "Kitchen"});
+    std::atexit(StopShared);
+  }
+  return *g_shared;
 }
 
 void PrivateCupsd::stop() {

@@ -15,6 +15,12 @@ namespace orvo {
 
 class PrivateCupsd {
  public:
+  // The one scheduler of this test process, with the queues "Receipts" (the default) and
+  // "Kitchen". Started on first use; libcups keeps the server it first talked to, so test
+  // binaries call this before anything prints. failure() says why it is not running.
+  static PrivateCupsd& Shared();
+  const std::string& failure() const { return failure_; }
+
   // Starts cupsd with `queues` (the first one is the default printer) and points this
   // process's CUPS clients at it (CUPS_SERVER). Returns an empty string on success, else
   // why it could not start.
@@ -29,6 +35,7 @@ class PrivateCupsd {
 
  private:
   void stop();
+  std::string failure_;
   std::filesystem::path dir_;
   pid_t pid_ = -1;
 };

@@ -12,22 +12,11 @@ namespace {
 
 class CupsQueues : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cupsd_ = new PrivateCupsd;
-    why_ = cupsd_->start({"Receipts", "Kitchen"});
-  }
-  static void TearDownTestSuite() {
-    delete cupsd_;
-    cupsd_ = nullptr;
-  }
   void SetUp() override {
-    if (!why_.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << why_;
+    if (!cupsd_->failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_->failure();
   }
-  static PrivateCupsd* cupsd_;
-  static std::string why_;
+  PrivateCupsd* cupsd_ = &PrivateCupsd::Shared();
 };
-PrivateCupsd* CupsQueues::cupsd_ = nullptr;
-std::string CupsQueues::why_;
 
 TEST_F(CupsQueues, ListsTheQueuesWithDriverAndDevice) {
   auto queues = orvo::CupsQueues();
@@ -43,10 +32,11 @@ TEST_F(CupsQueues, ListsTheQueuesWithDriverAndDevice) {
 
 TEST_F(CupsQueues, RawJobArrivesByteForByte) {
   const Bytes pulse{27, 112, 0, 50, 250, 0, 10, 13, 255};
+  const std::size_t before = cupsd_->jobs("Kitchen", 0, std::chrono::milliseconds(0)).size();
   ASSERT_TRUE(CupsRawJob("Kitchen", "Orvo", pulse).ok());
-  auto jobs = cupsd_->jobs("Kitchen", 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(Bytes(jobs[0].begin(), jobs[0].end()), pulse);
+  auto jobs = cupsd_->jobs("Kitchen", before + 1);
+  ASSERT_EQ(jobs.size(), before + 1);
+  EXPECT_EQ(Bytes(jobs.back().begin(), jobs.back().end()), pulse);
 }
 
 TEST_F(CupsQueues, UnknownPrinterIsNotFound) {

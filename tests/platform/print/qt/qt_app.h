@@ -1,14 +1,18 @@
-// One QApplication for the whole test binary (painting on printers and images needs it).
+// One QApplication for the whole test binary (painting on printers and images needs it),
+// and the private CUPS scheduler started before anything asks CUPS for printers.
 #pragma once
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "private_cupsd.h"
 
 namespace orvo {
 
 class QtAppEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    PrivateCupsd::Shared();
     if (!QApplication::instance()) app_ = new QApplication(argc_, argv_);
   }
   void TearDown() override {

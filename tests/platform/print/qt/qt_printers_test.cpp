@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/gdi/canvas.h"
 #include "private_cupsd.h"
 #include "qt_app.h"
@@ -15,16 +17,15 @@ const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironmen
 
 class QtPrintersTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    cupsd_ = new PrivateCupsd;
-    why_ = cupsd_->start({"Receipts", "Kitchen"});
-  }
-  static void TearDownTestSuite() {
-    delete cupsd_;
-    cupsd_ = nullptr;
-  }
   void SetUp() override {
-    if (!why_.empty()) GTEST_SKIP() << "no private CUPS scheduler: " << why_;
+    if (!cupsd_.failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_.failure();
+  }
+  // The job that `queue` receives next.
+  std::string nextJob(const std::string& queue, const std::function<void()>& print) {
+    const std::size_t before = cupsd_.jobs(queue, 0, std::chrono::milliseconds(0)).size();
+    print();
+    auto jobs = cupsd_.jobs(queue, before + 1);
+    return jobs.size() > before ? jobs.back() : std::string();
   }
   static void PrintHello(PrinterContext& c) {
     ASSERT_TRUE(c.startDocument("Orvo"));
@@ -37,40 +38,35 @@ class QtPrintersTest : public ::testing::Test {
     EXPECT_TRUE(c.endDocument());
     EXPECT_TRUE(c.release());
   }
-  static PrivateCupsd* cupsd_;
-  static std::string why_;
+  PrivateCupsd& cupsd_ = PrivateCupsd::Shared();
   QtPrinters printers_;
 };
-PrivateCupsd* QtPrintersTest::cupsd_ = nullptr;
-std::string QtPrintersTest::why_;
 
 TEST_F(QtPrintersTest, NamedPrinterReceivesAPdf) {
-  auto c = printers_.open("Kitchen");
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(c->copies(), 1);
-  PrintHello(*c);
-  auto jobs = cupsd_->jobs("Kitchen", 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
+  const std::string job = nextJob("Kitchen", [&] {
+    auto c = printers_.open("Kitchen");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->copies(), 1);
+    PrintHello(*c);
+  });
+  EXPECT_EQ(job.substr(0, 5), "%PDF-");
 }
 
 TEST_F(QtPrintersTest, SilentDialogGivesTheDefaultPrinter) {
-  auto c = printers_.printDialog(PrintDialogMode::kSilent);
-  ASSERT_NE(c, nullptr);
-  PrintHello(*c);
-  auto jobs = cupsd_->jobs("Receipts", 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].substr(0, 5), "%PDF-");
+  const std::string job = nextJob("Receipts", [&] {
+    auto c = printers_.printDialog(PrintDialogMode::kSilent);
+    ASSERT_NE(c, nullptr);
+    PrintHello(*c);
+  });
+  EXPECT_EQ(job.substr(0, 5), "%PDF-");
 }
 
 TEST_F(QtPrintersTest, UnknownPrinterAndRawJobs) {
   EXPECT_EQ(printers_.open("Nowhere"), nullptr);
   EXPECT_EQ(printers_.open(""), nullptr);
   const Bytes pulse{27, 112, 0, 50, 250};
-  ASSERT_TRUE(printers_.rawJob("Receipts", "Orvo", pulse).ok());
-  auto jobs = cupsd_->jobs("Receipts", 1);
-  ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(Bytes(jobs[0].begin(), jobs[0].end()), pulse);
+  const std::string job = nextJob("Receipts", [&] { ASSERT_TRUE(printers_.rawJob("Receipts", "Orvo", pulse).ok()); });
+  EXPECT_EQ(Bytes(job.begin(), job.end()), pulse);
   auto list = printers_.enumerate();
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->size(), 2u);
