@@ -258,6 +258,19 @@ TEST_F(QtUiTest, ModelessIsDrivenWhileOpen) {
   EXPECT_FALSE(d->isModal());
   EXPECT_TRUE(handle->open());
 
+  // A list entry double-clicked sends the list's id; a combo entry chosen is a change.
+  auto* list = Control<QListWidget>(d, 4201);
+  QRect row = list->visualItemRect(list->item(2));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+  EXPECT_EQ(handle->dialog().selection(4201), 2);
+  QTest::keyClick(Control(d, 4200), Qt::Key_Down);
+  EXPECT_EQ(handle->dialog().selection(4200), 0);
+  EXPECT_EQ(handle->dialog().text(4200), "Dollars");
+  EXPECT_EQ(proc.commands, (std::vector<int>{4201}));
+  EXPECT_EQ(proc.changes, (std::vector<int>{4201, 4200}));
+  proc.changes.clear();
+
   handle->dialog().focus(1102);
   QTest::keyClicks(Control(d, 1102), "1234");
   EXPECT_EQ(handle->dialog().text(1102), "1234");
