@@ -20,8 +20,8 @@
 #include "platform/gdi/recording_canvas.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/ui/scripted_ui.h"
-#include "service/shop_service.h"
 #include "serverlink/rpc_server_api.h"
+#include "service/shop_service.h"
 
 namespace orvo {
 namespace {
@@ -29,7 +29,8 @@ namespace {
 constexpr int kWidth = 1024, kHeight = 712;
 
 const char kItems[] =
-    "number,description,category,retail_price,tax_code,stock,sku1,sku2,order_code,stock_picture,own_picture\n"
+    "number,description,category,retail_price,tax_code,stock,sku1,sku2,order_code,stock_picture,"
+    "own_picture\n"
     "14,Nails,5,1.00,1,1000000,NAIL,,,0,0\n"
     "15,Coffee beans 1 kg,3,12.49,1,1000000,COF,,,0,0\n"
     "16,Bread,3,1.10,0,1000000,BRD,,,0,0\n";
@@ -64,7 +65,8 @@ struct Shop {
   std::uint16_t port = 0;
 
   bool start() {
-    dir = std::filesystem::temp_directory_path() / ("orvo-bench-basket-" + std::to_string(getpid()));
+    dir =
+        std::filesystem::temp_directory_path() / ("orvo-bench-basket-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "pictures");
     const std::string db = (dir / "shop.db").string();
     if (!CreateShop(db).ok() || !ImportItemsCsv(db, kItems).ok()) return false;

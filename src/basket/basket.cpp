@@ -98,7 +98,8 @@ Result<LinePrice> PriceLine(const Terminal& t) {
   }
   // Every second unit of an alternate-free item is free, counting the lines already in.
   if (item.alternateFree() != 0 && Occurrences(b, item.number) % 2 == 1) price = 0;
-  if (double(b.grandTotal) + double(price) > kMaxGrandTotal) return Status::Refused(kTransactionLimit);
+  if (double(b.grandTotal) + double(price) > kMaxGrandTotal)
+    return Status::Refused(kTransactionLimit);
   line.price = price;
 
   const std::int32_t code = item.taxCode;
@@ -213,7 +214,8 @@ void RemoveLine(Terminal& t, int k) {
 
 std::string BasketListText(const ParametersRecord& p, const TransactionRecord& b, int i,
                            std::int32_t inStock) {
-  const std::string description = Cp1252ToUtf8(ReadText(b.descriptions[i], TransactionRecord::kDescriptionSize));
+  const std::string description =
+      Cp1252ToUtf8(ReadText(b.descriptions[i], TransactionRecord::kDescriptionSize));
   const std::string total = FormatMoney(b.lineTotal[i]);
   char head[32] = "";
   if (p.optionLong(kOptLinesItemNumber) != 0)

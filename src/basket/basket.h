@@ -22,10 +22,10 @@ inline constexpr const char* kLineLimit = "Transaction limit 400 items";
 inline constexpr double kMaxGrandTotal = 99999.99;
 
 // Settings the basket reads from the live Parameters record.
-bool TradePrices(const Terminal& t);      // 1696 = 2
-bool SoundsOff(const Terminal& t);        // 40694 non-zero
-bool PoleInUse(const Terminal& t);        // 41030 non-zero and a display attached
-bool CodeEntryMode(const Terminal& t);    // 40654 = 2
+bool TradePrices(const Terminal& t);    // 1696 = 2
+bool SoundsOff(const Terminal& t);      // 40694 non-zero
+bool PoleInUse(const Terminal& t);      // 41030 non-zero and a display attached
+bool CodeEntryMode(const Terminal& t);  // 40654 = 2
 
 // The price, taxes and refusal of the current Item record as the next line, without
 // changing anything.
@@ -33,7 +33,7 @@ struct LinePrice {
   float price = 0;
   float tax1 = 0;
   float tax2 = 0;
-  bool taxable = false;      // tax code not 0
+  bool taxable = false;  // tax code not 0
   bool tax1Charged = false;
 };
 Result<LinePrice> PriceLine(const Terminal& t);

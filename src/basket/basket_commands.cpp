@@ -31,9 +31,11 @@ void Tell(Terminal& t, std::string_view text, Owner owner = Owner::kMainWindow) 
 bool Lookup(Terminal& t, const ItemLookupRequest& req) {
   ServerApi* server = t.sys.server;
   auto call = [&]() -> Status {
-    return server ? server->itemLookup(req, t.item) : Status::Rpc(kServerUnavailable, "no server link");
+    return server ? server->itemLookup(req, t.item)
+                  : Status::Rpc(kServerUnavailable, "no server link");
   };
-  if (t.sys.ui) return RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode, call).ok();
+  if (t.sys.ui)
+    return RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode, call).ok();
   return call().ok();
 }
 

@@ -12,7 +12,8 @@ std::int64_t ParseEntryNumber(std::string_view text) {
     ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  constexpr std::uint64_t kMaxMagnitude = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
+  constexpr std::uint64_t kMaxMagnitude =
+      std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
   std::uint64_t magnitude = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
     const unsigned digit = static_cast<unsigned>(text[i] - '0');
@@ -40,10 +41,14 @@ std::string UpperCaseCp1252(std::string_view text) {
   for (char& ch : out) {
     const unsigned char c = static_cast<unsigned char>(ch);
     unsigned char u = c;
-    if (c >= 'a' && c <= 'z') u = c - 0x20;
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) u = c - 0x20;  // à..þ except ÷
-    else if (c == 0x9A || c == 0x9C || c == 0x9E) u = c - 0x10;  // š œ ž
-    else if (c == 0xFF) u = 0x9F;                                // ÿ
+    if (c >= 'a' && c <= 'z')
+      u = c - 0x20;
+    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+      u = c - 0x20;  // à..þ except ÷
+    else if (c == 0x9A || c == 0x9C || c == 0x9E)
+      u = c - 0x10;  // š œ ž
+    else if (c == 0xFF)
+      u = 0x9F;  // ÿ
     ch = static_cast<char>(u);
   }
   return out;

@@ -20,7 +20,7 @@ constexpr int kBitmapTopWide = 212, kBitmapTopNarrow = 209;
 constexpr int kBitmapRightMargin = 10;
 constexpr int kFrameMargin = 6;
 constexpr int kFrameBottomMargin = 12;  // room for the second-currency row below the picture
-constexpr int kFrameCorner = 20;  // ellipse width: radius 10
+constexpr int kFrameCorner = 20;        // ellipse width: radius 10
 constexpr int kTransactionAbove = 22;
 constexpr Point kLineCountAt{-28, 30};  // x from the right edge
 constexpr Point kTradeSaleAt{108, 38};
@@ -93,8 +93,9 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
     c.setTextColour(kPanelGrey);
     const float rate = p.secondCurrencyRate();
     if (p.optionLong(kOptSecondCurrency) != 0 && rate > 0) {
-      c.textOut(x, l.rowY[7], Cp1252ToUtf8(ReadText(p.secondCurrencySymbol)) +
-                                  FormatMoney(double(b.grandTotal) * rate));
+      c.textOut(x, l.rowY[7],
+                Cp1252ToUtf8(ReadText(p.secondCurrencySymbol)) +
+                    FormatMoney(double(b.grandTotal) * rate));
     }
   }
 
@@ -104,8 +105,9 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
   c.setTextColour(kPanelNearBlack);
   if (TradePrices(t)) c.textOut(kTradeSaleAt.x, kTradeSaleAt.y, "Trade sale");
   if (CodeEntryMode(t)) {
-    c.drawBitmap(kCodeEntryBitmap, {kCodeEntryAt.x, kCodeEntryAt.y, kCodeEntryAt.x + kCodeEntryBitmapSize.w,
-                                    kCodeEntryAt.y + kCodeEntryBitmapSize.h});
+    c.drawBitmap(kCodeEntryBitmap,
+                 {kCodeEntryAt.x, kCodeEntryAt.y, kCodeEntryAt.x + kCodeEntryBitmapSize.w,
+                  kCodeEntryAt.y + kCodeEntryBitmapSize.h});
   }
 
   if (oldFont != kNoFont) c.selectFont(oldFont);

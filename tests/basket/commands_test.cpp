@@ -45,8 +45,8 @@ TEST_F(CommandsTest, BadEntriesSayInvalidEntry) {
     std::size_t lookups;
   };
   const Case cases[] = {
-      {"-5\r\n", 0},  // refused before any call
-      {"abc\r\n", 1}, // looked up as item 0, which the server does not have
+      {"-5\r\n", 0},   // refused before any call
+      {"abc\r\n", 1},  // looked up as item 0, which the server does not have
       {"999\r\n", 1},
   };
   for (const Case& c : cases) {

@@ -23,13 +23,10 @@ TEST(Money, TaxRoundingByTheThirdDecimal) {
     float plain, roundDown;
   };
   const Case cases[] = {
-      {1.75f, 1.75f, 1.75f},
-      {0.34825f, 0.35f, 0.34f},  // "0.348": 8 > 4, so 0.349, then 0.35
-      {0.00175f, 0.00f, 0.00f},  // "0.002"
-      {1.2345f, 1.24f, 1.23f},   // "1.235"
-      {1.234f, 1.23f, 1.23f},
-      {0.005f, 0.01f, 0.00f},
-      {2.0f, 2.0f, 2.0f},
+      {1.75f, 1.75f, 1.75f},    {0.34825f, 0.35f, 0.34f},  // "0.348": 8 > 4, so 0.349, then 0.35
+      {0.00175f, 0.00f, 0.00f},                            // "0.002"
+      {1.2345f, 1.24f, 1.23f},                             // "1.235"
+      {1.234f, 1.23f, 1.23f},   {0.005f, 0.01f, 0.00f},   {2.0f, 2.0f, 2.0f},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RoundTax(c.t, false), c.plain) << c.t;

@@ -28,7 +28,10 @@ TEST_F(PricingTest, Tax1RoundingOnALine) {
     float tax1;
   };
   const Case cases[] = {
-      {10.00f, false, 1.75f}, {1.99f, false, 0.35f}, {1.99f, true, 0.34f}, {0.01f, false, 0.00f},
+      {10.00f, false, 1.75f},
+      {1.99f, false, 0.35f},
+      {1.99f, true, 0.34f},
+      {0.01f, false, 0.00f},
   };
   for (const Case& c : cases) {
     t.basket = TransactionRecord{};
@@ -50,12 +53,9 @@ TEST_F(PricingTest, TaxCodesChooseTheTaxes) {
     float tax1, tax2;
   };
   const Case cases[] = {
-      {kNonTaxable, false, 0, 0},
-      {kTax1And2, false, 1.75f, 0.50f},
-      {kTax1Only, false, 1.75f, 0},
-      {kTax2Only, false, 0, 0.50f},
-      {kTax1And2, true, 1.75f, 0.59f},  // 5 % of 11.75 = 0.5875
-      {7, false, 1.75f, 0.50f},         // an unknown code is taxable with both
+      {kNonTaxable, false, 0, 0},   {kTax1And2, false, 1.75f, 0.50f}, {kTax1Only, false, 1.75f, 0},
+      {kTax2Only, false, 0, 0.50f}, {kTax1And2, true, 1.75f, 0.59f},  // 5 % of 11.75 = 0.5875
+      {7, false, 1.75f, 0.50f},  // an unknown code is taxable with both
   };
   for (const Case& c : cases) {
     t.basket = TransactionRecord{};

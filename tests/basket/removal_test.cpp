@@ -18,13 +18,15 @@ using test::MakeItem;
 bool SlotIsZero(const TransactionRecord& b, int i) {
   TransactionRecord zero{};
   return b.itemNumbers[i] == 0 &&
-         std::memcmp(b.descriptions[i], zero.descriptions[i], TransactionRecord::kDescriptionSize) == 0 &&
+         std::memcmp(b.descriptions[i], zero.descriptions[i],
+                     TransactionRecord::kDescriptionSize) == 0 &&
          b.nonTaxable[i] == 0 && b.taxable[i] == 0 && b.tax1[i] == 0 && b.tax2[i] == 0 &&
          b.cost[i] == 0 && b.discount[i] == 0 && b.lineTotal[i] == 0;
 }
 
 // Every total against the sum of its lines.
-void ExpectTotalsAreSums(const TransactionRecord& b, double tolerance, double costTolerance = 0.005) {
+void ExpectTotalsAreSums(const TransactionRecord& b, double tolerance,
+                         double costTolerance = 0.005) {
   double nonTaxable = 0, taxable = 0, tax1 = 0, tax2 = 0, cost = 0, total = 0;
   for (int i = 0; i < b.lineCount(); ++i) {
     nonTaxable += b.nonTaxable[i];
@@ -116,7 +118,8 @@ TEST_F(RemovalTest, RandomAddsAndRemovesKeepTotalsEqualToTheLines) {
     if (count > 0 && (pick(rng) < 4 || count == TransactionRecord::kMaxLines)) {
       RemoveLine(t, std::uniform_int_distribution<int>(0, count - 1)(rng));
     } else {
-      ItemRecord item = MakeItem(1 + pick(rng), "Random", static_cast<float>(cents(rng)) / 100.0f, code(rng));
+      ItemRecord item =
+          MakeItem(1 + pick(rng), "Random", static_cast<float>(cents(rng)) / 100.0f, code(rng));
       item.costPrice = static_cast<float>(cents(rng)) / 100.0f;
       item.roundDown = pick(rng) < 3;
       t.item = item;

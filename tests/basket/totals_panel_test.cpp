@@ -50,8 +50,9 @@ TEST_F(TotalsPanelTest, RowsSitAtTheirDistancesInBothLayouts) {
     PaintTotalsPanel(canvas, t, l.w, l.h);
     const TransactionRecord& b = t.basket;
     const std::string values[8] = {
-        FormatMoney(b.totalTaxable), FormatMoney(b.totalNonTaxable), FormatMoney(b.subtotal),
-        FormatMoney(b.totalTax1),    FormatMoney(b.totalTax2),       "(1.25)",
+        FormatMoney(b.totalTaxable), FormatMoney(b.totalNonTaxable),
+        FormatMoney(b.subtotal),     FormatMoney(b.totalTax1),
+        FormatMoney(b.totalTax2),    "(1.25)",
         FormatMoney(b.grandTotal),   "\xe2\x82\xac" + FormatMoney(double(b.grandTotal) * 2.0)};
     EXPECT_EQ(values[0], "14.99");
     EXPECT_EQ(values[6], "21.36");  // 12.25 + (4.99 + 0.87 + 0.25) + 3.00

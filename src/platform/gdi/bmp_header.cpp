@@ -40,25 +40,35 @@ Result<BmpInfo> ReadBmpHeader(ByteSpan file) {
 
   if (dibSize == kCoreHeaderSize) {
     std::uint16_t w = 0, h = 0;
-    if (!r.U16(w) || !r.U16(h) || !r.U16(planes) || !r.U16(bitCount)) return Bad("short core header");
+    if (!r.U16(w) || !r.U16(h) || !r.U16(planes) || !r.U16(bitCount))
+      return Bad("short core header");
     width = w;
     height = h;
     paletteEntrySize = 3;
   } else if (KnownInfoSize(dibSize)) {
     std::uint32_t w = 0, h = 0, compression = 0, imageSize = 0, xppm = 0, yppm = 0, important = 0;
     if (!r.U32(w) || !r.U32(h) || !r.U16(planes) || !r.U16(bitCount) || !r.U32(compression) ||
-        !r.U32(imageSize) || !r.U32(xppm) || !r.U32(yppm) || !r.U32(coloursUsed) || !r.U32(important))
+        !r.U32(imageSize) || !r.U32(xppm) || !r.U32(yppm) || !r.U32(coloursUsed) ||
+        !r.U32(important))
       return Bad("short info header");
     width = static_cast<std::int32_t>(w);
     height = static_cast<std::int32_t>(h);
     switch (compression) {
-      case 0: case 1: case 2: case 3: case 6: break;
-      default: return Bad("unsupported compression");
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 6:
+        break;
+      default:
+        return Bad("unsupported compression");
     }
     info.compression = static_cast<BmpCompression>(compression);
     // A plain 40-byte header is followed by the colour masks when it says bit fields.
-    if (dibSize == kInfoHeaderSize && info.compression == BmpCompression::kBitfields) masksSize = 12;
-    if (dibSize == kInfoHeaderSize && info.compression == BmpCompression::kAlphaBitfields) masksSize = 16;
+    if (dibSize == kInfoHeaderSize && info.compression == BmpCompression::kBitfields)
+      masksSize = 12;
+    if (dibSize == kInfoHeaderSize && info.compression == BmpCompression::kAlphaBitfields)
+      masksSize = 16;
     if (!r.Skip(dibSize - kInfoHeaderSize)) return Bad("short info header");
   } else {
     return Bad("unknown header size");
@@ -77,7 +87,8 @@ Result<BmpInfo> ReadBmpHeader(ByteSpan file) {
   info.height = static_cast<int>(height);
 
   switch (info.compression) {
-    case BmpCompression::kRgb: break;
+    case BmpCompression::kRgb:
+      break;
     case BmpCompression::kRle8:
       if (bitCount != 8 || info.topDown) return Bad("RLE8 needs 8 bits, bottom-up");
       break;

@@ -21,14 +21,18 @@
 namespace orvo {
 
 enum class BmpCompression : std::uint32_t {
-  kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfields = 6,
+  kRgb = 0,
+  kRle8 = 1,
+  kRle4 = 2,
+  kBitfields = 3,
+  kAlphaBitfields = 6,
 };
 
 struct BmpInfo {
   int width = 0;
-  int height = 0;         // always positive; see topDown
-  bool topDown = false;   // rows stored from the top (negative height in the file)
-  int bitCount = 0;       // 1, 4, 8, 16, 24 or 32
+  int height = 0;        // always positive; see topDown
+  bool topDown = false;  // rows stored from the top (negative height in the file)
+  int bitCount = 0;      // 1, 4, 8, 16, 24 or 32
   BmpCompression compression = BmpCompression::kRgb;
   std::uint32_t headerSize = 0;   // size of the DIB header
   std::uint32_t pixelOffset = 0;  // where the pixels start in the file

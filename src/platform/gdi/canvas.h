@@ -128,8 +128,9 @@ inline constexpr Brush kNullBrush{BrushStyle::kNull, {0, 0, 0}};
 // How drawTextBox lays text into its rectangle (DrawText flags).
 struct TextBoxFormat {
   TextAlign align = TextAlign::kLeft;
-  bool wordBreak = true;  // break lines at blanks to fit the width; explicit line breaks always break
-  bool clip = true;       // nothing is drawn outside the rectangle
+  bool wordBreak =
+      true;          // break lines at blanks to fit the width; explicit line breaks always break
+  bool clip = true;  // nothing is drawn outside the rectangle
 };
 
 class Canvas {

@@ -13,8 +13,8 @@ int MulDiv(int a, int b, int c) {
   const std::int64_t n = static_cast<std::int64_t>(a) * b;
   const std::int64_t d = c;
   const std::int64_t half = (d < 0 ? -d : d) / 2;
-  const std::int64_t q = ((n < 0) != (d < 0)) ? (n - (n < 0 ? half : -half)) / d
-                                              : (n + (n < 0 ? -half : half)) / d;
+  const std::int64_t q =
+      ((n < 0) != (d < 0)) ? (n - (n < 0 ? half : -half)) / d : (n + (n < 0 ? -half : half)) / d;
   return static_cast<int>(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
 }
 

@@ -57,9 +57,7 @@ const DrawOp* RecordingCanvas::findText(std::string_view text) const {
   return nullptr;
 }
 
-MapMode RecordingCanvas::setMapMode(MapMode mode) {
-  return std::exchange(mode_, mode);
-}
+MapMode RecordingCanvas::setMapMode(MapMode mode) { return std::exchange(mode_, mode); }
 
 Point RecordingCanvas::deviceToLogical(Point device) const {
   return DeviceToLogical(mode_, device, deviceCaps(DeviceCap::kLogPixelsX),
@@ -73,7 +71,7 @@ Point RecordingCanvas::logicalToDevice(Point logical) const {
 
 Rect RecordingCanvas::toDevice(const Rect& r) const {
   return RectToDevice(mode_, r, deviceCaps(DeviceCap::kLogPixelsX),
-                         deviceCaps(DeviceCap::kLogPixelsY));
+                      deviceCaps(DeviceCap::kLogPixelsY));
 }
 
 FontHandle RecordingCanvas::createFont(const FontSpec& spec) {
@@ -160,12 +158,15 @@ void RecordingCanvas::textOut(int x, int y, std::string_view text) {
   o.at = {x, y};
   const Point d = logicalToDevice(o.at);
   const int w = deviceTextWidth(text);
-  const int left = align_ == TextAlign::kLeft ? d.x : align_ == TextAlign::kRight ? d.x - w : d.x - w / 2;
+  const int left = align_ == TextAlign::kLeft    ? d.x
+                   : align_ == TextAlign::kRight ? d.x - w
+                                                 : d.x - w / 2;
   o.device = {left, d.y, left + w, d.y + deviceMetrics().height};
   ops_.push_back(std::move(o));
 }
 
-int RecordingCanvas::drawTextBox(const Rect& box, std::string_view text, const TextBoxFormat& format) {
+int RecordingCanvas::drawTextBox(const Rect& box, std::string_view text,
+                                 const TextBoxFormat& format) {
   DrawOp o = op(DrawOp::Kind::kTextBox);
   o.text = std::string(text);
   o.rect = box;
@@ -175,8 +176,9 @@ int RecordingCanvas::drawTextBox(const Rect& box, std::string_view text, const T
                      [this](std::string_view s) { return deviceTextWidth(s); });
   const int cell = deviceMetrics().height;
   const int lines = static_cast<int>(o.lines.size());
-  o.visibleLines = format.clip ? std::clamp((o.device.height() + cell - 1) / std::max(cell, 1), 0, lines)
-                               : lines;
+  o.visibleLines = format.clip
+                       ? std::clamp((o.device.height() + cell - 1) / std::max(cell, 1), 0, lines)
+                       : lines;
   o.textHeight = LengthToLogical(mode_, lines * cell, deviceCaps(DeviceCap::kLogPixelsY));
   const int height = o.textHeight;
   ops_.push_back(std::move(o));

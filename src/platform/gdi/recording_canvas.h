@@ -21,14 +21,22 @@
 namespace orvo {
 
 struct DrawOp {
-  enum class Kind : std::uint8_t { kText, kTextBox, kRectangle, kRoundRect, kFillRect, kLine, kBitmap };
+  enum class Kind : std::uint8_t {
+    kText,
+    kTextBox,
+    kRectangle,
+    kRoundRect,
+    kFillRect,
+    kLine,
+    kBitmap
+  };
   Kind kind = Kind::kText;
 
-  std::string text;          // text, text-box text, or bitmap source
-  Point at;                  // text: reference point; line: start (logical)
-  Point to;                  // line: end (logical)
-  Rect rect;                 // shape, text box or bitmap destination (logical)
-  Rect device;               // what is covered on the device: text bounds, shape, box, line box
+  std::string text;  // text, text-box text, or bitmap source
+  Point at;          // text: reference point; line: start (logical)
+  Point to;          // line: end (logical)
+  Rect rect;         // shape, text box or bitmap destination (logical)
+  Rect device;       // what is covered on the device: text bounds, shape, box, line box
   int cornerWidth = 0, cornerHeight = 0;
 
   // State in force when the call was made.
@@ -39,14 +47,14 @@ struct DrawOp {
   FontSpec font;
   Pen pen;
   Brush brush;
-  Rgb fill;                  // fillRect colour
+  Rgb fill;  // fillRect colour
   MapMode mode = MapMode::kText;
 
   std::vector<std::string> lines;  // text box: the laid-out lines
   int visibleLines = 0;            // text box: lines whose top lies inside the box
   int textHeight = 0;              // text box: returned height
   std::optional<Rgb> transparentKey;
-  bool loaded = false;             // bitmap: the source could be loaded
+  bool loaded = false;  // bitmap: the source could be loaded
 };
 
 class RecordingCanvas : public Canvas {
@@ -65,8 +73,8 @@ class RecordingCanvas : public Canvas {
 
   const std::vector<DrawOp>& ops() const { return ops_; }
   void clear() { ops_.clear(); }
-  std::vector<const DrawOp*> texts() const;                 // kText ops in order
-  const DrawOp* findText(std::string_view text) const;      // first kText with this text
+  std::vector<const DrawOp*> texts() const;             // kText ops in order
+  const DrawOp* findText(std::string_view text) const;  // first kText with this text
   std::vector<const DrawOp*> ofKind(DrawOp::Kind kind) const;
   int liveFonts() const { return static_cast<int>(fonts_.size()) - 1; }  // created, not deleted
 

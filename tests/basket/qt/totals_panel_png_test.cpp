@@ -21,7 +21,8 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "basket_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+  static QGuiApplication* app =
+      QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
   (void)app;
   InitTillResources();
 }
@@ -57,8 +58,8 @@ TEST(TotalsPanelPng, BothLayoutsWithThePanelPictures) {
   WriteText(t.live.secondCurrencySymbol, "\x80");
   t.live.setOption(kOptTradePrices, 2);
   t.live.setOptionLong(kOptCodeEntry, 2);
-  for (const ItemRecord& item : {Item(1, "Coffee beans", 10.00f, 1), Item(2, "Milk", 1.99f, 0),
-                                 Item(3, "Mug", 4.99f, 2)}) {
+  for (const ItemRecord& item :
+       {Item(1, "Coffee beans", 10.00f, 1), Item(2, "Milk", 1.99f, 0), Item(3, "Mug", 4.99f, 2)}) {
     t.item = item;
     t.item.tradePrice = item.retailPrice;
     ASSERT_TRUE(PriceAndAddLine(t).ok());
@@ -72,8 +73,8 @@ TEST(TotalsPanelPng, BothLayoutsWithThePanelPictures) {
     const char* file;
     int w, h;
   };
-  for (const Layout& l : {Layout{"totals_panel_wide.png", 1024, 712},
-                          Layout{"totals_panel_narrow.png", 800, 600}}) {
+  for (const Layout& l :
+       {Layout{"totals_panel_wide.png", 1024, 712}, Layout{"totals_panel_narrow.png", 800, 600}}) {
     QImage img(l.w, l.h, QImage::Format_RGB32);
     img.fill(QColor(236, 236, 236));
     {

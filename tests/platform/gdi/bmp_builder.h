@@ -50,9 +50,9 @@ inline Bytes MakeBmp(const BmpSpec& s) {
     PutU32(b, 0);
   }
   for (std::uint32_t i = 0; i < colours; ++i) {
-    PutU8(b, static_cast<std::uint8_t>(i));       // blue
-    PutU8(b, static_cast<std::uint8_t>(i * 2));   // green
-    PutU8(b, static_cast<std::uint8_t>(i * 3));   // red
+    PutU8(b, static_cast<std::uint8_t>(i));      // blue
+    PutU8(b, static_cast<std::uint8_t>(i * 2));  // green
+    PutU8(b, static_cast<std::uint8_t>(i * 3));  // red
     if (!s.core) PutU8(b, 0);
   }
   PutZeros(b, pixels);

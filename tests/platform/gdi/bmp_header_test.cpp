@@ -2,12 +2,11 @@
 #include "platform/gdi/bmp_header.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "bmp_builder.h"
 
@@ -25,12 +24,9 @@ TEST(BmpHeader, ReadsGoodPictures) {
     std::size_t palette;
   };
   const Case cases[] = {
-      {{8, 2, 1}, 8, 2, 1, false, 2},
-      {{4, 4, 8, 0, 16}, 4, 4, 8, false, 16},
-      {{3, 3, 24}, 3, 3, 24, false, 0},
-      {{5, -2, 24}, 5, 2, 24, true, 0},
-      {{2, 2, 32}, 2, 2, 32, false, 0},
-      {{4, 2, 4, 0, 0, true}, 4, 2, 4, false, 16},
+      {{8, 2, 1}, 8, 2, 1, false, 2},   {{4, 4, 8, 0, 16}, 4, 4, 8, false, 16},
+      {{3, 3, 24}, 3, 3, 24, false, 0}, {{5, -2, 24}, 5, 2, 24, true, 0},
+      {{2, 2, 32}, 2, 2, 32, false, 0}, {{4, 2, 4, 0, 0, true}, 4, 2, 4, false, 16},
   };
   for (const Case& c : cases) {
     Bytes file = MakeBmp(c.spec);
@@ -90,7 +86,8 @@ TEST(BmpHeader, RefusesBadFields) {
 }
 
 TEST(BmpHeader, ReadsFilesAndReportsMissingOnes) {
-  const auto dir = std::filesystem::temp_directory_path() / ("orvo_bmp_test_" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvo_bmp_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const Bytes b = MakeBmp({6, 3, 24});
   std::ofstream(dir / "a.bmp", std::ios::binary)

@@ -15,14 +15,19 @@ namespace orvo {
 namespace {
 
 QColor ToQ(Rgb c) { return QColor(c.r, c.g, c.b); }
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString ToQ(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-void Set(std::array<int, kDeviceCapCount>& caps, DeviceCap c, int v) { caps[static_cast<int>(c)] = v; }
+void Set(std::array<int, kDeviceCapCount>& caps, DeviceCap c, int v) {
+  caps[static_cast<int>(c)] = v;
+}
 
 bool LooksLikeBmp(std::string_view source) {
   if (source.size() < 4) return false;
   std::string ext(source.substr(source.size() - 4));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char ch) { return std::tolower(ch); });
   return ext == ".bmp";
 }
 
@@ -55,8 +60,9 @@ QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
   // point size means more pixels on a printer than on the screen).
   QFont base = p_.font();
   const int dpi = deviceCaps(DeviceCap::kLogPixelsY) > 0 ? deviceCaps(DeviceCap::kLogPixelsY) : 96;
-  const int px = base.pointSizeF() > 0 ? static_cast<int>(std::lround(base.pointSizeF() * dpi / 72.0))
-                                       : base.pixelSize();
+  const int px = base.pointSizeF() > 0
+                     ? static_cast<int>(std::lround(base.pointSizeF() * dpi / 72.0))
+                     : base.pixelSize();
   base.setPixelSize(std::max(1, px));
   FontSpec spec;
   spec.face = base.family().toStdString();
@@ -71,8 +77,12 @@ QtCanvas::~QtCanvas() { p_.restore(); }
 
 MapMode QtCanvas::setMapMode(MapMode mode) { return std::exchange(mode_, mode); }
 
-Point QtCanvas::deviceToLogical(Point device) const { return DeviceToLogical(mode_, device, dpiX(), dpiY()); }
-Point QtCanvas::logicalToDevice(Point logical) const { return LogicalToDevice(mode_, logical, dpiX(), dpiY()); }
+Point QtCanvas::deviceToLogical(Point device) const {
+  return DeviceToLogical(mode_, device, dpiX(), dpiY());
+}
+Point QtCanvas::logicalToDevice(Point logical) const {
+  return LogicalToDevice(mode_, logical, dpiX(), dpiY());
+}
 
 QRect QtCanvas::deviceRect(const Rect& r) const {
   const Rect d = RectToDevice(mode_, r, dpiX(), dpiY());
@@ -83,7 +93,8 @@ QFont QtCanvas::realise(const FontSpec& spec) const {
   const QFont& base = fonts_.at(kDefaultFont).font;
   QFont f = base;
   if (!spec.face.empty()) f.setFamily(ToQ(spec.face.substr(0, 31)));
-  f.setWeight(static_cast<QFont::Weight>(spec.weight <= 0 ? 400 : std::clamp(spec.weight, 1, 1000)));
+  f.setWeight(
+      static_cast<QFont::Weight>(spec.weight <= 0 ? 400 : std::clamp(spec.weight, 1, 1000)));
   f.setItalic(spec.italic);
   f.setUnderline(spec.underline);
   f.setStrikeOut(spec.strikeOut);
@@ -94,7 +105,8 @@ QFont QtCanvas::realise(const FontSpec& spec) const {
     f.setPixelSize(spec.height);
     const int cell = QFontMetrics(f, p_.device()).height();
     if (cell > spec.height)
-      f.setPixelSize(std::max(1, static_cast<int>(std::lround(double(spec.height) * spec.height / cell))));
+      f.setPixelSize(
+          std::max(1, static_cast<int>(std::lround(double(spec.height) * spec.height / cell))));
   } else {
     f.setPixelSize(base.pixelSize());
   }
@@ -162,13 +174,15 @@ void QtCanvas::applyTools() {
   } else {
     QPen pen(ToQ(pen_.colour));
     pen.setWidth(pen_.width <= 1 ? 0 : LengthToDevice(mode_, pen_.width, dpiX()));
-    pen.setStyle(pen_.style == PenStyle::kDash ? Qt::DashLine
+    pen.setStyle(pen_.style == PenStyle::kDash  ? Qt::DashLine
                  : pen_.style == PenStyle::kDot ? Qt::DotLine
                                                 : Qt::SolidLine);
     p_.setPen(pen);
   }
-  if (brush_.style == BrushStyle::kNull) p_.setBrush(Qt::NoBrush);
-  else p_.setBrush(ToQ(brush_.colour));
+  if (brush_.style == BrushStyle::kNull)
+    p_.setBrush(Qt::NoBrush);
+  else
+    p_.setBrush(ToQ(brush_.colour));
 }
 
 void QtCanvas::textOut(int x, int y, std::string_view text) {
@@ -176,7 +190,9 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
   const QFontMetrics fm(current(), p_.device());
   const Point d = logicalToDevice({x, y});
   const int w = fm.horizontalAdvance(s);
-  const int left = align_ == TextAlign::kLeft ? d.x : align_ == TextAlign::kRight ? d.x - w : d.x - w / 2;
+  const int left = align_ == TextAlign::kLeft    ? d.x
+                   : align_ == TextAlign::kRight ? d.x - w
+                                                 : d.x - w / 2;
   if (!transparent_) p_.fillRect(QRect(left, d.y, w, fm.height()), ToQ(background_));
   p_.setFont(current());
   p_.setPen(ToQ(textColour_));
@@ -186,8 +202,9 @@ void QtCanvas::textOut(int x, int y, std::string_view text) {
 int QtCanvas::drawTextBox(const Rect& box, std::string_view text, const TextBoxFormat& format) {
   const QFontMetrics fm(current(), p_.device());
   const QRect r = deviceRect(box);
-  const std::vector<std::string> lines = WrapText(
-      text, r.width(), format.wordBreak, [&fm](std::string_view s) { return fm.horizontalAdvance(ToQ(s)); });
+  const std::vector<std::string> lines =
+      WrapText(text, r.width(), format.wordBreak,
+               [&fm](std::string_view s) { return fm.horizontalAdvance(ToQ(s)); });
   p_.save();
   if (format.clip) p_.setClipRect(r);
   p_.setFont(current());

@@ -18,7 +18,8 @@ void EnsureApp() {
   static int argc = 1;
   static char name[] = "gdi_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+  static QGuiApplication* app =
+      QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
   (void)app;
 }
 
@@ -120,7 +121,7 @@ TEST(QtCanvas, TheDefaultFontScalesWithTheDeviceResolution) {
     c.selectFont(c.createFont(zero));
     return std::pair(c.fontSpec(kDefaultFont).height, c.textMetrics().height);
   };
-  const auto screen = defaultHeight(3780);   // 96 dpi
+  const auto screen = defaultHeight(3780);    // 96 dpi
   const auto printer = defaultHeight(23622);  // 600 dpi, as a printer
   EXPECT_LT(screen.first, 0);
   EXPECT_GT(printer.second, 4 * screen.second);
