@@ -95,10 +95,15 @@ QWidget* QtUi::ownerWidget(Owner owner) const {
 }
 
 int QtUi::runModal(const DialogTemplate& tpl, DialogProc& proc, Owner owner) {
-  QtDialog d(tpl, proc, ownerWidget(owner), true, &ownerDraw_);
-  proc.opened(d);
-  int result = d.ended() ? d.result() : d.exec();
-  d.finish();
+  // On the heap: should its owner go while it runs, the owner takes it along.
+  QPointer<QtDialog> d = new QtDialog(tpl, proc, ownerWidget(owner), true, &ownerDraw_);
+  proc.opened(*d);
+  if (!d) return 0;
+  int result = d->ended() ? d->result() : d->exec();
+  if (d) {
+    d->finish();
+    delete d.data();
+  }
   return result;
 }
 

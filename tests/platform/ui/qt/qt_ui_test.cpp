@@ -248,6 +248,16 @@ TEST_F(QtUiTest, ModalAnsweredFromATimer) {
   EXPECT_EQ(quick.closes, 1);
 }
 
+TEST_F(QtUiTest, OwnerGoingWhileAModalRuns) {
+  auto* owner = new QWidget;
+  owner->show();
+  ui.setMainWindow(owner);
+  Proc proc;
+  QTimer::singleShot(0, [owner] { delete owner; });
+  EXPECT_EQ(ui.runModal(Sample(), proc, Owner::kMainWindow), 0);
+  EXPECT_EQ(ui.mainWindowRect().w, 0);
+}
+
 TEST_F(QtUiTest, ModelessIsDrivenWhileOpen) {
   Proc proc;
   DialogTemplate t = Sample();
