@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
@@ -17,6 +18,8 @@
 namespace orvo {
 
 class Modeless;
+class DialogProc;
+struct PaymentDialogs;
 class BasketView;
 class BasketDisplay;
 
@@ -45,6 +48,9 @@ struct Terminal {
   bool dataOpened = false;    // open data succeeded: the exit writes orvc.cfg and the log
   int paymentDialogFlag = 0;  // 2 while a payment or adjustment dialog is open
   Modeless* modeless = nullptr;  // that dialog while it is open (its field 1101 takes the keypad)
+  DialogProc* modelessProc = nullptr;  // its procedure: told when the keypad changes 1101
+  // The payment dialogs and their state (payment/payment_dialogs.h), made on first use.
+  std::shared_ptr<PaymentDialogs> paymentDialogs;
   double tendered = 0;
   double change = 0;
   double splitCash = 0, splitOther = 0;

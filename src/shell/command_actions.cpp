@@ -7,10 +7,12 @@
 #include "platform/base/cp1252.h"
 #include "platform/system/help.h"
 #include "platform/ui/ui.h"
+#include "serverlink/logon.h"
 #include "serverlink/terminal.h"
 #include "shell/category_buttons.h"
 #include "shell/command_ids.h"
 #include "shell/entry_box.h"
+#include "shell/main_menu.h"
 #include "shell/main_window_view.h"
 #include "shell/shell.h"
 #include "shell/small_dialogs.h"
@@ -32,9 +34,18 @@ std::string readEntryText(const Shell& s) {
 }
 
 void logonUntilDone(Shell& s) {
-  if (!s.hooks.logon) return;
-  while (!s.hooks.logon(s.t)) {
+  if (s.hooks.logon) {
+    while (!s.hooks.logon(s.t)) {
+    }
+    return;
   }
+  LogonWindow w;
+  w.setCaption = [&s](std::string_view caption) { s.view.setCaption(caption); };
+  w.refreshMenu = [&s] {
+    for (int id : kCheckedMenuItems) s.view.setMenuChecked(id, menuItemChecked(s.t.live, id));
+  };
+  w.focusEntry = [&s] { s.view.focusEntry(); };
+  LogonUntilLoggedOn(s.t, w);
 }
 
 namespace act {

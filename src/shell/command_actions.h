@@ -31,13 +31,17 @@ void selectBySku(Shell& s, int id);
 void openDrawer(Shell& s, int id);
 void poleConfiguration(Shell& s, int id);
 void tillConfiguration(Shell& s, int id);
+void payCash(Shell& s, int id);
+void paySplit(Shell& s, int id);
+void payCheque(Shell& s, int id);
+void payEft(Shell& s, int id);
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.
 void emptySale(Shell& s);
 void addItemByNumber(Shell& s, std::int64_t number);
 void addItemFromText(Shell& s, const std::string& entryText);
-// Runs the logon until an operator has logged on (nothing when no logon is wired in).
+// Runs the logon until an operator has logged on (the hook when a test sets one).
 void logonUntilDone(Shell& s);
 
 // The entry box text as the shell reads it: at most 37 characters, "\r\n" line breaks.

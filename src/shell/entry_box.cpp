@@ -79,6 +79,8 @@ void keypadCommand(Shell& s, int id) {
       text.push_back(static_cast<char>('0' + (id - cmd::kKeypad0)));
     }
     amount->setText(cmd::kAmountField, text);
+    // As typing would: the dialog works out what follows from the new amount.
+    if (s.t.modelessProc != nullptr) s.t.modelessProc->changed(*amount, cmd::kAmountField);
     amount->focus(cmd::kAmountField);
     return;
   }

@@ -92,6 +92,7 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
                             cmd::kTerminalSummary, cmd::kDisplayLog, cmd::kPettyCash, cmd::kFindBySku,
                             cmd::kAddCustomer, cmd::kAmendCustomer, cmd::kPrintActivitySummary,
                             cmd::kDisplayPreviousLog};
+  s().hooks.logon = [](Terminal&) { return true; };  // Log off asks for a logon
   for (int id : emptyFirst) {
     openSale();
     dispatchCommand(s(), id);

@@ -1,0 +1,153 @@
+// Finish sale and commit: stamping, operation 9, the server's answer, counters and the log.
+#include "payment/finish_sale.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "basket/basket.h"
+#include "basket/basket_events.h"
+#include "payment/payment_dialogs.h"
+#include "platform/base/cp1252.h"
+#include "platform/system/date_format.h"
+#include "platform/ui/ui.h"
+#include "serverlink/operations.h"
+#include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+#include "tillaccounts/activity_log.h"
+#include "tillaccounts/time_stamps.h"
+
+namespace orvo {
+namespace {
+
+struct Refusal {
+  std::int32_t r;
+  const char* text;
+};
+constexpr Refusal kRefusals[] = {
+    {2, "Invalid customer"},        {3, "Inventory file error"},
+    {4, "Inventory item file error"}, {5, "Inventory item out of stock"},
+    {6, "File log trail error 1"},  {7, "File log trail error 2"},
+    {8, "File log trail error 3"},  {12, "File log trail error 4"},
+};
+
+std::string OperatorName(const ParametersRecord& p) {
+  const std::int64_t op = p.operatorNumber;
+  if (op < 1 || op > ParametersRecord::kOperators) return {};
+  return ReadText(p.operatorNames[op - 1]);
+}
+
+// Clears the list and the record, and shows the empty sale.
+void DiscardSale(Terminal& t) {
+  if (t.basketView != nullptr) t.basketView->clearLines();
+  t.basket = TransactionRecord{};
+  Refresh(t);
+}
+
+void LogCommittedSale(Terminal& t, bool onAccount) {
+  const TransactionRecord& b = t.basket;
+  const std::int64_t customer = b.customerNumber;
+  if (customer != 0 && onAccount) return;  // the account sale writes its own entry
+  std::vector<SaleLogLine> lines;
+  const int n = b.lineCount();
+  std::vector<std::string> descriptions(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    descriptions[static_cast<std::size_t>(i)] = ReadText(b.descriptions[i]);
+    lines.push_back({b.itemNumbers[i], descriptions[static_cast<std::size_t>(i)]});
+  }
+  const std::string name = ReadText(b.customerName);
+  const LoggedCustomer who{customer, name};
+  LogSale(t.sys, static_cast<int>(b.number), lines, b.grandTotal, b.clerk, OperatorName(t.live),
+          ReadText(b.paymentType), customer != 0 ? &who : nullptr);
+}
+
+}  // namespace
+
+const char* RefusalText(std::int32_t r) {
+  for (const Refusal& x : kRefusals)
+    if (x.r == r) return x.text;
+  return "Invalid number";
+}
+
+std::string SaleTimeText(const LocalTime& now) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", now.hour, now.minute);
+  return buf;
+}
+
+std::string SaleDateText(const LocalTime& now, const DateFormatter* dates) {
+  if (dates != nullptr) {
+    const Result<std::string> d = dates->format(now, kShortDatePicture);
+    if (d.ok()) {
+      std::string text = Utf8ToCp1252(*d);
+      if (text.size() < 20) return text;
+    }
+  }
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "D:%2d M:%2d Y:%d", now.day, now.month, now.year);
+  return buf;
+}
+
+std::int32_t CommitSale(Terminal& t, bool onAccount) {
+  TransactionRecord& b = t.basket;
+  if (b.lineCount() == 0) return 0;
+  WriteText(b.computerName, t.sys.computerName);
+
+  if (t.sys.server == nullptr) {  // no link at all: as a call that could not be made
+    ShowCallFailure(*t.sys.ui, CallFailure::kNetworkError, Status::Rpc(0x6BA, "no server link"));
+    return 0;
+  }
+  std::int32_t r = 0;
+  const Status s = RemoteCall(*t.sys.ui, Op::kCommitSale, CallFailure::kNetworkError,
+                              [&] { return t.sys.server->commitSale(b, r); });
+  if (!s.ok()) return 0;  // "Network error" shown; the Basket stays for another try
+
+  if (r < kAcceptedFrom) {
+    t.sys.ui->messageBox(Owner::kMainWindow, RefusalText(r), kServerRefused);
+    DiscardSale(t);
+    return 0;
+  }
+  b.number = r - 21;
+  t.live.nextTransactionNumber = r - 21;
+
+  TillCounters& c = t.counters;
+  c[TillCounters::kCashSales] += b.paidCash;
+  c[TillCounters::kChequeSales] += b.paidCheque;
+  c[TillCounters::kEftSales] += static_cast<double>(b.paidEft) + static_cast<double>(b.paidOther);
+
+  LogCommittedSale(t, onAccount);
+  return r;
+}
+
+void FinishSale(Terminal& t, std::string_view paymentType) {
+  const LocalTime now = Now(t.sys);
+  t.paymentDialogFlag = 0;
+  t.modeless = nullptr;
+  t.modelessProc = nullptr;
+
+  TransactionRecord& b = t.basket;
+  b.number = t.live.nextTransactionNumber;  // sign-extended
+  WriteText(b.time, SaleTimeText(now));
+  WriteText(b.date, SaleDateText(now, t.sys.dates));
+  WriteText(b.paymentType, paymentType);
+  b.clerk = static_cast<std::int32_t>(t.live.operatorNumber);
+
+  const std::int32_t r = CommitSale(t);
+  if (r == 0) {
+    const SaleWindow& w = PaymentDialogsOf(t).window;
+    if (w.focusEntry) w.focusEntry();
+    return;
+  }
+  AfterSale(t);
+
+  if (t.basketView != nullptr) t.basketView->clearLines();
+  t.basket = TransactionRecord{};
+  t.live.nextTransactionNumber = r - 20;
+  Refresh(t);
+  if (!SoundsOff(t)) t.sys.ui->play(kWaveAdded);
+  const SaleWindow& w = PaymentDialogsOf(t).window;
+  if (w.focusEntry) w.focusEntry();
+}
+
+}  // namespace orvo

@@ -1,0 +1,78 @@
+// The modeless payment dialogs of one till: the cash box and the split dialog with their
+// procedures and handles, kept for the whole run (a procedure must outlive its dialog and
+// may not be destroyed from inside its own callbacks).
+#pragma once
+
+#include <memory>
+
+#include "payment/payments.h"
+#include "platform/ui/ui.h"
+
+namespace orvo {
+
+struct Terminal;
+
+// The cash box "CashBox": the cash payment, or the cash part of a split.
+class CashBoxProc final : public DialogProc {
+ public:
+  explicit CashBoxProc(Terminal& t) : t_(t) {}
+  // `forSplit`: the amount due is the split's cash part and the sale is a "Split".
+  void start(double due, bool forSplit) {
+    due_ = due;
+    forSplit_ = forSplit;
+    finishing_ = false;
+  }
+
+  void opened(Dialog& d) override;
+  void command(Dialog& d, int id) override;
+  void changed(Dialog& d, int id) override;
+  void closed(Dialog& d) override;
+
+ private:
+  void showChange(Dialog& d);
+  void pay(Dialog& d, double tendered, double change);
+  void lessThanTotal(Dialog& d);
+
+  Terminal& t_;
+  double due_ = 0;
+  bool forSplit_ = false;
+  bool finishing_ = false;  // closed by a payment, not a cancel
+};
+
+// The split dialog "Split".
+class SplitProc final : public DialogProc {
+ public:
+  explicit SplitProc(Terminal& t) : t_(t) {}
+  void start() { toCashBox_ = false; }
+
+  void opened(Dialog& d) override;
+  void command(Dialog& d, int id) override;
+  void changed(Dialog& d, int id) override;
+  void closed(Dialog& d) override;
+
+ private:
+  Terminal& t_;
+  bool toCashBox_ = false;
+};
+
+struct PaymentDialogs {
+  explicit PaymentDialogs(Terminal& t) : cashBox(t), split(t) {}
+  CashBoxProc cashBox;
+  SplitProc split;
+  std::unique_ptr<Modeless> cashBoxHandle, splitHandle;
+  bool largeFont = false;  // made the first time the cash box opened
+  SaleWindow window;
+};
+
+PaymentDialogs& PaymentDialogsOf(Terminal& t);
+
+// Opens the cash box for `due` (the Basket's flag is set to 2).
+void OpenCashBox(Terminal& t, double due, bool forSplit);
+
+// Centred horizontally over the main window, bottom edge 10 pixels above its bottom edge.
+void PlaceOverMainWindowBottom(const Ui& ui, Dialog& d);
+
+// The end of a dialog that did not pay: flag cleared, amounts forgotten, entry box focused.
+void CancelPayment(Terminal& t);
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+// Logon: the check of the typed password and what a logon changes.
+#include "serverlink/logon.h"
+
+#include "platform/base/cp1252.h"
+#include "platform/system/clock.h"
+#include "platform/ui/ui.h"
+#include "serverlink/logon_dialog.h"
+#include "serverlink/record_text.h"
+#include "serverlink/terminal.h"
+#include "tillaccounts/activity_log.h"
+#include "tillaccounts/time_stamps.h"
+
+namespace orvo {
+
+LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
+  Ui& ui = *t.sys.ui;
+  LogonDialog proc(t.live, ui.mainWindowRect());
+  const int result = ui.runModal(LogonTemplate(), proc, Owner::kMainWindow);
+  if (result != 1) return LogonResult::kClosed;
+  if (w.focusEntry) w.focusEntry();
+  const long op = proc.number();
+  if (op < kFirstOperator || op > kLastOperator) return LogonResult::kRefused;
+  const std::string stored = ReadText(t.live.passwords[op]);
+  if (Utf8ToCp1252(proc.password()) != stored) return LogonResult::kRefused;
+
+  t.live.operatorNumber = op;
+  if (w.refreshMenu) w.refreshMenu();
+  const LocalTime now = Now(t.sys);
+  t.live.setTimeLong(kLogonMinute, now.minute);
+  t.live.setTimeLong(kLogonHour, now.hour);
+  t.live.setTimeLong(kLogonDay, now.day);
+  t.live.setTimeLong(kLogonMonth, now.month);
+  t.live.setTimeLong(kLogonYear, now.year);
+  const std::string name = ReadText(t.live.operatorNames[op - 1]);
+  LogLogon(t.sys, now, op, name);  // a log that cannot be written does not stop the logon
+  if (w.setCaption) w.setCaption(LogonCaption(t.live, op));
+  return LogonResult::kLoggedOn;
+}
+
+bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w) {
+  for (;;) {
+    switch (RunLogon(t, w)) {
+      case LogonResult::kLoggedOn: return true;
+      case LogonResult::kClosed: return false;
+      case LogonResult::kRefused: break;
+    }
+  }
+}
+
+}  // namespace orvo

@@ -1,0 +1,21 @@
+// The payment commands of the main window: cash, split, CH and EFT.
+#include "payment/payments.h"
+#include "shell/command_actions.h"
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+
+namespace orvo::act {
+namespace {
+
+SaleWindow WindowOf(Shell& s) {
+  return SaleWindow{[&view = s.view] { view.focusEntry(); }};
+}
+
+}  // namespace
+
+void payCash(Shell& s, int) { PayCash(s.t, WindowOf(s)); }
+void paySplit(Shell& s, int) { PaySplit(s.t, WindowOf(s)); }
+void payCheque(Shell& s, int) { PayCheque(s.t, WindowOf(s)); }
+void payEft(Shell& s, int) { PayEft(s.t, WindowOf(s)); }
+
+}  // namespace orvo::act

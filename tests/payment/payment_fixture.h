@@ -1,0 +1,151 @@
+// A Terminal for the payment tests: scripted dialogs, a fixed clock and date formatter, a
+// temporary working folder, recording printers, a recording basket list and a server whose
+// answer to operation 9 the test chooses.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "basket/basket_events.h"
+#include "payment/payments.h"
+#include "platform/print/recording_printers.h"
+#include "platform/system/clock.h"
+#include "platform/system/date_format.h"
+#include "platform/ui/scripted_ui.h"
+#include "serverlink/record_text.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+
+namespace orvo::test {
+
+// Answers operation 9 with `answer` (or fails with `failure`) and keeps what it was sent.
+class CommitServer : public ServerApi {
+ public:
+  std::int32_t answer = 1021;
+  Status failure;
+  std::vector<std::unique_ptr<TransactionRecord>> sent;
+
+  Status commitSale(const TransactionRecord& rec, std::int32_t& result) override {
+    sent.push_back(std::make_unique<TransactionRecord>(rec));
+    if (!failure.ok()) return failure;
+    result = answer;
+    return Status::Ok();
+  }
+  Status bind(std::string_view) override { return Status::Ok(); }
+  Status itemLookup(const ItemLookupRequest&, ItemRecord&) override { return Unused(); }
+  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
+  Status getParameters(ParametersRecord&) override { return Unused(); }
+  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
+  Status pictureChunk(PictureChunk&) override { return Unused(); }
+  Status firstButtonPage(ButtonPage&) override { return Unused(); }
+  Status nextButtonPage(ButtonPage&) override { return Unused(); }
+  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
+
+ private:
+  static Status Unused() { return Status::Rpc(0x6BA, "not used by the payments"); }
+};
+
+class ListView : public BasketView {
+ public:
+  std::vector<std::string> lines;
+  int clears = 0;
+  void addLine(std::string_view text) override { lines.emplace_back(text); }
+  void deleteLine(int index) override { lines.erase(lines.begin() + index); }
+  void selectLine(int) override {}
+  void clearLines() override {
+    lines.clear();
+    ++clears;
+  }
+  int selectedLine() const override { return static_cast<int>(lines.size()) - 1; }
+  void repaintTotals() override {}
+};
+
+class PaymentTest : public ::testing::Test {
+ protected:
+  PaymentTest() : ui([](const std::string& f) { ADD_FAILURE() << f; }) {
+    folder = std::filesystem::temp_directory_path() /
+             ("orvo-payment-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    sys.ui = &ui;
+    sys.clock = &clock;
+    sys.dates = &dates;
+    sys.printers = &printers;
+    sys.server = &server;
+    sys.folder = folder;
+    sys.computerName = "TILL7";
+    t = std::make_unique<Terminal>(sys);
+    t->basketView = &view;
+    printers.install("Receipts");
+    printers.defaultPrinter = "Receipts";
+    ParametersRecord& p = t->live;
+    p.nextTransactionNumber = 1000;
+    p.operatorNumber = 3;
+    WriteText(p.operatorNames[2], "Alice");
+    // No summary dialog and no document unless a test asks for them.
+    p.setOption(kOptSkipSummary, 1);
+    p.setOptionLong(kOptAutoReceipt, 0);
+    window.focusEntry = [this] { ++entryFocus; };
+  }
+  ~PaymentTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  // One non-taxable line priced `price`, totals kept as the basket keeps them.
+  void addLine(std::int64_t item, const char* description, float price) {
+    TransactionRecord& b = t->basket;
+    const int i = b.lineCount();
+    b.itemNumbers[i] = item;
+    WriteText(b.descriptions[i], description);
+    b.nonTaxable[i] = price;
+    b.lineTotal[i] = price;
+    b.totalNonTaxable = b.totalNonTaxable + price;
+    b.subtotal = b.subtotal + price;
+    b.grandTotal = b.grandTotal + price;
+    b.setLineCount(i + 1);
+    view.addLine(description);
+  }
+  void saleOf(float total) { addLine(7, "Widget", total); }
+
+  ScriptedDialog* cashBox() { return ui.modeless("CashBox"); }
+  ScriptedDialog* splitBox() { return ui.modeless("Split"); }
+
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& m : ui.messages()) out.push_back(m.text);
+    return out;
+  }
+  std::string log() const {
+    std::ifstream in(folder / "bun4.dat", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  const TransactionRecord& lastSent() const { return *server.sent.back(); }
+
+  ScriptedUi ui;
+  FixedClock clock{LocalTime{2026, 12, 18, 14, 5, 0, 5}};
+  EnglishDateFormatter dates;
+  RecordingPrinters printers;
+  CommitServer server;
+  Services sys;
+  std::filesystem::path folder;
+  std::unique_ptr<Terminal> t;
+  ListView view;
+  SaleWindow window;
+  int entryFocus = 0;
+};
+
+}  // namespace orvo::test
