@@ -57,34 +57,34 @@ DialogTemplate MakeTemplate() {
   DialogTemplate tpl;
   tpl.name = "pprs";
   tpl.title = "Receipt printer";
-  tpl.w = 320;
-  tpl.h = 262;
+  tpl.w = 384;
+  tpl.h = 218;
   tpl.controls = {
       Ctl(K::kStatic, -1, "Printer", 8, 10, 50, 9),
-      Ctl(K::kComboBox, pprs::kPrinter, "", 64, 8, 248, 80, kStyleVScroll),
+      Ctl(K::kComboBox, pprs::kPrinter, "", 64, 8, 312, 80, kStyleVScroll),
       Ctl(K::kStatic, -1, "Auto receipt", 8, 28, 50, 9),
       Ctl(K::kComboBox, pprs::kAutoReceipt, "", 64, 26, 120, 70),
-      Ctl(K::kCheckBox, pprs::kOmitConfirm, "Omit print confirm", 8, 46, 304, 10),
-      Ctl(K::kCheckBox, pprs::kTwoCopies, "Two copies", 8, 58, 304, 10),
+      Ctl(K::kCheckBox, pprs::kOmitConfirm, "Omit print confirm", 8, 46, 368, 10),
+      Ctl(K::kCheckBox, pprs::kTwoCopies, "Two copies", 8, 58, 368, 10),
       Ctl(K::kCheckBox, pprs::kKitchenCopy,
           "Auto print additional receipt to other (kitchen) receipt printer (it must be set as the Windows "
           "default printer)",
-          8, 70, 304, 18),
+          8, 70, 368, 10),
       Ctl(K::kCheckBox, pprs::kCentred,
-          "Justify the items centred (default is description on left, price on right)", 8, 90, 304, 10),
+          "Justify the items centred (default is description on left, price on right)", 8, 82, 368, 10),
       Ctl(K::kCheckBox, pprs::kTenPoint,
-          "Force 10pt font (use only if the print character size is too small large)", 8, 102, 304, 10),
+          "Force 10pt font (use only if the print character size is too small large)", 8, 94, 368, 10),
       Ctl(K::kCheckBox, pprs::kLogo,
-          "Include logo (requires receipt.bmp in Orvo folder). Printed to half page width.", 8, 114, 304, 10),
-      Ctl(K::kCheckBox, pprs::kBarcode, "Include barcode", 8, 126, 304, 10),
+          "Include logo (requires receipt.bmp in Orvo folder). Printed to half page width.", 8, 106, 368, 10),
+      Ctl(K::kCheckBox, pprs::kBarcode, "Include barcode", 8, 118, 368, 10),
       Ctl(K::kCheckBox, pprs::kExclusive,
-          "Receipt items exclusive of tax with subtotal (default inclusive, no subtotal).", 8, 138, 304, 10),
-      Ctl(K::kPushButton, pprs::kReceiptLogo, "Select receipt logo bitmap file", 8, 154, 148, 14),
-      Ctl(K::kPushButton, pprs::kInvoiceLogo, "Select invoice logo bitmap file", 164, 154, 148, 14),
-      Ctl(K::kStatic, -1, "Footer text (up to 252 characters).", 8, 174, 304, 9),
-      Ctl(K::kMultiEdit, pprs::kFooter, "", 8, 185, 304, 48, kStyleVScroll, 254),
-      Ctl(K::kDefaultButton, pprs::kOk, "OK", 196, 240, 54, 14),
-      Ctl(K::kPushButton, pprs::kCancel, "Cancel", 258, 240, 54, 14),
+          "Receipt items exclusive of tax with subtotal (default inclusive, no subtotal).", 8, 130, 368, 10),
+      Ctl(K::kPushButton, pprs::kReceiptLogo, "Select receipt logo bitmap file", 8, 146, 180, 14),
+      Ctl(K::kPushButton, pprs::kInvoiceLogo, "Select invoice logo bitmap file", 196, 146, 180, 14),
+      Ctl(K::kStatic, -1, "Footer text (up to 252 characters).", 8, 166, 368, 9),
+      Ctl(K::kEdit, pprs::kFooter, "", 8, 177, 368, 12, kStyleNone, 254),
+      Ctl(K::kDefaultButton, pprs::kOk, "OK", 260, 198, 54, 14),
+      Ctl(K::kPushButton, pprs::kCancel, "Cancel", 322, 198, 54, 14),
   };
   return tpl;
 }
