@@ -206,8 +206,10 @@ TEST_F(QtUiTest, TemplateFontFace) {
 
 TEST_F(QtUiTest, ModalAnsweredFromATimer) {
   Proc proc;
+  proc.onOpen = [](Dialog& d) { d.focus(1102); };
   WhenModal([](QWidget* d) {
     EXPECT_EQ(d->objectName(), "sample");
+    EXPECT_EQ(d->focusWidget(), Control(d, 1102));  // focus set while opening holds
     EXPECT_EQ(d->parentWidget(), nullptr);  // owned by no window
     auto* edit = Control<QLineEdit>(d, 1101);
     edit->clear();
