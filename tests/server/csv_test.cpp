@@ -1,0 +1,100 @@
+// CSV files: the reader, the errors that name line and field, all-or-nothing imports, and
+// export read back by import.
+#include "csv/csv_reader.h"
+#include "csv/shop_csv.h"
+#include "shop/item_store.h"
+#include "shop_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+TEST(CsvReader, QuotesLineEndsAndBom) {
+  auto r = ReadCsv("\xEF\xBB\xBF" "a,b\r\n\"x, y\",\"say \"\"hi\"\"\"\n\n\"two\nlines\",\r\nlast,");
+  ASSERT_TRUE(r.ok()) << r.status().message();
+  ASSERT_EQ(r->size(), 4u);
+  EXPECT_EQ((*r)[1].fields, (std::vector<std::string>{"x, y", "say \"hi\""}));
+  EXPECT_EQ((*r)[2].line, 4);
+  EXPECT_EQ((*r)[2].fields, (std::vector<std::string>{"two\nlines", ""}));
+  EXPECT_EQ((*r)[3].line, 6);
+  EXPECT_EQ((*r)[3].fields, (std::vector<std::string>{"last", ""}));
+  EXPECT_EQ(CsvLine({"a", "b,c", "say \"x\"", " pad"}), "a,\"b,c\",\"say \"\"x\"\"\",\" pad\"\r\n");
+}
+
+TEST(CsvReader, MalformedTextNamesTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a,b\n\"open,b\n", "line 2: a quoted field is not closed"},
+      {"a,b\nx\"y,b\n", "line 2: a quote inside a field"},
+      {"a,b\n\"x\"y,b\n", "line 2: text after a closing quote"},
+  };
+  for (const auto& [text, message] : cases) {
+    auto r = ReadCsv(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_NE(r.status().message().find(message), std::string::npos) << r.status().message();
+  }
+}
+
+TEST(ShopCsv, BadValuesNameLineAndField) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"number,description\n1,Tea\nx,Coffee\n", "line 3, field \"number\": not a whole number"},
+      {"number,description,retail_price\n1,Tea,1.234\n", "line 2, field \"retail_price\": more than two decimals"},
+      {"number,description,retail_price\n1,Tea,-1\n", "field \"retail_price\": must not be negative"},
+      {"number,description,category\n1,Tea,18\n", "line 2, field \"category\": must be 0 to 17"},
+      {"number,description,tax_code\n1,Tea,4\n", "field \"tax_code\": must be 0 to 3"},
+      {"number,description,alternate_free\n1,Tea,yes\n", "field \"alternate_free\": must be 0 or 1"},
+      {"number,description\n1,A description far longer than forty characters\n", "longer than 39 characters"},
+      {"number,description\n1,Tea \xE2\x98\x95\n", "cannot show"},
+      {"number,description\n1,\n", "field \"description\": must not be empty"},
+      {"number,description\n1,Tea\n1,Coffee\n", "line 3, field \"number\": 1 is already on line 2"},
+      {"number,description\n1,Tea,extra\n", "line 2: 3 fields where the header has 2"},
+      {"number,colour\n1,red\n", "line 1: unknown column \"colour\""},
+      {"description\nTea\n", "the column \"number\" is missing"},
+      {"number,description,date_added\n1,Tea,31-12-2025\n", "not a date"},
+      {"", "the file is empty"},
+  };
+  for (const auto& [text, message] : cases) {
+    auto r = ParseItemsCsv(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_NE(r.status().message().find(message), std::string::npos) << r.status().message();
+  }
+  auto many = ParseItemsCsv("number,description\nx,a\ny,b\nz,c\n");
+  ASSERT_FALSE(many.ok());
+  EXPECT_NE(many.status().message().find("(and 2 more bad lines)"), std::string::npos);
+  auto customer = ParseCustomersCsv("number,name,tax_code\n1,J,1\n");
+  ASSERT_FALSE(customer.ok());
+  EXPECT_NE(customer.status().message().find("line 2, field \"name\": must have at least two"), std::string::npos);
+}
+
+class CsvImport : public ShopFixture {};
+
+TEST_F(CsvImport, NothingIsHalfImported) {
+  auto bad = ImportItemsCsv(db_, "number,description,stock\n1,Changed,5\n40,New Item,1\n41,Broken,many\n");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.status().message().find("line 4, field \"stock\""), std::string::npos);
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  EXPECT_EQ((*ItemByNumber(*c, 1))->description, "Apple Juice");
+  EXPECT_FALSE(ItemByNumber(*c, 40)->has_value());
+}
+
+TEST_F(CsvImport, ExportReadsBackTheSame) {
+  ASSERT_TRUE(ImportItemsCsv(db_, "number,description,notes,retail_price\n50,\"Rosé, dry\",\"He said \"\"fine\"\"\",7.99\n").ok());
+  auto items = ExportItemsCsv(db_);
+  auto customers = ExportCustomersCsv(db_);
+  ASSERT_TRUE(items.ok() && customers.ok());
+  auto parsedItems = ParseItemsCsv(*items);
+  auto parsedCustomers = ParseCustomersCsv(*customers);
+  ASSERT_TRUE(parsedItems.ok()) << parsedItems.status().message();
+  ASSERT_TRUE(parsedCustomers.ok()) << parsedCustomers.status().message();
+  EXPECT_EQ(parsedItems->size(), 22u);
+  EXPECT_EQ(parsedCustomers->size(), 4u);
+  EXPECT_EQ(parsedItems->back().description, "Rosé, dry");
+  EXPECT_EQ(parsedItems->back().notes, "He said \"fine\"");
+  EXPECT_DOUBLE_EQ(parsedItems->back().retailPrice, 7.99);
+  EXPECT_EQ(parsedCustomers->front().name, "SMITH JOHN");
+  EXPECT_DOUBLE_EQ(parsedCustomers->front().balance, 100);
+  // Importing the export again changes nothing.
+  ASSERT_TRUE(ImportItemsCsv(db_, *items).ok());
+  EXPECT_EQ(*ExportItemsCsv(db_), *items);
+}
+
+}  // namespace
+}  // namespace orvo::testing

@@ -1,0 +1,76 @@
+// Runs the orvo-server program as a child process, as a shop would, and reads the port it
+// reports when it serves.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace orvo::testing {
+
+inline std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
+
+// Runs orvo-server with `args` to the end; returns its exit code, output in `out`.
+inline int RunServerCommand(const std::vector<std::string>& args, std::string* out = nullptr) {
+  std::string cmd = ServerBinary();
+  for (const std::string& a : args) cmd += " '" + a + "'";
+  cmd += " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) text.append(buf, n);
+  const int status = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ServerProcess {
+ public:
+  // Starts `orvo-server serve --db db --listen 127.0.0.1:0`; port() is 0 when it did not start.
+  explicit ServerProcess(const std::string& db) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      const std::string bin = ServerBinary();
+      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    FILE* in = fdopen(fds[0], "r");
+    char line[512];
+    if (in && std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      const auto at = text.find("127.0.0.1:");
+      if (at != std::string::npos) port_ = std::stoi(text.substr(at + 10));
+    }
+    if (in) std::fclose(in);
+  }
+  ~ServerProcess() { stop(SIGTERM); }
+  int port() const { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Sends `sig` and waits for the process; returns its wait status.
+  int stop(int sig) {
+    int status = 0;
+    if (pid_ > 0) {
+      kill(pid_, sig);
+      waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace orvo::testing
