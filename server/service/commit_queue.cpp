@@ -50,31 +50,26 @@ void CommitQueue::loop() {
 }
 
 void CommitQueue::runBatch(std::deque<Pending>& batch) {
-  const SqliteDb& db = writer_->db();
+  Connection& c = *writer_;
+  auto exec = [&c](const char* sql) {
+    auto s = c.stmt(sql);
+    return s.ok() && (*s)->run().ok();
+  };
   std::vector<std::int64_t> answers(batch.size());
-  bool began = db.exec("BEGIN IMMEDIATE").ok();
+  const bool began = exec("BEGIN IMMEDIATE");
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Pending& p = batch[i];
-    if (!began) {
+    if (!began || !exec("SAVEPOINT job")) {
       answers[i] = p.failure;
       continue;
     }
-    if (!db.exec("SAVEPOINT job").ok()) {
-      answers[i] = p.failure;
-      continue;
-    }
-    Result<std::int64_t> r = p.job(*writer_);
-    if (r.ok()) {
-      answers[i] = *r;
-      db.exec("RELEASE job");
-    } else {
-      answers[i] = p.failure;
-      db.exec("ROLLBACK TO job");
-      db.exec("RELEASE job");
-    }
+    Result<Answer> r = p.job(c);
+    answers[i] = r.ok() ? r->value : p.failure;
+    if (!r.ok() || r->undo) exec("ROLLBACK TO job");
+    exec("RELEASE job");
   }
-  if (began && !db.exec("COMMIT").ok()) {
-    db.exec("ROLLBACK");
+  if (began && !exec("COMMIT")) {
+    c.db().exec("ROLLBACK");
     for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
   }
   for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);

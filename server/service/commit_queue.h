@@ -19,9 +19,14 @@ namespace orvo {
 class CommitQueue {
  public:
   // A job runs inside the batch's transaction, under its own savepoint. It returns its
-  // answer, or a failed Status when the database failed it (its changes are then undone
-  // and the caller gets the job's failure answer).
-  using Job = std::function<Result<std::int64_t>(Connection&)>;
+  // answer (with `undo` when it refused after changing something), or a failed Status when
+  // the database failed it; either way its changes are undone, and on failure the caller
+  // gets the job's failure answer.
+  struct Answer {
+    std::int64_t value = 0;
+    bool undo = false;
+  };
+  using Job = std::function<Result<Answer>(Connection&)>;
 
   explicit CommitQueue(std::unique_ptr<Connection> writer);
   ~CommitQueue();  // finishes the queued jobs, then stops the thread

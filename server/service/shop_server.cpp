@@ -107,6 +107,12 @@ void FillPage(ButtonPage& io, const std::vector<ItemRow>& items) {
   if (!items.empty()) io.position = items.front().number;
 }
 
+Status Exec(Connection& c, const char* sql) {
+  auto s = c.stmt(sql);
+  if (!s.ok()) return s.status();
+  return (*s)->run();
+}
+
 // Units of each item in the sale's lines.
 std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   std::map<std::int64_t, std::int64_t> units;
@@ -193,15 +199,15 @@ Result<ParametersRecord> ShopServer::getParameters() {
 
 Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
   const std::int64_t n = writer_->run(
-      [](Connection& c) -> Result<std::int64_t> {
+      [](Connection& c) -> Result<CommitQueue::Answer> {
         auto counter = Counter(c, "next_customer", 1);
         if (!counter.ok()) return counter.status();
         auto highest = HighestCustomerNumber(c);
         if (!highest.ok()) return highest.status();
         std::int64_t n = std::max(*counter, *highest + 1);
-        if (n > CustomerRecord::kMaxNumber) return std::int64_t{0};
+        if (n > CustomerRecord::kMaxNumber) return CommitQueue::Answer{0};
         if (Status s = PutCounter(c, "next_customer", n + 1); !s.ok()) return s;
-        return n;
+        return CommitQueue::Answer{n};
       },
       -1);
   if (n < 0) return Status::IoError("cannot reserve a customer number");
@@ -308,17 +314,17 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
   row.lastPayment.clear();
   row.lastReference = 0;
   return static_cast<std::int32_t>(writer_->run(
-      [row](Connection& c) -> Result<std::int64_t> {
+      [row](Connection& c) -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
-        if (*existing) return std::int64_t{answer::kCustomerInUse};
+        if (*existing) return CommitQueue::Answer{answer::kCustomerInUse};
         if (Status s = UpsertCustomer(c, row); !s.ok()) return s;
         auto counter = Counter(c, "next_customer", 1);
         if (!counter.ok()) return counter.status();
         if (*counter <= row.number) {
           if (Status s = PutCounter(c, "next_customer", row.number + 1); !s.ok()) return s;
         }
-        return std::int64_t{answer::kStored};
+        return CommitQueue::Answer{answer::kStored};
       },
       answer::kCustomerFileError));
 }
@@ -331,10 +337,10 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
     return answer::kInvalid;
   }
   return static_cast<std::int32_t>(writer_->run(
-      [row](Connection& c) mutable -> Result<std::int64_t> {
+      [row](Connection& c) mutable -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
-        if (!*existing) return std::int64_t{answer::kCustomerGone};
+        if (!*existing) return CommitQueue::Answer{answer::kCustomerGone};
         // The account itself is kept by the server: sales, refunds and payments move it.
         row.balance = (*existing)->balance;
         row.lastReference = (*existing)->lastReference;
@@ -342,7 +348,7 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
         row.lastUsed = (*existing)->lastUsed;
         row.lastPayment = (*existing)->lastPayment;
         if (Status s = UpsertCustomer(c, row); !s.ok()) return s;
-        return std::int64_t{answer::kStored};
+        return CommitQueue::Answer{answer::kStored};
       },
       answer::kCustomerFileError));
 }
@@ -362,38 +368,52 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
 
   const std::int64_t r = writer_->run(
-      [t, fingerprint, refund](Connection& c) -> Result<std::int64_t> {
+      [t, fingerprint, refund](Connection& c) -> Result<CommitQueue::Answer> {
         auto replay = FindReplay(c, refund, t->computer, t->proposedNumber, fingerprint);
         if (!replay.ok()) return replay.status();
-        if (*replay) return **replay + answer::kNumberOffset;
+        if (*replay) return CommitQueue::Answer{**replay + answer::kNumberOffset};
 
         std::optional<CustomerRow> customer;
         if (t->customer != 0) {
           auto found = CustomerByNumber(c, t->customer);
           if (!found.ok()) return found.status();
           if (!*found) {
-            return std::int64_t{refund ? answer::kRefundInvalidCustomer : answer::kSaleInvalidCustomer};
+            return CommitQueue::Answer{refund ? answer::kRefundInvalidCustomer : answer::kSaleInvalidCustomer};
           }
           customer = std::move(*found);
         }
         const auto units = UnitsPerItem(*t);
-        bool sellOutOfStock = false;
-        if (!refund) {
-          auto settings = AllSettings(c);
-          if (!settings.ok()) return settings.status();
-          auto it = settings->find("sell_out_of_stock");
-          sellOutOfStock = it != settings->end() && it->second != "0" && !it->second.empty();
+        if (refund) {
+          for (const auto& [item, n] : units) {
+            auto stock = ItemStock(c, item);
+            if (!stock.ok()) return stock.status();
+            if (!*stock) return CommitQueue::Answer{answer::kRefundInvalidItem};
+          }
+        } else {
+          auto allow = SettingOn(c, "sell_out_of_stock");
+          if (!allow.ok()) return allow.status();
+          const std::vector<std::pair<std::int64_t, std::int64_t>> all(units.begin(), units.end());
+          if (Status st = Exec(c, "SAVEPOINT take"); !st.ok()) return st;
+          auto allTaken = TakeStockOfAll(c, all, *allow);
+          if (!allTaken.ok()) return allTaken.status();
+          if (!*allTaken) {
+            // Some item did not give its units: undo, and tell which refusal it is.
+            if (Status st = Exec(c, "ROLLBACK TO take"); !st.ok()) return st;
+            for (const auto& [item, n] : units) {
+              auto stock = ItemStock(c, item);
+              if (!stock.ok()) return stock.status();
+              if (!*stock) return CommitQueue::Answer{answer::kSaleUnknownItem, true};
+              if (!*allow && **stock < n) return CommitQueue::Answer{answer::kSaleOutOfStock, true};
+            }
+            return Status::IoError("stock changed while it was taken");
+          }
+          if (Status st = Exec(c, "RELEASE take"); !st.ok()) return st;
         }
-        for (const auto& [item, n] : units) {
-          auto stock = ItemStock(c, item);
-          if (!stock.ok()) return stock.status();
-          if (!*stock) return std::int64_t{refund ? answer::kRefundInvalidItem : answer::kSaleUnknownItem};
-          if (!refund && !sellOutOfStock && **stock < n) return std::int64_t{answer::kSaleOutOfStock};
-        }
-
         auto number = NextTransactionNumber(c);
         if (!number.ok()) return number.status();
-        if (*number > INT32_MAX - answer::kNumberOffset) return std::int64_t{refund ? answer::kRefundFileError : answer::kSaleFileError};
+        if (*number > INT32_MAX - answer::kNumberOffset) {
+          return CommitQueue::Answer{refund ? answer::kRefundFileError : answer::kSaleFileError};
+        }
         t->number = *number;
         t->committedAt = UtcNow();
         if (customer) {
@@ -411,12 +431,12 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
           if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
         }
         if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
-        if (!refund || t->itemsFaulty == 0) {
+        if (refund && t->itemsFaulty == 0) {
           for (const auto& [item, n] : units) {
-            if (Status s = AddStock(c, item, refund ? n : -n); !s.ok()) return s;
+            if (Status s = AddStock(c, item, n); !s.ok()) return s;
           }
         }
-        return t->number + answer::kNumberOffset;
+        return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
       failure);
   return static_cast<std::int32_t>(r);

@@ -13,6 +13,20 @@ Result<std::map<std::string, std::string>> AllSettings(Connection& c) {
   return out;
 }
 
+Result<bool> SettingOn(Connection& c, const char* name) {
+  auto s = c.stmt("SELECT value FROM settings WHERE name = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name);
+  bool on = false;
+  if ((*s)->step()) {
+    const std::string v = (*s)->text(0);
+    on = !v.empty() && v != "0";
+  }
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return on;
+}
+
 Status PutSetting(Connection& c, const std::string& name, const std::string& value) {
   auto s = c.stmt("INSERT OR REPLACE INTO settings(name, value) VALUES(?1, ?2)");
   if (!s.ok()) return s.status();

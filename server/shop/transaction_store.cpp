@@ -1,9 +1,32 @@
 // SQL of the transactions and transaction_lines tables.
 #include "shop/transaction_store.h"
 
+#include <algorithm>
+
 #include "shop/settings_store.h"
 
 namespace orvo {
+namespace {
+
+constexpr std::size_t kLinesPerInsert = 25;
+
+// "INSERT INTO transaction_lines ... VALUES (11 parameters) x n", made once per n; the
+// strings live for the program's run (their addresses key the statement cache).
+const char* LinesInsertSql(std::size_t n) {
+  static const auto* sql = [] {
+    auto* all = new std::string[kLinesPerInsert + 1];
+    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows) {
+      std::string& s = all[rows];
+      s = "INSERT INTO transaction_lines(transaction_number, line, item, description, nontaxable, "
+          "taxable, tax1, tax2, cost, discount, total) VALUES ";
+      for (std::size_t r = 0; r < rows; ++r) s += r ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
+    }
+    return all;
+  }();
+  return sql[n].c_str();
+}
+
+}  // namespace
 
 Result<std::int64_t> NextTransactionNumber(Connection& c) {
   auto s = c.stmt("SELECT max(number) FROM transactions");
@@ -54,16 +77,18 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
   q.add(t.repaymentForm).add(t.itemsFaulty);
   if (Status st = q.run(); !st.ok()) return st;
 
-  auto l = c.stmt("INSERT INTO transaction_lines(transaction_number, line, item, description, "
-                  "nontaxable, taxable, tax1, tax2, cost, discount, total) VALUES(?1, ?2, ?3, ?4, "
-                  "?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  if (!l.ok()) return l.status();
-  for (std::size_t k = 0; k < t.lines.size(); ++k) {
-    const TransactionLineRow& line = t.lines[k];
+  // Lines go in by up to kLinesPerInsert rows per statement: one statement for a usual sale.
+  for (std::size_t first = 0; first < t.lines.size(); first += kLinesPerInsert) {
+    const std::size_t n = std::min(kLinesPerInsert, t.lines.size() - first);
+    auto l = c.stmt(LinesInsertSql(n));
+    if (!l.ok()) return l.status();
     SqliteStmt& ql = **l;
-    ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
-    for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount, line.total}) {
-      ql.add(v);
+    for (std::size_t k = first; k < first + n; ++k) {
+      const TransactionLineRow& line = t.lines[k];
+      ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
+      for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount, line.total}) {
+        ql.add(v);
+      }
     }
     if (Status st = ql.run(); !st.ok()) return st;
   }

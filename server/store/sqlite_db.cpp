@@ -89,6 +89,10 @@ SqliteDb::~SqliteDb() {
 }
 
 Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
+  // Without memory statistics SQLite takes no global lock on every allocation, which the
+  // many connection threads would otherwise contend for.
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  (void)configured;
   int flags = SQLITE_OPEN_NOMUTEX;
   switch (mode) {
     case Mode::kReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
@@ -107,7 +111,8 @@ Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
   if (mode != Mode::kReadOnly) {
     if (Status s = db.exec("PRAGMA journal_mode=WAL"); !s.ok()) return s;
   }
-  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON", "PRAGMA temp_store=MEMORY",
+                             "PRAGMA cache_size=-32768"}) {
     if (Status s = db.exec(pragma); !s.ok()) return s;
   }
   return db;

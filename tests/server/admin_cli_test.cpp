@@ -49,7 +49,7 @@ TEST_F(AdminCli, ShopLifecycle) {
   ASSERT_EQ(bytes.size(), sizeof(ParametersRecord));
   ParametersRecord rec;
   std::memcpy(&rec, bytes.data(), sizeof rec);
-  EXPECT_NE(rec.tillCounterDay, 0);  // a used file: the till goes online at its first start
+  EXPECT_NE(+rec.tillCounterDay, 0);  // a used file: the till goes online at its first start
   EXPECT_EQ(ReadText(rec.serverName), "127.0.0.1:7200");
   EXPECT_EQ(ReadText(rec.headingLines[0]), "Tea Room");
   EXPECT_EQ(bytes.find("4321"), std::string::npos);  // no PINs in the till's file

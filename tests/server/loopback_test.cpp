@@ -91,7 +91,7 @@ TEST_F(Loopback, FiftyTillsCommitAHundredSalesEach) {
   EXPECT_EQ(r, 5);
   ParametersRecord params;
   ASSERT_TRUE(api.getParameters(params).ok());
-  EXPECT_EQ(params.nextTransactionNumber, kTills * kSales + 1);
+  EXPECT_EQ(+params.nextTransactionNumber, kTills * kSales + 1);
 }
 
 TEST_F(Loopback, EveryOperationOverTheWire) {
@@ -102,14 +102,14 @@ TEST_F(Loopback, EveryOperationOverTheWire) {
   WriteText(ireq.text, "app");
   ItemRecord item;
   ASSERT_TRUE(api.itemLookup(ireq, item).ok());
-  EXPECT_EQ(item.number, 12);
+  EXPECT_EQ(+item.number, 12);
   CustomerLookupRequest creq{};
   creq.start = -1;
   WriteText(creq.key, "JONES");
   CustomerRecord cust;
   ASSERT_TRUE(api.customerLookup(creq, cust).ok());
-  EXPECT_EQ(cust.number, 3);
-  EXPECT_EQ(cust.taxCode, 0);
+  EXPECT_EQ(+cust.number, 3);
+  EXPECT_EQ(+cust.taxCode, 0);
   CustomerNumberText next{};
   ASSERT_TRUE(api.nextCustomerNumber(next).ok());
   EXPECT_STREQ(next.data(), "6");
@@ -117,13 +117,13 @@ TEST_F(Loopback, EveryOperationOverTheWire) {
   PictureChunk chunk{};
   WriteText(chunk.fileName, "twoone.bmp");
   ASSERT_TRUE(api.pictureChunk(chunk).ok());
-  EXPECT_EQ(chunk.offsetOrSize, 2001);
+  EXPECT_EQ(+chunk.offsetOrSize, 2001);
   ButtonPage page{};
   page.category = 5;
   ASSERT_TRUE(api.firstButtonPage(page).ok());
-  EXPECT_EQ(page.itemNumbers[0], 13);
+  EXPECT_EQ(+page.itemNumbers[0], 13);
   ASSERT_TRUE(api.nextButtonPage(page).ok());
-  EXPECT_EQ(page.itemNumbers[0], 21);
+  EXPECT_EQ(+page.itemNumbers[0], 21);
   std::int32_t r = -1;
   ASSERT_TRUE(api.addCustomer(NewCustomerRecord(6), r).ok());
   EXPECT_EQ(r, 0);

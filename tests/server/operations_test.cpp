@@ -85,11 +85,11 @@ TEST_F(Operations, ItemRecordCarriesTheItem) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(ReadText(r->description), "apple pie");
   EXPECT_EQ(ReadText(r->sku[0]), "AP-002");
-  EXPECT_FLOAT_EQ(r->retailPrice, 2.5f);
-  EXPECT_EQ(r->inStock, 10);
-  EXPECT_EQ(r->displayCategory, 3);
-  EXPECT_EQ(r->ownPicture, 1);
-  EXPECT_EQ(r->stockPicture, 2);
+  EXPECT_FLOAT_EQ(+r->retailPrice, 2.5f);
+  EXPECT_EQ(+r->inStock, 10);
+  EXPECT_EQ(+r->displayCategory, 3);
+  EXPECT_EQ(+r->ownPicture, 1);
+  EXPECT_EQ(+r->stockPicture, 2);
 }
 
 TEST_F(Operations, CustomerLookupByNumberAndNameWalk) {
@@ -122,12 +122,12 @@ TEST_F(Operations, ParametersFromTheDatabase) {
   EXPECT_EQ(ReadText(p->operatorNames[0]), "Administrator");
   EXPECT_EQ(ReadText(p->passwords[1]), "1234");
   EXPECT_EQ(ReadText(p->passwords[3]), "987654321");
-  EXPECT_EQ(p->logonListAndFont[0], 0);
-  EXPECT_EQ(p->logonListAndFont[2], 0);
+  EXPECT_EQ(+p->logonListAndFont[0], 0);
+  EXPECT_EQ(+p->logonListAndFont[2], 0);
   // An operator that does not exist is left out of the list and cannot be matched.
-  EXPECT_NE(p->logonListAndFont[1], 0);
+  EXPECT_NE(+p->logonListAndFont[1], 0);
   EXPECT_EQ(ReadText(p->passwords[2]), "-");
-  EXPECT_EQ(p->nextTransactionNumber, 1);
+  EXPECT_EQ(+p->nextTransactionNumber, 1);
   EXPECT_EQ(shop_->commitSale(*Sale({4})), 1 + 21);
   EXPECT_EQ(shop_->getParameters()->nextTransactionNumber, 2);
 }
@@ -158,13 +158,13 @@ TEST_F(Operations, PictureChunksBySize) {
   EXPECT_EQ(ask("zero.bmp", 0), 0);
   EXPECT_EQ(ask("missing.bmp", 0), 0);
   EXPECT_EQ(ask("two.bmp", 0), 2000);
-  EXPECT_EQ(c.data[1999], static_cast<std::uint8_t>(1999 * 7 + 3));
+  EXPECT_EQ(+c.data[1999], static_cast<std::uint8_t>(1999 * 7 + 3));
   EXPECT_EQ(ask("two.bmp", 2000), 0);
   EXPECT_EQ(ask("twoone.bmp", 0), 2001);
-  EXPECT_EQ(c.data[0], 3);
+  EXPECT_EQ(+c.data[0], 3);
   EXPECT_NE(ask("twoone.bmp", 2000), 0);
-  EXPECT_EQ(c.data[0], static_cast<std::uint8_t>(2000 * 7 + 3));
-  EXPECT_EQ(c.data[1], 0);
+  EXPECT_EQ(+c.data[0], static_cast<std::uint8_t>(2000 * 7 + 3));
+  EXPECT_EQ(+c.data[1], 0);
   EXPECT_EQ(ask("twoone.bmp", 4000), 0);
   EXPECT_EQ(ask("twoone.bmp", -5), 0);
   for (const char* bad : {"../shop.db", "pictures/two.bmp", "C:two.bmp", "..\\shop.db", "", ".hidden", ".."}) {
@@ -173,7 +173,7 @@ TEST_F(Operations, PictureChunksBySize) {
   std::memset(&c, 'x', sizeof c.fileName);  // no NUL within the field
   c.offsetOrSize = 0;
   EXPECT_TRUE(shop_->pictureChunk(c).ok());
-  EXPECT_EQ(c.offsetOrSize, 0);
+  EXPECT_EQ(+c.offsetOrSize, 0);
 }
 
 TEST_F(Operations, ButtonPagesBackAndForth) {
@@ -192,7 +192,7 @@ TEST_F(Operations, ButtonPagesBackAndForth) {
   page.direction = 2;
   ASSERT_TRUE(shop_->firstButtonPage(page).ok());
   EXPECT_EQ(items(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(page.direction, 2);  // as sent
+  EXPECT_EQ(+page.direction, 2);  // as sent
   EXPECT_EQ(ReadText(page.texts[0]), "Apple Juice");
   EXPECT_EQ(ReadText(page.texts[8]), "STOCK1.bmp");
   EXPECT_EQ(ReadText(page.texts[9]), "m2.bmp");

@@ -1,0 +1,130 @@
+// Commit throughput of the shop server: tills on loopback RPC each committing sales of 20
+// lines as fast as answers come (synchronous=FULL, group commit). items_per_second is sales/s.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "admin/shop_admin.h"
+#include "platform/rpc/rpc_server.h"
+#include "serverlink/record_text.h"
+#include "serverlink/rpc_server_api.h"
+#include "service/shop_service.h"
+
+namespace orvo {
+namespace {
+
+struct Shop {
+  std::string dir;
+  std::unique_ptr<ShopServer> server;
+  std::unique_ptr<ShopService> service;
+  std::unique_ptr<rpc::RpcServer> rpc;
+  std::string address;
+};
+Shop* g_shop = nullptr;
+std::atomic<int> g_tillIds{0};
+
+bool MakeShop(Shop& shop) {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return false;
+  shop.dir = tmpl;
+  const std::string db = shop.dir + "/shop.db";
+  if (!CreateShop(db).ok()) return false;
+  std::string csv = "number,description,category,retail_price,stock\n";
+  for (int i = 1; i <= 20; ++i) csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) + ",1.25,2000000000\n";
+  if (!ImportItemsCsv(db, csv).ok()) return false;
+  auto server = ShopServer::open({db, shop.dir});
+  if (!server.ok()) return false;
+  shop.server = std::move(*server);
+  shop.service = std::make_unique<ShopService>(*shop.server);
+  shop.rpc = std::make_unique<rpc::RpcServer>();
+  ServeOrvo(*shop.rpc, *shop.service);
+  auto port = shop.rpc->listen("127.0.0.1", 0);
+  if (!port.ok()) return false;
+  shop.address = "127.0.0.1:" + std::to_string(*port);
+  return true;
+}
+
+std::unique_ptr<TransactionRecord> Sale20() {
+  auto sale = std::make_unique<TransactionRecord>();
+  std::memset(sale.get(), 0, sizeof *sale);
+  for (int i = 0; i < 20; ++i) {
+    sale->itemNumbers[i] = i + 1;
+    WriteText(sale->descriptions[i], "Bench item " + std::to_string(i + 1));
+    sale->taxable[i] = 1.25f;
+    sale->tax1[i] = 0.22f;
+    sale->lineTotal[i] = 1.47f;
+  }
+  sale->count = 20;
+  sale->totalTaxable = sale->subtotal = 25.0f;
+  sale->totalTax1 = 4.4f;
+  sale->grandTotal = sale->paidCash = 29.4f;
+  sale->clerk = 1;
+  WriteText(sale->paymentType, "Cash");
+  WriteText(sale->time, "12:00");
+  WriteText(sale->computerName, "BENCH" + std::to_string(g_tillIds++));
+  return sale;
+}
+
+void BM_CommitSale20Lines(benchmark::State& state) {
+  RpcServerApi api;
+  if (!api.bind(g_shop->address).ok()) {
+    state.SkipWithError("bind failed");
+    return;
+  }
+  auto sale = Sale20();
+  std::int64_t proposed = 1;
+  for (auto _ : state) {
+    sale->number = proposed;
+    std::int32_t r = 0;
+    if (!api.commitSale(*sale, r).ok() || r < 21) {
+      state.SkipWithError("commit failed");
+      break;
+    }
+    proposed = r - 20;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommitSale20Lines)->Threads(1)->Threads(8)->Threads(64)->UseRealTime()->MinTime(2.0);
+
+// The same commits called in the process, without RPC: what the database side alone allows.
+void BM_CommitSale20LinesInProcess(benchmark::State& state) {
+  auto sale = Sale20();
+  std::int64_t proposed = 1;
+  for (auto _ : state) {
+    sale->number = proposed;
+    const std::int32_t r = g_shop->server->commitSale(*sale);
+    if (r < 21) {
+      state.SkipWithError("commit failed");
+      break;
+    }
+    proposed = r - 20;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CommitSale20LinesInProcess)->Threads(1)->Threads(64)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace orvo
+
+int main(int argc, char** argv) {
+  orvo::Shop shop;
+  if (!orvo::MakeShop(shop)) {
+    std::fprintf(stderr, "cannot make the benchmark shop\n");
+    return 1;
+  }
+  orvo::g_shop = &shop;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::printf("largest group commit: %zu sales\n", shop.server->commitQueue().largestBatch());
+  shop.rpc.reset();
+  shop.service.reset();
+  shop.server.reset();
+  std::filesystem::remove_all(shop.dir);
+  return 0;
+}
