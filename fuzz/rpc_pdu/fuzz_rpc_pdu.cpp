@@ -41,8 +41,15 @@ void AsServer(ByteSpan stream) {
     if (!in.ok()) return;
     out.clear();
     if (!assoc.onPdu(*h, pdu, out)) return;
-    for (const Bytes& reply : out)
-      if (!ParseHeader(reply) || reply.size() > assoc.fragment()) __builtin_trap();
+    // What goes back is whole PDUs, none beyond the negotiated fragment size.
+    for (const Bytes& reply : out) {
+      for (std::size_t at = 0; at < reply.size();) {
+        auto r = ParseHeader(ByteSpan(reply).subspan(at));
+        if (!r || r->fragLength > assoc.fragment() || at + r->fragLength > reply.size())
+          __builtin_trap();
+        at += r->fragLength;
+      }
+    }
   }
 }
 

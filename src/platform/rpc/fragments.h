@@ -20,6 +20,13 @@ std::vector<Bytes> FragmentRequest(std::uint32_t callId, std::uint16_t contextId
 std::vector<Bytes> FragmentResponse(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
                                     std::uint16_t maxFrag);
 
+// The same fragments joined, as they go on the wire back to back (one write, no copies
+// of each fragment).
+Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                  ByteSpan stub, std::uint16_t maxFrag);
+Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
+                   std::uint16_t maxFrag);
+
 // Stub bytes carried by every fragment but the last.
 std::size_t StubPerFragment(std::uint16_t maxFrag, std::size_t headerSize = kCallHeaderSize);
 
@@ -38,6 +45,7 @@ class Reassembler {
     std::uint16_t contextId;
     std::uint16_t opnum;  // 0 for responses
     ByteSpan stub;
+    std::uint32_t allocHint = 0;  // only a hint: what is reserved is capped
   };
   Status add(const Fragment& f);
 

@@ -2,6 +2,7 @@
 #include "platform/rpc/ndr.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace orvo::rpc {
 namespace {
@@ -31,15 +32,19 @@ std::size_t NdrWireSize(NdrLayout layout, std::size_t start) {
 void NdrWriter::Align(std::size_t alignment) { PutZeros(out_, Pad(position(), alignment)); }
 
 void NdrWriter::Struct(NdrLayout layout, ByteSpan packed) {
-  Align(NdrAlignment(layout));
+  // Sized once; padding stays zero and each member is copied to its aligned place.
+  std::size_t pos = position();
+  const std::size_t start = out_.size();
+  out_.resize(start + NdrWireSize(layout, pos), 0);
+  pos += Pad(pos, NdrAlignment(layout));
   std::size_t at = 0;
   for (const NdrMember& m : layout) {
     if (m.count == 0) continue;
     const std::size_t n = NdrSize(m.type) * m.count;
-    Align(NdrSize(m.type));
-    // A short image is a caller bug; write zeros rather than read past it.
-    if (at + n <= packed.size()) PutBytes(out_, packed.subspan(at, n));
-    else PutZeros(out_, n);
+    pos += Pad(pos, NdrSize(m.type));
+    // A short image is a caller bug; its members stay zero rather than read past it.
+    if (at + n <= packed.size()) std::memcpy(out_.data() + origin_ + pos, packed.data() + at, n);
+    pos += n;
     at += n;
   }
 }

@@ -1,6 +1,8 @@
 // Reading PDUs from a TCP stream.
 #include "platform/rpc/pdu_stream.h"
 
+#include <cstring>
+
 namespace orvo::rpc {
 namespace {
 
@@ -15,18 +17,18 @@ PduRead::Outcome OutcomeOf(const Status& s) {
 PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
                 std::chrono::milliseconds firstByteTimeout, std::chrono::milliseconds restTimeout) {
   PduRead r;
-  r.pdu.resize(kHeaderSize);
-  Status s = socket.readExact(r.pdu.data(), 1, firstByteTimeout);
+  std::uint8_t header[kHeaderSize];
+  Status s = socket.readExact(header, 1, firstByteTimeout);
   if (!s.ok()) {
     r.outcome = OutcomeOf(s);
     return r;
   }
-  s = socket.readExact(r.pdu.data() + 1, kHeaderSize - 1, restTimeout);
+  s = socket.readExact(header + 1, kHeaderSize - 1, restTimeout);
   if (!s.ok()) {
     r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
     return r;
   }
-  auto h = ParseHeader(r.pdu);
+  auto h = ParseHeader(ByteSpan(header, kHeaderSize));
   if (!h) {
     r.outcome = PduRead::kMalformed;
     return r;
@@ -37,6 +39,7 @@ PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
     return r;
   }
   r.pdu.resize(h->fragLength);
+  std::memcpy(r.pdu.data(), header, kHeaderSize);
   s = socket.readExact(r.pdu.data() + kHeaderSize, h->fragLength - kHeaderSize, restTimeout);
   if (!s.ok()) r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
   return r;

@@ -12,6 +12,7 @@ namespace orvo::rpc {
 namespace {
 
 constexpr std::uint16_t kContextId = 0;
+constexpr auto kIdleCheck = std::chrono::milliseconds(500);
 
 std::uint16_t Proposed(std::uint16_t maxFragment) {
   return std::max(maxFragment, kMinFragment);
@@ -104,19 +105,21 @@ Status RpcClient::connectAndBind() {
 
 Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
   std::lock_guard lock(mu_);
-  // A kept connection the server has closed since cannot carry this call; nothing of the
-  // call has gone out yet, so a fresh connection is made for it.
-  if (socket_.valid() && socket_.stale()) drop();
+  // A kept connection the server has closed while it lay idle cannot carry this call;
+  // nothing of the call has gone out yet, so a fresh connection is made for it. (Checked
+  // after a pause only: back-to-back calls save the system call.)
+  const auto now = std::chrono::steady_clock::now();
+  if (socket_.valid() && now - lastUse_ > kIdleCheck && socket_.stale()) drop();
+  lastUse_ = now;
   if (!socket_.valid()) {
     Status s = connectAndBind();
     if (!s.ok()) return s;
   }
   const std::uint32_t callId = nextCallId();
-  for (const Bytes& pdu : FragmentRequest(callId, kContextId, opnum, stubIn, sendFrag_)) {
-    if (!socket_.writeAll(pdu).ok()) {
-      drop();
-      return Error(kCallFailed, "connection broke while sending the call");
-    }
+  // The fragments go back to back, unacknowledged: one write.
+  if (!socket_.writeAll(RequestWire(callId, kContextId, opnum, stubIn, sendFrag_)).ok()) {
+    drop();
+    return Error(kCallFailed, "connection broke while sending the call");
   }
   return exchange(callId, stubOut);
 }
@@ -157,10 +160,11 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
     if (h.type != PduType::kResponse) return fail(kProtocolError, "unexpected PDU in reply");
     auto resp = DecodeResponse(rd.pdu);
     if (!resp || resp->contextId != kContextId) return fail(kProtocolError, "malformed response");
-    Status s = reply.add({h.type, h.flags, h.callId, resp->contextId, 0, resp->stub});
+    Status s = reply.add({h.type, h.flags, h.callId, resp->contextId, 0, resp->stub, resp->allocHint});
     if (!s.ok()) return fail(kProtocolError, "bad response fragments");
     if (reply.complete()) {
       stubOut = reply.take();
+      lastUse_ = std::chrono::steady_clock::now();
       if (closeAfter) drop();
       return Status::Ok();
     }

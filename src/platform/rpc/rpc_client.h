@@ -60,6 +60,7 @@ class RpcClient {
   TcpSocket socket_;
   std::uint16_t sendFrag_ = 0;
   std::uint32_t callId_ = 0;
+  std::chrono::steady_clock::time_point lastUse_{};
 };
 
 }  // namespace orvo::rpc

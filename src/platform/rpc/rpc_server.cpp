@@ -96,11 +96,9 @@ void RpcServer::serve(Connection& c) {
       if (rd.outcome == PduRead::kTooLong) assoc.onTooLong(rd.header, out);
       open = false;
     }
-    for (const Bytes& pdu : out)
-      if (!c.socket.writeAll(pdu).ok()) {
-        open = false;
-        break;
-      }
+    Bytes wire;
+    for (const Bytes& pdu : out) PutBytes(wire, pdu);
+    if (!wire.empty() && !c.socket.writeAll(wire).ok()) open = false;
   }
   c.socket.shutdown();
   c.done = true;

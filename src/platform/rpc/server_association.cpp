@@ -115,7 +115,7 @@ bool ServerAssociation::onRequest(const PduHeader& h, ByteSpan pdu, std::vector<
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;
   }
-  Status s = call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub});
+  Status s = call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint});
   if (!s.ok()) {
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;
@@ -153,7 +153,7 @@ void ServerAssociation::dispatch(std::uint32_t callId, bool maybe, std::vector<B
     out.push_back(Fault(callId, contextId, status, status == kFaultBadStubData));
     return;
   }
-  for (Bytes& f : FragmentResponse(callId, contextId, reply, fragment_)) out.push_back(std::move(f));
+  out.push_back(ResponseWire(callId, contextId, reply, fragment_));
 }
 
 }  // namespace orvo::rpc

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -59,11 +60,16 @@ Status ConnectOne(int fd, const addrinfo* ai, std::chrono::milliseconds timeout)
 
 TcpSocket::TcpSocket(int fd) : fd_(fd) {}
 TcpSocket::~TcpSocket() { close(); }
-TcpSocket::TcpSocket(TcpSocket&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+TcpSocket::TcpSocket(TcpSocket&& o) noexcept
+    : fd_(std::exchange(o.fd_, -1)), buffer_(std::move(o.buffer_)),
+      bufferPos_(std::exchange(o.bufferPos_, 0)), bufferEnd_(std::exchange(o.bufferEnd_, 0)) {}
 TcpSocket& TcpSocket::operator=(TcpSocket&& o) noexcept {
   if (this != &o) {
     close();
     fd_ = std::exchange(o.fd_, -1);
+    buffer_ = std::move(o.buffer_);
+    bufferPos_ = std::exchange(o.bufferPos_, 0);
+    bufferEnd_ = std::exchange(o.bufferEnd_, 0);
   }
   return *this;
 }
@@ -110,24 +116,35 @@ Status TcpSocket::writeAll(ByteSpan data) {
 }
 
 Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout) {
+  constexpr std::size_t kBufferSize = 64 * 1024;
   std::size_t done = 0;
   while (done < n) {
+    if (bufferPos_ < bufferEnd_) {
+      const std::size_t k = std::min(n - done, bufferEnd_ - bufferPos_);
+      std::memcpy(dst + done, buffer_.data() + bufferPos_, k);
+      bufferPos_ += k;
+      done += k;
+      continue;
+    }
     if (timeout.count() > 0) {
       bool failed = false;
       if (!WaitFor(fd_, POLLIN, timeout, failed)) return Status::IoError("timeout");
     }
-    const ssize_t r = ::recv(fd_, dst + done, n - done, 0);
+    if (buffer_.size() != kBufferSize) buffer_.resize(kBufferSize);
+    const ssize_t r = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
     if (r == 0) return Status::IoError("closed");
     if (r < 0) {
       if (errno == EINTR) continue;
       return Status::IoError(Errno("recv"));
     }
-    done += static_cast<std::size_t>(r);
+    bufferPos_ = 0;
+    bufferEnd_ = static_cast<std::size_t>(r);
   }
   return Status::Ok();
 }
 
 bool TcpSocket::stale() const {
+  if (bufferPos_ < bufferEnd_) return true;
   pollfd p{fd_, POLLIN, 0};
   return ::poll(&p, 1, 0) != 0;
 }
@@ -139,6 +156,7 @@ void TcpSocket::shutdown() {
 void TcpSocket::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  bufferPos_ = bufferEnd_ = 0;
 }
 
 std::string TcpSocket::peerName() const {

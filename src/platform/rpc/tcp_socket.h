@@ -1,5 +1,6 @@
 // Blocking TCP sockets for the RPC runtime (POSIX), with TCP_NODELAY set: every PDU is
-// written whole, and waiting for acknowledgements would add a delay to each call.
+// written whole, and waiting for acknowledgements would add a delay to each call. Reads go
+// through a buffer, so a PDU's header and body, and back-to-back fragments, cost one recv.
 #pragma once
 
 #include <chrono>
@@ -40,6 +41,8 @@ class TcpSocket {
 
  private:
   int fd_ = -1;
+  Bytes buffer_;
+  std::size_t bufferPos_ = 0, bufferEnd_ = 0;
 };
 
 class TcpListener {

@@ -101,6 +101,10 @@ TEST(WireBytes, RequestHeadersMatchTheWorkedExample) {
   }
   EXPECT_EQ(Header24(frags[7]), Hex("05 00 00 02 10 00 00 00 5e 09 00 00 02 00 00 00 46 09 00 00 00 00 09 00"));
 
+  Bytes concatenated;
+  for (const Bytes& f : frags) PutBytes(concatenated, f);
+  EXPECT_EQ(RequestWire(2, 0, 9, stub, 5840), concatenated);
+
   Reassembler joined(1 << 20);
   for (const Bytes& f : frags) {
     auto h = ParseHeader(f);
