@@ -170,6 +170,14 @@ std::string TcpSocket::peerName() const {
   return std::string(host) + ":" + serv;
 }
 
+std::uint16_t TcpSocket::localPort() const {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return 0;
+  return ntohs(ss.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port
+                                        : reinterpret_cast<sockaddr_in*>(&ss)->sin_port);
+}
+
 TcpListener::~TcpListener() { close(); }
 TcpListener::TcpListener(TcpListener&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)), wakeRead_(std::exchange(o.wakeRead_, -1)),

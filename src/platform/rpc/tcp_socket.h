@@ -38,6 +38,7 @@ class TcpSocket {
   void shutdown();
   void close();
   std::string peerName() const;
+  std::uint16_t localPort() const;
 
  private:
   int fd_ = -1;

@@ -58,7 +58,7 @@ TEST_P(EveryOperation, EveryOperationRoundTripsByteForByte) {
   const PictureChunk sent = chunk;
   ASSERT_TRUE(api.pictureChunk(chunk).ok());
   EXPECT_TRUE(Same(sent, s.receivedChunk));
-  EXPECT_EQ(chunk.offsetOrSize, 2001);
+  EXPECT_EQ(std::int32_t{chunk.offsetOrSize}, 2001);
   EXPECT_EQ(chunk.data[1999], 0x5C);
 
   ButtonPage page;

@@ -134,13 +134,14 @@ TEST_F(ServerLink, ServerDialogKeepsTheTillsOwnSettingsAcrossTheFetch) {
   EXPECT_EQ(name.substr(0, server.serverName().size()), server.serverName());
   EXPECT_EQ(ReadText(t->stored.serverName), name);
   EXPECT_EQ(ReadText(t->live.receiptPrinter), "Till printer");
-  EXPECT_EQ(t->live.operatorNumber, 7);
+  EXPECT_EQ(std::int64_t{t->live.operatorNumber}, 7);
   EXPECT_EQ(ReadText(t->live.drawerSequence), "27,112,0,50,250");
-  EXPECT_EQ(t->live.optionLongs[0], 3);
+  EXPECT_EQ(std::int32_t{t->live.optionLongs[0]}, 3);
   // Server members are the server's.
   EXPECT_EQ(std::memcmp(t->live.headingLines, server.service.parameters.headingLines,
                         sizeof t->live.headingLines), 0);
-  EXPECT_EQ(t->live.nextTransactionNumber, server.service.parameters.nextTransactionNumber);
+  EXPECT_EQ(std::int32_t{t->live.nextTransactionNumber},
+            std::int32_t{server.service.parameters.nextTransactionNumber});
 }
 
 TEST_F(ServerLink, ServerDialogFailedFetchLeavesTheLiveRecord) {
