@@ -26,6 +26,13 @@ void Play(Terminal& t, Wave wave) {
   if (t.sys.ui) t.sys.ui->play(wave);
 }
 
+// Refresh without its sound, for the changes that play the removal sound instead: one
+// asynchronous sound would cut the other off at once, so only the removal sound is played.
+void RefreshQuietly(Terminal& t) {
+  if (t.basketView) t.basketView->repaintTotals();
+  if (PoleInUse(t)) t.basketDisplay->showPassiveText();
+}
+
 int Occurrences(const TransactionRecord& b, std::int64_t itemNumber) {
   int n = 0;
   for (int i = 0; i < b.lineCount(); ++i)
@@ -207,7 +214,7 @@ void RemoveLine(Terminal& t, int k) {
   ClearSlot(b, count - 1);
   if (b.lineCount() == 0) b = TransactionRecord{};
 
-  Refresh(t);
+  RefreshQuietly(t);
   if (count == 1 && PoleInUse(t)) t.basketDisplay->showPassiveText();
   if (!SoundsOff(t)) Play(t, kWaveRemoved);
 }
@@ -224,8 +231,7 @@ std::string BasketListText(const ParametersRecord& p, const TransactionRecord& b
 }
 
 void Refresh(Terminal& t) {
-  if (t.basketView) t.basketView->repaintTotals();
-  if (PoleInUse(t)) t.basketDisplay->showPassiveText();
+  RefreshQuietly(t);
   if (!SoundsOff(t) && !t.repeating) Play(t, kWaveAdded);
 }
 
@@ -233,7 +239,7 @@ void EmptyBasket(Terminal& t) {
   if (t.basket.lineCount() == 0) return;
   if (t.basketView) t.basketView->clearLines();
   t.basket = TransactionRecord{};
-  Refresh(t);
+  RefreshQuietly(t);
   if (PoleInUse(t)) t.basketDisplay->showPassiveText();
   if (!SoundsOff(t)) Play(t, kWaveRemoved);
 }

@@ -197,7 +197,8 @@ TEST_F(CommandsTest, RemoveTakesTheSelectedLine) {
   EXPECT_EQ(view.lines, (std::vector<std::string>{"Coffee (100)  2.50", "Cake (100)  3.10"}));
   EXPECT_EQ(view.selected, 1);
   EXPECT_EQ(+t.basket.grandTotal, 5.60f);
-  EXPECT_EQ(ui.sounds().back(), kWaveRemoved);
+  // Three adds, then the removal sound alone.
+  EXPECT_EQ(ui.sounds(), (std::vector<Wave>{kWaveAdded, kWaveAdded, kWaveAdded, kWaveRemoved}));
 }
 
 TEST_F(CommandsTest, NothingChangesWhileAPaymentDialogIsOpen) {
