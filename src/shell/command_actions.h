@@ -29,6 +29,8 @@ void calendar(Shell& s, int id);
 void addNote(Shell& s, int id);
 void selectBySku(Shell& s, int id);
 void openDrawer(Shell& s, int id);
+void receiptSettings(Shell& s, int id);
+void initializeConfig(Shell& s, int id);
 void poleConfiguration(Shell& s, int id);
 void tillConfiguration(Shell& s, int id);
 void payCash(Shell& s, int id);

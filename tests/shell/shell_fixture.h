@@ -151,6 +151,7 @@ class ShellTest : public ::testing::Test {
     services.server = &server;
     services.folder = folder;
     services.computerName = "TILL1";
+    services.machineIdFile = folder / "no-machine-id";  // nothing outside the test folder
     terminal = std::make_unique<Terminal>(services);
     shell = std::make_unique<Shell>(*terminal, view);
   }

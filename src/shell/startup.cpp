@@ -1,0 +1,116 @@
+// Start-up and shutdown: the order of the steps around the main window's life.
+#include "shell/startup.h"
+
+#include <cstdio>
+
+#include "platform/base/cp1252.h"
+#include "platform/system/date_format.h"
+#include "peripherals/pole_display.h"
+#include "platform/ui/ui.h"
+#include "serverlink/config_file.h"
+#include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+#include "shell/category_buttons.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+#include "tillaccounts/activity_log.h"
+
+namespace orvo {
+namespace {
+
+std::string operatorName(const ParametersRecord& p) {
+  const std::int64_t n = p.operatorNumber;
+  if (n < 1 || n > ParametersRecord::kOperators) return {};
+  return ReadText(p.operatorNames[n - 1]);
+}
+
+// The start connection: orvc.cfg into the stored copy, bind to the server it names and fetch
+// the Parameters record into the live record. False means offline; the user has been told.
+bool startConnection(Terminal& t) {
+  if (!ReadStoredCopy(t)) return false;
+  if (t.sys.server == nullptr) return false;
+  if (Status bound = t.sys.server->bind(ReadText(t.stored.serverName)); !bound.ok()) {
+    t.sys.ui->messageBox(Owner::kNone, bound.message(), kProblemCaption);
+    return false;
+  }
+  return RemoteCall(*t.sys.ui, Op::kGetParameters, CallFailure::kContactAtStart,
+                    [&t] { return t.sys.server->getParameters(t.live); })
+      .ok();
+}
+
+}  // namespace
+
+bool checkDesktopWidth(Ui& ui, int desktopWidth) {
+  if (desktopWidth >= kMinimumDesktopWidth) return true;
+  ui.messageBox(Owner::kNone, "Program requires desktop of at least 800 by 600", "Problem");
+  return false;
+}
+
+std::string clientCaption(int hour, int minute, std::string_view longDate) {
+  char head[64];
+  std::snprintf(head, sizeof head, "Orvo Client    %02d:%02d  ", hour, minute);
+  std::string caption = head;
+  caption.append(longDate.substr(0, 79));  // the date buffer holds 80
+  return caption;
+}
+
+std::string clientCaption(const Services& sys) {
+  const LocalTime now = sys.clock->now();
+  std::string date;
+  if (sys.dates != nullptr) {
+    Result<std::string> d = sys.dates->format(now, "dddd MMMM d yyyy");
+    if (d.ok()) date = Utf8ToCp1252(*d);
+  }
+  return clientCaption(now.hour, now.minute, date);
+}
+
+bool runStartup(Shell& s) {
+  Terminal& t = s.t;
+  s.view.setCaption(clientCaption(t.sys));
+  const LocalTime now = t.sys.clock->now();
+  t.startHour = now.hour;
+  t.startMinute = now.minute;
+  t.startDay = now.day;
+  t.startMonth = now.month;
+  t.startYear = now.year;
+
+  t.online = startConnection(t);
+  if (!OpenData(t, [&t] { return RotateActivityLog(t.sys); })) {
+    t.dataOpened = false;  // nothing is written at exit
+    s.view.postQuit(0);
+    return false;
+  }
+  t.dataOpened = true;
+  (void)WriteAtStart(t);        // tells the user itself; start-up goes on
+  (void)LogSwitchedOn(t.sys);   // likewise
+  if (t.online) {
+    downloadStockPictures(t);
+    firstPage(s);
+  }
+  t.repeating = false;
+  if (t.live.optionLong(kOptPoleInUse) != 0) PoleShowPassiveText(t);
+  if (t.live.optionLong(kOptTooltipsOff) != 0) s.view.setTooltipsEnabled(false);
+  s.view.focusEntry();
+  return true;
+}
+
+void afterSplash(Shell& s) {
+  if (s.t.online) {
+    dispatchCommand(s, cmd::kLogOff);
+  } else {
+    s.view.focusEntry();  // the operator of orvc.cfg stays logged on
+  }
+}
+
+void runShutdown(Shell& s) {
+  Terminal& t = s.t;
+  if (!t.dataOpened) return;
+  (void)SaveAtExit(t);  // tells the user itself; the log entries are still written
+  (void)LogSwitchedOff(t.sys, t.live.operatorNumber, operatorName(t.live));
+}
+
+}  // namespace orvo

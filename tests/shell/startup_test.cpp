@@ -1,0 +1,167 @@
+// Start-up and shutdown in-process: the desktop check, the caption, the offline and online
+// starts, and the failure paths that must quit without writing anything.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/system/date_format.h"
+#include "serverlink/config_file.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
+#include "shell/startup.h"
+#include "shell_fixture.h"
+
+namespace orvo::testing {
+namespace {
+
+class StartupTest : public ShellTest {
+ protected:
+  StartupTest() { services.dates = &dates; }
+
+  // An orvc.cfg that has been used before (till-counter day set), operator 2.
+  void writeUsedConfig(int counterDay = 17) {
+    auto rec = std::make_unique<ParametersRecord>();
+    std::memset(rec.get(), 0, sizeof *rec);
+    PutInitialDefaults(*rec, clock.now());
+    PutDefaultOperatorNames(*rec);
+    rec->tillCounterDay = counterDay;
+    rec->operatorNumber = 2;
+    WriteText(rec->serverName, "127.0.0.1:1");
+    writeFile("orvc.cfg", std::string(reinterpret_cast<const char*>(rec.get()), sizeof *rec));
+  }
+  std::vector<std::string> texts() const {
+    std::vector<std::string> v;
+    for (const auto& m : ui.messages()) v.push_back(m.text + " / " + m.caption);
+    return v;
+  }
+
+  EnglishDateFormatter dates;
+};
+
+TEST_F(StartupTest, DesktopWidth) {
+  EXPECT_FALSE(checkDesktopWidth(ui, 799));
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Program requires desktop of at least 800 by 600");
+  EXPECT_EQ(ui.messages()[0].caption, "Problem");
+  EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
+  EXPECT_TRUE(checkDesktopWidth(ui, 800));
+  EXPECT_EQ(ui.messages().size(), 1u);
+}
+
+TEST_F(StartupTest, Caption) {
+  EXPECT_EQ(clientCaption(9, 5, "Thursday December 17 2026"), "Orvo Client    09:05  Thursday December 17 2026");
+  EXPECT_EQ(clientCaption(services), "Orvo Client    09:05  Thursday December 17 2026");
+}
+
+TEST_F(StartupTest, MissingConfigQuitsAndWritesNothing) {
+  EXPECT_FALSE(runStartup(s()));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"Data file orvc.cfg not present. / Fatal error",
+                                               "Data file orvc.cfg not present in Opendata. / Fatal error"}));
+  EXPECT_EQ(view.quitCode, 0);
+  runShutdown(s());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(ui.messages().size(), 2u);
+}
+
+TEST_F(StartupTest, UnwritableLogQuitsAndWritesNothing) {
+  writeUsedConfig();
+  const std::string before = readFile("orvc.cfg");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    std::filesystem::create_directory(folder / "bun4.dat");  // root writes anywhere else
+  } else {
+    ::chmod(folder.c_str(), 0555);
+  }
+  EXPECT_FALSE(runStartup(s()));
+  runShutdown(s());
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().text, "Unable to manipulate log.");
+  EXPECT_EQ(view.quitCode, 0);
+  EXPECT_EQ(readFile("orvc.cfg"), before);
+  if (!root) {
+    EXPECT_FALSE(std::filesystem::exists(folder / "bun4.dat"));
+  }
+}
+
+TEST_F(StartupTest, FreshConfigStartsOfflineWithoutLogon) {
+  writeUsedConfig(0);  // never used: offline even with a server
+  server.parameters = std::make_unique<ParametersRecord>();
+  int logons = 0;
+  s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
+  EXPECT_TRUE(runStartup(s()));
+  EXPECT_FALSE(t().online);
+  EXPECT_EQ(server.parameterCalls, 0);
+  EXPECT_TRUE(server.pageCalls.empty());
+  EXPECT_NE(readFile("bun4.dat").find("09:05 17/12/2026  Switched on.\r\n"), std::string::npos);
+  afterSplash(s());
+  EXPECT_EQ(logons, 0);
+  EXPECT_GE(view.entryFocus, 2);
+  EXPECT_EQ(view.quitCode, -1);
+  EXPECT_TRUE(ui.messages().empty()) << texts().front();
+
+  runShutdown(s());
+  const std::string log = readFile("bun4.dat");
+  EXPECT_NE(log.find("  Switched off. \r\nOperator: 2, Manager\r\n"), std::string::npos) << log;
+}
+
+TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
+  writeUsedConfig();
+  server.parameters = std::make_unique<ParametersRecord>();
+  std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
+  PutInitialDefaults(*server.parameters, clock.now());
+  server.parameters->setOptionLong(kOptTooltipsOff, 1);
+  server.pictures["STOCK3.bmp"] = "three";
+  server.pages = {FakeServer::makePage(1, 4)};
+  int logons = 0;
+  s().hooks.logon = [&](Terminal&) { return ++logons == 2; };
+
+  EXPECT_TRUE(runStartup(s()));
+  EXPECT_TRUE(t().online);
+  EXPECT_EQ(readFile("STOCK3.bmp"), "three");
+  EXPECT_EQ(server.pageCalls.size(), 1u);
+  EXPECT_EQ(t().pageItems[0], 1);
+  EXPECT_FALSE(view.tooltips);
+  afterSplash(s());
+  EXPECT_EQ(logons, 2);
+  EXPECT_EQ(view.captions.back(), "Orvo Retail");
+  EXPECT_TRUE(ui.messages().empty()) << texts().front();
+}
+
+TEST_F(StartupTest, UnwritableConfigAtExitStillLogs) {
+  writeUsedConfig();
+  ASSERT_TRUE(runStartup(s()));
+  std::filesystem::remove(folder / "orvc.cfg");
+  std::filesystem::create_directories(folder / "orvc.cfg" / "blocked");
+  runShutdown(s());
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().text, "Unable to create orvc.cfg at end of WinMain");
+  EXPECT_NE(readFile("bun4.dat").find("Switched off. \r\nOperator: 2, Manager\r\n"), std::string::npos);
+}
+
+TEST_F(StartupTest, InitializeConfigurationFileWritesTheDefaults) {
+  writeUsedConfig();
+  ASSERT_TRUE(runStartup(s()));
+  t().live.setOptionLong(kOptCategory, 3);
+  t().paymentDialogFlag = 2;  // acts even while a payment dialog is open
+  dispatchCommand(s(), cmd::kInitializeConfig);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 14);
+  ASSERT_FALSE(ui.messages().empty());
+  EXPECT_EQ(ui.messages().back().text, "Complete");
+  EXPECT_EQ(ui.messages().back().caption, "Reset");
+}
+
+TEST_F(StartupTest, UnreachableServerStartsOffline) {
+  writeUsedConfig();
+  EXPECT_TRUE(runStartup(s()));
+  EXPECT_FALSE(t().online);
+  ASSERT_EQ(ui.messages().size(), 1u);
+  EXPECT_EQ(ui.messages()[0].text, "Unable to contact server, using defaults.");
+  EXPECT_TRUE(server.pageCalls.empty());
+  EXPECT_TRUE(server.chunkCalls.empty());
+  EXPECT_EQ(t().live.operatorNumber, 2);  // the operator of orvc.cfg stays logged on
+}
+
+}  // namespace
+}  // namespace orvo::testing
