@@ -48,6 +48,21 @@ bool CanConnect(const fs::path& socketPath) {
   return ok;
 }
 
+// Whether a program in the folder can be run (a temporary folder may be mounted noexec).
+bool RunsHere(const fs::path& program) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The backend keeps every job as <queue>-<job id>.job in the folder of its device URI.
 constexpr const char* kBackend = R"(#!/bin/sh
 [ $# -eq 0 ] && { echo 'direct capture "Unknown" "Job capture"'; exit 0; }
@@ -89,6 +104,7 @@ std::string PrivateCupsd::start(const std::vector<std::string>& queues) {
   ok = ok && Write(dir_ / "printers.conf", printers.str());
   ok = ok && Write(dir_ / "bin/backend/capture", kBackend, fs::perms::owner_all);
   if (!ok) return "cannot write the cupsd configuration in " + d;
+  if (!RunsHere(dir_ / "bin/backend/capture")) return "programs cannot be run from " + d;
 
   const std::string conf = d + "/cupsd.conf";
   const std::string files = d + "/cups-files.conf";
