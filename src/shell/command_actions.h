@@ -30,6 +30,7 @@ void addNote(Shell& s, int id);
 void selectBySku(Shell& s, int id);
 void openDrawer(Shell& s, int id);
 void receiptSettings(Shell& s, int id);
+void serverDialog(Shell& s, int id);
 void initializeConfig(Shell& s, int id);
 void poleConfiguration(Shell& s, int id);
 void tillConfiguration(Shell& s, int id);

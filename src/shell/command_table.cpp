@@ -34,7 +34,7 @@ constexpr CommandEntry kCommands[] = {
     {cmd::kTillCloseout, cmd::kTillCloseout, Guard::kYes, kEmpty, kFree, false, nullptr},
     {cmd::kAddCustomer, cmd::kAddCustomer, Guard::kYes, kEmpty, kFree, false, nullptr},
     {cmd::kAmendCustomer, cmd::kAmendCustomer, Guard::kYes, kEmpty, kFree, false, nullptr},
-    {cmd::kServer, cmd::kServer, Guard::kYes, kEmpty, kFree, false, nullptr},
+    {cmd::kServer, cmd::kServer, Guard::kYes, kEmpty, kFree, false, act::serverDialog},
     {cmd::kLogOff, cmd::kLogOff, Guard::kYes, kEmpty, kFree, false, act::logOff},
     {cmd::kTransferPictures, cmd::kTransferPictures, Guard::kYes, false, kFree, false, act::togglePictures},
     {cmd::kPoleConfiguration, cmd::kPoleConfiguration, Guard::kYes, false, kFree, false, act::poleConfiguration},

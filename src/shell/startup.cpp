@@ -9,8 +9,7 @@
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/record_text.h"
-#include "serverlink/remote_call.h"
-#include "serverlink/server_api.h"
+#include "serverlink/server_link.h"
 #include "serverlink/terminal.h"
 #include "shell/category_buttons.h"
 #include "shell/command_ids.h"
@@ -26,20 +25,6 @@ std::string operatorName(const ParametersRecord& p) {
   const std::int64_t n = p.operatorNumber;
   if (n < 1 || n > ParametersRecord::kOperators) return {};
   return ReadText(p.operatorNames[n - 1]);
-}
-
-// The start connection: orvc.cfg into the stored copy, bind to the server it names and fetch
-// the Parameters record into the live record. False means offline; the user has been told.
-bool startConnection(Terminal& t) {
-  if (!ReadStoredCopy(t)) return false;
-  if (t.sys.server == nullptr) return false;
-  if (Status bound = t.sys.server->bind(ReadText(t.stored.serverName)); !bound.ok()) {
-    t.sys.ui->messageBox(Owner::kNone, bound.message(), kProblemCaption);
-    return false;
-  }
-  return RemoteCall(*t.sys.ui, Op::kGetParameters, CallFailure::kContactAtStart,
-                    [&t] { return t.sys.server->getParameters(t.live); })
-      .ok();
 }
 
 }  // namespace
@@ -78,7 +63,7 @@ bool runStartup(Shell& s) {
   t.startMonth = now.month;
   t.startYear = now.year;
 
-  t.online = startConnection(t);
+  t.online = StartConnection(t);
   if (!OpenData(t, [&t] { return RotateActivityLog(t.sys); })) {
     t.dataOpened = false;  // nothing is written at exit
     s.view.postQuit(0);

@@ -93,6 +93,7 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
                             cmd::kAddCustomer, cmd::kAmendCustomer, cmd::kPrintActivitySummary,
                             cmd::kDisplayPreviousLog};
   s().hooks.logon = [](Terminal&) { return true; };  // Log off asks for a logon
+  ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
   for (int id : emptyFirst) {
     openSale();
     dispatchCommand(s(), id);

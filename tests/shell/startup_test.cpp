@@ -152,6 +152,30 @@ TEST_F(StartupTest, InitializeConfigurationFileWritesTheDefaults) {
   EXPECT_EQ(ui.messages().back().caption, "Reset");
 }
 
+TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
+  writeUsedConfig();
+  ASSERT_TRUE(runStartup(s()));  // the server is down: offline
+  server.parameters = std::make_unique<ParametersRecord>();
+  std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
+  server.pictures["STOCK1.bmp"] = "one";
+  server.pages = {FakeServer::makePage(30, 2)};
+  int logons = 0;
+  s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
+  t().live.setOption(kOptTransferPictures, 1);  // a local member: kept across the fetch
+  ui.onModal("editserver", [](ScriptedDialog& d) {
+    d.setText(1101, "127.0.0.1:2");
+    d.press(1);
+  });
+  openSale();
+  dispatchCommand(s(), cmd::kServer);
+  EXPECT_FALSE(saleOpen());
+  EXPECT_EQ(ReadText(t().live.serverName), "127.0.0.1:2");
+  EXPECT_EQ(ui.messages().back().text, "Connected.");
+  EXPECT_EQ(readFile("STOCK1.bmp"), "one");
+  EXPECT_EQ(t().pageItems[0], 30);
+  EXPECT_EQ(logons, 1);
+}
+
 TEST_F(StartupTest, UnreachableServerStartsOffline) {
   writeUsedConfig();
   EXPECT_TRUE(runStartup(s()));
