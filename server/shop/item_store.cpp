@@ -226,12 +226,4 @@ Result<bool> TakeStockOfAll(Connection& c, const std::vector<std::pair<std::int6
   return all;
 }
 
-Result<bool> TakeStock(Connection& c, std::int64_t number, std::int64_t units, bool evenShort) {
-  auto s = c.stmt("UPDATE items SET stock = stock - ?2 WHERE number = ?1 AND (?3 OR stock >= ?2)");
-  if (!s.ok()) return s.status();
-  (*s)->bind(1, number).bind(2, units).bind(3, evenShort ? 1 : 0);
-  if (Status st = (*s)->run(); !st.ok()) return st;
-  return c.db().changes() == 1;
-}
-
 }  // namespace orvo
