@@ -62,6 +62,7 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   icon.addFile(QStringLiteral(":/icons/108.png"));
   setWindowIcon(icon);
   setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
+  setAttribute(Qt::WA_AlwaysShowToolTips);  // tips also while another window is active
   resize(options_.largeDesktop ? QSize(kMaxWindowWidth, kMaxWindowHeight) : QSize(800, 600));
 
   if (t_.sys.clock != nullptr && t_.sys.dates != nullptr) {

@@ -1,0 +1,221 @@
+// The main window as widgets: both layouts at client widths 809 and 810, the selector shown
+// at the next paint, tooltips, the menu's check marks and key texts, and the entry box.
+#include "shell/qt/main_window.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/system/clock.h"
+#include "platform/system/date_format.h"
+#include "platform/ui/scripted_ui.h"
+#include "serverlink/terminal.h"
+#include "shell/command_ids.h"
+#include "shell/qt/client_area.h"
+#include "shell/qt/entry_edit.h"
+#include "shell/qt/main_layout.h"
+#include "shell/qt/signal_close.h"
+#include "qt_test_app.h"
+
+namespace orvo {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orvo::testing::TestApp();
+    sys_.ui = &ui_;
+    sys_.clock = &clock_;
+    sys_.dates = &dates_;
+    sys_.folder = QDir::tempPath().toStdString();
+    window_ = std::make_unique<TillWindow>(t_, ShellHooks{}, MainWindowOptions{true});
+    window_->show();
+  }
+
+  // Sizes the window so that its client area is `w` wide.
+  void clientWidth(int w, int h = 600) {
+    window_->resize(w, h);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window_->client().width(), w);
+  }
+  QRect at(const char* name) {
+    QWidget* w = window_->client().findChild<QWidget*>(QString::fromLatin1(name));
+    return w == nullptr ? QRect() : w->geometry();
+  }
+  QAction* action(int id) { return window_->findChild<QAction*>(QString::number(id)); }
+
+  ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
+  FixedClock clock_{LocalTime{2026, 12, 18, 9, 5, 0, 5}};
+  EnglishDateFormatter dates_;
+  Services sys_;
+  Terminal t_{sys_};
+  std::unique_ptr<TillWindow> window_;
+};
+
+TEST_F(MainWindowTest, CaptionTellsTimeAndDate) {
+  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orvo Client    09:05  Friday December 18 2026"));
+  EXPECT_EQ(window_->maximumSize(), QSize(1024, 712));
+}
+
+TEST_F(MainWindowTest, NarrowAt809WideAt810WithSelectorAtTheNextPaint) {
+  clientWidth(809);
+  const int h = window_->client().height();
+  window_->client().repaint();
+  EXPECT_EQ(at("basket"), QRect(809 - 280, 65, 262, h - 320));
+  EXPECT_EQ(at("2445"), QRect(28, 319, 200, 50));
+  EXPECT_EQ(at("2455"), QRect(438, 476, 48, 48));
+  EXPECT_FALSE(window_->client().selectorShown());
+
+  clientWidth(810);
+  EXPECT_EQ(at("basket"), QRect(622, 65, 810 - 640, h - 309));
+  EXPECT_EQ(at("2445"), QRect(38, 329, 200, 50));
+  EXPECT_EQ(at("2455"), QRect(380, 590, 48, 48));
+  window_->client().repaint();  // the next paint shows the 21 selector buttons
+  EXPECT_TRUE(window_->client().selectorShown());
+  for (int id : SelectorButtonIds())
+    EXPECT_FALSE(window_->client().control(id)->isHidden()) << id;
+  EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));
+  EXPECT_EQ(at("2517"), QRect(562, 516, 48, 48));
+
+  clientWidth(809);
+  window_->client().repaint();
+  EXPECT_FALSE(window_->client().selectorShown());
+  EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));  // not moved by the narrow layout
+}
+
+TEST_F(MainWindowTest, FixedControlsInBothLayouts) {
+  for (int w : {792, 1024}) {
+    clientWidth(w);
+    EXPECT_EQ(at("entry"), QRect(20, 68, 172, 32)) << w;
+    EXPECT_EQ(at("2442"), QRect(200, 34, 48, 48)) << w;
+    EXPECT_EQ(at("2426"), QRect(20, 118, 68, 40)) << w;
+    EXPECT_EQ(at("1008"), QRect(237, 214, 68, 40)) << w;
+    EXPECT_EQ(at("2431"), QRect(325, 35, 54, 54)) << w;
+    EXPECT_EQ(at("2430"), QRect(380, 200, 54, 54)) << w;
+  }
+}
+
+TEST_F(MainWindowTest, TooltipsSwitchOffAndBackOn) {
+  QWidget* cash = window_->client().control(cmd::kCash);
+  EXPECT_EQ(cash->toolTip(), QStringLiteral("Pay by cash"));
+  EXPECT_EQ(window_->client().control(cmd::kNextCategory)->toolTip(),
+            QStringLiteral("Display previous category"));
+  window_->setTooltipsEnabled(false);
+  EXPECT_TRUE(cash->toolTip().isEmpty());
+  window_->setTooltipsEnabled(true);
+  EXPECT_EQ(cash->toolTip(), QStringLiteral("Pay by cash"));
+}
+
+TEST_F(MainWindowTest, MenuShowsKeysAndCheckMarks) {
+  ASSERT_NE(action(cmd::kFindItem), nullptr);
+  EXPECT_EQ(action(cmd::kFindItem)->text(), QStringLiteral("Find\tF2"));
+  EXPECT_EQ(action(cmd::kTillReconciliation)->text(), QStringLiteral("Till reconciliation\t^R"));
+  EXPECT_TRUE(action(cmd::kFindItem)->shortcut().isEmpty());  // the keys belong to the entry box
+
+  t_.live.setOption(kOptTransferPictures, 1);
+  t_.live.setOption(kOptSkipSummary, 1);
+  auto* menu = qobject_cast<QMenu*>(action(cmd::kTransferPictures)->parent());
+  ASSERT_NE(menu, nullptr);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(action(cmd::kTransferPictures)->isChecked());
+  EXPECT_FALSE(action(cmd::kTendered)->isChecked());
+  t_.live.setOption(kOptTransferPictures, 0);
+  t_.live.setOption(kOptSkipSummary, 0);
+  emit menu->aboutToShow();
+  EXPECT_FALSE(action(cmd::kTransferPictures)->isChecked());
+  EXPECT_TRUE(action(cmd::kTendered)->isChecked());
+}
+
+TEST_F(MainWindowTest, EntryBoxTextCrossesAsRecordText) {
+  window_->setEntryText("12");
+  EXPECT_EQ(window_->entryText(), "12");
+  window_->setEntryText("caf\xE9");  // Windows-1252 e acute
+  EXPECT_EQ(window_->entry().toPlainText(), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(window_->entryText(), "caf\xE9");
+  window_->setEntryText("");
+  // Ctrl+Enter clears the box.
+  window_->focusEntry();
+  QTest::keyClicks(&window_->entry(), QStringLiteral("77"));
+  QTest::keyClick(&window_->entry(), Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(window_->entryText(), "");
+}
+
+TEST_F(MainWindowTest, KeypadTypesIntoTheEntryBox) {
+  window_->setEntryText("");
+  for (int id : {cmd::kKeypad0 + 4, cmd::kKeypad0 + 2, cmd::kKeypad0 + 9})
+    QTest::mouseClick(window_->client().control(id), Qt::LeftButton);
+  EXPECT_EQ(window_->entryText(), "429");
+  QTest::mouseClick(window_->client().control(cmd::kKeypadErase), Qt::LeftButton);
+  EXPECT_EQ(window_->entryText(), "42");
+  QTest::mouseClick(window_->client().control(cmd::kKeypadClear), Qt::LeftButton);
+  EXPECT_EQ(window_->entryText(), "");
+}
+
+TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
+  DialogTemplate tpl;
+  tpl.name = "CashBox";
+  tpl.controls.push_back(Control{ControlKind::kEdit, cmd::kAmountField, "", 0, 0, 40, 12});
+  tpl.controls.push_back(Control{ControlKind::kEdit, 1102, "", 0, 20, 40, 12});
+  DialogProc proc;
+  std::unique_ptr<Modeless> cashBox = ui_.openModeless(tpl, proc);
+  ui_.modeless("CashBox")->focus(1102);
+  t_.modeless = cashBox.get();
+  t_.paymentDialogFlag = 2;
+  QApplication::setActiveWindow(window_.get());
+  QEvent activation(QEvent::ActivationChange);
+  QApplication::sendEvent(window_.get(), &activation);
+  EXPECT_EQ(ui_.modeless("CashBox")->focused(), cmd::kAmountField);
+
+  t_.paymentDialogFlag = 0;
+  t_.modeless = nullptr;
+  window_->basketList().setFocus();
+  QApplication::sendEvent(window_.get(), &activation);
+  EXPECT_TRUE(window_->entry().hasFocus());
+  cashBox->close();
+}
+
+TEST_F(MainWindowTest, SplashEndSizesANarrowDesktopsWindowAndShowsIt) {
+  // Offline: no logon, the focus goes to the entry box.
+  TillWindow narrow(t_, ShellHooks{}, MainWindowOptions{false});
+  EXPECT_TRUE(narrow.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  narrow.move(200, 100);
+  narrow.afterSplash();
+  EXPECT_TRUE(narrow.isVisible());
+  EXPECT_EQ(narrow.pos(), QPoint(0, 0));
+  EXPECT_EQ(narrow.size(), QSize(800, 600));
+
+  TillWindow wide(t_, ShellHooks{}, MainWindowOptions{true});
+  wide.move(200, 50);
+  wide.afterSplash();
+  EXPECT_EQ(wide.pos(), QPoint(200, 50));  // not moved
+  EXPECT_EQ(wide.size(), QSize(1024, 712));
+}
+
+TEST(SignalCloser, TermAndIntCloseOnTheGuiThread) {
+  orvo::testing::TestApp();
+  int closes = 0;
+  {
+    SignalCloser closer([&closes] { ++closes; });
+    ASSERT_TRUE(closer.installed());
+    for (int sig : {SIGTERM, SIGINT}) {
+      const int before = closes;
+      ::raise(sig);
+      for (int i = 0; i < 100 && closes == before; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      }
+      EXPECT_EQ(closes, before + 1) << sig;
+    }
+  }
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);  // handed back when the closer goes
+}
+
+}  // namespace
+}  // namespace orvo
