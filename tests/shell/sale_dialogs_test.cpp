@@ -50,7 +50,7 @@ TEST_F(SaleDialogsTest, SelectBySkuSearchesInUpperCase) {
   t().item.number = 55;
   ui.onModal("editbox", [](ScriptedDialog& d) { d.press(1); });  // empty: nothing
   dispatchCommand(s(), cmd::kSelectBySku);
-  EXPECT_EQ(t().item.number, 0);
+  EXPECT_EQ(std::int64_t{t().item.number}, 0);
   EXPECT_EQ(server.lookups.size(), 1u);
 }
 

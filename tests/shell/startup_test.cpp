@@ -184,7 +184,7 @@ TEST_F(StartupTest, UnreachableServerStartsOffline) {
   EXPECT_EQ(ui.messages()[0].text, "Unable to contact server, using defaults.");
   EXPECT_TRUE(server.pageCalls.empty());
   EXPECT_TRUE(server.chunkCalls.empty());
-  EXPECT_EQ(t().live.operatorNumber, 2);  // the operator of orvc.cfg stays logged on
+  EXPECT_EQ(std::int64_t{t().live.operatorNumber}, 2);  // the operator of orvc.cfg stays logged on
 }
 
 }  // namespace
