@@ -16,7 +16,7 @@ DialogTemplate MakeCashBox(bool largeFont) {
       {
           {K::kStatic, -1, "Total due", 10, 10, 70, 10},
           {K::kEdit, cashbox::kDue, "", 90, 8, 140, 14, kStyleReadOnly | kStyleRight},
-          {K::kStatic, -1, "Tendered", 10, 30, 70, 10},
+          {K::kStatic, -1, "Tendered", 10, 33, 70, 10},
           {K::kEdit, cashbox::kTendered, "", 90, 26, 140, 24, tendered, kAmountLimit},
           {K::kStatic, -1, kCentsEntryHint, 90, 52, 140, 9},
           {K::kStatic, -1, "Change", 10, 68, 70, 10},
