@@ -1,17 +1,19 @@
 // Names of the compiled-in pictures and sounds.
 #include "resources/resources.h"
 
-#include <QtCore/QDir>
+#include <QtCore/QtGlobal>
+
+// Q_INIT_RESOURCE names a global function, so it is called from outside the namespace.
+static void initTillPictures() { Q_INIT_RESOURCE(till_pictures); }
 
 namespace orvo {
 
-void InitTillResources() {
-  // The resource initialiser of a static library is linked in by Qt's object library; this
-  // call only has to keep the lookup functions next to the data they name.
-}
+void InitTillResources() { initTillPictures(); }
 
-QString BitmapResource(const QString& name) { return QStringLiteral(":/bitmaps/%1.png").arg(name); }
-QString IconResource(int id) { return QStringLiteral(":/icons/%1.png").arg(id); }
-QString SoundResource(int id) { return QStringLiteral(":/sounds/%1.wav").arg(id); }
+std::string BitmapResource(std::string_view name) {
+  return ":/bitmaps/" + std::string(name) + ".png";
+}
+std::string IconResource(int id) { return ":/icons/" + std::to_string(id) + ".png"; }
+std::string SoundResource(int id) { return ":/sounds/" + std::to_string(id) + ".wav"; }
 
 }  // namespace orvo

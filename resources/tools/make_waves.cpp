@@ -56,12 +56,12 @@ bool write(const std::string& path, const std::vector<std::int16_t>& pcm) {
   put32(o, 36 + data);
   o.write("WAVEfmt ", 8);
   put32(o, 16);
-  put16(o, 1);         // PCM
-  put16(o, 1);         // mono
+  put16(o, 1);  // PCM
+  put16(o, 1);  // mono
   put32(o, kRate);
-  put32(o, kRate * 2); // bytes per second
-  put16(o, 2);         // block align
-  put16(o, 16);        // bits per sample
+  put32(o, kRate * 2);  // bytes per second
+  put16(o, 2);          // block align
+  put16(o, 16);         // bits per sample
   o.write("data", 4);
   put32(o, data);
   for (std::int16_t s : pcm) put16(o, static_cast<std::uint16_t>(s));

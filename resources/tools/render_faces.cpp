@@ -1,14 +1,13 @@
 // Build-time tool: renders the SVG sources listed in faces.txt to PNGs of their exact sizes.
 // Usage: orvo_render_faces MANIFEST SVG_DIR OUT_DIR
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTextStream>
-#include <QDir>
-#include <QFileInfo>
-
 #include <cstdio>
 
 namespace {

@@ -1,18 +1,20 @@
-// The till's compiled-in pictures and sounds: where each lives in the Qt resource tree.
+// Where the till's compiled-in pictures and sounds live in the Qt resource tree.
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 namespace orvo {
 
-// Makes sure the resources of the static library are registered (call once before use).
+// Registers the compiled-in resources. Programs linking the library get them registered at
+// start; call it where that is not sure to have happened (tests, other libraries' tools).
 void InitTillResources();
 
 // ":/bitmaps/<name>.png" for a named or numbered bitmap resource ("cash2", "137").
-QString BitmapResource(const QString& name);
+std::string BitmapResource(std::string_view name);
 // ":/icons/<id>.png" for the icons 107, 108 and 143.
-QString IconResource(int id);
+std::string IconResource(int id);
 // ":/sounds/<id>.wav" for the waves 149, 150 and 151.
-QString SoundResource(int id);
+std::string SoundResource(int id);
 
 }  // namespace orvo

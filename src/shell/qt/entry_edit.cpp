@@ -90,8 +90,8 @@ void EntryEdit::keyPressEvent(QKeyEvent* e) {
 
 void EntryEdit::changed() {
   if (quiet_ || shell_ == nullptr) return;
-  const bool ctrl = inKey_ ? keyCtrl_
-                           : QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+  const bool ctrl =
+      inKey_ ? keyCtrl_ : QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
   entryChanged(*shell_, ctrl);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/ui.h"
+#include "resources/resources.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
@@ -58,8 +59,8 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
                           Qt::WindowCloseButtonHint;
   if (!options_.largeDesktop) flags |= Qt::WindowMaximizeButtonHint;
   setWindowFlags(flags);
-  QIcon icon(QStringLiteral(":/icons/107.png"));
-  icon.addFile(QStringLiteral(":/icons/108.png"));
+  QIcon icon(QString::fromStdString(IconResource(107)));
+  icon.addFile(QString::fromStdString(IconResource(108)));
   setWindowIcon(icon);
   setMaximumSize(kMaxWindowWidth, kMaxWindowHeight);
   setAttribute(Qt::WA_AlwaysShowToolTips);  // tips also while another window is active

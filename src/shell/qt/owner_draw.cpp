@@ -78,13 +78,15 @@ void DrawOwnerButton(Canvas& c, const Terminal& t, const OwnerButtonState& b) {
     return;
   }
   if (id == cmd::kNextCategory || id == cmd::kPreviousCategory) {
-    const std::string code = id == cmd::kNextCategory ? nextCategoryFace(t) : previousCategoryFace(t);
+    const std::string code =
+        id == cmd::kNextCategory ? nextCategoryFace(t) : previousCategoryFace(t);
     if (!code.empty())
       writeText(c, kCodeFont, TextAlign::kLeft, 12, 26, kNearBlack, false, Cp1252ToUtf8(code));
     return;
   }
   if (id == cmd::kBasketTable)
-    writeText(c, kTableFont, TextAlign::kCentre, 45, 36, kGrey, true, std::to_string(t.currentTable));
+    writeText(c, kTableFont, TextAlign::kCentre, 45, 36, kGrey, true,
+              std::to_string(t.currentTable));
 }
 
 }  // namespace orvo

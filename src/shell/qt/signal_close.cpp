@@ -1,12 +1,13 @@
 // Self-pipe for SIGTERM and SIGINT.
 #include "shell/qt/signal_close.h"
 
-#include <QSocketNotifier>
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 
 namespace orvo {
 namespace {

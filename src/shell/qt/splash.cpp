@@ -12,8 +12,8 @@
 namespace orvo {
 
 SplashWindow::SplashWindow(std::function<void()> done)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool |
-                           Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint),
       done_(std::move(done)) {
   setObjectName(QStringLiteral("splash"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -37,7 +37,8 @@ void SplashWindow::paintEvent(QPaintEvent*) {
   else
     p.fillRect(rect(), palette().window());
   QtCanvas canvas(p);
-  canvas.drawBitmapKeyed(BitmapPath("133"), Rect{0, 0, kSplashWidth, kSplashHeight}, Rgb{0, 0, 255});
+  canvas.drawBitmapKeyed(BitmapPath("133"), Rect{0, 0, kSplashWidth, kSplashHeight},
+                         Rgb{0, 0, 255});
 }
 
 void SplashWindow::timerEvent(QTimerEvent* e) {
@@ -46,7 +47,7 @@ void SplashWindow::timerEvent(QTimerEvent* e) {
   timer_ = 0;
   behind_ = QPixmap();
   auto done = std::move(done_);
-  close();  // deleted once the loop gets back to it
+  close();           // deleted once the loop gets back to it
   if (done) done();  // shows the main window; may run the logon's modal loop
 }
 

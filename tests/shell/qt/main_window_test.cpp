@@ -2,25 +2,25 @@
 // at the next paint, tooltips, the menu's check marks and key texts, and the entry box.
 #include "shell/qt/main_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <csignal>
 
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/scripted_ui.h"
+#include "qt_test_app.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/main_layout.h"
 #include "shell/qt/signal_close.h"
-#include "qt_test_app.h"
 
 namespace orvo {
 namespace {
@@ -58,7 +58,8 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, CaptionTellsTimeAndDate) {
-  EXPECT_EQ(window_->windowTitle(), QStringLiteral("Orvo Client    09:05  Friday December 18 2026"));
+  EXPECT_EQ(window_->windowTitle(),
+            QStringLiteral("Orvo Client    09:05  Friday December 18 2026"));
   EXPECT_EQ(window_->maximumSize(), QSize(1024, 712));
 }
 
@@ -77,8 +78,7 @@ TEST_F(MainWindowTest, NarrowAt809WideAt810WithSelectorAtTheNextPaint) {
   EXPECT_EQ(at("2455"), QRect(380, 590, 48, 48));
   window_->client().repaint();  // the next paint shows the 21 selector buttons
   EXPECT_TRUE(window_->client().selectorShown());
-  for (int id : SelectorButtonIds())
-    EXPECT_FALSE(window_->client().control(id)->isHidden()) << id;
+  for (int id : SelectorButtonIds()) EXPECT_FALSE(window_->client().control(id)->isHidden()) << id;
   EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));
   EXPECT_EQ(at("2517"), QRect(562, 516, 48, 48));
 

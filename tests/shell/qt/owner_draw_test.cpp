@@ -56,11 +56,16 @@ TEST_F(OwnerDraw, FacesFollowThePressedState) {
     bool pressed;
     const char* face;
   } cases[] = {
-      {cmd::kAddItem, true, ":/bitmaps/135.png"},   {cmd::kAddItem, false, ":/bitmaps/137.png"},
-      {cmd::kSplit, true, ":/bitmaps/sale.png"},    {cmd::kSplit, false, ":/bitmaps/sale2.png"},
-      {cmd::kDrawer, false, ":/bitmaps/newf2.png"}, {cmd::kRefund, true, ":/bitmaps/refun2.png"},
-      {cmd::kScrollBack, false, ":/bitmaps/3b.png"}, {cmd::kScrollForward, true, ":/bitmaps/f12.png"},
-      {cmd::kSelectBySku, false, ":/bitmaps/155.png"}, {cmd::kBasketTable, true, ":/bitmaps/1a.png"},
+      {cmd::kAddItem, true, ":/bitmaps/135.png"},
+      {cmd::kAddItem, false, ":/bitmaps/137.png"},
+      {cmd::kSplit, true, ":/bitmaps/sale.png"},
+      {cmd::kSplit, false, ":/bitmaps/sale2.png"},
+      {cmd::kDrawer, false, ":/bitmaps/newf2.png"},
+      {cmd::kRefund, true, ":/bitmaps/refun2.png"},
+      {cmd::kScrollBack, false, ":/bitmaps/3b.png"},
+      {cmd::kScrollForward, true, ":/bitmaps/f12.png"},
+      {cmd::kSelectBySku, false, ":/bitmaps/155.png"},
+      {cmd::kBasketTable, true, ":/bitmaps/1a.png"},
       {cmd::kItemButton0 + 3, false, ":/bitmaps/f1.png"},
   };
   for (const Case& c : cases) EXPECT_EQ(firstBitmap(draw(c.id, c.pressed)), c.face) << c.id;
@@ -116,7 +121,8 @@ TEST_F(OwnerDraw, ItemButtonsWriteNumberCaptionAndPlainPicture) {
   // Names with a path part are never drawn; a missing file draws nothing.
   for (const char* bad : {"../m1001.bmp", "sub/m1001.bmp", "C:m1001.bmp", "m404.bmp"}) {
     setPage(1, 7, "Apples", bad);
-    EXPECT_EQ(draw(cmd::kItemButton0 + 1, false, 200, 50).ofKind(DrawOp::Kind::kBitmap).size(), 1u) << bad;
+    EXPECT_EQ(draw(cmd::kItemButton0 + 1, false, 200, 50).ofKind(DrawOp::Kind::kBitmap).size(), 1u)
+        << bad;
   }
   // Number 0 or below: only the face.
   setPage(2, -3, "Hidden", "m1001.bmp");

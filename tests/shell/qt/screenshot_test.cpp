@@ -1,12 +1,12 @@
 // Pictures of the till for a person to look at: the splash, the empty main window, and the
 // whole window at 1024 x 712 and 800 x 600 with a basket of a few lines and a page of item
 // buttons. Saved under build/screenshots/.
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 
@@ -14,11 +14,11 @@
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/scripted_ui.h"
+#include "qt_test_app.h"
 #include "serverlink/terminal.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/splash.h"
-#include "qt_test_app.h"
 
 namespace orvo {
 namespace {

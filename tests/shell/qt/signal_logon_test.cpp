@@ -1,18 +1,18 @@
 // SIGTERM while the logon dialog is open (an online start after the splash): the dialog ends,
 // the logon stops asking and the message loop returns, so the normal shutdown can run.
-#include <QApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
 #include <csignal>
 
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "qt_test_app.h"
 #include "serverlink/terminal.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/signal_close.h"
-#include "qt_test_app.h"
 
 namespace orvo {
 namespace {

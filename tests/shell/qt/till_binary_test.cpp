@@ -1,10 +1,10 @@
 // The real orvo-till, offscreen in a folder of its own: it starts on a never-used orvc.cfg
 // (offline, no logon), and SIGTERM runs the normal shutdown: orvc.cfg saved, "Switched off"
 // and "Operator" logged.
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -69,7 +69,8 @@ TEST(TillBinary, StartsOfflineAndShutsDownCleanlyOnSigterm) {
   EXPECT_EQ(till.exitCode(), 0);
 
   const std::string log = readAll(dir / "bun4.dat");
-  const auto on = log.find("Switched on"), off = log.find("Switched off"), op = log.find("Operator");
+  const auto on = log.find("Switched on"), off = log.find("Switched off"),
+             op = log.find("Operator");
   EXPECT_NE(on, std::string::npos);
   EXPECT_NE(off, std::string::npos) << log;
   EXPECT_NE(op, std::string::npos) << log;
