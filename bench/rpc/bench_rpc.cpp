@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,11 @@
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/tcp_socket.h"
-#include "serverlink/fixed_server/fixed_orvo_server.h"
+#include "platform/rpc/rpc_server.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/orvo_service.h"
+#include "serverlink/transaction_record.h"
 #include "serverlink/operations.h"
 #include "serverlink/rpc_server_api.h"
 
@@ -57,52 +62,62 @@ class RawPeer {
   std::thread thread_;
 };
 
-void RawExchange(benchmark::State& state, const std::string& name, std::size_t in, std::size_t out) {
-  RawPeer peer(in, out);
-  auto s = rpc::TcpSocket::Connect("127.0.0.1", peer.port(), std::chrono::milliseconds(2000));
-  Bytes req(in, 0x33), rep(out);
-  auto& lat = g_latencies[name];
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    if (!s->writeAll(req).ok() || !s->readExact(rep.data(), out, std::chrono::milliseconds(0)).ok())
-      state.SkipWithError("raw exchange failed");
-    lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+// One raw exchange of `in` bytes out and `out` bytes back over a connected socket.
+struct RawLink {
+  RawLink(std::size_t in, std::size_t out) : peer(in, out), request(in, 0x33), reply(out) {
+    socket = std::move(rpc::TcpSocket::Connect("127.0.0.1", peer.port(), std::chrono::milliseconds(2000)).value());
   }
+  bool exchange() {
+    return socket.writeAll(request).ok() &&
+           socket.readExact(reply.data(), reply.size(), std::chrono::milliseconds(0)).ok();
+  }
+  RawPeer peer;
+  rpc::TcpSocket socket;
+  Bytes request, reply;
+};
+
+double Micros(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
+
+// Answers with what a server would send and does nothing else, so the figures are the
+// runtime's, not a service's.
+class BenchService final : public OrvoService {
+ public:
+  BenchService() { std::memset(&item_, 0x41, sizeof item_); }
+  Status itemLookup(const ItemLookupRequest&, ItemRecord& out) override {
+    out = item_;
+    return Status::Ok();
+  }
+  Status commitSale(const TransactionRecord&, std::int32_t& result) override {
+    result = 21;
+    return Status::Ok();
+  }
+  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
+  Status getParameters(ParametersRecord&) override { return Unused(); }
+  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
+  Status pictureChunk(PictureChunk&) override { return Unused(); }
+  Status firstButtonPage(ButtonPage&) override { return Unused(); }
+  Status nextButtonPage(ButtonPage&) override { return Unused(); }
+  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
+  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
+
+ private:
+  static Status Unused() { return Status::Invalid("not measured"); }
+  ItemRecord item_;
+};
 
 struct Rpc {
   Rpc() {
-    if (!api.bind(server.serverName()).ok()) std::abort();
+    ServeOrvo(server, service);
+    auto port = server.listen("127.0.0.1", 0);
+    if (!port.ok() || !api.bind("127.0.0.1:" + std::to_string(*port)).ok()) std::abort();
   }
-  FixedOrvoServer server;
+  BenchService service;
+  rpc::RpcServer server;
   RpcServerApi api;
 };
-
-void BM_Op0(benchmark::State& state) {
-  Rpc rpc;
-  ItemLookupRequest req{};
-  req.key = -1;
-  ItemRecord item{};
-  auto& lat = g_latencies["op 0 rpc"];
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    if (!rpc.api.itemLookup(req, item).ok()) state.SkipWithError("call failed");
-    lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-}
-
-void BM_Op9(benchmark::State& state) {
-  Rpc rpc;
-  auto sale = std::make_unique<TransactionRecord>();
-  FillPattern(*sale, 3);
-  std::int32_t r = 0;
-  auto& lat = g_latencies["op 9 rpc"];
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    if (!rpc.api.commitSale(*sale, r).ok()) state.SkipWithError("call failed");
-    lat.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-}
 
 std::size_t StubOf(Op op, bool reply) {
   const Operation& o = OperationOf(op);
@@ -110,20 +125,42 @@ std::size_t StubOf(Op op, bool reply) {
   return reply ? EncodeReplyStub(o, img, 0).size() : EncodeRequestStub(o, img).size();
 }
 
-void BM_Raw0(benchmark::State& state) {
-  RawExchange(state, "op 0 raw", WireBytes(StubOf(Op::kItemLookup, false)),
-              WireBytes(StubOf(Op::kItemLookup, true)));
-}
-void BM_Raw9(benchmark::State& state) {
-  RawExchange(state, "op 9 raw", WireBytes(StubOf(Op::kCommitSale, false)),
-              WireBytes(StubOf(Op::kCommitSale, true)));
+// Each iteration makes one call and one raw exchange of the call's byte counts, one after
+// the other, so that both see the same machine.
+template <typename Call>
+void Measure(benchmark::State& state, Op op, const std::string& name, Call call) {
+  RawLink raw(WireBytes(StubOf(op, false)), WireBytes(StubOf(op, true)));
+  auto& rpcLat = g_latencies[name + " rpc"];
+  auto& rawLat = g_latencies[name + " raw"];
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (!call()) state.SkipWithError("call failed");
+    rpcLat.push_back(Micros(t0));
+    t0 = Clock::now();
+    if (!raw.exchange()) state.SkipWithError("raw exchange failed");
+    rawLat.push_back(Micros(t0));
+  }
 }
 
-// Interleaved so that both sides of each ratio see the same machine load.
-BENCHMARK(BM_Raw0)->Iterations(4000)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Op0)->Iterations(4000)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Raw9)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Op9)->Iterations(2000)->Repetitions(3)->ReportAggregatesOnly(true);
+void BM_Op0(benchmark::State& state) {
+  Rpc rpc;
+  ItemLookupRequest req{};
+  req.key = -1;
+  ItemRecord item{};
+  Measure(state, Op::kItemLookup, "op 0", [&] { return rpc.api.itemLookup(req, item).ok(); });
+}
+
+void BM_Op9(benchmark::State& state) {
+  Rpc rpc;
+  auto sale = std::make_unique<TransactionRecord>();
+  std::memset(sale.get(), 0x33, sizeof *sale);
+  std::int32_t r = 0;
+  Measure(state, Op::kCommitSale, "op 9", [&] { return rpc.api.commitSale(*sale, r).ok(); });
+}
+
+// Time per iteration is one call plus one raw exchange.
+BENCHMARK(BM_Op0)->Iterations(20000);
+BENCHMARK(BM_Op9)->Iterations(10000);
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;

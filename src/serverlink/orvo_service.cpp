@@ -17,9 +17,10 @@ namespace orvo {
 namespace {
 
 // Operations with an [in] record and an [out] record (distinct, or the same one).
+// Records that decoding fills whole are not zeroed first; [out]-only ones are.
 template <typename In, typename Out, Status (OrvoService::*Fn)(const In&, Out&)>
 Status InOut(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
-  auto in = std::make_unique<In>();
+  auto in = std::make_unique_for_overwrite<In>();
   auto out = std::make_unique<Out>();
   Status st = DecodeRequestStub(op, stubIn, ImageOf(*in));
   if (!st.ok()) return st;
@@ -42,7 +43,7 @@ Status OutOnly(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stub
 
 template <typename Io, Status (OrvoService::*Fn)(Io&)>
 Status Both(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
-  auto io = std::make_unique<Io>();
+  auto io = std::make_unique_for_overwrite<Io>();
   Status st = DecodeRequestStub(op, stubIn, ImageOf(*io));
   if (!st.ok()) return st;
   st = (s.*Fn)(*io);
@@ -53,7 +54,7 @@ Status Both(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut
 
 template <typename In, Status (OrvoService::*Fn)(const In&, std::int32_t&)>
 Status Returns(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
-  auto in = std::make_unique<In>();
+  auto in = std::make_unique_for_overwrite<In>();
   Status st = DecodeRequestStub(op, stubIn, ImageOf(*in));
   if (!st.ok()) return st;
   std::int32_t result = 0;

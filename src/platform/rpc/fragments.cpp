@@ -8,20 +8,35 @@
 namespace orvo::rpc {
 namespace {
 
-template <typename Encode>
-std::vector<Bytes> Split(ByteSpan stub, std::uint16_t maxFrag, Encode encode) {
+// The 24-byte header of one fragment of a call with `n` stub bytes of `left` to send.
+void PutCallHeader(Bytes& out, PduType type, std::uint8_t flags, std::uint32_t callId,
+                   std::uint16_t contextId, std::uint16_t opnum, std::size_t n, std::size_t left) {
+  PutU8(out, 5);
+  PutU8(out, 0);
+  PutU8(out, static_cast<std::uint8_t>(type));
+  PutU8(out, flags);
+  PutU32(out, kDrep);
+  PutU16(out, static_cast<std::uint16_t>(kCallHeaderSize + n));
+  PutU16(out, 0);
+  PutU32(out, callId);
+  PutU32(out, static_cast<std::uint32_t>(left));
+  PutU16(out, contextId);
+  PutU16(out, opnum);  // responses: cancel_count 0, reserved 0
+}
+
+// Calls each(flags, offset, length) for the fragments of a stub.
+template <typename Each>
+void ForEachFragment(ByteSpan stub, std::uint16_t maxFrag, Each each) {
   const std::size_t per = StubPerFragment(maxFrag);
-  std::vector<Bytes> out;
   std::size_t at = 0;
   do {
     const std::size_t n = std::min(per, stub.size() - at);
     std::uint8_t flags = 0;
     if (at == 0) flags |= kFirstFrag;
     if (at + n == stub.size()) flags |= kLastFrag;
-    out.push_back(encode(flags, static_cast<std::uint32_t>(stub.size() - at), stub.subspan(at, n)));
+    each(flags, at, n);
     at += n;
   } while (at < stub.size());
-  return out;
 }
 
 // Appends the fragments of one call with the 24-byte header
@@ -30,29 +45,12 @@ std::vector<Bytes> Split(ByteSpan stub, std::uint16_t maxFrag, Encode encode) {
 Bytes Joined(PduType type, std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
              ByteSpan stub, std::uint16_t maxFrag) {
   const std::size_t per = StubPerFragment(maxFrag);
-  const std::size_t frags = stub.empty() ? 1 : (stub.size() + per - 1) / per;
   Bytes wire;
-  wire.reserve(stub.size() + frags * kCallHeaderSize);
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min(per, stub.size() - at);
-    std::uint8_t flags = 0;
-    if (at == 0) flags |= kFirstFrag;
-    if (at + n == stub.size()) flags |= kLastFrag;
-    PutU8(wire, 5);
-    PutU8(wire, 0);
-    PutU8(wire, static_cast<std::uint8_t>(type));
-    PutU8(wire, flags);
-    PutU32(wire, kDrep);
-    PutU16(wire, static_cast<std::uint16_t>(kCallHeaderSize + n));
-    PutU16(wire, 0);
-    PutU32(wire, callId);
-    PutU32(wire, static_cast<std::uint32_t>(stub.size() - at));
-    PutU16(wire, contextId);
-    PutU16(wire, opnum);  // responses: cancel_count 0, reserved 0
+  wire.reserve(stub.size() + (stub.size() / per + 1) * kCallHeaderSize);
+  ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
+    PutCallHeader(wire, type, flags, callId, contextId, opnum, n, stub.size() - at);
     PutBytes(wire, stub.subspan(at, n));
-    at += n;
-  } while (at < stub.size());
+  });
   return wire;
 }
 
@@ -67,21 +65,42 @@ std::size_t StubPerFragment(std::uint16_t maxFrag, std::size_t headerSize) {
 
 std::vector<Bytes> FragmentRequest(std::uint32_t callId, std::uint16_t contextId,
                                    std::uint16_t opnum, ByteSpan stub, std::uint16_t maxFrag) {
-  return Split(stub, maxFrag, [&](std::uint8_t flags, std::uint32_t hint, ByteSpan part) {
-    return EncodeRequest(flags, callId, RequestBody{hint, contextId, opnum, std::nullopt, part});
+  std::vector<Bytes> out;
+  ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
+    const RequestBody body{static_cast<std::uint32_t>(stub.size() - at), contextId, opnum,
+                           std::nullopt, stub.subspan(at, n)};
+    out.push_back(EncodeRequest(flags, callId, body));
   });
+  return out;
 }
 
 std::vector<Bytes> FragmentResponse(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
                                     std::uint16_t maxFrag) {
-  return Split(stub, maxFrag, [&](std::uint8_t flags, std::uint32_t hint, ByteSpan part) {
-    return EncodeResponse(flags, callId, ResponseBody{hint, contextId, 0, part});
+  std::vector<Bytes> out;
+  ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
+    const ResponseBody body{static_cast<std::uint32_t>(stub.size() - at), contextId, 0, stub.subspan(at, n)};
+    out.push_back(EncodeResponse(flags, callId, body));
   });
+  return out;
 }
 
 Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
                   ByteSpan stub, std::uint16_t maxFrag) {
   return Joined(PduType::kRequest, callId, contextId, opnum, stub, maxFrag);
+}
+
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                  ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts) {
+  const std::size_t frags = stub.size() / StubPerFragment(maxFrag) + 1;
+  headers.clear();
+  headers.reserve(frags * kCallHeaderSize);  // no reallocation: the parts point into it
+  parts.clear();
+  ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
+    const std::size_t h = headers.size();
+    PutCallHeader(headers, PduType::kRequest, flags, callId, contextId, opnum, n, stub.size() - at);
+    parts.push_back(ByteSpan(headers.data() + h, kCallHeaderSize));
+    parts.push_back(stub.subspan(at, n));
+  });
 }
 
 Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,

@@ -27,6 +27,11 @@ Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t o
 Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
                    std::uint16_t maxFrag);
 
+// The request fragments as parts to write gathered: the headers go into `headers`, and
+// `parts` alternates them with the slices of `stub` (which must outlive the write).
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                  ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts);
+
 // Stub bytes carried by every fragment but the last.
 std::size_t StubPerFragment(std::uint16_t maxFrag, std::size_t headerSize = kCallHeaderSize);
 

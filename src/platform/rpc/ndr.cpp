@@ -3,12 +3,82 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace orvo::rpc {
 namespace {
 
+// Alignments are powers of two.
 std::size_t Pad(std::size_t pos, std::size_t alignment) {
-  return alignment <= 1 ? 0 : (alignment - pos % alignment) % alignment;
+  return alignment <= 1 ? 0 : (0 - pos) & (alignment - 1);
+}
+
+// Calls run(packedOffset, wireOffset, length) for each stretch of members that lie back to
+// back on the wire as they do in the record, wire offsets counted from the structure's
+// aligned start (where they do not depend on the stub position, since every member's
+// alignment divides the structure's). Returns the structure's wire size from that start.
+template <typename Run>
+std::size_t ForEachRun(NdrLayout layout, Run run) {
+  std::size_t wire = 0, packed = 0;
+  std::size_t runPacked = 0, runWire = 0, runLength = 0;
+  for (const NdrMember& m : layout) {
+    if (m.count == 0) continue;
+    const std::size_t size = NdrSize(m.type);
+    const std::size_t n = size * m.count;
+    wire += Pad(wire, size);
+    if (runLength > 0 && runWire + runLength == wire) {
+      runLength += n;
+    } else {
+      if (runLength > 0) run(runPacked, runWire, runLength);
+      runPacked = packed;
+      runWire = wire;
+      runLength = n;
+    }
+    wire += n;
+    packed += n;
+  }
+  if (runLength > 0) run(runPacked, runWire, runLength);
+  return wire;
+}
+
+std::size_t BodySize(NdrLayout layout) {
+  return ForEachRun(layout, [](std::size_t, std::size_t, std::size_t) {});
+}
+
+struct Run {
+  std::size_t packed, wire, length;
+};
+
+// A layout worked out once: its alignment, sizes and the stretches to copy.
+struct Plan {
+  std::vector<NdrMember> members;
+  std::size_t alignment = 1, packedSize = 0, bodySize = 0;
+  std::vector<Run> runs;
+};
+
+bool SameMembers(const std::vector<NdrMember>& a, NdrLayout b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](NdrMember x, NdrMember y) {
+           return x.type == y.type && x.count == y.count;
+         });
+}
+
+// Each thread keeps the plans of the few member tables it marshals (no lock); a table is
+// known by its members, not by where it lies.
+const Plan& PlanOf(NdrLayout layout) {
+  thread_local std::vector<std::unique_ptr<Plan>> plans;
+  for (const auto& p : plans)
+    if (SameMembers(p->members, layout)) return *p;
+  if (plans.size() >= 64) plans.erase(plans.begin());  // only ever reached by fuzzed tables
+  auto p = std::make_unique<Plan>();
+  p->members.assign(layout.begin(), layout.end());
+  p->alignment = NdrAlignment(layout);
+  p->packedSize = PackedSize(layout);
+  p->bodySize = ForEachRun(layout, [&](std::size_t from, std::size_t to, std::size_t n) {
+    p->runs.push_back({from, to, n});
+  });
+  plans.push_back(std::move(p));
+  return *plans.back();
 }
 
 }  // namespace
@@ -21,31 +91,22 @@ std::size_t NdrAlignment(NdrLayout layout) {
 }
 
 std::size_t NdrWireSize(NdrLayout layout, std::size_t start) {
-  std::size_t pos = start + Pad(start, NdrAlignment(layout));
-  for (const NdrMember& m : layout) {
-    if (m.count == 0) continue;
-    pos += Pad(pos, NdrSize(m.type)) + NdrSize(m.type) * m.count;
-  }
-  return pos - start;
+  return Pad(start, NdrAlignment(layout)) + BodySize(layout);
 }
 
 void NdrWriter::Align(std::size_t alignment) { PutZeros(out_, Pad(position(), alignment)); }
 
 void NdrWriter::Struct(NdrLayout layout, ByteSpan packed) {
-  // Sized once; padding stays zero and each member is copied to its aligned place.
-  std::size_t pos = position();
-  const std::size_t start = out_.size();
-  out_.resize(start + NdrWireSize(layout, pos), 0);
-  pos += Pad(pos, NdrAlignment(layout));
-  std::size_t at = 0;
-  for (const NdrMember& m : layout) {
-    if (m.count == 0) continue;
-    const std::size_t n = NdrSize(m.type) * m.count;
-    pos += Pad(pos, NdrSize(m.type));
-    // A short image is a caller bug; its members stay zero rather than read past it.
-    if (at + n <= packed.size()) std::memcpy(out_.data() + origin_ + pos, packed.data() + at, n);
-    pos += n;
-    at += n;
+  // The stretches of members in wire order, each after the zeros that align it.
+  const Plan& plan = PlanOf(layout);
+  Align(plan.alignment);
+  const std::size_t base = out_.size();
+  out_.reserve(base + plan.bodySize);
+  for (const Run& r : plan.runs) {
+    PutZeros(out_, base + r.wire - out_.size());
+    // A short image is a caller bug; its members go out as zeros rather than read past it.
+    if (r.packed + r.length <= packed.size()) PutBytes(out_, packed.subspan(r.packed, r.length));
+    else PutZeros(out_, r.length);
   }
 }
 
@@ -55,15 +116,11 @@ void NdrWriter::Int32(std::int32_t v) {
 }
 
 bool NdrReader::Struct(NdrLayout layout, std::span<std::uint8_t> packed) {
-  if (PackedSize(layout) != packed.size()) return false;
-  if (!Align(NdrAlignment(layout))) return false;
-  std::size_t at = 0;
-  for (const NdrMember& m : layout) {
-    if (m.count == 0) continue;
-    const std::size_t n = NdrSize(m.type) * m.count;
-    if (!Align(NdrSize(m.type)) || !in_.Copy(packed.data() + at, n)) return false;
-    at += n;
-  }
+  const Plan& plan = PlanOf(layout);
+  if (plan.packedSize != packed.size() || !Align(plan.alignment)) return false;
+  const ByteSpan wire = in_.Take(plan.bodySize);
+  if (!in_.ok()) return false;
+  for (const Run& r : plan.runs) std::memcpy(packed.data() + r.packed, wire.data() + r.wire, r.length);
   return true;
 }
 

@@ -17,6 +17,18 @@ PduRead::Outcome OutcomeOf(const Status& s) {
 PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
                 std::chrono::milliseconds firstByteTimeout, std::chrono::milliseconds restTimeout) {
   PduRead r;
+  // Most PDUs arrive whole in one read: they are taken from the socket's buffer in place.
+  if (ByteSpan head = socket.peek(kHeaderSize); !head.empty()) {
+    auto h = ParseHeader(head);
+    if (h && h->fragLength <= maxLength) {
+      if (ByteSpan whole = socket.peek(h->fragLength); !whole.empty()) {
+        socket.consume(h->fragLength);
+        r.header = *h;
+        r.pdu = whole;
+        return r;
+      }
+    }
+  }
   std::uint8_t header[kHeaderSize];
   Status s = socket.readExact(header, 1, firstByteTimeout);
   if (!s.ok()) {
@@ -38,10 +50,11 @@ PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
     r.outcome = PduRead::kTooLong;
     return r;
   }
-  r.pdu.resize(h->fragLength);
-  std::memcpy(r.pdu.data(), header, kHeaderSize);
-  s = socket.readExact(r.pdu.data() + kHeaderSize, h->fragLength - kHeaderSize, restTimeout);
+  r.storage.resize(h->fragLength);
+  std::memcpy(r.storage.data(), header, kHeaderSize);
+  s = socket.readExact(r.storage.data() + kHeaderSize, h->fragLength - kHeaderSize, restTimeout);
   if (!s.ok()) r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
+  r.pdu = r.storage;
   return r;
 }
 

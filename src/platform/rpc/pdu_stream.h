@@ -14,7 +14,9 @@ struct PduRead {
   enum Outcome { kOk, kClosed, kTimeout, kIoError, kMalformed, kTooLong, kTruncated };
   Outcome outcome = kOk;
   PduHeader header;  // valid for kOk and kTooLong (so a fault can echo the call id)
-  Bytes pdu;         // the whole PDU for kOk
+  ByteSpan pdu;      // the whole PDU for kOk: in the socket's buffer (valid until the next
+                     // read) or in `storage`
+  Bytes storage;
 };
 
 // `maxLength` is the largest fragment accepted. `firstByteTimeout` bounds the wait for a PDU

@@ -116,8 +116,11 @@ Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
     if (!s.ok()) return s;
   }
   const std::uint32_t callId = nextCallId();
-  // The fragments go back to back, unacknowledged: one write.
-  if (!socket_.writeAll(RequestWire(callId, kContextId, opnum, stubIn, sendFrag_)).ok()) {
+  // The fragments go back to back, unacknowledged: one gathered write.
+  Bytes headers;
+  std::vector<ByteSpan> parts;
+  RequestParts(callId, kContextId, opnum, stubIn, sendFrag_, headers, parts);
+  if (!socket_.writeAll(std::span<const ByteSpan>(parts)).ok()) {
     drop();
     return Error(kCallFailed, "connection broke while sending the call");
   }

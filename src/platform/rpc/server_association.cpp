@@ -115,19 +115,25 @@ bool ServerAssociation::onRequest(const PduHeader& h, ByteSpan pdu, std::vector<
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;
   }
+  const bool maybe = (h.flags & kMaybe) != 0;
+  if ((h.flags & kWholePdu) == kWholePdu && !call_.active()) {  // one fragment: no joining
+    dispatch(h.callId, req->contextId, req->opnum, req->stub, maybe, out);
+    return true;
+  }
   Status s = call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint});
   if (!s.ok()) {
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;
   }
-  if (call_.complete()) dispatch(h.callId, (h.flags & kMaybe) != 0, out);
+  if (call_.complete()) {
+    const Bytes stub = call_.take();
+    dispatch(h.callId, call_.contextId(), call_.opnum(), stub, maybe, out);
+  }
   return true;
 }
 
-void ServerAssociation::dispatch(std::uint32_t callId, bool maybe, std::vector<Bytes>& out) {
-  const std::uint16_t contextId = call_.contextId();
-  const std::uint16_t opnum = call_.opnum();
-  const Bytes stub = call_.take();
+void ServerAssociation::dispatch(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                                 ByteSpan stub, bool maybe, std::vector<Bytes>& out) {
   auto ctx = contexts_.find(contextId);
   if (ctx == contexts_.end()) {
     out.push_back(Fault(callId, 0, kNcaUnknownInterface, true));

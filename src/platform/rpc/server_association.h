@@ -32,7 +32,8 @@ class ServerAssociation {
   bool onBind(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out);
   bool onAlter(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out);
   bool onRequest(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out);
-  void dispatch(std::uint32_t callId, bool maybe, std::vector<Bytes>& out);
+  void dispatch(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
+                bool maybe, std::vector<Bytes>& out);
   std::vector<ContextResult> negotiate(const std::vector<ContextElement>& contexts);
   static Bytes Fault(std::uint32_t callId, std::uint16_t contextId, std::uint32_t status,
                      bool didNotExecute);

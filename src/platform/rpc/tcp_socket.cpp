@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,6 +112,42 @@ Status TcpSocket::writeAll(ByteSpan data) {
       return Status::IoError(Errno("send"));
     }
     done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status TcpSocket::writeAll(std::span<const ByteSpan> parts) {
+  constexpr std::size_t kMaxIov = 1024;
+  std::size_t part = 0, offset = 0;  // the first byte not yet written
+  while (part < parts.size()) {
+    iovec iov[kMaxIov];
+    std::size_t n = 0;
+    for (std::size_t i = part; i < parts.size() && n < kMaxIov; ++i) {
+      const std::size_t skip = i == part ? offset : 0;
+      if (parts[i].size() == skip) continue;
+      iov[n].iov_base = const_cast<std::uint8_t*>(parts[i].data() + skip);
+      iov[n].iov_len = parts[i].size() - skip;
+      ++n;
+    }
+    if (n == 0) break;
+    msghdr msg{};
+    msg.msg_iov = iov;
+    msg.msg_iovlen = n;
+    ssize_t sent = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(Errno("send"));
+    }
+    while (part < parts.size()) {  // step over what went out
+      const std::size_t left = parts[part].size() - offset;
+      if (static_cast<std::size_t>(sent) < left) {
+        offset += static_cast<std::size_t>(sent);
+        break;
+      }
+      sent -= static_cast<ssize_t>(left);
+      ++part;
+      offset = 0;
+    }
   }
   return Status::Ok();
 }

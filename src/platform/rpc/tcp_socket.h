@@ -3,8 +3,10 @@
 // through a buffer, so a PDU's header and body, and back-to-back fragments, cost one recv.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/base/coding.h"
@@ -28,9 +30,17 @@ class TcpSocket {
 
   bool valid() const { return fd_ >= 0; }
   Status writeAll(ByteSpan data);
+  // Writes the parts one after the other as one stream (gathered, without joining them).
+  Status writeAll(std::span<const ByteSpan> parts);
   // Reads exactly `n` bytes. `timeout` 0 waits for ever. Fails with IoError when the peer
   // closed ("closed"), the wait ran out ("timeout") or the socket failed.
   Status readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout);
+  // The next `n` bytes when they are already buffered (empty otherwise), without taking
+  // them; valid until the next read. consume() takes them.
+  ByteSpan peek(std::size_t n) const {
+    return bufferEnd_ - bufferPos_ >= n ? ByteSpan(buffer_.data() + bufferPos_, n) : ByteSpan();
+  }
+  void consume(std::size_t n) { bufferPos_ += std::min(n, bufferEnd_ - bufferPos_); }
   // True when the peer has closed or sent something nobody asked for (so a kept connection
   // cannot carry the next call).
   bool stale() const;
