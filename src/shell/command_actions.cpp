@@ -2,9 +2,6 @@
 // the small dialogs, exit and help.
 #include "shell/command_actions.h"
 
-#include "basket/basket.h"
-#include "basket/basket_commands.h"
-#include "platform/base/cp1252.h"
 #include "platform/system/help.h"
 #include "platform/ui/ui.h"
 #include "serverlink/logon.h"
@@ -110,32 +107,6 @@ void help(Shell& s, int) {
 }
 
 void calendar(Shell& s, int) { calendarBox(*s.t.sys.ui); }
-
-}  // namespace act
-}  // namespace orvo
-
-namespace orvo {
-
-void emptySale(Shell& s) { EmptyBasket(s.t); }
-
-void addItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
-
-void addItemFromText(Shell& s, const std::string& entryText) {
-  AddItem(s.t, 0, Cp1252ToUtf8(entryText));
-}
-
-namespace act {
-
-void tradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
-
-void voidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
-
-void repeatLast(Shell& s, int) {
-  RepeatLast(s.t, Cp1252ToUtf8(readEntryText(s)));
-  s.view.setEntryText("");
-}
-
-void emptyBasket(Shell& s, int) { emptySale(s); }
 
 }  // namespace act
 }  // namespace orvo

@@ -1,0 +1,34 @@
+// The Basket's commands as the main window sends them: entry texts go over as UTF-8.
+#include "basket/basket.h"
+#include "basket/basket_commands.h"
+#include "platform/base/cp1252.h"
+#include "serverlink/terminal.h"
+#include "shell/command_actions.h"
+#include "shell/main_window_view.h"
+#include "shell/shell.h"
+
+namespace orvo {
+
+void emptySale(Shell& s) { EmptyBasket(s.t); }
+
+void addItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
+
+void addItemFromText(Shell& s, const std::string& entryText) {
+  AddItem(s.t, 0, Cp1252ToUtf8(entryText));
+}
+
+namespace act {
+
+void tradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
+
+void voidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
+
+void repeatLast(Shell& s, int) {
+  RepeatLast(s.t, Cp1252ToUtf8(readEntryText(s)));
+  s.view.setEntryText("");
+}
+
+void emptyBasket(Shell& s, int) { emptySale(s); }
+
+}  // namespace act
+}  // namespace orvo
