@@ -39,13 +39,15 @@ QApplication& App() {
   static char name[] = "payment_qt_tests";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
-    const QString config = QDir::temp().filePath(QStringLiteral("orvo_offscreen_1280x800.json"));
+    const QString config =
+        QDir::temp().filePath(QStringLiteral("orvo_offscreen_payment_%1.json").arg(::getpid()));
     QFile f(config);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
       f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     auto* a = new QApplication(argc, argv);
+    QFile::remove(config);  // read while the application was made
     a->setQuitOnLastWindowClosed(false);
     return a;
   }();

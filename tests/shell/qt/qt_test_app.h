@@ -2,6 +2,8 @@
 // layout and the 1024 x 712 window fit; and where the tests put their pictures.
 #pragma once
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -11,7 +13,9 @@
 namespace orvo::testing {
 
 inline QString OffscreenConfig() {
-  const QString path = QDir::temp().filePath(QStringLiteral("orvo_offscreen_1280x800.json"));
+  // One file per process: test processes run side by side and must not rewrite each other's.
+  const QString path =
+      QDir::temp().filePath(QStringLiteral("orvo_offscreen_1280x800_%1.json").arg(::getpid()));
   QFile f(path);
   if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
     f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
