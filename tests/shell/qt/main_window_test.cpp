@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <csignal>
 
@@ -154,6 +155,26 @@ TEST_F(MainWindowTest, KeypadTypesIntoTheEntryBox) {
   EXPECT_EQ(window_->entryText(), "42");
   QTest::mouseClick(window_->client().control(cmd::kKeypadClear), Qt::LeftButton);
   EXPECT_EQ(window_->entryText(), "");
+}
+
+TEST_F(MainWindowTest, BasketListIsTheBasketsView) {
+  ASSERT_EQ(t_.basketView, window_.get());
+  clientWidth(1024);
+  for (const char* line :
+       {"Bananas loose (12)  1.29", "Whole milk 2L (26)  1.45", "Caf\xC3\xA9 (3)  2.00"})
+    window_->addLine(line);
+  EXPECT_EQ(window_->basketList().item(2)->text(), QString::fromUtf8("Caf\xC3\xA9 (3)  2.00"));
+  EXPECT_EQ(window_->selectedLine(), -1);
+  window_->selectLine(1);
+  EXPECT_EQ(window_->selectedLine(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_GT(window_->basketList().horizontalScrollBar()->maximum(), 0);  // 1000 pixels wide
+  window_->deleteLine(0);
+  EXPECT_EQ(window_->basketList().count(), 2);
+  window_->deleteLine(7);  // no such entry: nothing happens
+  window_->clearLines();
+  EXPECT_EQ(window_->basketList().count(), 0);
+  EXPECT_EQ(window_->selectedLine(), -1);
 }
 
 TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
