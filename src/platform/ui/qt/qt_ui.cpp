@@ -111,7 +111,13 @@ std::unique_ptr<Modeless> QtUi::openModeless(const DialogTemplate& tpl, DialogPr
   auto* d = new QtDialog(tpl, proc, main_, false, &ownerDraw_);
   auto handle = std::make_unique<QtModeless>(d);
   proc.opened(*d);
-  if (!d->ended()) d->QDialog::show();
+  if (!d->ended()) {
+    // A modeless dialog opens active, with the keyboard, as the cashier expects to type
+    // into it at once.
+    d->QDialog::show();
+    d->raise();
+    d->activateWindow();
+  }
   return handle;
 }
 
