@@ -118,7 +118,9 @@ Status Reassembler::add(const Fragment& f) {
     contextId_ = f.contextId;
     opnum_ = f.opnum;
     stub_.clear();
-    stub_.reserve(std::min<std::size_t>(f.allocHint, maxStub_));
+    // The hint only sizes the first allocation, and never beyond a few records' worth.
+    constexpr std::size_t kReserveCap = 256 * 1024;
+    stub_.reserve(std::min<std::size_t>({f.allocHint, maxStub_, kReserveCap}));
   } else {
     if (!active_) return Broken("continuation fragment without a first fragment");
     if (f.type != type_ || f.callId != callId_ || f.contextId != contextId_ || f.opnum != opnum_)
