@@ -126,7 +126,8 @@ ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connecti
     : options_(std::move(options)),
       vault_(vault),
       readers_(options_.database),
-      writer_(std::make_unique<CommitQueue>(std::move(writer))) {}
+      writer_(std::make_unique<CommitQueue>(std::move(writer))),
+      checkpointer_(options_.database) {}
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (sodium_init() < 0) return Status::IoError("cannot initialise libsodium");
@@ -136,6 +137,8 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   }
   auto writer = Connection::open(options.database, SqliteDb::Mode::kReadWrite);
   if (!writer.ok()) return writer.status();
+  // Checkpoints run on the checkpointer's thread, not inside the writer's commits.
+  if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   return std::unique_ptr<ShopServer>(new ShopServer(

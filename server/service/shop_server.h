@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/status.h"
+#include "service/checkpointer.h"
 #include "service/commit_queue.h"
 #include "service/reader_pool.h"
 #include "serverlink/button_page.h"
@@ -64,6 +65,7 @@ class ShopServer {
   PinVault vault_;
   ReaderPool readers_;
   std::unique_ptr<CommitQueue> writer_;
+  Checkpointer checkpointer_;  // stops before the writer
 };
 
 }  // namespace orvo
