@@ -183,5 +183,26 @@ TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
   EXPECT_EQ(stored().size(), 4u);
 }
 
+TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
+  {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(c->db().exec("CREATE TRIGGER full_disk BEFORE INSERT ON transactions "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END").ok());
+    ASSERT_TRUE(c->db().exec("CREATE TRIGGER full_disk2 BEFORE INSERT ON customers "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END").ok());
+  }
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 6);    // "File log trail error 1"
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0)), 5);
+  EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(9)), 4);  // "File error"
+  EXPECT_EQ(stock(4), 100);  // the failed sale took nothing
+  EXPECT_TRUE(stored().empty());
+  {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c->db().exec("DROP TRIGGER full_disk").ok());
+  }
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 1 + 21);  // and the number was not used up
+}
+
 }  // namespace
 }  // namespace orvo::testing
