@@ -2,10 +2,9 @@
 #include "demo/demo_shop.h"
 
 #include <sodium.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "admin/shop_admin.h"
 #include "demo/bmp_writer.h"
@@ -83,7 +82,12 @@ std::vector<std::uint8_t> Tile(int size, Rgb24 colour, const std::string& top, c
   Picture p(size, size, white);
   p.fill(0, 0, size, size, dark);
   p.fill(2, 2, size - 4, size - 4, colour);
-  p.disc(size / 2, size / 2 + size / 8, size / 5, white);
+  // A labelled tile keeps its disc clear of the label at the bottom.
+  if (bottom.empty()) {
+    p.disc(size / 2, size / 2 + size / 8, size / 5, white);
+  } else {
+    p.disc(size / 2, size / 2 + 1, size / 7, white);
+  }
   const int scale = size >= 64 ? 2 : 1;
   p.text((size - Picture::textWidth(top, scale)) / 2, 5, top, scale, white);
   if (!bottom.empty()) {
@@ -133,11 +137,9 @@ Result<DemoShop> MakeDemoShop(const std::string& dir) {
   DemoShop demo;
   demo.database = dir + "/shop.db";
   demo.pictureFolder = dir + "/pictures";
-  for (const std::string& d : {dir, demo.pictureFolder}) {
-    if (::mkdir(d.c_str(), 0755) != 0 && errno != EEXIST) {
-      return Status::IoError("cannot make folder " + d + ": " + std::strerror(errno));
-    }
-  }
+  std::error_code ec;
+  std::filesystem::create_directories(demo.pictureFolder, ec);
+  if (ec) return Status::IoError("cannot make folder " + demo.pictureFolder + ": " + ec.message());
   if (Status s = CreateShop(demo.database); !s.ok()) return s;
   auto c = Connection::open(demo.database, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();

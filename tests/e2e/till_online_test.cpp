@@ -52,7 +52,9 @@ TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
     _exit(127);
   }
   ASSERT_GT(pid, 0);
-  // Online, the till downloads the stock pictures and the first page's item pictures.
+  // Online, the till downloads the stock pictures and the first page's item pictures. The
+  // file says category 14; m101.bmp is on the first page of category 18 ("all"), which only
+  // the server's Parameters record names.
   const std::string lastPicture = folder + "/m101.bmp";
   for (int i = 0; i < 150 && !std::filesystem::exists(folder + "/STOCK24.bmp"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
