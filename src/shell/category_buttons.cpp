@@ -103,7 +103,7 @@ ItemButtonFace itemButtonFace(const Terminal& t, int k) {
   if (face.number <= 0) return face;  // the face alone
   face.caption = ReadText(t.pageTexts[i].data(), kCaptionChars);
   const std::string picture = ReadText(t.pageTexts[i + ButtonPage::kButtons].data(), 40);
-  if (isPlainFileName(picture)) face.picture = t.sys.folder / picture;
+  if (isPlainFileName(picture)) face.picture = pictureFile(t.sys.folder, picture);
   return face;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/base/cp1252.h"
 #include "platform/ui/ui.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/record_text.h"
@@ -27,6 +28,11 @@ bool writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
 
 }  // namespace
 
+std::filesystem::path pictureFile(const std::filesystem::path& folder, std::string_view name) {
+  if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
+  return folder / Cp1252ToUtf8(name);  // file names on this system are UTF-8
+}
+
 bool isPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find_first_of("/\\:") != std::string_view::npos) return false;  // separators, drive
@@ -44,7 +50,7 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
     callFailed(t, Status::Rpc(0x6BA, "no server link"));
     return PictureOutcome::kCallFailed;
   }
-  const std::filesystem::path file = t.sys.folder / std::string(name);
+  const std::filesystem::path file = pictureFile(t.sys.folder, name);
 
   PictureChunk chunk{};
   WriteText(chunk.fileName, name);

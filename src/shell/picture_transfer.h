@@ -1,6 +1,7 @@
 // Downloads a picture file from the server in 2000-byte chunks (operation 4).
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 namespace orvo {
@@ -10,6 +11,9 @@ struct Terminal;
 // A plain file name of the working folder: not empty, no path separator, no drive, no
 // parent-folder reference. Other names are never fetched and never drawn.
 bool isPlainFileName(std::string_view name);
+
+// Where picture `name` (record text, at most 39 characters used) lives in `folder`.
+std::filesystem::path pictureFile(const std::filesystem::path& folder, std::string_view name);
 
 enum class PictureOutcome {
   kStored,        // the file was written

@@ -92,6 +92,19 @@ TEST_F(PictureTest, PlainNamesOnly) {
   EXPECT_TRUE(server.chunkCalls.empty());
 }
 
+TEST_F(PictureTest, RecordTextNamesBecomeUtf8FileNames) {
+  server.pictures["m\xE9.bmp"] = "accent";  // Windows-1252 e acute, as the server names it
+  EXPECT_EQ(transferPicture(t(), "m\xE9.bmp"), PictureOutcome::kStored);
+  EXPECT_EQ(readFile("m\xC3\xA9.bmp"), "accent");
+  t().pageItems[0] = 1;
+  std::memcpy(t().pageTexts[8].data(), "m\xE9.bmp", 7);
+  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / "m\xC3\xA9.bmp");
+  // A name that fills its whole field is used as the request carries it: 39 characters.
+  const std::string full(40, 'm');
+  std::memcpy(t().pageTexts[8].data(), full.data(), 40);
+  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / full.substr(0, 39));
+}
+
 TEST_F(PictureTest, StockPicturesWhenTheSwitchIsOn) {
   server.pictures["STOCK1.bmp"] = "one";
   server.pictures["STOCK24.bmp"] = "last";
