@@ -96,7 +96,7 @@ void PoleConfigDialog::opened(Dialog& d) {
   d.setText(ppr4::kColumns1, std::to_string(s_.columns1));
   d.setText(ppr4::kColumns2, std::to_string(s_.columns2));
   for (int i = 0; i < 6; ++i) {
-    const auto& slot = s_.slots[static_cast<std::size_t>(i)];
+    const auto& slot = s_.texts[static_cast<std::size_t>(i)];
     d.setText(kSlotIds[i], std::string(slot.data(), strnlen(slot.data(), slot.size())));
   }
 }
@@ -105,7 +105,7 @@ void PoleConfigDialog::storeTextsAndLists(Dialog& d) {
   for (const ListField& f : kLists)
     if (int sel = d.selection(f.id); sel >= 0) s_.*f.member = sel;
   for (int i = 0; i < 6; ++i) {
-    auto& slot = s_.slots[static_cast<std::size_t>(i)];
+    auto& slot = s_.texts[static_cast<std::size_t>(i)];
     const std::string text = d.text(kSlotIds[i]).substr(0, 31);
     slot.fill('\0');
     text.copy(slot.data(), text.size());

@@ -22,14 +22,14 @@ T Pick(const T (&table)[N], std::int32_t index) {
 }
 
 std::string_view SlotText(const PoleSettings& s, int slot) {
-  const auto& f = s.slots[static_cast<std::size_t>(slot)];
+  const auto& f = s.texts[static_cast<std::size_t>(slot)];
   return {f.data(), strnlen(f.data(), f.size())};
 }
 
-bool SlotEmpty(const PoleSettings& s, int slot) { return s.slots[static_cast<std::size_t>(slot)][0] == 0; }
+bool SlotEmpty(const PoleSettings& s, int slot) { return s.texts[static_cast<std::size_t>(slot)][0] == 0; }
 
 Bytes SlotBytes(const PoleSettings& s, int slot) {
-  const auto& f = s.slots[static_cast<std::size_t>(slot)];
+  const auto& f = s.texts[static_cast<std::size_t>(slot)];
   return ParseByteListField(f.data(), f.size());
 }
 

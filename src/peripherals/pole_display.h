@@ -21,7 +21,7 @@ struct PoleSettings {
   std::int32_t portIndex = 0, baudIndex = 0, dataBitsIndex = 0, parityIndex = 0,
                stopBitsIndex = 0, columns1 = 0, columns2 = 0;
   // Slot 0 passive text; 1 printer on; 2 printer off; 3 clear; 4 cursor line 1; 5 line 2.
-  std::array<std::array<char, 32>, 6> slots{};
+  std::array<std::array<char, 32>, 6> texts{};
 
   static PoleSettings From(const ParametersRecord& p);
   void storeInto(ParametersRecord& p) const;

@@ -53,7 +53,7 @@ PoleSettings PoleSettings::From(const ParametersRecord& p) {
   s.columns1 = p.optionLong(kOptPoleColumns1);
   s.columns2 = p.optionLong(kOptPoleColumns2);
   for (int i = 0; i < 6; ++i) {
-    auto& slot = s.slots[static_cast<std::size_t>(i)];
+    auto& slot = s.texts[static_cast<std::size_t>(i)];
     std::memcpy(slot.data(), p.poleSlot(i), slot.size());
   }
   return s;
@@ -71,7 +71,7 @@ void PoleSettings::storeInto(ParametersRecord& p) const {
   for (int i = 0; i < 6; ++i) {
     char* slot = p.poleSlot(i);
     std::memset(slot, 0, ParametersRecord::kPoleSlotSize);
-    const auto& src = slots[static_cast<std::size_t>(i)];
+    const auto& src = texts[static_cast<std::size_t>(i)];
     std::memcpy(slot, src.data(), strnlen(src.data(), 31));
   }
 }

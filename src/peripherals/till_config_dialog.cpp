@@ -30,7 +30,7 @@ bool ReadNumber(const std::string& text, std::size_t maxChars, long long& out) {
 const DialogTemplate& TillConfigTemplate() {
   using K = ControlKind;
   static const DialogTemplate tpl{
-      "ppr2", "Till configuration", 300, 236,
+      "ppr2", "Till configuration", 330, 236,
       {
           {K::kStatic, -1, "Port", 10, 10, 80, 9},
           {K::kComboBox, ppr2::kPort, "", 100, 8, 70, 80},
@@ -41,8 +41,8 @@ const DialogTemplate& TillConfigTemplate() {
           {K::kStatic, -1, "Printer control sequence", 10, 64, 88, 9},
           {K::kEdit, ppr2::kControlSequence, "", 100, 62, 110, 12, kStyleNone, 31},
           {K::kCheckBox, ppr2::kUse, "Use", 220, 8, 60, 10},
-          {K::kRadioButton, ppr2::kDirect, "Direct connect", 220, 26, 75, 10, kStyleGroupStart},
-          {K::kRadioButton, ppr2::kThroughPrinter, "Receipt printer connect", 220, 40, 75, 18},
+          {K::kRadioButton, ppr2::kDirect, "Direct connect", 220, 26, 100, 10, kStyleGroupStart},
+          {K::kRadioButton, ppr2::kThroughPrinter, "Receipt printer connect", 220, 40, 100, 10},
           {K::kStatic, -1,
            "The settings for the com port protocols is from the Control panel, System, Device manager",
            10, 82, 280, 18},
@@ -54,8 +54,8 @@ const DialogTemplate& TillConfigTemplate() {
           {K::kListBox, ppr2::kModels, "", 10, 133, 200, 70, kStyleVScroll},
           {K::kStatic, -1, "The printer to be used is required to be specified on 'Receipts'", 10,
            206, 200, 18},
-          {K::kDefaultButton, 1, "OK", 230, 150, 60, 14},
-          {K::kPushButton, 2, "Cancel", 230, 170, 60, 14},
+          {K::kDefaultButton, 1, "OK", 240, 150, 70, 14},
+          {K::kPushButton, 2, "Cancel", 240, 170, 70, 14},
       }};
   return tpl;
 }
