@@ -5,7 +5,6 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/qt/qt_canvas.h"
-#include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/qt/face_table.h"
 #include "shell/qt/main_layout.h"
@@ -23,7 +22,7 @@ void frame(Canvas& c, int left, int top, int right, int bottom) {
 
 }  // namespace
 
-void PaintClientArea(Canvas& c, const Terminal& t, int W, int H) {
+void PaintClientArea(Canvas& c, int W, int H) {
   c.fillRect(Rect{0, 0, W, H}, kBackground);
   const Pen oldPen = c.setPen(kFramePen);
   const Brush oldBrush = c.setBrush(kWhiteBrush);
@@ -40,10 +39,9 @@ void PaintClientArea(Canvas& c, const Terminal& t, int W, int H) {
   }
   c.setBrush(oldBrush);
   c.setPen(oldPen);
-  (void)t;
 }
 
-ClientArea::ClientArea(const Terminal& t, QWidget* parent) : QWidget(parent), t_(t) {
+ClientArea::ClientArea(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("client"));
 }
 
@@ -75,7 +73,7 @@ void ClientArea::paintEvent(QPaintEvent*) {
   {
     QPainter p(this);
     QtCanvas canvas(p);
-    PaintClientArea(canvas, t_, width(), height());
+    PaintClientArea(canvas, width(), height());
     if (panel_) panel_(canvas, width(), height());
   }
   // The selector follows the layout at the next paint.

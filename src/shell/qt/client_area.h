@@ -1,5 +1,5 @@
 // The main window's client area: holds the controls at their layout places and paints the
-// frames, the "item" picture, "Trade sale" and the totals panel.
+// frames, the "item" picture and, through the window's painter, the totals panel.
 #pragma once
 
 #include <QWidget>
@@ -9,11 +9,10 @@
 namespace orvo {
 
 class Canvas;
-struct Terminal;
 
 class ClientArea : public QWidget {
  public:
-  ClientArea(const Terminal& t, QWidget* parent);
+  explicit ClientArea(QWidget* parent);
 
   // Registers a child under its command id (or kEntryBoxControl / kBasketListControl) so the
   // layout can place it.
@@ -34,13 +33,12 @@ class ClientArea : public QWidget {
 
  private:
   void showSelector(bool on);
-  const Terminal& t_;
   std::map<int, QWidget*> controls_;
   PanelPainter panel_;
 };
 
-// Paints the client area's own drawing (not the controls) on a canvas: frames, the
-// "item" picture, "Trade sale". The totals panel is drawn by the caller after it.
-void PaintClientArea(Canvas& c, const Terminal& t, int w, int h);
+// Paints the client area's own drawing (not the controls) on a canvas: the background, the
+// frames and the "item" picture. The totals panel ("Trade sale" included) is drawn after it.
+void PaintClientArea(Canvas& c, int w, int h);
 
 }  // namespace orvo

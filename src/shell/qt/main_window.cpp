@@ -122,7 +122,7 @@ void TillWindow::initMenu() {
 }
 
 void TillWindow::buildControls() {
-  client_ = new ClientArea(t_, this);
+  client_ = new ClientArea(this);
   setCentralWidget(client_);
 
   entry_ = new EntryEdit(client_);
