@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <thread>
 
+#include "platform/rpc/fragments.h"
+#include "platform/rpc/pdu_stream.h"
 #include "platform/ui/scripted_ui.h"
 #include "serverlink/fixed_server/fixed_orvo_server.h"
 #include "serverlink/record_text.h"
@@ -22,6 +25,36 @@ std::string DeadServerName() {
   FixedOrvoServer gone;
   return gone.serverName();
 }
+
+// A server that binds, then sends the first of several reply fragments and hangs up.
+class HangsUpMidReply {
+ public:
+  HangsUpMidReply() {
+    listener_ = std::move(rpc::TcpListener::Listen("127.0.0.1", 0).value());
+    thread_ = std::thread([this] {
+      auto s = listener_.accept();
+      if (!s.ok() || !s->valid()) return;
+      const auto wait = std::chrono::milliseconds(3000);
+      rpc::PduRead bind = rpc::ReadPdu(*s, 65535, wait, wait);
+      if (bind.outcome != rpc::PduRead::kOk) return;
+      const rpc::BindAckBody ack{5840, 5840, 1, "1", {{rpc::kAccepted, 0, rpc::kNdrSyntax}}};
+      if (!s->writeAll(rpc::EncodeBindAck(rpc::PduType::kBindAck, bind.header.callId, ack)).ok()) return;
+      rpc::PduRead call = rpc::ReadPdu(*s, 65535, wait, wait);
+      if (call.outcome != rpc::PduRead::kOk) return;
+      const Bytes stub(43036, 0);
+      (void)s->writeAll(rpc::FragmentResponse(call.header.callId, 0, stub, 5840).front());
+    });  // the socket closes here
+  }
+  ~HangsUpMidReply() {
+    listener_.wake();
+    thread_.join();
+  }
+  std::string serverName() const { return "127.0.0.1:" + std::to_string(listener_.port()); }
+
+ private:
+  rpc::TcpListener listener_;
+  std::thread thread_;
+};
 
 class ServerLink : public ::testing::Test {
  protected:
@@ -74,6 +107,26 @@ TEST_F(ServerLink, StartConnectionOfflineWhenTheServerIsDown) {
   EXPECT_FALSE(t->online);
   expectOneMessage("Unable to contact server, using defaults.", "Problem", Owner::kNone);
   EXPECT_TRUE(liveIs(ParametersRecord{}));
+}
+
+TEST_F(ServerLink, AServerClosingMidReplyIsUnableToContact) {
+  {
+    HangsUpMidReply peer;
+    writeConfig(peer.serverName());
+    EXPECT_FALSE(StartConnection(*t));
+    expectOneMessage("Unable to contact server, using defaults.", "Problem", Owner::kNone);
+    EXPECT_TRUE(liveIs(ParametersRecord{}));
+  }
+  HangsUpMidReply peer;
+  WriteText(t->live.headingLines[0], "Our shop");
+  ui.onModal("editserver", [&](ScriptedDialog& d) {
+    d.setText(serverdlg::kName, peer.serverName());
+    d.press(serverdlg::kOk);
+  });
+  EXPECT_FALSE(RunServerDialog(*t));
+  ASSERT_EQ(ui.messages().size(), 2u);
+  EXPECT_EQ(ui.messages()[1].text, "Unable to contact server.");
+  EXPECT_EQ(ReadText(t->live.headingLines[0]), "Our shop");
 }
 
 TEST_F(ServerLink, AFreshOrMissingFileDoesNotContactTheServer) {
