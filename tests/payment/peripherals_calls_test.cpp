@@ -1,0 +1,80 @@
+// What a payment tells the devices: the pole display's total when the cash box opens (not
+// for a split), its tender and change after the sale, and the drawer after every sale when
+// so set.
+#include "payment/payment_templates.h"
+#include "payment_fixture.h"
+#include "platform/ports/ports.h"
+
+namespace orvo::test {
+namespace {
+
+// Every write to every port, as text, in order.
+class RecordingPorts : public Ports {
+ public:
+  std::vector<std::pair<std::string, std::string>> writes;  // port, bytes
+
+  Result<std::unique_ptr<Port>> open(std::string_view name) override {
+    return std::unique_ptr<Port>(std::make_unique<RecordedPort>(*this, std::string(name)));
+  }
+  bool wrote(std::string_view port, std::string_view text) const {
+    for (const auto& [p, bytes] : writes)
+      if (p == port && bytes.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+ private:
+  class RecordedPort : public Port {
+   public:
+    RecordedPort(RecordingPorts& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
+    Status setLine(const LineSettings&) override { return Status::Ok(); }
+    Status write(ByteSpan bytes) override {
+      owner_.writes.emplace_back(name_, std::string(bytes.begin(), bytes.end()));
+      return Status::Ok();
+    }
+
+   private:
+    RecordingPorts& owner_;
+    std::string name_;
+  };
+};
+
+class PeripheralsCallsTest : public PaymentTest {
+ protected:
+  PeripheralsCallsTest() {
+    sys.ports = &ports;
+    t->live.setOptionLong(kOptPoleInUse, 2);
+    t->live.setOptionLong(kOptPolePort, 1);  // COM2
+    t->live.setOption(kOptDrawerPort, 3);    // COM4
+    t->live.setOption(kOptDrawerChar, 7);
+    t->live.setOption(kOptDrawerRepeat, 1);
+  }
+  RecordingPorts ports;
+};
+
+TEST_F(PeripheralsCallsTest, CashSaleShowsTotalThenTenderAndChangeAndOpensTheDrawer) {
+  t->live.setOption(kOptDrawerUse, 1);
+  saleOf(12.34f);
+  PayCash(*t, window);
+  EXPECT_TRUE(ports.wrote("COM2", "Total: 12.34"));
+  EXPECT_FALSE(ports.wrote("COM4", "\x07"));
+  cashBox()->type(cashbox::kTendered, "2000");
+  cashBox()->press(1);
+  EXPECT_TRUE(ports.wrote("COM2", "Tender: 20.00"));
+  EXPECT_TRUE(ports.wrote("COM2", "Change: 7.66"));
+  EXPECT_TRUE(ports.wrote("COM4", "\x07"));
+}
+
+TEST_F(PeripheralsCallsTest, SplitShowsNoTotalAndNoDrawerUnlessSet) {
+  saleOf(30.00f);
+  PaySplit(*t, window);
+  EXPECT_TRUE(ports.writes.empty());
+  splitBox()->type(split::kCash, "1000");
+  splitBox()->press(1);
+  EXPECT_TRUE(ports.writes.empty());  // the split's cash box shows no total either
+  cashBox()->press(cashbox::kExact);
+  EXPECT_TRUE(ports.wrote("COM2", "Tender: 10.00"));
+  EXPECT_FALSE(ports.wrote("COM4", "\x07"));
+}
+
+}  // namespace
+}  // namespace orvo::test
