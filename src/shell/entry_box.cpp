@@ -1,8 +1,7 @@
 // Enter in the entry box, the keypad, and the item search for selling.
 #include "shell/entry_box.h"
 
-#include <cctype>
-
+#include "basket/entry_text.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/ui.h"
 #include "serverlink/terminal.h"
@@ -16,14 +15,6 @@ namespace orvo {
 namespace {
 
 constexpr std::size_t kAmountLimit = 19;  // the payment dialogs' amount field as read here
-
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) c = static_cast<char>(std::toupper(u));
-  }
-  return text;
-}
 
 Dialog* openAmountField(Shell& s) {
   if (s.t.paymentDialogFlag != 2 || s.t.modeless == nullptr || !s.t.modeless->open()) return nullptr;
@@ -61,7 +52,7 @@ void entryChanged(Shell& s, bool ctrlDown) {
   if (s.t.live.optionLong(kOptCodeEntry) == 2) {
     text.pop_back();
     if (!text.empty() && text.back() == '\r') text.pop_back();
-    text = upperCase(std::move(text));
+    text = UpperCaseCp1252(text);
   }
   addItemFromText(s, text);
   s.view.focusEntry();

@@ -67,8 +67,11 @@ TEST_F(EntryTest, EnterAfterTextAddsIt) {
   entryChanged(s(), false);
   view.entry = "x\n";
   entryChanged(s(), false);
+  view.entry = "caf\xe9\r\n";  // accented letters have capitals in the code page too
+  entryChanged(s(), false);
   // Not in code entry mode "abc" is item number 0; in it, the code "ABC".
-  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}}));
+  EXPECT_EQ(server.lookups,
+            (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}, {0, "CAF\xc9"}}));
   EXPECT_EQ(view.entry, "");
   EXPECT_GE(view.entryFocus, 3);
 }
