@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string digits;
   for (char c : text)
     if (c >= '0' && c <= '9' && digits.size() < 9) digits += c;
-  if (!digits.empty() && orvo::Cents(orvo::CentsEntryValue(digits)) != std::stoll(digits)) std::abort();
+  if (!digits.empty() && orvo::Cents(orvo::CentsEntryValue(digits)) != std::stoll(digits))
+    std::abort();
   return 0;
 }

@@ -13,9 +13,9 @@
 namespace orvo {
 namespace {
 
-constexpr int kDocumentButtons[] = {tenbox::kStandardReceipt, tenbox::kInvoice1, tenbox::kInvoice2,
-                                    tenbox::kCustomInvoice, tenbox::kCustomReceipt,
-                                    tenbox::kDeliveryNote};
+constexpr int kDocumentButtons[] = {tenbox::kStandardReceipt, tenbox::kInvoice1,
+                                    tenbox::kInvoice2,        tenbox::kCustomInvoice,
+                                    tenbox::kCustomReceipt,   tenbox::kDeliveryNote};
 
 class SummaryProc final : public DialogProc {
  public:

@@ -1,11 +1,10 @@
 // The cash box: the amount tendered in cents entry, the change as it is typed, the exact
 // amount and the note buttons.
-#include "payment/payment_dialogs.h"
-
 #include "basket/basket.h"
 #include "basket/money.h"
 #include "payment/cents_entry.h"
 #include "payment/finish_sale.h"
+#include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"
 #include "serverlink/terminal.h"
 
@@ -19,7 +18,8 @@ struct Note {
   int id;
   double value;
 };
-constexpr Note kNotes[] = {{cashbox::kNote5, 5.0}, {cashbox::kNote10, 10.0}, {cashbox::kNote20, 20.0}};
+constexpr Note kNotes[] = {
+    {cashbox::kNote5, 5.0}, {cashbox::kNote10, 10.0}, {cashbox::kNote20, 20.0}};
 
 }  // namespace
 

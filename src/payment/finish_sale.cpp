@@ -26,10 +26,10 @@ struct Refusal {
   const char* text;
 };
 constexpr Refusal kRefusals[] = {
-    {2, "Invalid customer"},        {3, "Inventory file error"},
+    {2, "Invalid customer"},          {3, "Inventory file error"},
     {4, "Inventory item file error"}, {5, "Inventory item out of stock"},
-    {6, "File log trail error 1"},  {7, "File log trail error 2"},
-    {8, "File log trail error 3"},  {12, "File log trail error 4"},
+    {6, "File log trail error 1"},    {7, "File log trail error 2"},
+    {8, "File log trail error 3"},    {12, "File log trail error 4"},
 };
 
 std::string OperatorName(const ParametersRecord& p) {

@@ -12,7 +12,10 @@ constexpr int kAmountLimit = 12;  // 9999999999.99 at most
 DialogTemplate MakeCashBox(bool largeFont) {
   const std::uint32_t tendered = kStyleNumber | kStyleRight | (largeFont ? kStyleLargeFont : 0u);
   return DialogTemplate{
-      "CashBox", "Cash", 240, 132,
+      "CashBox",
+      "Cash",
+      240,
+      132,
       {
           {K::kStatic, -1, "Total due", 10, 10, 70, 10},
           {K::kEdit, cashbox::kDue, "", 90, 8, 140, 14, kStyleReadOnly | kStyleRight},
@@ -34,7 +37,10 @@ DialogTemplate MakeCashBox(bool largeFont) {
 DialogTemplate MakeTenbox(bool largeChange) {
   const std::uint32_t change = kStyleReadOnly | kStyleRight | (largeChange ? kStyleLargeFont : 0u);
   return DialogTemplate{
-      "Tenbox", "Transaction committed, summary", 250, 140,
+      "Tenbox",
+      "Transaction committed, summary",
+      250,
+      140,
       {
           {K::kStatic, -1, "Total due", 10, 10, 60, 10},
           {K::kEdit, tenbox::kTotalDue, "", 74, 8, 80, 14, kStyleReadOnly | kStyleRight},
@@ -64,7 +70,10 @@ const DialogTemplate& CashBoxTemplate(bool largeFont) {
 
 const DialogTemplate& SplitTemplate() {
   static const DialogTemplate tpl{
-      "Split", "Split Cash Other", 220, 118,
+      "Split",
+      "Split Cash Other",
+      220,
+      118,
       {
           {K::kStatic, -1, "Total", 10, 10, 60, 10},
           {K::kEdit, split::kTotal, "", 80, 8, 130, 14, kStyleReadOnly | kStyleRight},

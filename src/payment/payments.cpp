@@ -33,7 +33,8 @@ void Track(Terminal& t, Modeless* handle, DialogProc* proc) {
 }
 
 // The whole amount by CH or EFT.
-void PayWhole(Terminal& t, const SaleWindow& w, float TransactionRecord::*member, const char* type) {
+void PayWhole(Terminal& t, const SaleWindow& w, float TransactionRecord::*member,
+              const char* type) {
   if (!MayPay(t, w)) return;
   const double total = t.basket.grandTotal;
   t.change = 0;
@@ -99,8 +100,12 @@ void PaySplit(Terminal& t, const SaleWindow& w) {
   Track(t, p.splitHandle.get(), &p.split);
 }
 
-void PayCheque(Terminal& t, const SaleWindow& w) { PayWhole(t, w, &TransactionRecord::paidCheque, "CH"); }
+void PayCheque(Terminal& t, const SaleWindow& w) {
+  PayWhole(t, w, &TransactionRecord::paidCheque, "CH");
+}
 
-void PayEft(Terminal& t, const SaleWindow& w) { PayWhole(t, w, &TransactionRecord::paidEft, "EFT"); }
+void PayEft(Terminal& t, const SaleWindow& w) {
+  PayWhole(t, w, &TransactionRecord::paidEft, "EFT");
+}
 
 }  // namespace orvo

@@ -40,9 +40,12 @@ LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
 bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w) {
   for (;;) {
     switch (RunLogon(t, w)) {
-      case LogonResult::kLoggedOn: return true;
-      case LogonResult::kClosed: return false;
-      case LogonResult::kRefused: break;
+      case LogonResult::kLoggedOn:
+        return true;
+      case LogonResult::kClosed:
+        return false;
+      case LogonResult::kRefused:
+        break;
     }
   }
 }

@@ -21,8 +21,8 @@ inline constexpr int kUp = 2400;
 inline constexpr int kDown = 2401;
 inline constexpr int kKey1 = 2402, kKey2 = 2403, kKey3 = 2404, kKey4 = 2405, kKey5 = 2407,
                      kKey6 = 2406, kKey7 = 2408, kKey8 = 2409, kKey9 = 2410, kKey0 = 2412;
-inline constexpr int kClear = 2411;   // "C"
-inline constexpr int kErase = 2413;   // "CE"
+inline constexpr int kClear = 2411;  // "C"
+inline constexpr int kErase = 2413;  // "CE"
 }  // namespace pasbo2
 
 inline constexpr int kFirstOperator = 1;
@@ -56,7 +56,9 @@ enum class LogonResult {
 // Shows the logon dialog once and, on a good password, logs the operator on.
 LogonResult RunLogon(Terminal& t, const LogonWindow& w);
 // As callers use it: true when an operator has logged on.
-inline bool Logon(Terminal& t, const LogonWindow& w) { return RunLogon(t, w) == LogonResult::kLoggedOn; }
+inline bool Logon(Terminal& t, const LogonWindow& w) {
+  return RunLogon(t, w) == LogonResult::kLoggedOn;
+}
 // Shows the dialog again after every refusal until an operator has logged on. Returns
 // false only when the host closed the dialog.
 bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w);

@@ -49,7 +49,10 @@ const DialogTemplate& LogonTemplate() {
     return Control{K::kPushButton, id, text, kx + col * (kw + kg), ky + row * (kh + kg), kw, kh};
   };
   static const DialogTemplate tpl{
-      "pasbo2", "Orvo Logon", 176, 128,
+      "pasbo2",
+      "Orvo Logon",
+      176,
+      128,
       {
           {K::kStatic, -1, "Orvo Logon", 8, 6, 80, 12, kStyleLargeFont},
           {K::kStatic, -1, "User", 8, 24, 60, 9},
@@ -58,13 +61,23 @@ const DialogTemplate& LogonTemplate() {
           {K::kPushButton, pasbo2::kDown, "Down", 50, 50, 38, 14},
           {K::kGroupBox, -1, " Password (numeric)", 6, 70, 84, 30},
           {K::kEdit, pasbo2::kPassword, "", 12, 82, 72, 13, kStyleNumber | kStylePassword},
-          key(pasbo2::kKey1, "1", 0, 0), key(pasbo2::kKey2, "2", 1, 0), key(pasbo2::kKey3, "3", 2, 0),
-          key(pasbo2::kKey4, "4", 0, 1), key(pasbo2::kKey5, "5", 1, 1), key(pasbo2::kKey6, "6", 2, 1),
-          key(pasbo2::kKey7, "7", 0, 2), key(pasbo2::kKey8, "8", 1, 2), key(pasbo2::kKey9, "9", 2, 2),
-          key(pasbo2::kClear, "C", 0, 3), key(pasbo2::kKey0, "0", 1, 3), key(pasbo2::kErase, "CE", 2, 3),
+          key(pasbo2::kKey1, "1", 0, 0),
+          key(pasbo2::kKey2, "2", 1, 0),
+          key(pasbo2::kKey3, "3", 2, 0),
+          key(pasbo2::kKey4, "4", 0, 1),
+          key(pasbo2::kKey5, "5", 1, 1),
+          key(pasbo2::kKey6, "6", 2, 1),
+          key(pasbo2::kKey7, "7", 0, 2),
+          key(pasbo2::kKey8, "8", 1, 2),
+          key(pasbo2::kKey9, "9", 2, 2),
+          key(pasbo2::kClear, "C", 0, 3),
+          key(pasbo2::kKey0, "0", 1, 3),
+          key(pasbo2::kErase, "CE", 2, 3),
           {K::kDefaultButton, 1, "OK", 8, 106, 80, 16},
       },
-      8, {}, true};
+      8,
+      {},
+      true};
   return tpl;
 }
 

@@ -14,8 +14,8 @@ TEST(CentsEntry, LastTwoDigitsAreCents) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"", 0}, {"5", 0.05}, {"50", 0.50}, {"1234", 12.34}, {"2000", 20.00},
-               {"007", 0.07}, {"abc", 0}, {"-500", -5.00}};
+  } cases[] = {{"", 0},         {"5", 0.05},   {"50", 0.50}, {"1234", 12.34},
+               {"2000", 20.00}, {"007", 0.07}, {"abc", 0},   {"-500", -5.00}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(CentsEntryValue(c.text), c.value) << c.text;
   EXPECT_EQ(Cents(12.34f), 1234);
   EXPECT_EQ(Cents(0.07), 7);
@@ -52,8 +52,9 @@ TEST_F(CashBoxTest, ChangeFieldFollowsTheTypedAmount) {
     const char* change;
     Rgb colour;
   } cases[] = {
-      {12.34f, "2000", "7.66", kPale}, {12.34f, "1200", "", kRed}, {12.34f, "1234", "0.00", kPale},
-      {0.05f, "5", "0.00", kPale},     {10.00f, "", "", kRed},     {10.00f, "10001", "90.01", kPale},
+      {12.34f, "2000", "7.66", kPale}, {12.34f, "1200", "", kRed},
+      {12.34f, "1234", "0.00", kPale}, {0.05f, "5", "0.00", kPale},
+      {10.00f, "", "", kRed},          {10.00f, "10001", "90.01", kPale},
   };
   for (const Case& c : cases) {
     t->basket = TransactionRecord{};

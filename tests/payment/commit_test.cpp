@@ -70,11 +70,17 @@ TEST_F(CommitTest, RefusalsDiscardTheSaleWithTheirTexts) {
     std::int32_t r;
     const char* text;
   } cases[] = {
-      {5, "Inventory item out of stock"}, {1, "Invalid number"}, {19, "Invalid number"},
-      {2, "Invalid customer"},            {3, "Inventory file error"},
-      {4, "Inventory item file error"},   {6, "File log trail error 1"},
-      {7, "File log trail error 2"},      {8, "File log trail error 3"},
-      {12, "File log trail error 4"},     {0, "Invalid number"},
+      {5, "Inventory item out of stock"},
+      {1, "Invalid number"},
+      {19, "Invalid number"},
+      {2, "Invalid customer"},
+      {3, "Inventory file error"},
+      {4, "Inventory item file error"},
+      {6, "File log trail error 1"},
+      {7, "File log trail error 2"},
+      {8, "File log trail error 3"},
+      {12, "File log trail error 4"},
+      {0, "Invalid number"},
       {-7, "Invalid number"},
   };
   for (const Case& c : cases) {

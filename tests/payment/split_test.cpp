@@ -116,14 +116,16 @@ TEST_F(SplitTest, ChequeAndEftPayTheWholeAmountWithoutADialog) {
     void (*pay)(Terminal&, const SaleWindow&);
     const char* type;
     int counter;
-  } cases[] = {{PayCheque, "CH", TillCounters::kChequeSales}, {PayEft, "EFT", TillCounters::kEftSales}};
+  } cases[] = {{PayCheque, "CH", TillCounters::kChequeSales},
+               {PayEft, "EFT", TillCounters::kEftSales}};
   for (const Case& c : cases) {
     saleOf(12.50f);
     c.pay(*t, window);
     ASSERT_FALSE(server.sent.empty());
     const TransactionRecord& sent = lastSent();
     EXPECT_EQ(ReadText(sent.paymentType), c.type);
-    EXPECT_FLOAT_EQ(c.counter == TillCounters::kChequeSales ? +sent.paidCheque : +sent.paidEft, 12.50f);
+    EXPECT_FLOAT_EQ(c.counter == TillCounters::kChequeSales ? +sent.paidCheque : +sent.paidEft,
+                    12.50f);
     EXPECT_FLOAT_EQ(+sent.paidCash, 0.0f);
     EXPECT_NEAR(t->counters[c.counter], 12.50, 1e-6);
     EXPECT_NEAR(t->tendered, 12.50, 1e-6);

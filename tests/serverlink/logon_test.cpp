@@ -1,4 +1,6 @@
 // Logon: operator stepping, the keypad, the password rule, and what a logon leaves behind.
+#include "serverlink/logon.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "platform/system/clock.h"
 #include "platform/ui/scripted_ui.h"
-#include "serverlink/logon.h"
 #include "serverlink/logon_dialog.h"
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
@@ -143,13 +144,10 @@ TEST_F(LogonTest, PasswordRule) {
     const char* typed;
     bool ok;
   } cases[] = {
-      {0, "", true},             // empty stored password matches an empty entry
-      {0, "1", false},
-      {1, "", false},
-      {1, "123", false},
-      {1, "12345", false},       // compared whole, not as a prefix
-      {2, "987654321", true},
-      {2, "9876543210", true},   // only the first nine characters count
+      {0, "", true},  // empty stored password matches an empty entry
+      {0, "1", false},        {1, "", false},
+      {1, "123", false},      {1, "12345", false},      // compared whole, not as a prefix
+      {2, "987654321", true}, {2, "9876543210", true},  // only the first nine characters count
       {2, "98765432", false},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // A cash sale from end to end: the Qt main window and dialog host and the real RPC client
-// in this process, the orvo-server program on loopback. Log on, ring up two items, F5, type the tendered
-// amount, Enter; then look at the server, bun4.dat, the counters and the next number.
+// in this process, the orvo-server program on loopback. Log on, ring up two items, F5, type the
+// tendered amount, Enter; then look at the server, bun4.dat, the counters and the next number.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,11 +21,11 @@
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "server_process.h"
 #include "serverlink/logon.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/rpc_server_api.h"
 #include "serverlink/terminal.h"
-#include "server_process.h"
 #include "shell/command_ids.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/main_window.h"
@@ -43,7 +42,8 @@ QApplication& App() {
         QDir::temp().filePath(QStringLiteral("orvo_offscreen_payment_%1.json").arg(::getpid()));
     QFile f(config);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
+      f.write(
+          R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
     f.close();
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     auto* a = new QApplication(argc, argv);
@@ -240,13 +240,15 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
 
   // The log has the logon and the sale, byte for byte.
   const std::string log = ReadFile(till_ / "bun4.dat");
-  EXPECT_EQ(log, "\r\n14:05 18/12/2026  User 3, Alice, logged on.\r\n"
-                 "\r\n14:05 18/12/2026  Transaction " + std::to_string(stored) +
-                 "\r\n4  Banana"
-                 "\r\n7  Cheese"
-                 "\r\nTotal: 3.30\r\n"
-                 "Clerk: 3, Alice   Items: 2\r\n"
-                 "Payment type: Cash\r\n");
+  EXPECT_EQ(log,
+            "\r\n14:05 18/12/2026  User 3, Alice, logged on.\r\n"
+            "\r\n14:05 18/12/2026  Transaction " +
+                std::to_string(stored) +
+                "\r\n4  Banana"
+                "\r\n7  Cheese"
+                "\r\nTotal: 3.30\r\n"
+                "Clerk: 3, Alice   Items: 2\r\n"
+                "Payment type: Cash\r\n");
   EXPECT_NEAR(t->counters[TillCounters::kCashSales], 3.30, 1e-6);
   EXPECT_EQ(t->basket.lineCount(), 0);
   EXPECT_EQ(window.basketList().count(), 0);
