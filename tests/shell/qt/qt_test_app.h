@@ -2,8 +2,6 @@
 // layout and the 1024 x 712 window fit; and where the tests put their pictures.
 #pragma once
 
-#include <unistd.h>
-
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -13,14 +11,15 @@
 
 namespace orvo::testing {
 
+// One file per test process (they run side by side), removed when the process ends.
 inline QString OffscreenConfig() {
-  // One file per process: test processes run side by side and must not rewrite each other's.
-  const QString path =
-      QDir::temp().filePath(QStringLiteral("orvo_offscreen_1280x800_%1.json").arg(::getpid()));
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    f.write(R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
-  return path;
+  static QTemporaryFile file(QDir::temp().filePath(QStringLiteral("orvo_offscreen_XXXXXX.json")));
+  if (!file.isOpen() && file.open()) {
+    file.write(
+        R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
+    file.flush();
+  }
+  return file.fileName();
 }
 
 inline QApplication& TestApp() {
