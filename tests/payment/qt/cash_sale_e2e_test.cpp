@@ -207,6 +207,10 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   QWidget* cashBox = TopLevel("CashBox");
   ASSERT_NE(cashBox, nullptr);
   EXPECT_EQ(t->paymentDialogFlag, 2);
+  // Placed before it is shown, when its window frame is not known yet: a few pixels of play.
+  const QRect main = window.frameGeometry(), box = cashBox->frameGeometry();
+  EXPECT_NEAR(box.center().x(), main.center().x(), 4);
+  EXPECT_NEAR(box.y() + box.height(), main.y() + main.height() - 10, 5);
   auto* tendered = Control<QLineEdit>(cashBox, cashbox::kTendered);
   ASSERT_NE(tendered, nullptr);
   EXPECT_EQ(Control<QLineEdit>(cashBox, cashbox::kDue)->text().toStdString(), "3.30");
