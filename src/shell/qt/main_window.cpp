@@ -5,11 +5,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QShortcut>
 
 #include "basket/totals_panel.h"
 #include "platform/base/cp1252.h"
@@ -41,6 +41,11 @@ QString menuText(const MenuItem& item) {
 }
 
 constexpr int kBasketListExtent = 1000;
+
+// Alt+"?" and Alt+"/", as characters: "?" counts whether or not Shift made it.
+bool IsAboutAccelerator(int key, bool alt) {
+  return alt && (key == Qt::Key_Question || key == Qt::Key_Slash);
+}
 
 bool isChecked(int id) {
   for (int c : kCheckedMenuItems)
@@ -110,11 +115,20 @@ void TillWindow::buildMenu() {
   }
   menuBar()->setCornerWidget(help, Qt::TopRightCorner);
 
-  // Accelerator table 109: Alt+"?" and Alt+"/" open the About box.
-  for (const char* keys : {"Alt+?", "Alt+/"}) {
-    auto* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
-    connect(s, &QShortcut::activated, this, [this] { command(cmd::kAbout); });
+  // Accelerator table 109 is looked up before any widget of the window sees the key.
+  qApp->installEventFilter(this);
+}
+
+bool TillWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (IsAboutAccelerator(key->key(), key->modifiers().testFlag(Qt::AltModifier))) {
+      command(cmd::kAbout);
+      return true;
+    }
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TillWindow::initMenu() {

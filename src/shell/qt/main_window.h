@@ -69,6 +69,7 @@ class TillWindow : public QMainWindow, public MainWindowView, public BasketView 
   int selectedLine() const override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
 

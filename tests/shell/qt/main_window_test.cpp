@@ -132,6 +132,18 @@ TEST_F(MainWindowTest, MenuShowsKeysAndCheckMarks) {
   EXPECT_TRUE(action(cmd::kTendered)->isChecked());
 }
 
+TEST_F(MainWindowTest, AltQuestionMarkAndAltSlashOpenTheAboutBox) {
+  int shown = 0;
+  for (int i = 0; i < 2; ++i)
+    ui_.onModal("103", [&shown](ScriptedDialog& d) { ++shown, d.press(1); });
+  window_->activateWindow();
+  QApplication::setActiveWindow(window_.get());
+  window_->focusEntry();
+  QTest::keyClick(&window_->entry(), Qt::Key_Slash, Qt::AltModifier);
+  QTest::keyClick(&window_->entry(), Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier);
+  EXPECT_EQ(shown, 2);
+}
+
 TEST_F(MainWindowTest, EntryBoxTextCrossesAsRecordText) {
   window_->setEntryText("12");
   EXPECT_EQ(window_->entryText(), "12");
