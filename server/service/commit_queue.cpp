@@ -63,12 +63,14 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
       answers[i] = p.failure;
       continue;
     }
-    Result<Answer> r = p.job(c);
+    Result<Answer> r = p.job(c, stock_);
     answers[i] = r.ok() ? r->value : p.failure;
     if (!r.ok() || r->undo) exec("ROLLBACK TO job");
     exec("RELEASE job");
   }
-  if (began && !exec("COMMIT")) {
+  const bool flushed = began && stock_.flush(c).ok();
+  stock_.clear();
+  if (began && (!flushed || !exec("COMMIT"))) {
     c.db().exec("ROLLBACK");
     for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
   }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "service/batch_stock.h"
 #include "store/connection.h"
 
 namespace orvo {
@@ -26,7 +27,9 @@ class CommitQueue {
     std::int64_t value = 0;
     bool undo = false;
   };
-  using Job = std::function<Result<Answer>(Connection&)>;
+  // Stock goes through the batch's ledger (`stock`); a job moves stock only once nothing
+  // after it can fail, since the ledger is not undone with the job's savepoint.
+  using Job = std::function<Result<Answer>(Connection&, BatchStock& stock)>;
 
   explicit CommitQueue(std::unique_ptr<Connection> writer);
   ~CommitQueue();  // finishes the queued jobs, then stops the thread
@@ -48,6 +51,7 @@ class CommitQueue {
   void runBatch(std::deque<Pending>& batch);
 
   std::unique_ptr<Connection> writer_;
+  BatchStock stock_;
   std::mutex mu_;
   std::condition_variable wake_;
   std::deque<Pending> queue_;

@@ -107,11 +107,6 @@ void FillPage(ButtonPage& io, const std::vector<ItemRow>& items) {
   if (!items.empty()) io.position = items.front().number;
 }
 
-Status Exec(Connection& c, const char* sql) {
-  auto s = c.stmt(sql);
-  if (!s.ok()) return s.status();
-  return (*s)->run();
-}
 
 // Units of each item in the sale's lines.
 std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
@@ -202,7 +197,7 @@ Result<ParametersRecord> ShopServer::getParameters() {
 
 Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
   const std::int64_t n = writer_->run(
-      [](Connection& c) -> Result<CommitQueue::Answer> {
+      [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto counter = Counter(c, "next_customer", 1);
         if (!counter.ok()) return counter.status();
         auto highest = HighestCustomerNumber(c);
@@ -317,7 +312,7 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
   row.lastPayment.clear();
   row.lastReference = 0;
   return static_cast<std::int32_t>(writer_->run(
-      [row](Connection& c) -> Result<CommitQueue::Answer> {
+      [row](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
         if (*existing) return CommitQueue::Answer{answer::kCustomerInUse};
@@ -340,7 +335,7 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
     return answer::kInvalid;
   }
   return static_cast<std::int32_t>(writer_->run(
-      [row](Connection& c) mutable -> Result<CommitQueue::Answer> {
+      [row](Connection& c, BatchStock&) mutable -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
         if (!*existing) return CommitQueue::Answer{answer::kCustomerGone};
@@ -371,7 +366,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
 
   const std::int64_t r = writer_->run(
-      [t, fingerprint, refund](Connection& c) -> Result<CommitQueue::Answer> {
+      [t, fingerprint, refund](Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         auto replay = FindReplay(c, refund, t->computer, t->proposedNumber, fingerprint);
         if (!replay.ok()) return replay.status();
         if (*replay) return CommitQueue::Answer{**replay + answer::kNumberOffset};
@@ -386,31 +381,17 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
           customer = std::move(*found);
         }
         const auto units = UnitsPerItem(*t);
-        if (refund) {
-          for (const auto& [item, n] : units) {
-            auto stock = ItemStock(c, item);
-            if (!stock.ok()) return stock.status();
-            if (!*stock) return CommitQueue::Answer{answer::kRefundInvalidItem};
-          }
-        } else {
+        bool allowShort = true;
+        if (!refund) {
           auto allow = SettingOn(c, "sell_out_of_stock");
           if (!allow.ok()) return allow.status();
-          const std::vector<std::pair<std::int64_t, std::int64_t>> all(units.begin(), units.end());
-          if (Status st = Exec(c, "SAVEPOINT take"); !st.ok()) return st;
-          auto allTaken = TakeStockOfAll(c, all, *allow);
-          if (!allTaken.ok()) return allTaken.status();
-          if (!*allTaken) {
-            // Some item did not give its units: undo, and tell which refusal it is.
-            if (Status st = Exec(c, "ROLLBACK TO take"); !st.ok()) return st;
-            for (const auto& [item, n] : units) {
-              auto stock = ItemStock(c, item);
-              if (!stock.ok()) return stock.status();
-              if (!*stock) return CommitQueue::Answer{answer::kSaleUnknownItem, true};
-              if (!*allow && **stock < n) return CommitQueue::Answer{answer::kSaleOutOfStock, true};
-            }
-            return Status::IoError("stock changed while it was taken");
-          }
-          if (Status st = Exec(c, "RELEASE take"); !st.ok()) return st;
+          allowShort = *allow;
+        }
+        for (const auto& [item, n] : units) {
+          auto have = stock.stock(c, item);
+          if (!have.ok()) return have.status();
+          if (!*have) return CommitQueue::Answer{refund ? answer::kRefundInvalidItem : answer::kSaleUnknownItem};
+          if (!allowShort && **have < n) return CommitQueue::Answer{answer::kSaleOutOfStock};
         }
         auto number = NextTransactionNumber(c);
         if (!number.ok()) return number.status();
@@ -434,10 +415,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
           if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
         }
         if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
-        if (refund && t->itemsFaulty == 0) {
-          for (const auto& [item, n] : units) {
-            if (Status s = AddStock(c, item, n); !s.ok()) return s;
-          }
+        // Last, when nothing can fail any more: the batch writes the stock before it commits.
+        if (!refund || t->itemsFaulty == 0) {
+          for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);
         }
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },

@@ -1,8 +1,6 @@
 // SQL of the items table.
 #include "shop/item_store.h"
 
-#include <algorithm>
-
 #include "store/ansi_text.h"
 
 namespace orvo {
@@ -74,24 +72,6 @@ std::string SkuFold(const ItemRow& r) {
     f += '\0';
   }
   return f;
-}
-
-constexpr std::size_t kItemsPerUpdate = 25;
-
-// "UPDATE items ... FROM (VALUES (item, units) x n)", made once per n; the strings live for
-// the program's run (their addresses key the statement cache).
-const char* TakeStockSql(std::size_t n) {
-  static const auto* sql = [] {
-    auto* all = new std::string[kItemsPerUpdate + 1];
-    for (std::size_t rows = 1; rows <= kItemsPerUpdate; ++rows) {
-      std::string& s = all[rows];
-      s = "UPDATE items SET stock = stock - u.column2 FROM (VALUES ";
-      for (std::size_t r = 0; r < rows; ++r) s += r ? ",(?,?)" : "(?,?)";
-      s += ") AS u WHERE items.number = u.column1 AND (?1000 OR items.stock >= u.column2)";
-    }
-    return all;
-  }();
-  return sql[n].c_str();
 }
 
 }  // namespace
@@ -209,21 +189,6 @@ Status AddStock(Connection& c, std::int64_t number, std::int64_t delta) {
   if (!s.ok()) return s.status();
   (*s)->bind(1, number).bind(2, delta);
   return (*s)->run();
-}
-
-Result<bool> TakeStockOfAll(Connection& c, const std::vector<std::pair<std::int64_t, std::int64_t>>& units,
-                            bool evenShort) {
-  bool all = true;
-  for (std::size_t first = 0; first < units.size(); first += kItemsPerUpdate) {
-    const std::size_t n = std::min(kItemsPerUpdate, units.size() - first);
-    auto s = c.stmt(TakeStockSql(n));
-    if (!s.ok()) return s.status();
-    for (std::size_t k = first; k < first + n; ++k) (*s)->add(units[k].first).add(units[k].second);
-    (*s)->bind(1000, evenShort ? 1 : 0);
-    if (Status st = (*s)->run(); !st.ok()) return st;
-    all = all && c.db().changes() == static_cast<int>(n);
-  }
-  return all;
 }
 
 }  // namespace orvo

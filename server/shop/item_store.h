@@ -33,10 +33,5 @@ Status UpsertItem(Connection& c, const ItemRow& item);
 // Stock of an item; nullopt when it does not exist.
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);
 Status AddStock(Connection& c, std::int64_t number, std::int64_t delta);
-// Takes (item, units) from the stock of each item that has that many (every item, with
-// `evenShort`), in one statement per 25 items: true when every item gave its units; false
-// when any did not (no such item, or too few; the caller undoes).
-Result<bool> TakeStockOfAll(Connection& c, const std::vector<std::pair<std::int64_t, std::int64_t>>& units,
-                            bool evenShort);
 
 }  // namespace orvo

@@ -1,0 +1,34 @@
+// Per-batch stock ledger.
+#include "service/batch_stock.h"
+
+#include "shop/item_store.h"
+
+namespace orvo {
+
+Result<std::optional<std::int64_t>> BatchStock::stock(Connection& c, std::int64_t item) {
+  auto it = items_.find(item);
+  if (it == items_.end()) {
+    auto stored = ItemStock(c, item);
+    if (!stored.ok()) return stored.status();
+    std::optional<Entry> entry;
+    if (*stored) entry = Entry{**stored, 0};
+    it = items_.emplace(item, entry).first;
+  }
+  if (!it->second) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(it->second->stored + it->second->moved);
+}
+
+void BatchStock::move(std::int64_t item, std::int64_t delta) {
+  auto it = items_.find(item);
+  if (it != items_.end() && it->second) it->second->moved += delta;
+}
+
+Status BatchStock::flush(Connection& c) {
+  for (const auto& [item, entry] : items_) {
+    if (!entry || entry->moved == 0) continue;
+    if (Status s = AddStock(c, item, entry->moved); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+}  // namespace orvo
