@@ -18,6 +18,7 @@
 #include "qt_test_app.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
+#include "shell/entry_keys.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/main_layout.h"
@@ -142,6 +143,18 @@ TEST_F(MainWindowTest, AltQuestionMarkAndAltSlashOpenTheAboutBox) {
   QTest::keyClick(&window_->entry(), Qt::Key_Slash, Qt::AltModifier);
   QTest::keyClick(&window_->entry(), Qt::Key_Question, Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_EQ(shown, 2);
+}
+
+TEST(EntryKeys, QtKeysByTheShellsNames) {
+  const struct {
+    int qt;
+    Key key;
+  } cases[] = {{Qt::Key_Left, Key::kLeft},    {Qt::Key_Down, Key::kDown},
+               {Qt::Key_F1, Key::kF1},        {Qt::Key_F5, Key::kF5},
+               {Qt::Key_F12, Key::kF12},      {Qt::Key_R, Key::kR},
+               {Qt::Key_X, Key::kX},          {Qt::Key_Q, Key::kOther},
+               {Qt::Key_Return, Key::kOther}, {Qt::Key_Home, Key::kOther}};
+  for (const auto& c : cases) EXPECT_EQ(EntryKeyOf(c.qt), c.key) << c.qt;
 }
 
 TEST_F(MainWindowTest, EntryBoxTextCrossesAsRecordText) {
