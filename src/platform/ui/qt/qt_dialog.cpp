@@ -251,7 +251,10 @@ QWidget* QtDialog::make(const Control& c, const OwnerDrawPainter* ownerDraw) {
     case ControlKind::kPicture: {
       auto* l = new QLabel(this);
       l->setProperty("rawText", text);
-      QPixmap pm(text);
+      // A bare number names one of the till's icons, as resource ids did.
+      bool isId = false;
+      text.toInt(&isId);
+      QPixmap pm(isId ? QStringLiteral(":/icons/%1.png").arg(text) : text);
       if (!pm.isNull()) l->setPixmap(pm);
       return l;
     }
