@@ -142,18 +142,18 @@ Result<std::string> ListSettings(const std::string& dbPath) {
   auto stored = AllSettings(*c);
   if (!stored.ok()) return stored.status();
   std::string out;
-  for (const SettingSpec& spec : SettingSpecs()) {
-    auto it = stored->find(spec.name);
-    const std::string value = it != stored->end() ? it->second : spec.defaultValue;
-    out += std::string(spec.name) + " = " + value + "    # " + spec.help + "\n";
+  for (const SettingSpec& desc : SettingSpecs()) {
+    auto it = stored->find(desc.name);
+    const std::string value = it != stored->end() ? it->second : desc.defaultValue;
+    out += std::string(desc.name) + " = " + value + "    # " + desc.help + "\n";
   }
   return out;
 }
 
 Status SetSetting(const std::string& dbPath, const std::string& name, const std::string& value) {
-  const SettingSpec* spec = FindSetting(name);
-  if (!spec) return Status::Invalid("no setting named \"" + name + "\" (list them with: settings)");
-  if (Status s = CheckSetting(*spec, value); !s.ok()) return s;
+  const SettingSpec* desc = FindSetting(name);
+  if (!desc) return Status::Invalid("no setting named \"" + name + "\" (list them with: settings)");
+  if (Status s = CheckSetting(*desc, value); !s.ok()) return s;
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
   return PutSetting(*c, name, value);

@@ -117,12 +117,12 @@ bool ParseFloat(const std::string& s, float& v) {
   return true;
 }
 
-void Apply(ParametersRecord& rec, const SettingSpec& spec, const std::string& value) {
-  std::uint8_t* at = rec.bytes() + spec.offset;
-  switch (spec.kind) {
+void Apply(ParametersRecord& rec, const SettingSpec& desc, const std::string& value) {
+  std::uint8_t* at = rec.bytes() + desc.offset;
+  switch (desc.kind) {
     case K::kText: {
       auto ansi = Utf8ToAnsi(value);
-      WriteText(reinterpret_cast<char*>(at), spec.size, ansi ? *ansi : std::string());
+      WriteText(reinterpret_cast<char*>(at), desc.size, ansi ? *ansi : std::string());
       break;
     }
     case K::kCode3: {
@@ -160,14 +160,14 @@ const SettingSpec* FindSetting(const std::string& name) {
   return nullptr;
 }
 
-Status CheckSetting(const SettingSpec& spec, const std::string& value) {
-  const std::string where = std::string("setting ") + spec.name + ": ";
-  switch (spec.kind) {
+Status CheckSetting(const SettingSpec& desc, const std::string& value) {
+  const std::string where = std::string("setting ") + desc.name + ": ";
+  switch (desc.kind) {
     case K::kText: {
       auto ansi = Utf8ToAnsi(value);
       if (!ansi) return Status::Invalid(where + "holds a character the tills cannot show");
-      if (ansi->size() > spec.size - 1) {
-        return Status::Invalid(where + "at most " + std::to_string(spec.size - 1) + " characters");
+      if (ansi->size() > desc.size - 1) {
+        return Status::Invalid(where + "at most " + std::to_string(desc.size - 1) + " characters");
       }
       return Status::Ok();
     }
@@ -179,7 +179,7 @@ Status CheckSetting(const SettingSpec& spec, const std::string& value) {
     case K::kLong: {
       std::int32_t v = 0;
       if (!ParseNumber(value, v)) return Status::Invalid(where + "must be a whole number");
-      if (spec.offset == OptLong(kOptCategory) && (v < 0 || v > 18)) {
+      if (desc.offset == OptLong(kOptCategory) && (v < 0 || v > 18)) {
         return Status::Invalid(where + "must be 0 to 18");
       }
       return Status::Ok();
@@ -203,10 +203,10 @@ ParametersRecord BuildParameters(const std::map<std::string, std::string>& setti
                                  std::int64_t nextTransaction) {
   ParametersRecord rec;
   std::memset(&rec, 0, sizeof rec);
-  for (const SettingSpec& spec : kSpecs) {
-    auto it = settings.find(spec.name);
-    const bool stored = it != settings.end() && CheckSetting(spec, it->second).ok();
-    Apply(rec, spec, stored ? it->second : std::string(spec.defaultValue));
+  for (const SettingSpec& desc : kSpecs) {
+    auto it = settings.find(desc.name);
+    const bool stored = it != settings.end() && CheckSetting(desc, it->second).ok();
+    Apply(rec, desc, stored ? it->second : std::string(desc.defaultValue));
   }
   rec.printerAndTerms[9] = 99;
   rec.keptLong1844 = 2;

@@ -29,7 +29,7 @@ struct SettingSpec {
 std::span<const SettingSpec> SettingSpecs();
 const SettingSpec* FindSetting(const std::string& name);
 // Checks a value (UTF-8 for texts) against its setting; the message names the setting.
-Status CheckSetting(const SettingSpec& spec, const std::string& value);
+Status CheckSetting(const SettingSpec& desc, const std::string& value);
 
 // The whole record: defaults, then the stored settings, the operators (undefined ones are
 // left out of the logon list and get a password no keypad entry can match) and the next

@@ -149,7 +149,7 @@ class Canvas {
   // Fonts. createFont returns kNoFont when the font cannot be made. selectFont returns the
   // previously selected font (kNoFont when `font` is unknown, and nothing changes).
   // Deleting the selected font or kDefaultFont is refused (returns false).
-  virtual FontHandle createFont(const FontSpec& spec) = 0;
+  virtual FontHandle createFont(const FontSpec& desc) = 0;
   virtual FontHandle selectFont(FontHandle font) = 0;
   virtual bool deleteFont(FontHandle font) = 0;
   virtual FontHandle selectedFont() const = 0;

@@ -74,9 +74,9 @@ Rect RecordingCanvas::toDevice(const Rect& r) const {
                       deviceCaps(DeviceCap::kLogPixelsY));
 }
 
-FontHandle RecordingCanvas::createFont(const FontSpec& spec) {
+FontHandle RecordingCanvas::createFont(const FontSpec& desc) {
   if (failFonts_) return kNoFont;
-  FontSpec s = spec;
+  FontSpec s = desc;
   if (s.face.size() > 31) s.face.resize(31);
   const FontHandle h = nextFont_++;
   fonts_[h] = s;

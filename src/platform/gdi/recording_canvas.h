@@ -84,7 +84,7 @@ class RecordingCanvas : public Canvas {
   MapMode mapMode() const override { return mode_; }
   Point deviceToLogical(Point device) const override;
   Point logicalToDevice(Point logical) const override;
-  FontHandle createFont(const FontSpec& spec) override;
+  FontHandle createFont(const FontSpec& desc) override;
   FontHandle selectFont(FontHandle font) override;
   bool deleteFont(FontHandle font) override;
   FontHandle selectedFont() const override { return selected_; }

@@ -161,12 +161,12 @@ void TillWindow::buildControls() {
   const FaceButton::Painter paint = [this](Canvas& c, int id, int w, int h, bool pressed) {
     DrawOwnerButton(c, t_, OwnerButtonState{id, w, h, pressed});
   };
-  for (const OwnerButtonSpec& spec : OwnerButtons()) {
-    auto* b = new FaceButton(spec.id, paint, client_);
-    if (!spec.tooltip.empty())
-      b->setTip(QString::fromUtf8(spec.tooltip.data(), static_cast<int>(spec.tooltip.size())));
-    b->setVisible(!spec.hidden);
-    const int id = spec.id;
+  for (const OwnerButtonSpec& desc : OwnerButtons()) {
+    auto* b = new FaceButton(desc.id, paint, client_);
+    if (!desc.tooltip.empty())
+      b->setTip(QString::fromUtf8(desc.tooltip.data(), static_cast<int>(desc.tooltip.size())));
+    b->setVisible(!desc.hidden);
+    const int id = desc.id;
     connect(b, &QAbstractButton::clicked, this, [this, id] { command(id); });
     buttons_[id] = b;
     client_->addControl(id, b);

@@ -26,9 +26,9 @@ const FontSpec kNumberFont{.face = "DejaVu Sans", .height = -14, .weight = 700};
 const FontSpec kCaptionFont{.face = "DejaVu Sans", .height = -12, .weight = 400};
 const FontSpec kTableFont{.face = "DejaVu Sans", .height = -20, .weight = 700};
 
-void writeText(Canvas& c, const FontSpec& spec, TextAlign align, int x, int y, Rgb colour,
+void writeText(Canvas& c, const FontSpec& desc, TextAlign align, int x, int y, Rgb colour,
                bool transparent, const std::string& utf8) {
-  const FontHandle font = c.createFont(spec);
+  const FontHandle font = c.createFont(desc);
   {
     ScopedFont scoped(c, font == kNoFont ? kDefaultFont : font);
     c.setTextAlign(align);

@@ -18,7 +18,7 @@ using test::MakeBmp;
 
 TEST(BmpHeader, ReadsGoodPictures) {
   struct Case {
-    BmpSpec spec;
+    BmpSpec desc;
     int width, height, bits;
     bool topDown;
     std::size_t palette;
@@ -29,7 +29,7 @@ TEST(BmpHeader, ReadsGoodPictures) {
       {{2, 2, 32}, 2, 2, 32, false, 0}, {{4, 2, 4, 0, 0, true}, 4, 2, 4, false, 16},
   };
   for (const Case& c : cases) {
-    Bytes file = MakeBmp(c.spec);
+    Bytes file = MakeBmp(c.desc);
     Result<BmpInfo> info = ReadBmpHeader(file);
     ASSERT_TRUE(info.ok()) << info.status().message();
     EXPECT_EQ(info->width, c.width);

@@ -64,12 +64,12 @@ QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
                      ? static_cast<int>(std::lround(base.pointSizeF() * dpi / 72.0))
                      : base.pixelSize();
   base.setPixelSize(std::max(1, px));
-  FontSpec spec;
-  spec.face = base.family().toStdString();
-  spec.height = -base.pixelSize();
-  spec.weight = base.weight();
-  spec.italic = base.italic();
-  fonts_[kDefaultFont] = {spec, base};
+  FontSpec desc;
+  desc.face = base.family().toStdString();
+  desc.height = -base.pixelSize();
+  desc.weight = base.weight();
+  desc.italic = base.italic();
+  fonts_[kDefaultFont] = {desc, base};
   p_.save();
 }
 
@@ -89,37 +89,37 @@ QRect QtCanvas::deviceRect(const Rect& r) const {
   return QRect(d.left, d.top, d.width(), d.height());
 }
 
-QFont QtCanvas::realise(const FontSpec& spec) const {
+QFont QtCanvas::realise(const FontSpec& desc) const {
   const QFont& base = fonts_.at(kDefaultFont).font;
   QFont f = base;
-  if (!spec.face.empty()) f.setFamily(ToQ(spec.face.substr(0, 31)));
+  if (!desc.face.empty()) f.setFamily(ToQ(desc.face.substr(0, 31)));
   f.setWeight(
-      static_cast<QFont::Weight>(spec.weight <= 0 ? 400 : std::clamp(spec.weight, 1, 1000)));
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
-  f.setStrikeOut(spec.strikeOut);
-  if (spec.height < 0) {
-    f.setPixelSize(-spec.height);
-  } else if (spec.height > 0) {
+      static_cast<QFont::Weight>(desc.weight <= 0 ? 400 : std::clamp(desc.weight, 1, 1000)));
+  f.setItalic(desc.italic);
+  f.setUnderline(desc.underline);
+  f.setStrikeOut(desc.strikeOut);
+  if (desc.height < 0) {
+    f.setPixelSize(-desc.height);
+  } else if (desc.height > 0) {
     // A cell height: shrink the em until ascent + descent fits it.
-    f.setPixelSize(spec.height);
+    f.setPixelSize(desc.height);
     const int cell = QFontMetrics(f, p_.device()).height();
-    if (cell > spec.height)
+    if (cell > desc.height)
       f.setPixelSize(
-          std::max(1, static_cast<int>(std::lround(double(spec.height) * spec.height / cell))));
+          std::max(1, static_cast<int>(std::lround(double(desc.height) * desc.height / cell))));
   } else {
     f.setPixelSize(base.pixelSize());
   }
-  if (spec.width > 0) {
+  if (desc.width > 0) {
     const int natural = QFontMetrics(f, p_.device()).averageCharWidth();
-    if (natural > 0) f.setStretch(std::clamp(spec.width * 100 / natural, 1, 4000));
+    if (natural > 0) f.setStretch(std::clamp(desc.width * 100 / natural, 1, 4000));
   }
   return f;
 }
 
-FontHandle QtCanvas::createFont(const FontSpec& spec) {
+FontHandle QtCanvas::createFont(const FontSpec& desc) {
   const FontHandle h = nextFont_++;
-  FontSpec s = spec;
+  FontSpec s = desc;
   if (s.face.size() > 31) s.face.resize(31);
   fonts_[h] = {s, realise(s)};
   return h;
@@ -137,7 +137,7 @@ bool QtCanvas::deleteFont(FontHandle font) {
 
 FontSpec QtCanvas::fontSpec(FontHandle font) const {
   auto it = fonts_.find(font);
-  return it == fonts_.end() ? FontSpec{} : it->second.spec;
+  return it == fonts_.end() ? FontSpec{} : it->second.desc;
 }
 
 TextMetrics QtCanvas::textMetrics() const {

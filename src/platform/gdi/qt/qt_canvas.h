@@ -32,7 +32,7 @@ class QtCanvas final : public Canvas {
   MapMode mapMode() const override { return mode_; }
   Point deviceToLogical(Point device) const override;
   Point logicalToDevice(Point logical) const override;
-  FontHandle createFont(const FontSpec& spec) override;
+  FontHandle createFont(const FontSpec& desc) override;
   FontHandle selectFont(FontHandle font) override;
   bool deleteFont(FontHandle font) override;
   FontHandle selectedFont() const override { return selected_; }
@@ -58,10 +58,10 @@ class QtCanvas final : public Canvas {
 
  private:
   struct Font {
-    FontSpec spec;
+    FontSpec desc;
     QFont font;
   };
-  QFont realise(const FontSpec& spec) const;
+  QFont realise(const FontSpec& desc) const;
   const QFont& current() const { return fonts_.at(selected_).font; }
   int dpiX() const { return deviceCaps(DeviceCap::kLogPixelsX); }
   int dpiY() const { return deviceCaps(DeviceCap::kLogPixelsY); }
