@@ -6,6 +6,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/rpc/tcp_endpoint.h"
+#include "platform/ui/prompt_proc.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/record_text.h"
@@ -60,38 +61,6 @@ DialogTemplate MakeEditServer() {
   return t;
 }
 
-// The first `n` characters of a UTF-8 text.
-std::string FirstChars(std::string_view utf8, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t count = 0; i < utf8.size() && count < n; ++count) {
-    ++i;
-    while (i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(utf8.substr(0, i));
-}
-
-class ServerNameProc : public DialogProc {
- public:
-  explicit ServerNameProc(std::string preset) : preset_(std::move(preset)) {}
-  void opened(Dialog& d) override {
-    d.setText(serverdlg::kPrompt, kServerPrompt);
-    d.setText(serverdlg::kName, preset_);
-    d.focus(serverdlg::kName);
-  }
-  void command(Dialog& d, int id) override {
-    if (id == serverdlg::kOk) {
-      answer = FirstChars(d.text(serverdlg::kName), kServerNameLimit);
-      d.end(1);
-    } else if (id == serverdlg::kCancel) {
-      d.end(0);
-    }
-  }
-  std::string answer;
-
- private:
-  std::string preset_;
-};
-
 }  // namespace
 
 const DialogTemplate& editServerTemplate() {
@@ -104,7 +73,7 @@ bool RunServerDialog(Terminal& t) {
   Ui& ui = *t.sys.ui;
   std::string preset = Cp1252ToUtf8(ReadText(t.stored.serverName));
   if (preset.empty()) preset = t.sys.computerName;
-  ServerNameProc proc(preset);
+  PromptProc proc(serverdlg::kPrompt, serverdlg::kName, kServerPrompt, preset, kServerNameLimit);
   if (ui.runModal(editServerTemplate(), proc) != 1) return false;
 
   const std::string name = Utf8ToCp1252(proc.answer);

@@ -1,6 +1,9 @@
 // The small shared dialogs: their templates and procedures.
 #include "shell/small_dialogs.h"
 
+#include "platform/base/utf8_text.h"
+#include "platform/ui/prompt_proc.h"
+
 #include "platform/ui/ui.h"
 
 namespace orvo {
@@ -104,29 +107,6 @@ DialogTemplate makeAbout() {
   return t;
 }
 
-// Prompt box: the group caption is the prompt; OK hands back the answer.
-class PromptProc : public DialogProc {
- public:
-  PromptProc(std::string_view prompt, std::string_view preset) : prompt_(prompt), preset_(preset) {}
-  void opened(Dialog& d) override {
-    d.setText(dlg::kPromptGroup, prompt_);
-    d.setText(dlg::kEdit, preset_);
-    d.focus(dlg::kEdit);
-  }
-  void command(Dialog& d, int id) override {
-    if (id == dlg::kOk) {
-      answer = firstChars(d.text(dlg::kEdit), kPromptLimit);
-      d.end(1);
-    } else if (id == dlg::kCancel) {
-      d.end(0);
-    }
-  }
-  std::string answer;
-
- private:
-  std::string prompt_, preset_;
-};
-
 class TitledPromptProc : public DialogProc {
  public:
   TitledPromptProc(std::string_view title, std::string_view label) : title_(title), label_(label) {}
@@ -137,7 +117,7 @@ class TitledPromptProc : public DialogProc {
   }
   void command(Dialog& d, int id) override {
     if (id == dlg::kOk) {
-      key = firstChars(d.text(dlg::kEdit), kKeyLimit);
+      key = FirstChars(d.text(dlg::kEdit), kKeyLimit);
       d.end(1);
     } else if (id == dlg::kCancel) {
       d.end(0);
@@ -154,7 +134,7 @@ class NoteProc : public DialogProc {
   void opened(Dialog& d) override { d.focus(dlg::kEdit); }
   void command(Dialog& d, int id) override {
     if (id == dlg::kOk) {
-      note = firstChars(d.text(dlg::kEdit), kNoteLimit);
+      note = FirstChars(d.text(dlg::kEdit), kNoteLimit);
       d.end(1);
     } else if (id == dlg::kCancel) {
       d.end(0);
@@ -174,7 +154,7 @@ class ItemSearchProc : public DialogProc {
   }
   void command(Dialog& d, int id) override {
     if (id == dlg::kOk) {
-      choice.text = firstChars(d.text(dlg::kEdit), kItemSearchLimit);
+      choice.text = FirstChars(d.text(dlg::kEdit), kItemSearchLimit);
       choice.type = d.checked(dlg::kSkuSearch) ? 2 : 0;
       choice.keepAsDefault = d.checked(dlg::kKeepSearchType);
       d.end(1);
@@ -225,7 +205,7 @@ const DialogTemplate& aboutTemplate() {
 }
 
 int promptBox(Ui& ui, std::string& promptText, std::string_view preset) {
-  PromptProc proc(promptText, preset);
+  PromptProc proc(dlg::kPromptGroup, dlg::kEdit, promptText, preset, kPromptLimit);
   if (ui.runModal(editBoxTemplate(), proc) != 1) return 0;
   promptText = proc.answer;
   return 1;
@@ -262,18 +242,6 @@ int calendarBox(Ui& ui) {
 void aboutBox(Ui& ui) {
   CloseProc proc;
   ui.runModal(aboutTemplate(), proc);
-}
-
-std::string firstChars(std::string_view utf8, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < utf8.size() && count < n) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    if (i + len > utf8.size()) len = utf8.size() - i;
-    i += len;
-    ++count;
-  }
-  return std::string(utf8.substr(0, i));
 }
 
 }  // namespace orvo

@@ -66,7 +66,4 @@ int calendarBox(Ui& ui);
 // About box "Orvo Client": icon 143, "Release 248.02", "February 2016", OK.
 void aboutBox(Ui& ui);
 
-// The first `n` characters of a UTF-8 text.
-std::string firstChars(std::string_view utf8, std::size_t n);
-
 }  // namespace orvo

@@ -1,6 +1,7 @@
 // The small shared dialogs: their limits, what Cancel leaves, and their fixed texts.
 #include <gtest/gtest.h>
 
+#include "platform/base/utf8_text.h"
 #include "platform/ui/scripted_ui.h"
 #include "shell/small_dialogs.h"
 
@@ -37,10 +38,10 @@ TEST_F(DialogsTest, PromptBoxKeepsThirtyFourCharacters) {
 }
 
 TEST_F(DialogsTest, LimitsCountCharactersNotBytes) {
-  EXPECT_EQ(firstChars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
-  EXPECT_EQ(firstChars("ab", 5), "ab");
-  EXPECT_EQ(firstChars("\xE2\x82\xAC" "x", 1), "\xE2\x82\xAC");
-  EXPECT_EQ(firstChars("a\xC3", 5), "a\xC3");  // a cut sequence is kept as it came
+  EXPECT_EQ(FirstChars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(FirstChars("ab", 5), "ab");
+  EXPECT_EQ(FirstChars("\xE2\x82\xAC" "x", 1), "\xE2\x82\xAC");
+  EXPECT_EQ(FirstChars("a\xC3", 5), "a\xC3");  // a cut sequence is kept as it came
 }
 
 TEST_F(DialogsTest, TitledPromptBox) {
