@@ -36,9 +36,14 @@ const std::array<Operation, kOperationCount>& Operations() {
 
 Bytes EncodeRequestStub(const Operation& op, ByteSpan request) {
   Bytes stub;
+  EncodeRequestStub(op, request, stub);
+  return stub;
+}
+
+void EncodeRequestStub(const Operation& op, ByteSpan request, Bytes& stub) {
+  stub.clear();
   rpc::NdrWriter w(stub);
   if (!op.request.empty()) w.Struct(op.request, request);
-  return stub;
 }
 
 Status DecodeRequestStub(const Operation& op, ByteSpan stub, std::span<std::uint8_t> request) {

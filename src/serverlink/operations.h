@@ -60,6 +60,8 @@ NdrLayout CustomerNumberLayout();
 // Stub coding of one operation from record images (the packed bytes of the records).
 // Decoding fails with RPC_X_BAD_STUB_DATA on a short stub or bytes left over.
 Bytes EncodeRequestStub(const Operation& op, ByteSpan request);
+// The same into `stub` (replacing what it held), reusing its storage.
+void EncodeRequestStub(const Operation& op, ByteSpan request, Bytes& stub);
 Status DecodeRequestStub(const Operation& op, ByteSpan stub, std::span<std::uint8_t> request);
 Bytes EncodeReplyStub(const Operation& op, ByteSpan reply, std::int32_t result);
 Status DecodeReplyStub(const Operation& op, ByteSpan stub, std::span<std::uint8_t> reply,

@@ -33,10 +33,12 @@ Status RpcServerApi::invoke(Op op, ByteSpan request, std::span<std::uint8_t> rep
                             std::int32_t* result) {
   if (!client_) return Status::Rpc(rpc::kInvalidBinding, "not bound to a server");
   const Operation& o = OperationOf(op);
-  Bytes stubOut;
-  Status s = client_->call(static_cast<std::uint16_t>(op), EncodeRequestStub(o, request), stubOut);
+  // Per thread, so that a call allocates nothing once the first has run.
+  thread_local Bytes stubIn, stubOut, image;
+  EncodeRequestStub(o, request, stubIn);
+  Status s = client_->call(static_cast<std::uint16_t>(op), stubIn, stubOut);
   if (!s.ok()) return s;
-  Bytes image(reply.size());
+  image.resize(reply.size());
   std::int32_t r = 0;
   s = DecodeReplyStub(o, stubOut, image, r);
   if (!s.ok()) return s;

@@ -120,7 +120,8 @@ Status Reassembler::add(const Fragment& f) {
     stub_.clear();
     // The hint only sizes the first allocation, and never beyond a few records' worth.
     constexpr std::size_t kReserveCap = 256 * 1024;
-    stub_.reserve(std::min<std::size_t>({f.allocHint, maxStub_, kReserveCap}));
+    const std::size_t want = std::min<std::size_t>({f.allocHint, maxStub_, kReserveCap});
+    if (stub_.capacity() < want) stub_.reserve(want);
   } else {
     if (!active_) return Broken("continuation fragment without a first fragment");
     if (f.type != type_ || f.callId != callId_ || f.contextId != contextId_ || f.opnum != opnum_)
@@ -141,6 +142,15 @@ Bytes Reassembler::take() {
   complete_ = false;
   active_ = false;
   return out;
+}
+
+void Reassembler::reset() {
+  // A buffer the size of a usual record is kept for the next call; a rare huge one is not.
+  constexpr std::size_t kKeepCap = 256 * 1024;
+  if (stub_.capacity() > kKeepCap) Bytes().swap(stub_);
+  stub_.clear();
+  complete_ = false;
+  active_ = false;
 }
 
 }  // namespace orvo::rpc

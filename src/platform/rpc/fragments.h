@@ -61,6 +61,10 @@ class Reassembler {
   std::uint16_t opnum() const { return opnum_; }
   // The joined stub of a complete call; resets for the next call.
   Bytes take();
+  // The joined stub of a complete call, valid until reset().
+  ByteSpan stub() const { return stub_; }
+  // Readies for the next call, keeping the buffer for it.
+  void reset();
 
  private:
   std::size_t maxStub_;

@@ -67,8 +67,17 @@ bool SameMembers(const std::vector<NdrMember>& a, NdrLayout b) {
 // known by its members, not by where it lies.
 const Plan& PlanOf(NdrLayout layout) {
   thread_local std::vector<std::unique_ptr<Plan>> plans;
+  // The static tables come back at the same address: that is checked first, the members
+  // after (a table at a reused address may hold other members).
+  thread_local const NdrMember* lastTable = nullptr;
+  thread_local const Plan* lastPlan = nullptr;
+  if (lastPlan && layout.data() == lastTable && SameMembers(lastPlan->members, layout)) return *lastPlan;
   for (const auto& p : plans)
-    if (SameMembers(p->members, layout)) return *p;
+    if (SameMembers(p->members, layout)) {
+      lastTable = layout.data();
+      lastPlan = p.get();
+      return *p;
+    }
   if (plans.size() >= 64) plans.erase(plans.begin());  // only ever reached by fuzzed tables
   auto p = std::make_unique<Plan>();
   p->members.assign(layout.begin(), layout.end());
@@ -77,6 +86,8 @@ const Plan& PlanOf(NdrLayout layout) {
   p->bodySize = ForEachRun(layout, [&](std::size_t from, std::size_t to, std::size_t n) {
     p->runs.push_back({from, to, n});
   });
+  lastTable = layout.data();
+  lastPlan = p.get();
   plans.push_back(std::move(p));
   return *plans.back();
 }

@@ -117,10 +117,8 @@ Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
   }
   const std::uint32_t callId = nextCallId();
   // The fragments go back to back, unacknowledged: one gathered write.
-  Bytes headers;
-  std::vector<ByteSpan> parts;
-  RequestParts(callId, kContextId, opnum, stubIn, sendFrag_, headers, parts);
-  if (!socket_.writeAll(std::span<const ByteSpan>(parts)).ok()) {
+  RequestParts(callId, kContextId, opnum, stubIn, sendFrag_, headers_, parts_);
+  if (!socket_.writeAll(std::span<const ByteSpan>(parts_)).ok()) {
     drop();
     return Error(kCallFailed, "connection broke while sending the call");
   }
@@ -163,6 +161,13 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
     if (h.type != PduType::kResponse) return fail(kProtocolError, "unexpected PDU in reply");
     auto resp = DecodeResponse(rd.pdu);
     if (!resp || resp->contextId != kContextId) return fail(kProtocolError, "malformed response");
+    if ((h.flags & kWholePdu) == kWholePdu && !reply.active()) {  // one fragment: no joining
+      if (resp->stub.size() > options_.maxReplyStub) return fail(kProtocolError, "bad response fragments");
+      stubOut.assign(resp->stub.begin(), resp->stub.end());
+      lastUse_ = std::chrono::steady_clock::now();
+      if (closeAfter) drop();
+      return Status::Ok();
+    }
     Status s = reply.add({h.type, h.flags, h.callId, resp->contextId, 0, resp->stub, resp->allocHint});
     if (!s.ok()) return fail(kProtocolError, "bad response fragments");
     if (reply.complete()) {

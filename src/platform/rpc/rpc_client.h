@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/coding.h"
 #include "platform/base/status.h"
@@ -61,6 +62,9 @@ class RpcClient {
   std::uint16_t sendFrag_ = 0;
   std::uint32_t callId_ = 0;
   std::chrono::steady_clock::time_point lastUse_{};
+  // Kept between calls so that a call allocates nothing once the first has run.
+  Bytes headers_;
+  std::vector<ByteSpan> parts_;
 };
 
 }  // namespace orvo::rpc

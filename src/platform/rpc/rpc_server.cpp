@@ -86,6 +86,7 @@ void RpcServer::serve(Connection& c) {
   ServerAssociation assoc(interfaces_, options_, nextGroup_++, std::to_string(port_),
                           c.socket.peerName());
   std::vector<Bytes> out;
+  std::vector<ByteSpan> parts;
   for (bool open = true; open && !stopping_;) {
     PduRead rd = ReadPdu(c.socket, assoc.maxReceive(), std::chrono::milliseconds(0),
                          options_.pduTimeout);
@@ -96,9 +97,11 @@ void RpcServer::serve(Connection& c) {
       if (rd.outcome == PduRead::kTooLong) assoc.onTooLong(rd.header, out);
       open = false;
     }
-    Bytes wire;
-    for (const Bytes& pdu : out) PutBytes(wire, pdu);
-    if (!wire.empty() && !c.socket.writeAll(wire).ok()) open = false;
+    // Whatever answers this PDU goes out in one gathered write.
+    parts.clear();
+    for (const Bytes& pdu : out)
+      if (!pdu.empty()) parts.push_back(pdu);
+    if (!parts.empty() && !c.socket.writeAll(std::span<const ByteSpan>(parts)).ok()) open = false;
   }
   c.socket.shutdown();
   c.done = true;

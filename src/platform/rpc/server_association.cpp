@@ -126,8 +126,8 @@ bool ServerAssociation::onRequest(const PduHeader& h, ByteSpan pdu, std::vector<
     return false;
   }
   if (call_.complete()) {
-    const Bytes stub = call_.take();
-    dispatch(h.callId, call_.contextId(), call_.opnum(), stub, maybe, out);
+    dispatch(h.callId, call_.contextId(), call_.opnum(), call_.stub(), maybe, out);
+    call_.reset();
   }
   return true;
 }
