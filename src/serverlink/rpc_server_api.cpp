@@ -2,7 +2,9 @@
 #include "serverlink/rpc_server_api.h"
 
 #include <cstring>
+#include <vector>
 
+#include "platform/rpc/ndr.h"
 #include "platform/rpc/rpc_status.h"
 #include "platform/rpc/string_binding.h"
 #include "serverlink/button_page.h"
@@ -35,8 +37,14 @@ Status RpcServerApi::invoke(Op op, ByteSpan request, std::span<std::uint8_t> rep
   const Operation& o = OperationOf(op);
   // Per thread, so that a call allocates nothing once the first has run.
   thread_local Bytes stubIn, stubOut, image;
-  EncodeRequestStub(o, request, stubIn);
-  Status s = client_->call(static_cast<std::uint16_t>(op), stubIn, stubOut);
+  thread_local std::vector<ByteSpan> pieces;
+  // The record's members go out from the record itself, between zeros for the padding.
+  pieces.clear();
+  if (!o.request.empty() && !rpc::NdrPieces(o.request, request, pieces)) {
+    EncodeRequestStub(o, request, stubIn);
+    pieces.push_back(stubIn);
+  }
+  Status s = client_->callGathered(static_cast<std::uint16_t>(op), std::span<const ByteSpan>(pieces), stubOut);
   if (!s.ok()) return s;
   image.resize(reply.size());
   std::int32_t r = 0;

@@ -26,17 +26,22 @@ void PutCallHeader(Bytes& out, PduType type, std::uint8_t flags, std::uint32_t c
 
 // Calls each(flags, offset, length) for the fragments of a stub.
 template <typename Each>
-void ForEachFragment(ByteSpan stub, std::uint16_t maxFrag, Each each) {
+void ForEachFragment(std::size_t total, std::uint16_t maxFrag, Each each) {
   const std::size_t per = StubPerFragment(maxFrag);
   std::size_t at = 0;
   do {
-    const std::size_t n = std::min(per, stub.size() - at);
+    const std::size_t n = std::min(per, total - at);
     std::uint8_t flags = 0;
     if (at == 0) flags |= kFirstFrag;
-    if (at + n == stub.size()) flags |= kLastFrag;
+    if (at + n == total) flags |= kLastFrag;
     each(flags, at, n);
     at += n;
-  } while (at < stub.size());
+  } while (at < total);
+}
+
+template <typename Each>
+void ForEachFragment(ByteSpan stub, std::uint16_t maxFrag, Each each) {
+  ForEachFragment(stub.size(), maxFrag, each);
 }
 
 // Appends the fragments of one call with the 24-byte header
@@ -91,15 +96,34 @@ Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t o
 
 void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
                   ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts) {
-  const std::size_t frags = stub.size() / StubPerFragment(maxFrag) + 1;
+  const ByteSpan one[] = {stub};
+  RequestParts(callId, contextId, opnum, std::span<const ByteSpan>(one), maxFrag, headers, parts);
+}
+
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                  std::span<const ByteSpan> stub, std::uint16_t maxFrag, Bytes& headers,
+                  std::vector<ByteSpan>& parts) {
+  std::size_t total = 0;
+  for (ByteSpan piece : stub) total += piece.size();
+  const std::size_t frags = total / StubPerFragment(maxFrag) + 1;
   headers.clear();
   headers.reserve(frags * kCallHeaderSize);  // no reallocation: the parts point into it
   parts.clear();
-  ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
+  std::size_t piece = 0, offset = 0;  // the next stub byte to place
+  ForEachFragment(total, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
     const std::size_t h = headers.size();
-    PutCallHeader(headers, PduType::kRequest, flags, callId, contextId, opnum, n, stub.size() - at);
+    PutCallHeader(headers, PduType::kRequest, flags, callId, contextId, opnum, n, total - at);
     parts.push_back(ByteSpan(headers.data() + h, kCallHeaderSize));
-    parts.push_back(stub.subspan(at, n));
+    while (n > 0) {  // the stub bytes of this fragment, maybe from several pieces
+      const std::size_t k = std::min(n, stub[piece].size() - offset);
+      if (k > 0) parts.push_back(stub[piece].subspan(offset, k));
+      n -= k;
+      offset += k;
+      if (offset == stub[piece].size()) {
+        ++piece;
+        offset = 0;
+      }
+    }
   });
 }
 

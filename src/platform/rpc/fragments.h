@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/base/coding.h"
@@ -31,6 +32,10 @@ Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
 // `parts` alternates them with the slices of `stub` (which must outlive the write).
 void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
                   ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts);
+// The same for a stub given as pieces that follow one another (which must outlive the write).
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
+                  std::span<const ByteSpan> stub, std::uint16_t maxFrag, Bytes& headers,
+                  std::vector<ByteSpan>& parts);
 
 // Stub bytes carried by every fragment but the last.
 std::size_t StubPerFragment(std::uint16_t maxFrag, std::size_t headerSize = kCallHeaderSize);

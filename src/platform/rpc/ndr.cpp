@@ -105,6 +105,24 @@ std::size_t NdrWireSize(NdrLayout layout, std::size_t start) {
   return Pad(start, NdrAlignment(layout)) + BodySize(layout);
 }
 
+bool NdrPieces(NdrLayout layout, ByteSpan packed, std::vector<ByteSpan>& pieces) {
+  static constexpr std::uint8_t kZeros[16] = {};
+  const Plan& plan = PlanOf(layout);
+  if (plan.packedSize != packed.size()) return false;
+  const std::size_t before = pieces.size();
+  std::size_t pos = 0;
+  for (const Run& r : plan.runs) {
+    if (r.wire - pos > sizeof kZeros) {  // padding never exceeds an alignment
+      pieces.resize(before);
+      return false;
+    }
+    if (r.wire > pos) pieces.push_back(ByteSpan(kZeros, r.wire - pos));
+    pieces.push_back(packed.subspan(r.packed, r.length));
+    pos = r.wire + r.length;
+  }
+  return true;
+}
+
 void NdrWriter::Align(std::size_t alignment) { PutZeros(out_, Pad(position(), alignment)); }
 
 void NdrWriter::Struct(NdrLayout layout, ByteSpan packed) {

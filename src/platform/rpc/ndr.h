@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/base/coding.h"
 #include "platform/rpc/ndr_layout.h"
@@ -22,6 +23,11 @@ std::size_t NdrAlignment(NdrLayout layout);
 // Bytes a structure takes on the wire when it would start at stub offset `start`
 // (leading alignment included).
 std::size_t NdrWireSize(NdrLayout layout, std::size_t start = 0);
+
+// The wire form of a structure that starts a stub, as pieces to write gathered: slices of
+// `packed` (which must outlive them) and zeros for the padding. False, with `pieces`
+// untouched, when the image is not PackedSize(layout) bytes.
+bool NdrPieces(NdrLayout layout, ByteSpan packed, std::vector<ByteSpan>& pieces);
 
 // Appends to a stub; alignment counts from the stub's first byte (the writer's start).
 class NdrWriter {

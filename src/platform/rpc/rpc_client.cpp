@@ -104,6 +104,11 @@ Status RpcClient::connectAndBind() {
 }
 
 Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
+  const ByteSpan one[] = {stubIn};
+  return callGathered(opnum, std::span<const ByteSpan>(one), stubOut);
+}
+
+Status RpcClient::callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn, Bytes& stubOut) {
   std::lock_guard lock(mu_);
   // A kept connection the server has closed while it lay idle cannot carry this call;
   // nothing of the call has gone out yet, so a fresh connection is made for it. (Checked

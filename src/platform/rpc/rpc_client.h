@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,8 @@ class RpcClient {
   // One synchronous call: `stubIn` is the marshalled [in] data, `stubOut` receives the
   // joined response stub. A fault from the server is its client status (0x6D1, 0x6F7, ...).
   Status call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut);
+  // The same with the [in] data as pieces that follow one another, sent without joining.
+  Status callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn, Bytes& stubOut);
   void disconnect();
 
   const TcpEndpoint& endpoint() const { return endpoint_; }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <numeric>
+#include <vector>
 
 #include "platform/rpc/ndr.h"
 
@@ -32,6 +33,24 @@ TEST(Ndr, TheWorkedExampleIs29BytesWithItsPadding) {
   ASSERT_TRUE(r.Struct(kExample, back));
   EXPECT_EQ(back, packed);
   EXPECT_EQ(r.position(), 29u);
+}
+
+TEST(Ndr, PiecesJoinToWhatTheWriterWrites) {
+  std::array<std::uint8_t, 22> packed;
+  std::iota(packed.begin(), packed.end(), 1);
+  Bytes written;
+  NdrWriter w(written);
+  w.Struct(kExample, packed);
+  std::vector<ByteSpan> pieces;
+  ASSERT_TRUE(NdrPieces(kExample, packed, pieces));
+  Bytes joined;
+  for (ByteSpan p : pieces) PutBytes(joined, p);
+  EXPECT_EQ(joined, written);
+  // A short image is refused and leaves the pieces as they were.
+  EXPECT_FALSE(NdrPieces(kExample, ByteSpan(packed).first(21), pieces));
+  std::size_t n = 0;
+  for (ByteSpan p : pieces) n += p.size();
+  EXPECT_EQ(n, written.size());
 }
 
 TEST(Ndr, StructureAlignsToItsLargestMemberAfterEarlierData) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
@@ -114,6 +115,34 @@ TEST(WireBytes, RequestHeadersMatchTheWorkedExample) {
   }
   ASSERT_TRUE(joined.complete());
   EXPECT_EQ(joined.take(), stub);
+}
+
+// A stub given as pieces goes out as the same bytes as the joined stub, however the pieces
+// fall across fragment boundaries (empty pieces included).
+TEST(WireBytes, GatheredStubPiecesMatchTheJoinedStub) {
+  Bytes stub(20000);
+  for (std::size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<std::uint8_t>(i * 13);
+  const std::vector<std::vector<std::size_t>> cuts = {
+      {}, {0}, {5808}, {1, 5807, 5808, 5809}, {3, 3, 3, 11616, 19999}, {20000}};
+  for (const auto& at : cuts) {
+    std::vector<ByteSpan> pieces;
+    std::size_t from = 0;
+    for (std::size_t to : at) {
+      pieces.push_back(ByteSpan(stub).subspan(from, to - from));
+      from = to;
+    }
+    pieces.push_back(ByteSpan(stub).subspan(from));
+    Bytes headers, wire;
+    std::vector<ByteSpan> parts;
+    RequestParts(4, 0, 9, std::span<const ByteSpan>(pieces), 5840, headers, parts);
+    for (ByteSpan p : parts) PutBytes(wire, p);
+    EXPECT_EQ(wire, RequestWire(4, 0, 9, stub, 5840)) << at.size() << " cuts";
+  }
+  Bytes headers, wire;
+  std::vector<ByteSpan> parts;
+  RequestParts(4, 0, 9, std::span<const ByteSpan>(), 5840, headers, parts);
+  for (ByteSpan p : parts) PutBytes(wire, p);
+  EXPECT_EQ(wire, RequestWire(4, 0, 9, {}, 5840));
 }
 
 }  // namespace
