@@ -1,10 +1,12 @@
 // Fuzzes stub decoding of every operation's request and reply: byte 0 picks the operation,
 // byte 1 the direction, the rest is the stub. A stub that decodes must re-encode to the same
-// length with the same bytes, except padding, which is written as zeros.
+// length with the same bytes, except padding, which is written as zeros; gathered in pieces
+// from the record, the same bytes as when joined.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/rpc/ndr.h"
 #include "platform/rpc/ndr_layout.h"
 #include "serverlink/operations.h"
 
@@ -21,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!s.ok()) return 0;
   const Bytes again = reply ? EncodeReplyStub(op, image, result) : EncodeRequestStub(op, image);
   if (again.size() != stub.size()) __builtin_trap();
+  if (!reply && !op.request.empty()) {  // the gathered form is the same bytes
+    std::vector<ByteSpan> pieces;
+    if (!rpc::NdrPieces(op.request, image, pieces)) __builtin_trap();
+    Bytes joined;
+    for (ByteSpan p : pieces) joined.insert(joined.end(), p.begin(), p.end());
+    if (joined != again) __builtin_trap();
+  }
   for (std::size_t i = 0; i < again.size(); ++i)
     if (again[i] != stub[i] && again[i] != 0) __builtin_trap();
   std::vector<std::uint8_t> back(image.size());
