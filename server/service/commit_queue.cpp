@@ -1,15 +1,15 @@
 // Group commit of the writer thread.
 #include "service/commit_queue.h"
 
-#include <vector>
-
 namespace orvo {
 namespace {
 constexpr std::size_t kMaxBatch = 512;
-}
+// Batches this small are answered by the writer itself: a hand-over would only add a wake-up.
+constexpr std::size_t kAnswerDirectly = 2;
+}  // namespace
 
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer)
-    : writer_(std::move(writer)), thread_([this] { loop(); }) {}
+    : writer_(std::move(writer)), answerThread_([this] { answerLoop(); }), thread_([this] { loop(); }) {}
 
 CommitQueue::~CommitQueue() {
   {
@@ -18,6 +18,12 @@ CommitQueue::~CommitQueue() {
   }
   wake_.notify_all();
   thread_.join();
+  {
+    std::lock_guard lock(answerMu_);
+    answerStopping_ = true;
+  }
+  answerWake_.notify_all();
+  answerThread_.join();
 }
 
 std::int64_t CommitQueue::run(Job job, std::int64_t failure) {
@@ -49,24 +55,58 @@ void CommitQueue::loop() {
   }
 }
 
+void CommitQueue::answerLoop() {
+  std::unique_lock lock(answerMu_);
+  for (;;) {
+    answerWake_.wait(lock, [this] { return answerStopping_ || !answered_.empty(); });
+    if (answered_.empty()) return;  // stopping and drained
+    Answered done = std::move(answered_.front());
+    answered_.pop_front();
+    lock.unlock();
+    for (std::size_t i = 0; i < done.batch.size(); ++i) done.batch[i].answer.set_value(done.answers[i]);
+    lock.lock();
+  }
+}
+
 void CommitQueue::runBatch(std::deque<Pending>& batch) {
+  std::vector<std::int64_t> answers(batch.size());
+  // Savepoints cost a copy of every page a job touches; they are needed only when a job
+  // has to be undone, which is rare, so the batch first runs without them.
+  if (!tryBatch(batch, false, answers)) tryBatch(batch, true, answers);
+  if (batch.size() <= kAnswerDirectly) {
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);
+    return;
+  }
+  {
+    std::lock_guard lock(answerMu_);
+    answered_.push_back(Answered{std::move(batch), std::move(answers)});
+  }
+  answerWake_.notify_one();
+}
+
+bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<std::int64_t>& answers) {
   Connection& c = *writer_;
   auto exec = [&c](const char* sql) {
     auto s = c.stmt(sql);
     return s.ok() && (*s)->run().ok();
   };
-  std::vector<std::int64_t> answers(batch.size());
   const bool began = exec("BEGIN IMMEDIATE");
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Pending& p = batch[i];
-    if (!began || !exec("SAVEPOINT job")) {
+    if (!began || (savepoints && !exec("SAVEPOINT job"))) {
       answers[i] = p.failure;
       continue;
     }
     Result<Answer> r = p.job(c, stock_);
+    const bool undo = !r.ok() || r->undo;
+    if (undo && !savepoints) {
+      c.db().exec("ROLLBACK");
+      stock_.clear();
+      return false;
+    }
     answers[i] = r.ok() ? r->value : p.failure;
-    if (!r.ok() || r->undo) exec("ROLLBACK TO job");
-    exec("RELEASE job");
+    if (undo) exec("ROLLBACK TO job");
+    if (savepoints) exec("RELEASE job");
   }
   const bool flushed = began && stock_.flush(c).ok();
   stock_.clear();
@@ -74,7 +114,7 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
     c.db().exec("ROLLBACK");
     for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
   }
-  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);
+  return true;
 }
 
 }  // namespace orvo

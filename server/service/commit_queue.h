@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "service/batch_stock.h"
 #include "store/connection.h"
@@ -19,10 +20,12 @@ namespace orvo {
 
 class CommitQueue {
  public:
-  // A job runs inside the batch's transaction, under its own savepoint. It returns its
-  // answer (with `undo` when it refused after changing something), or a failed Status when
-  // the database failed it; either way its changes are undone, and on failure the caller
-  // gets the job's failure answer.
+  // A job runs inside the batch's transaction. It returns its answer (with `undo` when it
+  // refused after changing something), or a failed Status when the database failed it;
+  // either way its changes are undone, and on failure the caller gets the job's failure
+  // answer. A job may run more than once (the batch is run again, each job under its own
+  // savepoint, when one of its jobs failed or asked for undo), so it must depend only on
+  // the database and its own inputs.
   struct Answer {
     std::int64_t value = 0;
     bool undo = false;
@@ -49,6 +52,17 @@ class CommitQueue {
   };
   void loop();
   void runBatch(std::deque<Pending>& batch);
+  // Runs the batch in one transaction; false (with everything rolled back) when a job
+  // failed or asked for undo and `savepoints` was off.
+  bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<std::int64_t>& answers);
+  void answerLoop();
+
+  // Answered batches: the answering thread wakes their callers, so that the writer can go
+  // on with the next batch at once.
+  struct Answered {
+    std::deque<Pending> batch;
+    std::vector<std::int64_t> answers;
+  };
 
   std::unique_ptr<Connection> writer_;
   BatchStock stock_;
@@ -57,6 +71,11 @@ class CommitQueue {
   std::deque<Pending> queue_;
   bool stopping_ = false;
   std::size_t largest_ = 0;
+  std::mutex answerMu_;
+  std::condition_variable answerWake_;
+  std::deque<Answered> answered_;
+  bool answerStopping_ = false;
+  std::thread answerThread_;
   std::thread thread_;
 };
 
