@@ -35,7 +35,11 @@ void BM_StandardReceipt(benchmark::State& state) {
   }
 }
 // All lines different (no grouping) and 20 items repeated over the basket.
-BENCHMARK(BM_StandardReceipt)->Args({20, 20})->Args({400, 400})->Args({400, 20})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StandardReceipt)
+    ->Args({20, 20})
+    ->Args({400, 400})
+    ->Args({400, 20})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orvo

@@ -15,14 +15,14 @@
 
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
-#include "platform/rpc/tcp_socket.h"
 #include "platform/rpc/rpc_server.h"
+#include "platform/rpc/tcp_socket.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
-#include "serverlink/orvo_service.h"
-#include "serverlink/transaction_record.h"
 #include "serverlink/operations.h"
+#include "serverlink/orvo_service.h"
 #include "serverlink/rpc_server_api.h"
+#include "serverlink/transaction_record.h"
 
 namespace orvo {
 namespace {
@@ -65,7 +65,8 @@ class RawPeer {
 // One raw exchange of `in` bytes out and `out` bytes back over a connected socket.
 struct RawLink {
   RawLink(std::size_t in, std::size_t out) : peer(in, out), request(in, 0x33), reply(out) {
-    socket = std::move(rpc::TcpSocket::Connect("127.0.0.1", peer.port(), std::chrono::milliseconds(2000)).value());
+    socket = std::move(
+        rpc::TcpSocket::Connect("127.0.0.1", peer.port(), std::chrono::milliseconds(2000)).value());
   }
   bool exchange() {
     return socket.writeAll(request).ok() &&

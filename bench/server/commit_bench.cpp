@@ -35,7 +35,9 @@ bool MakeShop(Shop& shop) {
   const std::string db = shop.dir + "/shop.db";
   if (!CreateShop(db).ok()) return false;
   std::string csv = "number,description,category,retail_price,stock\n";
-  for (int i = 1; i <= 20; ++i) csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) + ",1.25,2000000000\n";
+  for (int i = 1; i <= 20; ++i)
+    csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
+           ",1.25,2000000000\n";
   if (!ImportItemsCsv(db, csv).ok()) return false;
   auto server = ShopServer::open({db, shop.dir});
   if (!server.ok()) return false;

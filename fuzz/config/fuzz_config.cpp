@@ -2,12 +2,12 @@
 // password table must never crash, whatever the file holds.
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "platform/system/clock.h"
 #include "platform/ui/scripted_ui.h"

@@ -20,11 +20,10 @@ using namespace orvo::rpc;
 const SyntaxId kIf{Uuid::Of("4ba0d271-91f4-4284-a0ce-237bd90ae0d2"), 1, 0};
 
 void AsServer(ByteSpan stream) {
-  static const std::vector<RpcInterface> interfaces = {
-      {kIf, 11, [](const RpcCall& c, Bytes& out) {
-         out.assign(c.stub.begin(), c.stub.end());
-         return Status::Ok();
-       }}};
+  static const std::vector<RpcInterface> interfaces = {{kIf, 11, [](const RpcCall& c, Bytes& out) {
+                                                          out.assign(c.stub.begin(), c.stub.end());
+                                                          return Status::Ok();
+                                                        }}};
   RpcServerOptions options;
   options.maxCallStub = 1 << 16;
   ServerAssociation assoc(interfaces, options, 1, "7135", "fuzz");
@@ -63,16 +62,23 @@ void AsClient(ByteSpan stream) {
     if (!in.ok()) return;
     switch (h->type) {
       case PduType::kBindAck:
-      case PduType::kAlterContextResp: (void)DecodeBindAck(pdu); break;
-      case PduType::kBindNak: (void)DecodeBindNak(pdu); break;
-      case PduType::kFault: (void)DecodeFault(pdu); break;
+      case PduType::kAlterContextResp:
+        (void)DecodeBindAck(pdu);
+        break;
+      case PduType::kBindNak:
+        (void)DecodeBindNak(pdu);
+        break;
+      case PduType::kFault:
+        (void)DecodeFault(pdu);
+        break;
       case PduType::kResponse: {
         auto r = DecodeResponse(pdu);
         if (!r || !reply.add({h->type, h->flags, h->callId, r->contextId, 0, r->stub}).ok()) return;
         if (reply.complete()) (void)reply.take();
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

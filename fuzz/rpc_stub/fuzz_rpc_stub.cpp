@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again[i] != stub[i] && again[i] != 0) __builtin_trap();
   std::vector<std::uint8_t> back(image.size());
   std::int32_t result2 = 0;
-  Status s2 = reply ? DecodeReplyStub(op, again, back, result2) : DecodeRequestStub(op, again, back);
+  Status s2 =
+      reply ? DecodeReplyStub(op, again, back, result2) : DecodeRequestStub(op, again, back);
   if (!s2.ok() || back != image || result2 != result) __builtin_trap();
   return 0;
 }

@@ -25,11 +25,13 @@ orvo::ShopServer* Shop() {
     if (!orvo::CreateShop(db).ok()) std::abort();
     std::string csv = "number,description,category,stock,sku1,order_code,own_picture\n";
     for (int i = 1; i <= 30; ++i) {
-      csv += std::to_string(i) + ",Item " + std::to_string(i) + "," + std::to_string(i % 18) + ",5,SKU" +
-             std::to_string(i) + ",C" + std::to_string(i) + "," + std::to_string(i % 2) + "\n";
+      csv += std::to_string(i) + ",Item " + std::to_string(i) + "," + std::to_string(i % 18) +
+             ",5,SKU" + std::to_string(i) + ",C" + std::to_string(i) + "," + std::to_string(i % 2) +
+             "\n";
     }
     if (!orvo::ImportItemsCsv(db, csv).ok()) std::abort();
-    if (!orvo::ImportCustomersCsv(db, "number,name\n1,SMITH JOHN\n2,JONES MARY\n").ok()) std::abort();
+    if (!orvo::ImportCustomersCsv(db, "number,name\n1,SMITH JOHN\n2,JONES MARY\n").ok())
+      std::abort();
     std::filesystem::create_directory(dir + "/pictures");
     std::ofstream(dir + "/pictures/m1.bmp") << std::string(4321, 'x');
     auto s = orvo::ShopServer::open({db, dir + "/pictures"});
@@ -56,16 +58,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ++data;
   --size;
   switch (op) {
-    case 0: (void)shop->itemLookup(*Fill<orvo::ItemLookupRequest>(data, size)); break;
-    case 1: (void)shop->customerLookup(*Fill<orvo::CustomerLookupRequest>(data, size)); break;
-    case 2: (void)shop->pictureChunk(*Fill<orvo::PictureChunk>(data, size)); break;
-    case 3: (void)shop->firstButtonPage(*Fill<orvo::ButtonPage>(data, size)); break;
-    case 4: (void)shop->nextButtonPage(*Fill<orvo::ButtonPage>(data, size)); break;
+    case 0:
+      (void)shop->itemLookup(*Fill<orvo::ItemLookupRequest>(data, size));
+      break;
+    case 1:
+      (void)shop->customerLookup(*Fill<orvo::CustomerLookupRequest>(data, size));
+      break;
+    case 2:
+      (void)shop->pictureChunk(*Fill<orvo::PictureChunk>(data, size));
+      break;
+    case 3:
+      (void)shop->firstButtonPage(*Fill<orvo::ButtonPage>(data, size));
+      break;
+    case 4:
+      (void)shop->nextButtonPage(*Fill<orvo::ButtonPage>(data, size));
+      break;
     case 5:
     case 6: {
       auto rec = Fill<orvo::TransactionRecord>(data, size);
       orvo::TransactionRow row;
-      if (orvo::FromTransactionRecord(*rec, op == 6, row) && row.lines.size() != static_cast<std::size_t>(rec->lineCount())) {
+      if (orvo::FromTransactionRecord(*rec, op == 6, row) &&
+          row.lines.size() != static_cast<std::size_t>(rec->lineCount())) {
         std::abort();
       }
       (void)orvo::TransactionFingerprint(*rec);

@@ -28,12 +28,13 @@ namespace orvo {
 namespace {
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
 Result<Connection> OpenShop(const std::string& dbPath) {
-  if (!Exists(dbPath)) return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  if (!Exists(dbPath))
+    return Status::NotFound("no shop database " + dbPath + " (make one with init)");
   return Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
 }
 
@@ -132,7 +133,8 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
   if (!vault.ok()) return vault.status();
   auto ansi = Utf8ToAnsi(op.name);
-  if (!ansi || ansi->size() > 29) return Status::Invalid("operator name: at most 29 Windows-1252 characters");
+  if (!ansi || ansi->size() > 29)
+    return Status::Invalid("operator name: at most 29 Windows-1252 characters");
   return PutOperator(*c, *vault, op);
 }
 
@@ -159,7 +161,8 @@ Status SetSetting(const std::string& dbPath, const std::string& name, const std:
   return PutSetting(*c, name, value);
 }
 
-Status WriteTillConfig(const std::string& dbPath, const std::string& server, const std::string& outPath) {
+Status WriteTillConfig(const std::string& dbPath, const std::string& server,
+                       const std::string& outPath) {
   if (server.empty() || server.size() > 34) {
     return Status::Invalid("the server name must be 1 to 34 characters (host:port)");
   }
@@ -197,18 +200,21 @@ Result<std::string> TransactionsReport(const std::string& dbPath, int limit, boo
   if (!rows.ok()) return rows.status();
   std::string out;
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%8s  %-6s  %-20s  %-15s  %8s  %6s  %10s  %-8s  %s\n", "number", "kind",
-                "committed (UTC)", "computer", "proposed", "clerk", "total", "payment", "customer");
+  std::snprintf(buf, sizeof buf, "%8s  %-6s  %-20s  %-15s  %8s  %6s  %10s  %-8s  %s\n", "number",
+                "kind", "committed (UTC)", "computer", "proposed", "clerk", "total", "payment",
+                "customer");
   out += buf;
   for (const TransactionRow& t : *rows) {
-    std::snprintf(buf, sizeof buf, "%8lld  %-6s  %-20s  %-15s  %8lld  %6lld  %10.2f  %-8s  %lld %s\n",
-                  static_cast<long long>(t.number), t.refund ? "refund" : "sale", t.committedAt.c_str(),
-                  t.computer.c_str(), static_cast<long long>(t.proposedNumber), static_cast<long long>(t.clerk),
-                  t.grandTotal, t.paymentType.c_str(), static_cast<long long>(t.customer), t.customerName.c_str());
+    std::snprintf(
+        buf, sizeof buf, "%8lld  %-6s  %-20s  %-15s  %8lld  %6lld  %10.2f  %-8s  %lld %s\n",
+        static_cast<long long>(t.number), t.refund ? "refund" : "sale", t.committedAt.c_str(),
+        t.computer.c_str(), static_cast<long long>(t.proposedNumber),
+        static_cast<long long>(t.clerk), t.grandTotal, t.paymentType.c_str(),
+        static_cast<long long>(t.customer), t.customerName.c_str());
     out += buf;
     for (const TransactionLineRow& l : t.lines) {
-      std::snprintf(buf, sizeof buf, "          %10lld  %-39s  %10.2f\n", static_cast<long long>(l.item),
-                    l.description.c_str(), l.total);
+      std::snprintf(buf, sizeof buf, "          %10lld  %-39s  %10.2f\n",
+                    static_cast<long long>(l.item), l.description.c_str(), l.total);
       out += buf;
     }
   }

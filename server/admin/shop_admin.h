@@ -30,7 +30,8 @@ Status SetSetting(const std::string& dbPath, const std::string& name, const std:
 // A till configuration file that contacts `server` ("host:port") at its first start: the
 // shop's settings (when `dbPath` is not empty), the server name, a used till-counter day,
 // and no PINs (the till fetches them from the server). Written atomically.
-Status WriteTillConfig(const std::string& dbPath, const std::string& server, const std::string& outPath);
+Status WriteTillConfig(const std::string& dbPath, const std::string& server,
+                       const std::string& outPath);
 
 // A readable list of the newest `limit` transactions (0 = all), with lines when asked.
 Result<std::string> TransactionsReport(const std::string& dbPath, int limit, bool withLines);

@@ -60,7 +60,8 @@ int CmdServe(const std::string& db, const std::string& listen, const std::string
   ServeOrvo(server, service);
   auto bound = server.listen(host, port);
   if (!bound.ok()) {
-    std::cerr << "orvo-server: cannot listen on " << listen << ": " << bound.status().message() << "\n";
+    std::cerr << "orvo-server: cannot listen on " << listen << ": " << bound.status().message()
+              << "\n";
     return 1;
   }
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", db.c_str(), host.c_str(),

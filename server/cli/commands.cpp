@@ -42,7 +42,8 @@ int CmdImport(const std::string& db, const std::string& csvPath, bool customers)
     std::cerr << "orvo-server: " << csvPath << " " << n.status().message() << "\n";
     return 1;
   }
-  std::cout << "Imported " << *n << (customers ? " customer(s)" : " item(s)") << " from " << csvPath << ".\n";
+  std::cout << "Imported " << *n << (customers ? " customer(s)" : " item(s)") << " from " << csvPath
+            << ".\n";
   return 0;
 }
 
@@ -57,14 +58,16 @@ int CmdExport(const std::string& db, const std::string& outPath, bool customers)
   return 0;
 }
 
-int CmdSetOperator(const std::string& db, int number, const std::string& name, const std::string& pin, bool hidden) {
+int CmdSetOperator(const std::string& db, int number, const std::string& name,
+                   const std::string& pin, bool hidden) {
   OperatorRow op{number, name, pin, hidden};
   if (Status s = SetOperator(db, op); !s.ok()) return Fail(s);
   std::cout << "Operator " << number << " is " << name << ".\n";
   return 0;
 }
 
-int CmdSettings(const std::string& db, const std::string& name, const std::string& value, bool set) {
+int CmdSettings(const std::string& db, const std::string& name, const std::string& value,
+                bool set) {
   if (name.empty()) {
     auto list = ListSettings(db);
     if (!list.ok()) return Fail(list.status());
@@ -93,8 +96,8 @@ int CmdTransactions(const std::string& db, int limit, bool lines) {
 int CmdDemo(const std::string& dir) {
   auto demo = MakeDemoShop(dir);
   if (!demo.ok()) return Fail(demo.status());
-  std::cout << "Demo shop in " << dir << ": " << demo->items << " items, " << demo->customers << " customers, "
-            << demo->pictures << " pictures.\nOperators (number, name, PIN):\n";
+  std::cout << "Demo shop in " << dir << ": " << demo->items << " items, " << demo->customers
+            << " customers, " << demo->pictures << " pictures.\nOperators (number, name, PIN):\n";
   for (const OperatorRow& op : demo->operators) {
     std::printf("  %d  %-14s %s\n", op.number, op.name.c_str(), op.pin.c_str());
   }

@@ -1,6 +1,5 @@
 // orvo-server: the reference Orvo server and its admin command line.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,19 +21,23 @@ int main(int argc, char** argv) {
   init->callback([&] { rc = orvo::CmdInit(db); });
 
   std::string listen = "127.0.0.1:7135", pictures;
-  auto* serve = app.add_subcommand("serve", "answer the tills (loopback unless --listen names another address)");
+  auto* serve = app.add_subcommand(
+      "serve", "answer the tills (loopback unless --listen names another address)");
   dbOption(serve);
-  serve->add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)")->capture_default_str();
-  serve->add_option("--pictures", pictures, "picture folder (default: 'pictures' beside the database)");
+  serve->add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)")
+      ->capture_default_str();
+  serve->add_option("--pictures", pictures,
+                    "picture folder (default: 'pictures' beside the database)");
   serve->callback([&] { rc = orvo::CmdServe(db, listen, pictures); });
 
   std::string csv, out;
-  auto* importItems = app.add_subcommand("import-items", "add or replace items from a CSV file (all or nothing)");
+  auto* importItems =
+      app.add_subcommand("import-items", "add or replace items from a CSV file (all or nothing)");
   dbOption(importItems);
   importItems->add_option("file", csv, "CSV file")->required();
   importItems->callback([&] { rc = orvo::CmdImport(db, csv, false); });
-  auto* importCustomers =
-      app.add_subcommand("import-customers", "add or replace customers from a CSV file (all or nothing)");
+  auto* importCustomers = app.add_subcommand(
+      "import-customers", "add or replace customers from a CSV file (all or nothing)");
   dbOption(importCustomers);
   importCustomers->add_option("file", csv, "CSV file")->required();
   importCustomers->callback([&] { rc = orvo::CmdImport(db, csv, true); });
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
   int number = 0;
   std::string name, pin;
   bool hidden = false;
-  auto* setOperator = app.add_subcommand("set-operator", "add or change an operator (number 1-99, PIN of 1-9 digits)");
+  auto* setOperator = app.add_subcommand(
+      "set-operator", "add or change an operator (number 1-99, PIN of 1-9 digits)");
   dbOption(setOperator);
   setOperator->add_option("number", number, "operator number 1-99")->required();
   setOperator->add_option("name", name, "operator name")->required();
@@ -59,24 +63,32 @@ int main(int argc, char** argv) {
   setOperator->callback([&] { rc = orvo::CmdSetOperator(db, number, name, pin, hidden); });
 
   std::string settingName, settingValue;
-  auto* settings = app.add_subcommand("settings", "list the shop settings, or set one: settings NAME VALUE");
+  auto* settings =
+      app.add_subcommand("settings", "list the shop settings, or set one: settings NAME VALUE");
   dbOption(settings);
   settings->add_option("name", settingName, "setting to change");
   settings->add_option("value", settingValue, "its new value");
-  settings->callback([&] { rc = orvo::CmdSettings(db, settingName, settingValue, settings->count("value") > 0); });
+  settings->callback(
+      [&] { rc = orvo::CmdSettings(db, settingName, settingValue, settings->count("value") > 0); });
 
   std::string server;
   bool withShop = true;
-  auto* tillConfig = app.add_subcommand("till-config", "write a till's orvc.cfg that contacts this server at its first start");
-  tillConfig->add_option("--db", db, "shop database whose settings the file starts with")->capture_default_str();
-  tillConfig->add_option("--server", server, "HOST:PORT of the server as the till reaches it")->required();
+  auto* tillConfig = app.add_subcommand(
+      "till-config", "write a till's orvc.cfg that contacts this server at its first start");
+  tillConfig->add_option("--db", db, "shop database whose settings the file starts with")
+      ->capture_default_str();
+  tillConfig->add_option("--server", server, "HOST:PORT of the server as the till reaches it")
+      ->required();
   tillConfig->add_option("--out", out, "DIR/orvc.cfg to write")->required();
-  tillConfig->add_flag("!--no-shop", withShop, "use default settings instead of the shop database's");
-  tillConfig->callback([&] { rc = orvo::CmdTillConfig(withShop ? db : std::string(), server, out); });
+  tillConfig->add_flag("!--no-shop", withShop,
+                       "use default settings instead of the shop database's");
+  tillConfig->callback(
+      [&] { rc = orvo::CmdTillConfig(withShop ? db : std::string(), server, out); });
 
   int limit = 50;
   bool lines = false;
-  auto* transactions = app.add_subcommand("transactions", "list the newest committed sales and refunds");
+  auto* transactions =
+      app.add_subcommand("transactions", "list the newest committed sales and refunds");
   dbOption(transactions);
   transactions->add_option("--limit", limit, "how many (0 = all)")->capture_default_str();
   transactions->add_flag("--lines", lines, "show each transaction's lines");

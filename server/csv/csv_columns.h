@@ -28,7 +28,8 @@ CsvColumn<Row> TextColumn(const char* name) {
           [](const std::string& v, Row& r) -> std::string {
             auto ansi = Utf8ToAnsi(v);
             if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
-            if (ansi->size() > maxBytes) return "longer than " + std::to_string(maxBytes) + " characters";
+            if (ansi->size() > maxBytes)
+              return "longer than " + std::to_string(maxBytes) + " characters";
             r.*M = v;
             return {};
           },
@@ -43,7 +44,8 @@ CsvColumn<Row> IntColumn(const char* name) {
             const char* end = v.data() + v.size();
             auto [p, ec] = std::from_chars(v.data(), end, n);
             if (v.empty() || ec != std::errc() || p != end) return "not a whole number";
-            if (n < lo || n > hi) return "must be " + std::to_string(lo) + " to " + std::to_string(hi);
+            if (n < lo || n > hi)
+              return "must be " + std::to_string(lo) + " to " + std::to_string(hi);
             r.*M = static_cast<T>(n);
             return {};
           },
@@ -71,7 +73,8 @@ CsvColumn<Row> MoneyColumn(const char* name) {
             double d = 0;
             const char* end = v.data() + v.size();
             auto [p, ec] = std::from_chars(v.data(), end, d, std::chars_format::fixed);
-            if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d)) return "not an amount";
+            if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d))
+              return "not an amount";
             const auto dot = v.find('.');
             if (dot != std::string::npos && v.size() - dot - 1 > 2) return "more than two decimals";
             if (!negative && d < 0) return "must not be negative";
@@ -94,8 +97,9 @@ CsvColumn<Row> DateColumn(const char* name) {
             if (!v.empty()) {
               int d = 0, m = 0, y = 0;
               char tail = 0;
-              if (v.size() != 10 || std::sscanf(v.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 ||
-                  d < 1 || d > 31 || m < 1 || m > 12 || y < 1900) {
+              if (v.size() != 10 ||
+                  std::sscanf(v.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 || d < 1 ||
+                  d > 31 || m < 1 || m > 12 || y < 1900) {
                 return "not a date dd/mm/yyyy";
               }
             }

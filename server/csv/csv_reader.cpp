@@ -42,14 +42,17 @@ Result<std::vector<CsvRecord>> ReadCsv(std::string_view text) {
           }
         }
         if (!closed) {
-          return Status::Invalid("line " + std::to_string(quoteLine) + ": a quoted field is not closed");
+          return Status::Invalid("line " + std::to_string(quoteLine) +
+                                 ": a quoted field is not closed");
         }
-        if (i < n && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
+        if (i < n && text[i] != ',' && text[i] != '\n' &&
+            !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
             !(text[i] == '\r' && i + 1 == n)) {
           return Status::Invalid("line " + std::to_string(line) + ": text after a closing quote");
         }
       } else {
-        while (i < n && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && (i + 1 == n || text[i + 1] == '\n'))) {
+        while (i < n && text[i] != ',' && text[i] != '\n' &&
+               !(text[i] == '\r' && (i + 1 == n || text[i + 1] == '\n'))) {
           if (text[i] == '"') {
             return Status::Invalid("line " + std::to_string(line) +
                                    ": a quote inside a field that does not start with one");

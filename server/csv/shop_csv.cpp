@@ -107,7 +107,8 @@ Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColum
                                const char* required2, std::string (*check)(const Row&)) {
   auto records = ReadCsv(text);
   if (!records.ok()) return records.status();
-  if (records->empty()) return Status::Invalid("the file is empty: the first line must name the columns");
+  if (records->empty())
+    return Status::Invalid("the file is empty: the first line must name the columns");
   const CsvRecord& header = records->front();
   std::vector<const CsvColumn<Row>*> order;
   std::set<std::string> seen;
@@ -116,15 +117,19 @@ Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColum
     for (const auto& c : cols) {
       if (name == c.name) col = &c;
     }
-    if (!col) return Status::Invalid("line " + std::to_string(header.line) + ": unknown column \"" + name + "\"");
+    if (!col)
+      return Status::Invalid("line " + std::to_string(header.line) + ": unknown column \"" + name +
+                             "\"");
     if (!seen.insert(name).second) {
-      return Status::Invalid("line " + std::to_string(header.line) + ": column \"" + name + "\" appears twice");
+      return Status::Invalid("line " + std::to_string(header.line) + ": column \"" + name +
+                             "\" appears twice");
     }
     order.push_back(col);
   }
   for (const char* needed : {"number", required2}) {
     if (!seen.count(needed)) {
-      return Status::Invalid("line " + std::to_string(header.line) + ": the column \"" + needed + "\" is missing");
+      return Status::Invalid("line " + std::to_string(header.line) + ": the column \"" + needed +
+                             "\" is missing");
     }
   }
   std::vector<Row> rows;
@@ -142,14 +147,17 @@ Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColum
     Row row;
     for (std::size_t f = 0; error.empty() && f < order.size(); ++f) {
       std::string why = order[f]->parse(rec.fields[f], row);
-      if (!why.empty()) error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + rec.fields[f] + "\")";
+      if (!why.empty())
+        error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + rec.fields[f] + "\")";
     }
     if (error.empty()) {
       if (std::string why = check(row); !why.empty()) error = at + ", " + why;
     }
     if (error.empty()) {
       auto [it, fresh] = numbers.emplace(row.number, rec.line);
-      if (!fresh) error = at + ", field \"number\": " + std::to_string(row.number) + " is already on line " + std::to_string(it->second);
+      if (!fresh)
+        error = at + ", field \"number\": " + std::to_string(row.number) + " is already on line " +
+                std::to_string(it->second);
     }
     if (!error.empty()) {
       if (bad++ == 0) first = error;
@@ -187,14 +195,16 @@ std::vector<std::string> Names(const std::vector<CsvColumn<Row>>& cols) {
 }  // namespace
 
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
-  return Parse<ItemRow>(text, ItemColumns(), "description", +[](const ItemRow& r) -> std::string {
-    return r.description.empty() ? "field \"description\": must not be empty" : "";
-  });
+  return Parse<ItemRow>(
+      text, ItemColumns(), "description", +[](const ItemRow& r) -> std::string {
+        return r.description.empty() ? "field \"description\": must not be empty" : "";
+      });
 }
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
-  return Parse<CustomerRow>(text, CustomerColumns(), "name", +[](const CustomerRow& r) -> std::string {
-    return r.name.size() < 2 ? "field \"name\": must have at least two characters" : "";
-  });
+  return Parse<CustomerRow>(
+      text, CustomerColumns(), "name", +[](const CustomerRow& r) -> std::string {
+        return r.name.size() < 2 ? "field \"name\": must have at least two characters" : "";
+      });
 }
 std::string ItemsToCsv(const std::vector<ItemRow>& items) { return Format(items, ItemColumns()); }
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers) {

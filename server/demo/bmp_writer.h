@@ -19,7 +19,9 @@ class Picture {
   void disc(int cx, int cy, int radius, Rgb24 c);
   // Upper-case letters, digits, space and a few signs; `scale` enlarges each dot.
   void text(int x, int y, const std::string& s, int scale, Rgb24 c);
-  static int textWidth(const std::string& s, int scale) { return static_cast<int>(s.size()) * 6 * scale - scale; }
+  static int textWidth(const std::string& s, int scale) {
+    return static_cast<int>(s.size()) * 6 * scale - scale;
+  }
   // The BMP file: BITMAPFILEHEADER, BITMAPINFOHEADER, bottom-up rows padded to 4 bytes.
   std::vector<std::uint8_t> bmp() const;
   int width() const { return w_; }

@@ -28,42 +28,78 @@ struct DemoItem {
 
 // Four items for each category 0-17, in category order.
 constexpr DemoItem kItems[18][4] = {
-    {{"Gin London Dry 70cl", 21.50, 1, 12, false, false}, {"Whisky Single Malt 70cl", 34.00, 1, 0, false, false},
-     {"Vodka 70cl", 17.99, 1, 9, false, false}, {"Rum Dark 70cl", 19.50, 1, 6, false, false}},
-    {{"Pale Ale 500ml", 2.20, 1, 48, false, false}, {"Lager 4x440ml", 4.75, 1, 30, false, false},
-     {"Stout 500ml", 2.40, 1, 24, false, false}, {"Cider 500ml", 2.10, 1, 36, false, false}},
-    {{"Cookbook Family Meals", 14.99, 0, 5, false, false}, {"Road Atlas", 9.99, 0, 7, false, false},
-     {"Crossword Puzzles", 3.99, 0, 20, false, false}, {"Children's Picture Book", 6.99, 0, 8, false, false}},
-    {{"Baked Beans 415g", 0.85, 0, 120, false, false}, {"Chopped Tomatoes 400g", 0.65, 0, 90, false, false},
-     {"Sweetcorn 326g", 0.90, 0, 60, false, false}, {"Tuna Chunks 145g", 1.35, 0, 75, false, false}},
-    {{"Birthday Card", 2.50, 1, 40, false, false}, {"Thank You Card", 1.95, 1, 25, false, false},
-     {"Wedding Card", 3.25, 1, 15, false, false}, {"Gift Wrap Roll", 1.50, 1, 30, false, false}},
-    {{"Ground Coffee 227g", 3.80, 0, 35, false, false}, {"Coffee Beans 1kg", 12.50, 0, 10, false, false},
-     {"Instant Coffee 200g", 5.25, 0, 22, false, false}, {"Coffee Pods x10", 3.50, 0, 40, false, true}},
-    {{"Ham Sliced per 100g", 1.60, 0, 5000, true, false}, {"Cheddar per 100g", 1.10, 0, 8000, true, false},
-     {"Olives per 100g", 1.45, 0, 3000, true, false}, {"Salami per 100g", 2.20, 0, 2500, true, false}},
-    {{"Orange Juice 1l", 1.40, 2, 50, false, false}, {"Sparkling Water 1.5l", 0.75, 2, 80, false, false},
-     {"Cola 2l", 1.85, 2, 60, false, false}, {"Lemonade 2l", 1.20, 2, 45, false, true}},
-    {{"Nature Documentary DVD", 9.99, 1, 6, false, false}, {"Comedy Classics DVD", 7.99, 1, 4, false, false},
-     {"Cartoon Favourites DVD", 5.99, 1, 9, false, false}, {"Concert Live Blu-ray", 12.99, 1, 0, false, false}},
-    {{"Garden Peas 900g", 1.60, 0, 40, false, false}, {"Vanilla Ice Cream 1l", 2.75, 0, 25, false, false},
-     {"Fish Fingers x10", 2.20, 0, 30, false, true}, {"Pizza Margherita", 2.90, 0, 18, false, false}},
-    {{"Apples per 100g", 0.25, 0, 20000, true, false}, {"Bananas per 100g", 0.18, 0, 15000, true, false},
-     {"Grapes per 100g", 0.45, 0, 6000, true, false}, {"Pineapple each", 1.50, 0, 0, false, false}},
-    {{"Hammer Claw 16oz", 8.99, 1, 8, false, false}, {"Screwdriver Set", 6.50, 1, 10, false, false},
-     {"Wood Screws x100", 3.20, 1, 25, false, false}, {"Duct Tape 50m", 4.10, 1, 14, false, false}},
-    {{"AA Batteries x4", 3.99, 1, 50, false, false}, {"Light Bulb LED", 2.99, 1, 30, false, false},
-     {"Umbrella Compact", 7.50, 1, 12, false, false}, {"Carrier Bag", 0.10, 0, 500, false, false}},
-    {{"Daily Newspaper", 1.20, 0, 30, false, false}, {"Notebook A5", 1.99, 1, 40, false, false},
-     {"Envelopes x50", 2.49, 1, 20, false, false}, {"Printer Paper A4", 4.99, 1, 15, false, false}},
-    {{"Popcorn Sweet 100g", 1.25, 1, 30, false, false}, {"Popcorn Salted 100g", 1.25, 1, 30, false, false},
-     {"Crisps Multipack", 2.30, 1, 25, false, false}, {"Tortilla Chips 200g", 1.60, 1, 20, false, false}},
-    {{"English Breakfast x80", 2.90, 0, 30, false, false}, {"Earl Grey x50", 2.40, 0, 20, false, false},
-     {"Green Tea x40", 2.10, 0, 15, false, false}, {"Peppermint Tea x20", 1.80, 0, 12, false, false}},
-    {{"Chocolate Bar 100g", 1.10, 1, 60, false, true}, {"Fruit Gums 150g", 0.99, 1, 40, false, false},
-     {"Toffee Bag 200g", 1.75, 1, 25, false, false}, {"Mints Roll", 0.60, 1, 80, false, false}},
-    {{"Red Wine Merlot 75cl", 7.99, 1, 24, false, false}, {"White Wine Chardonnay", 8.49, 1, 18, false, false},
-     {"Rosé Wine 75cl", 6.99, 1, 12, false, false}, {"Prosecco 75cl", 10.99, 1, 0, false, false}},
+    {{"Gin London Dry 70cl", 21.50, 1, 12, false, false},
+     {"Whisky Single Malt 70cl", 34.00, 1, 0, false, false},
+     {"Vodka 70cl", 17.99, 1, 9, false, false},
+     {"Rum Dark 70cl", 19.50, 1, 6, false, false}},
+    {{"Pale Ale 500ml", 2.20, 1, 48, false, false},
+     {"Lager 4x440ml", 4.75, 1, 30, false, false},
+     {"Stout 500ml", 2.40, 1, 24, false, false},
+     {"Cider 500ml", 2.10, 1, 36, false, false}},
+    {{"Cookbook Family Meals", 14.99, 0, 5, false, false},
+     {"Road Atlas", 9.99, 0, 7, false, false},
+     {"Crossword Puzzles", 3.99, 0, 20, false, false},
+     {"Children's Picture Book", 6.99, 0, 8, false, false}},
+    {{"Baked Beans 415g", 0.85, 0, 120, false, false},
+     {"Chopped Tomatoes 400g", 0.65, 0, 90, false, false},
+     {"Sweetcorn 326g", 0.90, 0, 60, false, false},
+     {"Tuna Chunks 145g", 1.35, 0, 75, false, false}},
+    {{"Birthday Card", 2.50, 1, 40, false, false},
+     {"Thank You Card", 1.95, 1, 25, false, false},
+     {"Wedding Card", 3.25, 1, 15, false, false},
+     {"Gift Wrap Roll", 1.50, 1, 30, false, false}},
+    {{"Ground Coffee 227g", 3.80, 0, 35, false, false},
+     {"Coffee Beans 1kg", 12.50, 0, 10, false, false},
+     {"Instant Coffee 200g", 5.25, 0, 22, false, false},
+     {"Coffee Pods x10", 3.50, 0, 40, false, true}},
+    {{"Ham Sliced per 100g", 1.60, 0, 5000, true, false},
+     {"Cheddar per 100g", 1.10, 0, 8000, true, false},
+     {"Olives per 100g", 1.45, 0, 3000, true, false},
+     {"Salami per 100g", 2.20, 0, 2500, true, false}},
+    {{"Orange Juice 1l", 1.40, 2, 50, false, false},
+     {"Sparkling Water 1.5l", 0.75, 2, 80, false, false},
+     {"Cola 2l", 1.85, 2, 60, false, false},
+     {"Lemonade 2l", 1.20, 2, 45, false, true}},
+    {{"Nature Documentary DVD", 9.99, 1, 6, false, false},
+     {"Comedy Classics DVD", 7.99, 1, 4, false, false},
+     {"Cartoon Favourites DVD", 5.99, 1, 9, false, false},
+     {"Concert Live Blu-ray", 12.99, 1, 0, false, false}},
+    {{"Garden Peas 900g", 1.60, 0, 40, false, false},
+     {"Vanilla Ice Cream 1l", 2.75, 0, 25, false, false},
+     {"Fish Fingers x10", 2.20, 0, 30, false, true},
+     {"Pizza Margherita", 2.90, 0, 18, false, false}},
+    {{"Apples per 100g", 0.25, 0, 20000, true, false},
+     {"Bananas per 100g", 0.18, 0, 15000, true, false},
+     {"Grapes per 100g", 0.45, 0, 6000, true, false},
+     {"Pineapple each", 1.50, 0, 0, false, false}},
+    {{"Hammer Claw 16oz", 8.99, 1, 8, false, false},
+     {"Screwdriver Set", 6.50, 1, 10, false, false},
+     {"Wood Screws x100", 3.20, 1, 25, false, false},
+     {"Duct Tape 50m", 4.10, 1, 14, false, false}},
+    {{"AA Batteries x4", 3.99, 1, 50, false, false},
+     {"Light Bulb LED", 2.99, 1, 30, false, false},
+     {"Umbrella Compact", 7.50, 1, 12, false, false},
+     {"Carrier Bag", 0.10, 0, 500, false, false}},
+    {{"Daily Newspaper", 1.20, 0, 30, false, false},
+     {"Notebook A5", 1.99, 1, 40, false, false},
+     {"Envelopes x50", 2.49, 1, 20, false, false},
+     {"Printer Paper A4", 4.99, 1, 15, false, false}},
+    {{"Popcorn Sweet 100g", 1.25, 1, 30, false, false},
+     {"Popcorn Salted 100g", 1.25, 1, 30, false, false},
+     {"Crisps Multipack", 2.30, 1, 25, false, false},
+     {"Tortilla Chips 200g", 1.60, 1, 20, false, false}},
+    {{"English Breakfast x80", 2.90, 0, 30, false, false},
+     {"Earl Grey x50", 2.40, 0, 20, false, false},
+     {"Green Tea x40", 2.10, 0, 15, false, false},
+     {"Peppermint Tea x20", 1.80, 0, 12, false, false}},
+    {{"Chocolate Bar 100g", 1.10, 1, 60, false, true},
+     {"Fruit Gums 150g", 0.99, 1, 40, false, false},
+     {"Toffee Bag 200g", 1.75, 1, 25, false, false},
+     {"Mints Roll", 0.60, 1, 80, false, false}},
+    {{"Red Wine Merlot 75cl", 7.99, 1, 24, false, false},
+     {"White Wine Chardonnay", 8.49, 1, 18, false, false},
+     {"Rosé Wine 75cl", 6.99, 1, 12, false, false},
+     {"Prosecco 75cl", 10.99, 1, 0, false, false}},
 };
 
 constexpr const char* kCodes[18] = {"ALC", "BEE", "BOO", "CAN", "CAR", "COF", "DEL", "DRI", "DVD",
@@ -77,7 +113,8 @@ constexpr Rgb24 Hue(int i) {
   return kPalette[i % 12];
 }
 
-std::vector<std::uint8_t> Tile(int size, Rgb24 colour, const std::string& top, const std::string& bottom) {
+std::vector<std::uint8_t> Tile(int size, Rgb24 colour, const std::string& top,
+                               const std::string& bottom) {
   const Rgb24 white{255, 255, 255}, dark{30, 30, 30};
   Picture p(size, size, white);
   p.fill(0, 0, size, size, dark);
@@ -104,24 +141,39 @@ struct DemoCustomer {
 };
 
 constexpr DemoCustomer kCustomers[10] = {
-    {"ACME BUILDERS LTD", "4 QUARRY LANE", "NORTHSIDE", "MILLTOWN", "MT1 4QL", "01234 100200", "JOHN STONE", 5000, 420.50, 4, 1},
-    {"BAKER JANE", "17 ELM ROAD", "WESTFIELD", "MILLTOWN", "MT2 7ER", "01234 555123", "", 500, 0, 1, 1},
-    {"CORNER CAFE", "1 MARKET SQUARE", "TOWN CENTRE", "MILLTOWN", "MT1 1MS", "01234 222333", "ANNA CORNER", 2000, 156.20, 3, 1},
-    {"DAVIES PETER", "88 HILL VIEW", "UPPER GREEN", "BROOKVILLE", "BV3 8HV", "01235 404040", "", 750, 35.00, 2, 1},
-    {"EVANS & SONS", "UNIT 5 MILL ESTATE", "RIVERSIDE", "MILLTOWN", "MT4 5ME", "01234 909090", "GARETH EVANS", 3000, 980.00, 5, 1},
-    {"FOSTER MARY", "3 CHURCH WALK", "OLD TOWN", "MILLTOWN", "MT1 3CW", "01234 777888", "", 300, 0, 1, 1},
-    {"GREEN GROCERS CO", "22 STATION ROAD", "EASTGATE", "BROOKVILLE", "BV1 2SR", "01235 616161", "TOM GREEN", 2500, 0, 6, 1},
-    {"HUGHES ROBERT", "9 MEADOW CLOSE", "SOUTHBANK", "MILLTOWN", "MT3 9MC", "01234 313131", "", 1000, 12.75, 2, 1},
-    {"ST MARY'S CHARITY", "THE VESTRY", "OLD TOWN", "MILLTOWN", "MT1 3SM", "01234 121212", "REV. CLARKE", 1500, 60.00, 4, 0},
-    {"TAYLOR SUSAN", "41 PARK AVENUE", "NORTHSIDE", "MILLTOWN", "MT1 4PA", "01234 464646", "", 800, 0, 3, 1},
+    {"ACME BUILDERS LTD", "4 QUARRY LANE", "NORTHSIDE", "MILLTOWN", "MT1 4QL", "01234 100200",
+     "JOHN STONE", 5000, 420.50, 4, 1},
+    {"BAKER JANE", "17 ELM ROAD", "WESTFIELD", "MILLTOWN", "MT2 7ER", "01234 555123", "", 500, 0, 1,
+     1},
+    {"CORNER CAFE", "1 MARKET SQUARE", "TOWN CENTRE", "MILLTOWN", "MT1 1MS", "01234 222333",
+     "ANNA CORNER", 2000, 156.20, 3, 1},
+    {"DAVIES PETER", "88 HILL VIEW", "UPPER GREEN", "BROOKVILLE", "BV3 8HV", "01235 404040", "",
+     750, 35.00, 2, 1},
+    {"EVANS & SONS", "UNIT 5 MILL ESTATE", "RIVERSIDE", "MILLTOWN", "MT4 5ME", "01234 909090",
+     "GARETH EVANS", 3000, 980.00, 5, 1},
+    {"FOSTER MARY", "3 CHURCH WALK", "OLD TOWN", "MILLTOWN", "MT1 3CW", "01234 777888", "", 300, 0,
+     1, 1},
+    {"GREEN GROCERS CO", "22 STATION ROAD", "EASTGATE", "BROOKVILLE", "BV1 2SR", "01235 616161",
+     "TOM GREEN", 2500, 0, 6, 1},
+    {"HUGHES ROBERT", "9 MEADOW CLOSE", "SOUTHBANK", "MILLTOWN", "MT3 9MC", "01234 313131", "",
+     1000, 12.75, 2, 1},
+    {"ST MARY'S CHARITY", "THE VESTRY", "OLD TOWN", "MILLTOWN", "MT1 3SM", "01234 121212",
+     "REV. CLARKE", 1500, 60.00, 4, 0},
+    {"TAYLOR SUSAN", "41 PARK AVENUE", "NORTHSIDE", "MILLTOWN", "MT1 4PA", "01234 464646", "", 800,
+     0, 3, 1},
 };
 
 constexpr std::pair<const char*, const char*> kSettings[] = {
-    {"heading1", "Orvo Demo Shop"},        {"heading2", "12 High Street"},
-    {"heading3", "Milltown MT1 2AB"},      {"heading4", "Tel 01234 567890"},
-    {"heading6", "VAT No 123 4567 89"},    {"currency_symbol", "£"},
-    {"tax1_name", "VAT"},                  {"tax1_rate", "2000"},
-    {"current_category", "18"},            {"receipt_footer", "Thank you for shopping with us!"},
+    {"heading1", "Orvo Demo Shop"},
+    {"heading2", "12 High Street"},
+    {"heading3", "Milltown MT1 2AB"},
+    {"heading4", "Tel 01234 567890"},
+    {"heading6", "VAT No 123 4567 89"},
+    {"currency_symbol", "£"},
+    {"tax1_name", "VAT"},
+    {"tax1_rate", "2000"},
+    {"current_category", "18"},
+    {"receipt_footer", "Thank you for shopping with us!"},
 };
 
 constexpr const char* kOperatorNames[5] = {"Administrator", "Manager", "Alice", "Bob", "Carol"};
@@ -172,7 +224,8 @@ Result<DemoShop> MakeDemoShop(const std::string& dir) {
       item.weight = d.weightPriced ? 100 : 0;
       item.alternateFree = d.alternateFree;
       char sku[24];
-      std::snprintf(sku, sizeof sku, "50%03d%05lld", 120 + cat, static_cast<long long>(item.number));
+      std::snprintf(sku, sizeof sku, "50%03d%05lld", 120 + cat,
+                    static_cast<long long>(item.number));
       item.sku[0] = sku;
       std::snprintf(sku, sizeof sku, "%s%02d", kCodes[cat], k + 1);
       item.sku[1] = sku;
@@ -188,7 +241,9 @@ Result<DemoShop> MakeDemoShop(const std::string& dir) {
       item.notes = d.weightPriced ? "Price per 100 g; weigh at the till" : "";
       if (item.ownPicture) {
         const std::string path = demo.pictureFolder + "/m" + std::to_string(item.number) + ".bmp";
-        if (Status s = WriteFile(path, Tile(48, Hue(cat + 5), kCodes[cat], std::to_string(item.number))); !s.ok()) {
+        if (Status s =
+                WriteFile(path, Tile(48, Hue(cat + 5), kCodes[cat], std::to_string(item.number)));
+            !s.ok()) {
           return s;
         }
         ++demo.pictures;

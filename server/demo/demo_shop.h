@@ -11,8 +11,8 @@
 namespace orvo {
 
 struct DemoShop {
-  std::string database;       // DIR/shop.db
-  std::string pictureFolder;  // DIR/pictures
+  std::string database;                // DIR/shop.db
+  std::string pictureFolder;           // DIR/pictures
   std::vector<OperatorRow> operators;  // with their freshly drawn PINs
   std::size_t items = 0, customers = 0, pictures = 0;
 };

@@ -7,7 +7,8 @@
 
 namespace orvo {
 
-Checkpointer::Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { loop(); }) {}
+Checkpointer::Checkpointer(std::string path)
+    : path_(std::move(path)), thread_([this] { loop(); }) {}
 
 Checkpointer::~Checkpointer() {
   {
@@ -23,7 +24,8 @@ void Checkpointer::loop() {
   if (!db.ok()) return;  // the writer's own checkpoint at close still runs
   std::unique_lock lock(mu_);
   for (;;) {
-    const bool stop = wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
+    const bool stop =
+        wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
     lock.unlock();
     db->exec("PRAGMA wal_checkpoint(PASSIVE)");
     lock.lock();

@@ -9,7 +9,9 @@ constexpr std::size_t kAnswerDirectly = 2;
 }  // namespace
 
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer)
-    : writer_(std::move(writer)), answerThread_([this] { answerLoop(); }), thread_([this] { loop(); }) {}
+    : writer_(std::move(writer)),
+      answerThread_([this] { answerLoop(); }),
+      thread_([this] { loop(); }) {}
 
 CommitQueue::~CommitQueue() {
   {
@@ -63,7 +65,8 @@ void CommitQueue::answerLoop() {
     Answered done = std::move(answered_.front());
     answered_.pop_front();
     lock.unlock();
-    for (std::size_t i = 0; i < done.batch.size(); ++i) done.batch[i].answer.set_value(done.answers[i]);
+    for (std::size_t i = 0; i < done.batch.size(); ++i)
+      done.batch[i].answer.set_value(done.answers[i]);
     lock.lock();
   }
 }
@@ -84,7 +87,8 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
   answerWake_.notify_one();
 }
 
-bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<std::int64_t>& answers) {
+bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
+                           std::vector<std::int64_t>& answers) {
   Connection& c = *writer_;
   auto exec = [&c](const char* sql) {
     auto s = c.stmt(sql);

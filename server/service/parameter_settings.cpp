@@ -16,7 +16,8 @@ using K = SettingKind;
 constexpr std::size_t Opt(int i) { return 1360 + 8 * static_cast<std::size_t>(i); }
 constexpr std::size_t OptLong(int i) { return 40630 + 4 * static_cast<std::size_t>(i); }
 constexpr std::size_t CategoryAt(int c) {
-  return c <= 8 ? 486 + 3 * static_cast<std::size_t>(c + 1) : 1862 + 3 * static_cast<std::size_t>(c - 9);
+  return c <= 8 ? 486 + 3 * static_cast<std::size_t>(c + 1)
+                : 1862 + 3 * static_cast<std::size_t>(c - 9);
 }
 
 constexpr SettingSpec kSpecs[] = {
@@ -30,7 +31,8 @@ constexpr SettingSpec kSpecs[] = {
     {"heading8", 420, K::kText, 60, "", "heading line 8 (not printed)"},
     {"currency_symbol", 1848, K::kText, 6, "", "currency symbol on receipts"},
     {"second_currency_symbol", 480, K::kText, 6, "", "second currency symbol"},
-    {"second_currency_shown", OptLong(kOptSecondCurrency), K::kLong, 0, "0", "show the second currency"},
+    {"second_currency_shown", OptLong(kOptSecondCurrency), K::kLong, 0, "0",
+     "show the second currency"},
     {"second_currency_rate", 41446, K::kFloat, 0, "0", "second currency rate"},
     {"tax1_name", 1862 + 27, K::kText, 6, "TAX 1", "name of tax 1"},
     {"tax2_name", 1862 + 33, K::kText, 7, "TAX 2", "name of tax 2"},
@@ -39,28 +41,42 @@ constexpr SettingSpec kSpecs[] = {
     {"tax2_charged", Opt(kOptTax2Charged), K::kHyper, 0, "0", "tax 2 charged"},
     {"tax2_rate", Opt(kOptTax2Rate), K::kHyper, 0, "0", "tax 2 rate, hundredths of a percent"},
     {"tax2_on_tax1", Opt(kOptTax2OnTax1), K::kHyper, 0, "0", "tax 2 charged on price plus tax 1"},
-    {"tax1_threshold_mode", OptLong(kOptTax1Threshold), K::kLong, 0, "0", "2 = tax 1 only above the threshold"},
+    {"tax1_threshold_mode", OptLong(kOptTax1Threshold), K::kLong, 0, "0",
+     "2 = tax 1 only above the threshold"},
     {"tax1_threshold", 41430, K::kFloat, 0, "0", "tax 1 threshold amount"},
-    {"sell_out_of_stock", Opt(kOptSellOutOfStock), K::kHyper, 0, "0", "items may be sold when out of stock"},
+    {"sell_out_of_stock", Opt(kOptSellOutOfStock), K::kHyper, 0, "0",
+     "items may be sold when out of stock"},
     {"initial_till", 3822, K::kFloat, 0, "100", "cash in the drawer at the start of the day"},
     {"current_category", OptLong(kOptCategory), K::kLong, 0, "14", "category shown at start, 0-18"},
     {"receipt_footer", 39322, K::kText, 254, "Always happy to help!", "receipt footer"},
     {"footer_wrapped", OptLong(kOptFooterWrap), K::kLong, 0, "0", "receipt footer word-wrapped"},
-    {"receipt_short_descriptions", OptLong(kOptCutDescriptions), K::kLong, 0, "0", "descriptions cut to 20 characters"},
-    {"receipt_logo_full_width", OptLong(kOptLogoFullWidth), K::kLong, 0, "0", "2 = receipt logo at full width"},
+    {"receipt_short_descriptions", OptLong(kOptCutDescriptions), K::kLong, 0, "0",
+     "descriptions cut to 20 characters"},
+    {"receipt_logo_full_width", OptLong(kOptLogoFullWidth), K::kLong, 0, "0",
+     "2 = receipt logo at full width"},
     {"show_print_dialog", Opt(kOptShowPrintDialog), K::kHyper, 0, "0", "1 = show the print dialog"},
-    {"manual_customer_number", Opt(kOptManualCustomerNumber), K::kHyper, 0, "0", "operator types new customer numbers"},
-    {"customer_pick_list", Opt(kOptCustomerPickList), K::kHyper, 0, "0", "customer name search shows a pick list"},
-    {"inventory_pick_list", Opt(kOptInventoryList), K::kHyper, 0, "0", "item searches use the pick list"},
+    {"manual_customer_number", Opt(kOptManualCustomerNumber), K::kHyper, 0, "0",
+     "operator types new customer numbers"},
+    {"customer_pick_list", Opt(kOptCustomerPickList), K::kHyper, 0, "0",
+     "customer name search shows a pick list"},
+    {"inventory_pick_list", Opt(kOptInventoryList), K::kHyper, 0, "0",
+     "item searches use the pick list"},
     {"trade_prices", Opt(kOptTradePrices), K::kHyper, 0, "0", "2 = trade prices in force"},
-    {"trade_switch_guard", Opt(kOptTradeSwitchGuard), K::kHyper, 0, "0", "2 = only operators 1 and 2 switch trade prices"},
-    {"discount_guard", Opt(kOptDiscountGuard), K::kHyper, 0, "0", "2 = only operators 1 and 2 give discounts"},
-    {"adjust_price_guard", Opt(kOptAdjustPriceGuard), K::kHyper, 0, "0", "2 = only operators 1 and 2 adjust prices"},
-    {"refund_guard", OptLong(kOptRefundGuard), K::kLong, 0, "0", "2 = only operators 1 and 2 refund"},
-    {"cost_guard", OptLong(kOptCostSetting), K::kLong, 0, "0", "non-zero = only operators 1 and 2 see cost prices"},
+    {"trade_switch_guard", Opt(kOptTradeSwitchGuard), K::kHyper, 0, "0",
+     "2 = only operators 1 and 2 switch trade prices"},
+    {"discount_guard", Opt(kOptDiscountGuard), K::kHyper, 0, "0",
+     "2 = only operators 1 and 2 give discounts"},
+    {"adjust_price_guard", Opt(kOptAdjustPriceGuard), K::kHyper, 0, "0",
+     "2 = only operators 1 and 2 adjust prices"},
+    {"refund_guard", OptLong(kOptRefundGuard), K::kLong, 0, "0",
+     "2 = only operators 1 and 2 refund"},
+    {"cost_guard", OptLong(kOptCostSetting), K::kLong, 0, "0",
+     "non-zero = only operators 1 and 2 see cost prices"},
     {"code_entry_mode", OptLong(kOptCodeEntry), K::kLong, 0, "0", "2 = entries are item codes"},
-    {"discount_with_tax", OptLong(kOptDiscountWithTax), K::kLong, 0, "0", "whole-sale discount on the total with tax"},
-    {"lines_item_number", OptLong(kOptLinesItemNumber), K::kLong, 0, "0", "basket lines begin with the item number"},
+    {"discount_with_tax", OptLong(kOptDiscountWithTax), K::kLong, 0, "0",
+     "whole-sale discount on the total with tax"},
+    {"lines_item_number", OptLong(kOptLinesItemNumber), K::kLong, 0, "0",
+     "basket lines begin with the item number"},
     {"tooltips_off", OptLong(kOptTooltipsOff), K::kLong, 0, "0", "main window tooltips off"},
     {"category_code0", CategoryAt(0), K::kCode3, 3, "ALC", "code of category 0"},
     {"category_code1", CategoryAt(1), K::kCode3, 3, "BEE", "code of category 1"},
@@ -97,7 +113,8 @@ constexpr SettingSpec kSpecs[] = {
     {"terms7_credit", Opt(27), K::kHyper, 0, "7", "credit period code of terms 7"},
     {"terms8_credit", Opt(28), K::kHyper, 0, "8", "credit period code of terms 8"},
     // Defaults of till-local members: each till keeps its own value after the first fetch.
-    {"download_pictures", Opt(kOptTransferPictures), K::kHyper, 0, "1", "tills download item pictures"},
+    {"download_pictures", Opt(kOptTransferPictures), K::kHyper, 0, "1",
+     "tills download item pictures"},
     {"pole_idle_text", 33794, K::kText, 32, "Next customer", "pole display idle text"},
 };
 
@@ -112,7 +129,8 @@ bool ParseFloat(const std::string& s, float& v) {
   double d = 0;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, d);
-  if (ec != std::errc() || p != end || s.empty() || !std::isfinite(d) || std::fabs(d) > 1e9) return false;
+  if (ec != std::errc() || p != end || s.empty() || !std::isfinite(d) || std::fabs(d) > 1e9)
+    return false;
   v = static_cast<float>(d);
   return true;
 }

@@ -21,7 +21,7 @@ struct SettingSpec {
   const char* name;
   std::size_t offset;  // in the Parameters record
   SettingKind kind;
-  std::size_t size;    // bytes of a text field
+  std::size_t size;  // bytes of a text field
   const char* defaultValue;
   const char* help;
 };

@@ -146,14 +146,15 @@ bool FromTransactionRecord(const TransactionRecord& rec, bool refund, Transactio
   t.customer = rec.customerNumber;
   t.clerk = rec.clerk;
   std::string road;
-  const bool texts = FieldText(rec.computerName, t.computer) && FieldText(rec.paymentType, t.paymentType) &&
-                     FieldText(rec.time, t.tillTime) && FieldText(rec.date, t.tillDate) &&
-                     FieldText(rec.note, t.note) && FieldText(rec.customerName, t.customerName) &&
+  const bool texts = FieldText(rec.computerName, t.computer) &&
+                     FieldText(rec.paymentType, t.paymentType) && FieldText(rec.time, t.tillTime) &&
+                     FieldText(rec.date, t.tillDate) && FieldText(rec.note, t.note) &&
+                     FieldText(rec.customerName, t.customerName) &&
                      FieldText(rec.customerRoad, road) && FieldText(rec.customerArea, road) &&
                      FieldText(rec.customerTown, road) && FieldText(rec.customerPostCode, road) &&
                      FieldText(rec.customerTelephone, road);
   if (!texts) return false;
-  const float totals[] = {rec.totalNonTaxable, rec.totalTaxable, rec.subtotal, rec.totalTax1,
+  const float totals[] = {rec.totalNonTaxable, rec.totalTaxable, rec.subtotal,   rec.totalTax1,
                           rec.totalTax2,       rec.totalCost,    rec.grandTotal, rec.totalDiscount,
                           rec.paidCash,        rec.paidEft,      rec.paidOther,  rec.paidCheque,
                           rec.balanceBefore,   rec.balanceAfter};
@@ -182,7 +183,7 @@ bool FromTransactionRecord(const TransactionRecord& rec, bool refund, Transactio
     TransactionLineRow line;
     line.item = rec.itemNumbers[i];
     if (!FieldText(rec.descriptions[i], line.description)) return false;
-    const float amounts[] = {rec.nonTaxable[i], rec.taxable[i], rec.tax1[i], rec.tax2[i],
+    const float amounts[] = {rec.nonTaxable[i], rec.taxable[i],  rec.tax1[i],     rec.tax2[i],
                              rec.cost[i],       rec.discount[i], rec.lineTotal[i]};
     for (float v : amounts) {
       if (!Finite(v)) return false;
@@ -214,10 +215,11 @@ std::string TransactionFingerprint(const TransactionRecord& rec) {
     const std::string text = ReadText(rec.descriptions[i]);
     add(text.c_str(), text.size() + 1);  // the text only: bytes after the NUL are unspecified
   }
-  for (std::size_t array : {offsetof(TransactionRecord, nonTaxable), offsetof(TransactionRecord, taxable),
-                            offsetof(TransactionRecord, tax1), offsetof(TransactionRecord, tax2),
-                            offsetof(TransactionRecord, cost), offsetof(TransactionRecord, discount),
-                            offsetof(TransactionRecord, lineTotal)}) {
+  for (std::size_t array :
+       {offsetof(TransactionRecord, nonTaxable), offsetof(TransactionRecord, taxable),
+        offsetof(TransactionRecord, tax1), offsetof(TransactionRecord, tax2),
+        offsetof(TransactionRecord, cost), offsetof(TransactionRecord, discount),
+        offsetof(TransactionRecord, lineTotal)}) {
     add(base + array, 4 * static_cast<std::size_t>(count));
   }
   add(base + offsetof(TransactionRecord, totalNonTaxable), 8 * 4);  // the eight totals

@@ -107,7 +107,6 @@ void FillPage(ButtonPage& io, const std::vector<ItemRow>& items) {
   if (!items.empty()) io.position = items.front().number;
 }
 
-
 // Units of each item in the sale's lines.
 std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   std::map<std::int64_t, std::int64_t> units;
@@ -126,7 +125,7 @@ ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connecti
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (sodium_init() < 0) return Status::IoError("cannot initialise libsodium");
-  struct stat st{};
+  struct stat st {};
   if (::stat(options.database.c_str(), &st) != 0) {
     return Status::NotFound("no shop database " + options.database + " (make one with init)");
   }
@@ -136,8 +135,8 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
-  return std::unique_ptr<ShopServer>(new ShopServer(
-      options, *vault, std::make_unique<Connection>(std::move(writer).value())));
+  return std::unique_ptr<ShopServer>(
+      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value())));
 }
 
 Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
@@ -226,7 +225,7 @@ Status ShopServer::pictureChunk(PictureChunk& io) {
   const std::string path = options_.pictureFolder + "/" + name;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Status::Ok();
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
     ::close(fd);
     return Status::Ok();
@@ -239,7 +238,8 @@ Status ShopServer::pictureChunk(PictureChunk& io) {
   const std::int64_t want = std::min<std::int64_t>(PictureChunk::kChunkSize, size - offset);
   std::int64_t got = 0;
   while (got < want) {
-    const ssize_t n = ::pread(fd, io.data + got, static_cast<std::size_t>(want - got), offset + got);
+    const ssize_t n =
+        ::pread(fd, io.data + got, static_cast<std::size_t>(want - got), offset + got);
     if (n <= 0) break;
     got += n;
   }
@@ -284,7 +284,8 @@ Status ShopServer::nextButtonPage(ButtonPage& io) {
   if (direction == ButtonPage::kDirectionNext) {
     auto items = ItemsFrom(**c, category, position, 2 * ButtonPage::kButtons);
     if (!items.ok()) return items.status();
-    if (items->size() > ButtonPage::kButtons) page.assign(items->begin() + ButtonPage::kButtons, items->end());
+    if (items->size() > ButtonPage::kButtons)
+      page.assign(items->begin() + ButtonPage::kButtons, items->end());
   } else {
     auto items = ItemsBefore(**c, category, position, ButtonPage::kButtons);
     if (!items.ok()) return items.status();
@@ -376,7 +377,8 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
           auto found = CustomerByNumber(c, t->customer);
           if (!found.ok()) return found.status();
           if (!*found) {
-            return CommitQueue::Answer{refund ? answer::kRefundInvalidCustomer : answer::kSaleInvalidCustomer};
+            return CommitQueue::Answer{refund ? answer::kRefundInvalidCustomer
+                                              : answer::kSaleInvalidCustomer};
           }
           customer = std::move(*found);
         }
@@ -390,7 +392,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
         for (const auto& [item, n] : units) {
           auto have = stock.stock(c, item);
           if (!have.ok()) return have.status();
-          if (!*have) return CommitQueue::Answer{refund ? answer::kRefundInvalidItem : answer::kSaleUnknownItem};
+          if (!*have)
+            return CommitQueue::Answer{refund ? answer::kRefundInvalidItem
+                                              : answer::kSaleUnknownItem};
           if (!allowShort && **have < n) return CommitQueue::Answer{answer::kSaleOutOfStock};
         }
         auto number = NextTransactionNumber(c);

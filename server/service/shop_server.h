@@ -9,9 +9,6 @@
 #include <string>
 
 #include "platform/base/status.h"
-#include "service/checkpointer.h"
-#include "service/commit_queue.h"
-#include "service/reader_pool.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -19,6 +16,9 @@
 #include "serverlink/parameters_record.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/transaction_record.h"
+#include "service/checkpointer.h"
+#include "service/commit_queue.h"
+#include "service/reader_pool.h"
 #include "shop/pin_vault.h"
 
 namespace orvo {
@@ -30,8 +30,8 @@ inline constexpr std::int32_t kInvalid = 1;  // "Invalid number": a malformed re
 inline constexpr std::int32_t kCustomerInUse = 3, kCustomerGone = 3, kCustomerFileError = 4;
 inline constexpr std::int32_t kSaleInvalidCustomer = 2, kSaleUnknownItem = 4, kSaleOutOfStock = 5,
                               kSaleFileError = 6;
-inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3, kRefundFileError = 5,
-                              kRefundInvalidItem = 8, kRefundNoCustomer = 10;
+inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3,
+                              kRefundFileError = 5, kRefundInvalidItem = 8, kRefundNoCustomer = 10;
 inline constexpr std::int32_t kNumberOffset = 21;
 }  // namespace answer
 

@@ -20,7 +20,9 @@ Status ShopService::itemLookup(const ItemLookupRequest& req, ItemRecord& out) {
 Status ShopService::customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) {
   return Take(shop_.customerLookup(req), out);
 }
-Status ShopService::getParameters(ParametersRecord& out) { return Take(shop_.getParameters(), out); }
+Status ShopService::getParameters(ParametersRecord& out) {
+  return Take(shop_.getParameters(), out);
+}
 Status ShopService::nextCustomerNumber(CustomerNumberText& out) {
   return Take(shop_.nextCustomerNumber(), out);
 }

@@ -1,8 +1,8 @@
 // The shop server as the RPC skeleton's OrvoService: each operation answered from ShopServer.
 #pragma once
 
-#include "service/shop_server.h"
 #include "serverlink/orvo_service.h"
+#include "service/shop_server.h"
 
 namespace orvo {
 

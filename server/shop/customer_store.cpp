@@ -6,11 +6,11 @@
 namespace orvo {
 namespace {
 
-#define CUSTOMER_COLUMNS                                                                      \
-  "number, name, road, area, town, post_code, telephone, extension, telephone2, fax, "        \
-  "ship_name, ship_road, ship_area, ship_town, ship_post_code, contact, notes, "              \
-  "customer_group, comment, comment2, card1, card1_expiry, card2, card2_expiry, email, "      \
-  "terms, tax_code, balance, credit_limit, total_purchases, transactions, last_reference, "   \
+#define CUSTOMER_COLUMNS                                                                    \
+  "number, name, road, area, town, post_code, telephone, extension, telephone2, fax, "      \
+  "ship_name, ship_road, ship_area, ship_town, ship_post_code, contact, notes, "            \
+  "customer_group, comment, comment2, card1, card1_expiry, card2, card2_expiry, email, "    \
+  "terms, tax_code, balance, credit_limit, total_purchases, transactions, last_reference, " \
   "origination, last_used, last_payment"
 
 // The text members in column order (after number).
@@ -21,9 +21,10 @@ std::string CustomerRow::*const kTexts[] = {
     &CustomerRow::shipName,  &CustomerRow::shipRoad,     &CustomerRow::shipArea,
     &CustomerRow::shipTown,  &CustomerRow::shipPostCode, &CustomerRow::contact,
     &CustomerRow::notes};
-std::string CustomerRow::*const kTexts2[] = {
-    &CustomerRow::comment, &CustomerRow::comment2,    &CustomerRow::card1, &CustomerRow::card1Expiry,
-    &CustomerRow::card2,   &CustomerRow::card2Expiry, &CustomerRow::email};
+std::string CustomerRow::*const kTexts2[] = {&CustomerRow::comment, &CustomerRow::comment2,
+                                             &CustomerRow::card1,   &CustomerRow::card1Expiry,
+                                             &CustomerRow::card2,   &CustomerRow::card2Expiry,
+                                             &CustomerRow::email};
 std::string CustomerRow::*const kTexts3[] = {&CustomerRow::origination, &CustomerRow::lastUsed,
                                              &CustomerRow::lastPayment};
 
@@ -66,14 +67,16 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
                                                   std::int64_t after) {
   const std::string fold = FoldUtf8(partUtf8);
   if (after <= 0) {
-    auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers WHERE instr(name_fold, ?1) > 0 "
+    auto s = c.stmt("SELECT " CUSTOMER_COLUMNS
+                    " FROM customers WHERE instr(name_fold, ?1) > 0 "
                     "ORDER BY name_fold, number LIMIT 1");
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, fold.data(), fold.size());
     return One(*s);
   }
   auto s = c.stmt(
-      "SELECT " CUSTOMER_COLUMNS " FROM customers WHERE instr(name_fold, ?1) > 0 AND "
+      "SELECT " CUSTOMER_COLUMNS
+      " FROM customers WHERE instr(name_fold, ?1) > 0 AND "
       "(name_fold, number) > (SELECT coalesce((SELECT name_fold FROM customers WHERE number = "
       "?2), x''), ?2) ORDER BY name_fold, number LIMIT 1");
   if (!s.ok()) return s.status();
@@ -92,7 +95,8 @@ Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
 }
 
 Status UpsertCustomer(Connection& c, const CustomerRow& r) {
-  auto s = c.stmt("INSERT OR REPLACE INTO customers(" CUSTOMER_COLUMNS ", name_fold) VALUES(?1, "
+  auto s = c.stmt("INSERT OR REPLACE INTO customers(" CUSTOMER_COLUMNS
+                  ", name_fold) VALUES(?1, "
                   "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
                   "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, "
                   "?34, ?35, ?36)");
@@ -111,8 +115,9 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
 }
 
 Status UpdateCustomerAccount(Connection& c, const CustomerRow& r) {
-  auto s = c.stmt("UPDATE customers SET balance = ?2, total_purchases = ?3, transactions = ?4, "
-                  "last_reference = ?5, last_used = ?6 WHERE number = ?1");
+  auto s = c.stmt(
+      "UPDATE customers SET balance = ?2, total_purchases = ?3, transactions = ?4, "
+      "last_reference = ?5, last_used = ?6 WHERE number = ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, r.number).bind(2, r.balance).bind(3, r.totalPurchases).bind(4, r.transactions);
   (*s)->bind(5, r.lastReference).bind(6, r.lastUsed);

@@ -6,10 +6,10 @@
 namespace orvo {
 namespace {
 
-#define ITEM_COLUMNS                                                                          \
-  "number, description, sku1, sku2, sku3, sku4, order_code, category, retail_price, "        \
-  "trade_price, cost_price, tax_code, stock, restock_level, min_order, order_quantity, "      \
-  "on_order, committed, delivery_lead, labels, delivery_charge, weight, weight_priced, "      \
+#define ITEM_COLUMNS                                                                     \
+  "number, description, sku1, sku2, sku3, sku4, order_code, category, retail_price, "    \
+  "trade_price, cost_price, tax_code, stock, restock_level, min_order, order_quantity, " \
+  "on_order, committed, delivery_lead, labels, delivery_charge, weight, weight_priced, " \
   "stock_picture, own_picture, alternate_free, round_down, sale_or_return, date_added, notes"
 
 ItemRow ReadItem(const SqliteStmt& s) {
@@ -88,7 +88,8 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
   const std::string fold = FoldUtf8(prefixUtf8);
   const std::string end = PrefixEnd(fold);
   if (after <= 0) {
-    auto s = c.stmt("SELECT " ITEM_COLUMNS " FROM items WHERE description_fold >= ?1 AND "
+    auto s = c.stmt("SELECT " ITEM_COLUMNS
+                    " FROM items WHERE description_fold >= ?1 AND "
                     "description_fold < ?2 ORDER BY description_fold, number LIMIT 1");
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, fold.data(), fold.size()).bindBlob(2, end.data(), end.size());
@@ -97,7 +98,8 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
   // Continue after item `after` in (description, number) order; if that item no longer
   // matches, continue after its place in the order all the same.
   auto s = c.stmt(
-      "SELECT " ITEM_COLUMNS " FROM items WHERE description_fold >= ?1 AND description_fold < ?2 "
+      "SELECT " ITEM_COLUMNS
+      " FROM items WHERE description_fold >= ?1 AND description_fold < ?2 "
       "AND (description_fold, number) > (SELECT coalesce((SELECT description_fold FROM items "
       "WHERE number = ?3), ?1), ?3) ORDER BY description_fold, number LIMIT 1");
   if (!s.ok()) return s.status();
@@ -126,7 +128,8 @@ Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf
 }
 
 Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t from, int count) {
-  auto s = c.stmt("SELECT " ITEM_COLUMNS " FROM items WHERE (?1 = 18 OR category = ?1) AND "
+  auto s = c.stmt("SELECT " ITEM_COLUMNS
+                  " FROM items WHERE (?1 = 18 OR category = ?1) AND "
                   "number >= ?2 ORDER BY number LIMIT ?3");
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, from).bind(3, count);
@@ -135,7 +138,8 @@ Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t
 
 Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64_t before,
                                          int count) {
-  auto s = c.stmt("SELECT * FROM (SELECT " ITEM_COLUMNS " FROM items WHERE (?1 = 18 OR "
+  auto s = c.stmt("SELECT * FROM (SELECT " ITEM_COLUMNS
+                  " FROM items WHERE (?1 = 18 OR "
                   "category = ?1) AND number < ?2 ORDER BY number DESC LIMIT ?3) ORDER BY number");
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, before).bind(3, count);
@@ -149,10 +153,11 @@ Result<std::vector<ItemRow>> AllItems(Connection& c) {
 }
 
 Status UpsertItem(Connection& c, const ItemRow& r) {
-  auto s = c.stmt(
-      "INSERT OR REPLACE INTO items(" ITEM_COLUMNS ", description_fold, sku_fold, order_code_fold) "
-      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
-      "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
+  auto s = c.stmt("INSERT OR REPLACE INTO items(" ITEM_COLUMNS
+                  ", description_fold, sku_fold, order_code_fold) "
+                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
+                  "?17, ?18, ?19, "
+                  "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
   if (!s.ok()) return s.status();
   SqliteStmt& q = **s;
   q.add(r.number).add(r.description);

@@ -17,10 +17,12 @@ Result<PinVault> PinVault::open(const std::string& keyPath, bool create) {
   int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && create) {
     fd = ::open(keyPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return Status::IoError("cannot create key file " + keyPath + ": " + std::strerror(errno));
+    if (fd < 0)
+      return Status::IoError("cannot create key file " + keyPath + ": " + std::strerror(errno));
     randombytes_buf(v.key_.data(), v.key_.size());
-    const bool written = ::write(fd, v.key_.data(), v.key_.size()) == static_cast<ssize_t>(v.key_.size()) &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, v.key_.data(), v.key_.size()) == static_cast<ssize_t>(v.key_.size()) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     if (!written) return Status::IoError("cannot write key file " + keyPath);
     return v;
@@ -30,12 +32,14 @@ Result<PinVault> PinVault::open(const std::string& keyPath, bool create) {
   }
   const ssize_t n = ::read(fd, v.key_.data(), v.key_.size());
   ::close(fd);
-  if (n != static_cast<ssize_t>(v.key_.size())) return Status::Corrupt("key file " + keyPath + " is damaged");
+  if (n != static_cast<ssize_t>(v.key_.size()))
+    return Status::Corrupt("key file " + keyPath + " is damaged");
   return v;
 }
 
 std::vector<std::uint8_t> PinVault::seal(const std::string& pin) const {
-  std::vector<std::uint8_t> out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + pin.size());
+  std::vector<std::uint8_t> out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES +
+                                pin.size());
   randombytes_buf(out.data(), crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(out.data() + crypto_secretbox_NONCEBYTES,
                         reinterpret_cast<const unsigned char*>(pin.data()), pin.size(), out.data(),
@@ -47,10 +51,9 @@ Result<std::string> PinVault::open(const std::vector<std::uint8_t>& sealed) cons
   const std::size_t head = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
   if (sealed.size() < head) return Status::Corrupt("a stored PIN is damaged");
   std::string pin(sealed.size() - head, '\0');
-  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(pin.data()),
-                                 sealed.data() + crypto_secretbox_NONCEBYTES,
-                                 sealed.size() - crypto_secretbox_NONCEBYTES, sealed.data(),
-                                 key_.data()) != 0) {
+  if (crypto_secretbox_open_easy(
+          reinterpret_cast<unsigned char*>(pin.data()), sealed.data() + crypto_secretbox_NONCEBYTES,
+          sealed.size() - crypto_secretbox_NONCEBYTES, sealed.data(), key_.data()) != 0) {
     return Status::Corrupt("a stored PIN does not match this database's key file");
   }
   return pin;

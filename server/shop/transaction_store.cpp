@@ -19,7 +19,8 @@ const char* LinesInsertSql(std::size_t n) {
       std::string& s = all[rows];
       s = "INSERT INTO transaction_lines(transaction_number, line, item, description, nontaxable, "
           "taxable, tax1, tax2, cost, discount, total) VALUES ";
-      for (std::size_t r = 0; r < rows; ++r) s += r ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
+      for (std::size_t r = 0; r < rows; ++r)
+        s += r ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
     }
     return all;
   }();
@@ -39,10 +40,12 @@ Result<std::int64_t> NextTransactionNumber(Connection& c) {
   return Counter(c, "first_transaction", 1);
 }
 
-Result<std::optional<std::int64_t>> FindReplay(Connection& c, bool refund, const std::string& computer,
-                                               std::int64_t proposed, const std::string& fingerprint) {
-  auto s = c.stmt("SELECT number FROM transactions WHERE computer = ?1 AND proposed_number = ?2 "
-                  "AND kind = ?3 AND fingerprint = ?4 ORDER BY number LIMIT 1");
+Result<std::optional<std::int64_t>> FindReplay(Connection& c, bool refund,
+                                               const std::string& computer, std::int64_t proposed,
+                                               const std::string& fingerprint) {
+  auto s = c.stmt(
+      "SELECT number FROM transactions WHERE computer = ?1 AND proposed_number = ?2 "
+      "AND kind = ?3 AND fingerprint = ?4 ORDER BY number LIMIT 1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, computer).bind(2, proposed).bind(3, refund ? "refund" : "sale");
   (*s)->bindBlob(4, fingerprint.data(), fingerprint.size());
@@ -86,7 +89,8 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
     for (std::size_t k = first; k < first + n; ++k) {
       const TransactionLineRow& line = t.lines[k];
       ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
-      for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount, line.total}) {
+      for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost,
+                       line.discount, line.total}) {
         ql.add(v);
       }
     }
@@ -96,10 +100,11 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
 }
 
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
-  auto s = c.stmt("SELECT number, kind, computer, proposed_number, committed_at, customer, "
-                  "customer_name, clerk, grand_total, payment_type, till_time, till_date, note, "
-                  "repayment_form, items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, "
-                  "paid_cheque FROM transactions ORDER BY number DESC LIMIT ?1");
+  auto s = c.stmt(
+      "SELECT number, kind, computer, proposed_number, committed_at, customer, "
+      "customer_name, clerk, grand_total, payment_type, till_time, till_date, note, "
+      "repayment_form, items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, "
+      "paid_cheque FROM transactions ORDER BY number DESC LIMIT ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
   std::vector<TransactionRow> out;
@@ -132,8 +137,9 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
   (*s)->reset();
   if (withLines) {
     for (TransactionRow& t : out) {
-      auto l = c.stmt("SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
-                      "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
+      auto l = c.stmt(
+          "SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
+          "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
       if (!l.ok()) return l.status();
       (*l)->bind(1, t.number);
       while ((*l)->step()) {

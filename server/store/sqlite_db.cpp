@@ -67,7 +67,8 @@ void SqliteStmt::reset() {
 std::string SqliteStmt::text(int col) const {
   const auto* p = sqlite3_column_text(stmt_, col);
   const int n = sqlite3_column_bytes(stmt_, col);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string();
 }
 
 std::vector<std::uint8_t> SqliteStmt::blob(int col) const {
@@ -95,9 +96,15 @@ Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
   (void)configured;
   int flags = SQLITE_OPEN_NOMUTEX;
   switch (mode) {
-    case Mode::kReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case Mode::kReadOnly: flags |= SQLITE_OPEN_READONLY; break;
-    case Mode::kCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case Mode::kReadWrite:
+      flags |= SQLITE_OPEN_READWRITE;
+      break;
+    case Mode::kReadOnly:
+      flags |= SQLITE_OPEN_READONLY;
+      break;
+    case Mode::kCreate:
+      flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+      break;
   }
   SqliteDb db;
   const int rc = sqlite3_open_v2(path.c_str(), &db.db_, flags, nullptr);
@@ -111,8 +118,8 @@ Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
   if (mode != Mode::kReadOnly) {
     if (Status s = db.exec("PRAGMA journal_mode=WAL"); !s.ok()) return s;
   }
-  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON", "PRAGMA temp_store=MEMORY",
-                             "PRAGMA cache_size=-32768"}) {
+  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
+                             "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768"}) {
     if (Status s = db.exec(pragma); !s.ok()) return s;
   }
   return db;

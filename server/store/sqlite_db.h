@@ -39,7 +39,9 @@ class SqliteStmt {
   SqliteStmt& add(const T& v) {
     return bind(++cursor_, v);
   }
-  SqliteStmt& addBlob(const void* data, std::size_t size) { return bindBlob(++cursor_, data, size); }
+  SqliteStmt& addBlob(const void* data, std::size_t size) {
+    return bindBlob(++cursor_, data, size);
+  }
 
   // One step: true while a row is available. A failure is kept in status().
   bool step();

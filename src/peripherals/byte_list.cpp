@@ -24,10 +24,10 @@ int AtoiLike(std::string_view s) {
   long value;
   if (negative) {
     value = magnitude > static_cast<unsigned long long>(LONG_MAX) ? LONG_MIN
-                                                                   : -static_cast<long>(magnitude);
+                                                                  : -static_cast<long>(magnitude);
   } else {
     value = magnitude > static_cast<unsigned long long>(LONG_MAX) ? LONG_MAX
-                                                                   : static_cast<long>(magnitude);
+                                                                  : static_cast<long>(magnitude);
   }
   return static_cast<int>(static_cast<unsigned long>(value) & 0xffffffffUL);
 }
@@ -41,8 +41,8 @@ Bytes ParseByteList(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t comma = text.find(',', start);
-    const std::string_view field =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view field = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     out.push_back(static_cast<std::uint8_t>(AtoiLike(field) & 0xff));
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -51,7 +51,8 @@ Bytes ParseByteList(std::string_view text) {
 }
 
 Bytes ParseByteListField(const char* field, std::size_t fieldSize) {
-  const std::size_t n = strnlen(field, fieldSize < kByteListMaxChars ? fieldSize : kByteListMaxChars);
+  const std::size_t n =
+      strnlen(field, fieldSize < kByteListMaxChars ? fieldSize : kByteListMaxChars);
   return ParseByteList(std::string_view(field, n));
 }
 

@@ -51,7 +51,8 @@ void Drawer::openDirect(const DrawerSettings& s) {
     return;
   }
   const std::int64_t repeat = s.repeatCount < 0 ? 0 : (s.repeatCount > 255 ? 255 : s.repeatCount);
-  const Bytes pulse(static_cast<std::size_t>(repeat), static_cast<std::uint8_t>(s.openCharacter & 0xff));
+  const Bytes pulse(static_cast<std::size_t>(repeat),
+                    static_cast<std::uint8_t>(s.openCharacter & 0xff));
   if (!(*port)->write(pulse).ok()) ui_.messageBox(Owner::kNone, "Unable write to port", "Problem");
 }
 

@@ -8,9 +8,11 @@
 namespace orvo {
 namespace {
 
-constexpr const char* kPortRows[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8"};
-constexpr const char* kBaudRows[] = {"9600",  "300",   "600",   "1200",   "2400",   "4800", "14400",
-                                     "19200", "38400", "57600", "115200", "128000", "256000"};
+constexpr const char* kPortRows[] = {"COM1", "COM2", "COM3", "COM4",
+                                     "COM5", "COM6", "COM7", "COM8"};
+constexpr const char* kBaudRows[] = {"9600",   "300",    "600",   "1200",  "2400",
+                                     "4800",   "14400",  "19200", "38400", "57600",
+                                     "115200", "128000", "256000"};
 constexpr const char* kParityRows[] = {"No parity", "Even parity", "Odd parity"};
 constexpr const char* kDataBitsRows[] = {"8", "4", "5", "6", "7"};
 constexpr const char* kStopBitsRows[] = {"1", "1.5", "2"};
@@ -20,8 +22,10 @@ struct ListField {
   std::int32_t PoleSettings::*member;
 };
 constexpr ListField kLists[] = {
-    {ppr4::kPort, &PoleSettings::portIndex},         {ppr4::kBaud, &PoleSettings::baudIndex},
-    {ppr4::kParity, &PoleSettings::parityIndex},     {ppr4::kDataBits, &PoleSettings::dataBitsIndex},
+    {ppr4::kPort, &PoleSettings::portIndex},
+    {ppr4::kBaud, &PoleSettings::baudIndex},
+    {ppr4::kParity, &PoleSettings::parityIndex},
+    {ppr4::kDataBits, &PoleSettings::dataBitsIndex},
     {ppr4::kStopBits, &PoleSettings::stopBitsIndex},
 };
 constexpr int kSlotIds[6] = {ppr4::kPassive, ppr4::kPrinterOn, ppr4::kPrinterOff,
@@ -37,7 +41,10 @@ void Fill(Dialog& d, int id, const char* const (&rows)[N]) {
 const DialogTemplate& PoleConfigTemplate() {
   using K = ControlKind;
   static const DialogTemplate tpl{
-      "ppr4", "Pole display configuration", 330, 250,
+      "ppr4",
+      "Pole display configuration",
+      330,
+      250,
       {
           {K::kCheckBox, ppr4::kUse, "Use", 10, 8, 60, 10},
           {K::kStatic, -1, "Port", 10, 24, 50, 9},
@@ -66,8 +73,9 @@ const DialogTemplate& PoleConfigTemplate() {
           {K::kEdit, ppr4::kCursor1, "", 230, 70, 90, 12, kStyleNone, 31},
           {K::kStatic, -1, "Set cursor second line", 145, 88, 80, 9},
           {K::kEdit, ppr4::kCursor2, "", 230, 86, 90, 12, kStyleNone, 31},
-          {K::kStatic, -1, "The Preview button will display the passive text using the current values.",
-           145, 106, 175, 18},
+          {K::kStatic, -1,
+           "The Preview button will display the passive text using the current values.", 145, 106,
+           175, 18},
           {K::kStatic, -1, "The settings for a standard ESC POS display are:", 10, 142, 200, 9},
           {K::kStatic, -1, " Clear display: 27,64", 10, 153, 200, 9},
           {K::kStatic, -1, " Set cursor first line: 11", 10, 164, 200, 9},
@@ -127,8 +135,11 @@ void PoleConfigDialog::command(Dialog& d, int id) {
       d.end(1);
       return;
     }
-    case 2: d.end(2); return;
-    default: return;
+    case 2:
+      d.end(2);
+      return;
+    default:
+      return;
   }
 }
 

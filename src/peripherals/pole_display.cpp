@@ -10,7 +10,7 @@
 namespace orvo {
 namespace {
 
-constexpr int kBauds[] = {9600, 300, 600, 1200, 2400, 4800, 14400,
+constexpr int kBauds[] = {9600,  300,   600,   1200,   2400,   4800,  14400,
                           19200, 38400, 57600, 115200, 128000, 256000};
 constexpr int kDataBits[] = {8, 4, 5, 6, 7};
 constexpr Parity kParities[] = {Parity::kNone, Parity::kEven, Parity::kOdd};
@@ -26,7 +26,9 @@ std::string_view SlotText(const PoleSettings& s, int slot) {
   return {f.data(), strnlen(f.data(), f.size())};
 }
 
-bool SlotEmpty(const PoleSettings& s, int slot) { return s.texts[static_cast<std::size_t>(slot)][0] == 0; }
+bool SlotEmpty(const PoleSettings& s, int slot) {
+  return s.texts[static_cast<std::size_t>(slot)][0] == 0;
+}
 
 Bytes SlotBytes(const PoleSettings& s, int slot) {
   const auto& f = s.texts[static_cast<std::size_t>(slot)];
@@ -105,7 +107,8 @@ void PoleDisplay::showPassiveText(const PoleSettings& s) {
   output(s, SlotText(s, kPolePassive), "Pole display", nullptr);
 }
 
-void PoleDisplay::showItemLine(const PoleSettings& s, std::string_view description, double lineTotal) {
+void PoleDisplay::showItemLine(const PoleSettings& s, std::string_view description,
+                               double lineTotal) {
   output(s, PoleItemLineText(description, lineTotal), "Problem", nullptr);
 }
 

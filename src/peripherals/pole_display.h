@@ -18,8 +18,8 @@ struct ParametersRecord;
 // The pole display's settings as the Parameters record holds them.
 struct PoleSettings {
   std::int32_t inUse = 0;  // 2 when ticked; callers test non-zero
-  std::int32_t portIndex = 0, baudIndex = 0, dataBitsIndex = 0, parityIndex = 0,
-               stopBitsIndex = 0, columns1 = 0, columns2 = 0;
+  std::int32_t portIndex = 0, baudIndex = 0, dataBitsIndex = 0, parityIndex = 0, stopBitsIndex = 0,
+               columns1 = 0, columns2 = 0;
   // Slot 0 passive text; 1 printer on; 2 printer off; 3 clear; 4 cursor line 1; 5 line 2.
   std::array<std::array<char, 32>, 6> texts{};
 
@@ -28,7 +28,12 @@ struct PoleSettings {
 };
 
 enum PoleSlot : int {
-  kPolePassive = 0, kPolePrinterOn, kPolePrinterOff, kPoleClear, kPoleCursor1, kPoleCursor2,
+  kPolePassive = 0,
+  kPolePrinterOn,
+  kPolePrinterOff,
+  kPoleClear,
+  kPoleCursor1,
+  kPoleCursor2,
 };
 
 // Index tables: list position = index; any other index means the first entry.

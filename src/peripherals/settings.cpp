@@ -25,8 +25,10 @@ DrawerSettings DrawerSettings::From(const ParametersRecord& p) {
   s.connection = p.optionLong(kOptDrawerConnection);
   std::memcpy(s.controlSequence.data(), p.drawerSequence, 32);
   s.controlSequence[31] = '\0';
-  s.printerName.assign(p.receiptPrinter, strnlen(p.receiptPrinter, ParametersRecord::kPrinterNameSize));
-  std::memcpy(s.customReceiptSequence.data(), p.receiptPort + ParametersRecord::kCustomSequenceAt, 32);
+  s.printerName.assign(p.receiptPrinter,
+                       strnlen(p.receiptPrinter, ParametersRecord::kPrinterNameSize));
+  std::memcpy(s.customReceiptSequence.data(), p.receiptPort + ParametersRecord::kCustomSequenceAt,
+              32);
   s.customReceiptSequence[31] = '\0';
   s.customReceiptPortIndex = p.optionLong(kOptCustomReceiptPort);
   return s;

@@ -21,7 +21,8 @@ void OpenDrawer(Terminal& t) {
 
 void SendCustomReceiptSequence(Terminal& t) {
   if (!CanUsePorts(t)) return;
-  Drawer(*t.sys.ports, t.sys.printers, *t.sys.ui).sendCustomReceiptSequence(DrawerSettings::From(t.live));
+  Drawer(*t.sys.ports, t.sys.printers, *t.sys.ui)
+      .sendCustomReceiptSequence(DrawerSettings::From(t.live));
 }
 
 void PoleShowPassiveText(Terminal& t) {

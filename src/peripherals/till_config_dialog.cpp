@@ -8,11 +8,11 @@
 namespace orvo {
 namespace {
 
-constexpr const char* kPorts[] = {"COM1:", "COM2:", "COM3:", "COM4:", "COM5:",
-                                  "COM6:", "COM7:", "COM8:", "LPT1:", "LPT2:"};
+constexpr const char* kPorts[] = {
+    "COM1:", "COM2:", "COM3:", "COM4:", "COM5:", "COM6:", "COM7:", "COM8:", "LPT1:", "LPT2:"};
 constexpr const char* kModelRows[] = {
-    "Citizen 27,112,0,50,250", "Epson 27,112,0,50,250",  "Epson 27,112,0,48,251",
-    "Epson 27,112,0,64,240",   "Epson 27,112,48,55,121", "Epson 27,112,0,5,250",
+    "Citizen 27,112,0,50,250", "Epson 27,112,0,50,250",   "Epson 27,112,0,48,251",
+    "Epson 27,112,0,64,240",   "Epson 27,112,48,55,121",  "Epson 27,112,0,5,250",
     "Ithaca 27,112,0,25,250",  "Samsung 27,112,0,60,240",
 };
 
@@ -30,7 +30,10 @@ bool ReadNumber(const std::string& text, std::size_t maxChars, long long& out) {
 const DialogTemplate& TillConfigTemplate() {
   using K = ControlKind;
   static const DialogTemplate tpl{
-      "ppr2", "Till configuration", 330, 236,
+      "ppr2",
+      "Till configuration",
+      330,
+      236,
       {
           {K::kStatic, -1, "Port", 10, 10, 80, 9},
           {K::kComboBox, ppr2::kPort, "", 100, 8, 70, 80},
@@ -44,7 +47,8 @@ const DialogTemplate& TillConfigTemplate() {
           {K::kRadioButton, ppr2::kDirect, "Direct connect", 220, 26, 100, 10, kStyleGroupStart},
           {K::kRadioButton, ppr2::kThroughPrinter, "Receipt printer connect", 220, 40, 100, 10},
           {K::kStatic, -1,
-           "The settings for the com port protocols is from the Control panel, System, Device manager",
+           "The settings for the com port protocols is from the Control panel, System, Device "
+           "manager",
            10, 82, 280, 18},
           {K::kStatic, -1,
            "The Epson TM-T88 receipt printer requires a control sequence of 27,112,0,25, 250 to "

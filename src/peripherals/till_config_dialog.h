@@ -9,9 +9,14 @@ namespace orvo {
 
 namespace ppr2 {
 enum : int {
-  kOpenCharacter = 1101, kRepeat = 1102, kControlSequence = 1103,
-  kUse = 2800, kDirect = 2600, kThroughPrinter = 2601,
-  kPort = 4200, kModels = 4201,
+  kOpenCharacter = 1101,
+  kRepeat = 1102,
+  kControlSequence = 1103,
+  kUse = 2800,
+  kDirect = 2600,
+  kThroughPrinter = 2601,
+  kPort = 4200,
+  kModels = 4201,
 };
 }  // namespace ppr2
 

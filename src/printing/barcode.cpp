@@ -32,8 +32,9 @@ void DrawBarcode(Canvas& c, Ui* ui, std::int64_t number, int row) {
   const std::string code = "*" + digits + "*";
   const Brush oldBrush = c.setBrush(kBlackBrush);
 
-  const Point deviceAnchor{horzRes / 2, row == 0 ? vertRes - c.deviceCaps(DeviceCap::kPhysicalOffsetY)
-                                                 : (row + 4) * lineHeight};
+  const Point deviceAnchor{horzRes / 2, row == 0
+                                            ? vertRes - c.deviceCaps(DeviceCap::kPhysicalOffsetY)
+                                            : (row + 4) * lineHeight};
   const Point anchor = c.deviceToLogical(deviceAnchor);
   const int n = static_cast<int>(digits.size());
   const int x0 = anchor.x - (n + 2) * kModule * kCode39Pitch / 2;

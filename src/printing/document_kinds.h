@@ -19,11 +19,16 @@ inline bool IsReceipt(int kind) { return kind == kDocStandardReceipt || kind == 
 // 4 custom receipt) as a document kind; 0 for none or an unknown value.
 inline int AutomaticDocumentKind(int setting) {
   switch (setting) {
-    case 1: return kDocStandardReceipt;
-    case 2: return kDocInvoice1;
-    case 3: return kDocCustomInvoice;
-    case 4: return kDocCustomReceipt;
-    default: return 0;
+    case 1:
+      return kDocStandardReceipt;
+    case 2:
+      return kDocInvoice1;
+    case 3:
+      return kDocCustomInvoice;
+    case 4:
+      return kDocCustomReceipt;
+    default:
+      return 0;
   }
 }
 

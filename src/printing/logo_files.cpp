@@ -43,7 +43,8 @@ bool CopyAll(int in, int out) {
 Status ReplaceFile(const std::filesystem::path& source, const std::filesystem::path& target) {
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Status::IoError(Why("cannot open", source));
-  std::string tmpl = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmpl =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int out = ::mkstemp(tmpl.data());
   if (out < 0) {
     const Status s = Status::IoError(Why("cannot create a file beside", target));

@@ -43,7 +43,8 @@ std::unique_ptr<PrinterContext> ObtainPrinter(Terminal& t, const Job& job) {
 PrintOutcome Run(Terminal& t, const Job& job, const PagePainter& paint) {
   std::unique_ptr<PrinterContext> printer = ObtainPrinter(t, job);
   if (!printer) return PrintOutcome::kNoPrinter;
-  const int copies = (printer->copies() < 1 ? 1 : printer->copies()) * (job.repeat < 1 ? 1 : job.repeat);
+  const int copies =
+      (printer->copies() < 1 ? 1 : printer->copies()) * (job.repeat < 1 ? 1 : job.repeat);
   for (int copy = 0; copy < copies; ++copy) {
     if (printer->startDocument(kDocumentName)) {
       if (printer->startPage()) {
@@ -72,8 +73,9 @@ PrintOutcome PrintDocument(Terminal& t, int kind, const PrintOptions& options) {
   if (!CanDrawDocument(kind)) return PrintOutcome::kNothing;
   Job job;
   job.obtain = IsReceipt(kind) ? Obtain::kNamedOrDialog : Obtain::kDialog;
-  job.mode = options.saleDocument && t.live.option(kOptShowPrintDialog) == 0 ? PrintDialogMode::kSilent
-                                                                             : PrintDialogMode::kShown;
+  job.mode = options.saleDocument && t.live.option(kOptShowPrintDialog) == 0
+                 ? PrintDialogMode::kSilent
+                 : PrintDialogMode::kShown;
   job.repeat = options.repeat;
   job.customReceipt = kind == kDocCustomReceipt;
   job.portSequence = options.portSequence;

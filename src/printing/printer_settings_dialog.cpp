@@ -21,17 +21,19 @@ struct FlagBox {
   int option;
 };
 constexpr FlagBox kFlagBoxes[] = {
-    {pprs::kTwoCopies, kOptTwoCopies},   {pprs::kKitchenCopy, kOptKitchenCopy},
-    {pprs::kCentred, kOptReceiptCentred}, {pprs::kBarcode, kOptReceiptBarcode},
-    {pprs::kLogo, kOptReceiptLogo},       {pprs::kExclusive, kOptExclusiveTax},
+    {pprs::kTwoCopies, kOptTwoCopies},       {pprs::kKitchenCopy, kOptKitchenCopy},
+    {pprs::kCentred, kOptReceiptCentred},    {pprs::kBarcode, kOptReceiptBarcode},
+    {pprs::kLogo, kOptReceiptLogo},          {pprs::kExclusive, kOptExclusiveTax},
     {pprs::kTenPoint, kOptSmallReceiptFont},
 };
 
-constexpr const char* kAutoDocuments[] = {"None", "Till receipt", "Invoice 1", "Custom invoice", "Custom receipt"};
+constexpr const char* kAutoDocuments[] = {"None", "Till receipt", "Invoice 1", "Custom invoice",
+                                          "Custom receipt"};
 
 std::vector<PrinterInfo> Enumerate(Terminal& t) {
   Result<std::vector<PrinterInfo>> list =
-      t.sys.printers ? t.sys.printers->enumerate() : Result<std::vector<PrinterInfo>>(Status::NotFound("no printers"));
+      t.sys.printers ? t.sys.printers->enumerate()
+                     : Result<std::vector<PrinterInfo>>(Status::NotFound("no printers"));
   if (list.ok()) return *list;
   if (t.sys.ui) t.sys.ui->messageBox(Owner::kDialog, "Unable to get printers", "Problem");
   return {};
@@ -67,18 +69,23 @@ DialogTemplate MakeTemplate() {
       Ctl(K::kCheckBox, pprs::kOmitConfirm, "Omit print confirm", 8, 46, 368, 10),
       Ctl(K::kCheckBox, pprs::kTwoCopies, "Two copies", 8, 58, 368, 10),
       Ctl(K::kCheckBox, pprs::kKitchenCopy,
-          "Auto print additional receipt to other (kitchen) receipt printer (it must be set as the Windows "
+          "Auto print additional receipt to other (kitchen) receipt printer (it must be set as the "
+          "Windows "
           "default printer)",
           8, 70, 368, 10),
       Ctl(K::kCheckBox, pprs::kCentred,
-          "Justify the items centred (default is description on left, price on right)", 8, 82, 368, 10),
+          "Justify the items centred (default is description on left, price on right)", 8, 82, 368,
+          10),
       Ctl(K::kCheckBox, pprs::kTenPoint,
-          "Force 10pt font (use only if the print character size is too small large)", 8, 94, 368, 10),
+          "Force 10pt font (use only if the print character size is too small large)", 8, 94, 368,
+          10),
       Ctl(K::kCheckBox, pprs::kLogo,
-          "Include logo (requires receipt.bmp in Orvo folder). Printed to half page width.", 8, 106, 368, 10),
+          "Include logo (requires receipt.bmp in Orvo folder). Printed to half page width.", 8, 106,
+          368, 10),
       Ctl(K::kCheckBox, pprs::kBarcode, "Include barcode", 8, 118, 368, 10),
       Ctl(K::kCheckBox, pprs::kExclusive,
-          "Receipt items exclusive of tax with subtotal (default inclusive, no subtotal).", 8, 130, 368, 10),
+          "Receipt items exclusive of tax with subtotal (default inclusive, no subtotal).", 8, 130,
+          368, 10),
       Ctl(K::kPushButton, pprs::kReceiptLogo, "Select receipt logo bitmap file", 8, 146, 180, 14),
       Ctl(K::kPushButton, pprs::kInvoiceLogo, "Select invoice logo bitmap file", 196, 146, 180, 14),
       Ctl(K::kStatic, -1, "Footer text (up to 252 characters).", 8, 166, 368, 9),
@@ -105,7 +112,8 @@ void PrinterSettingsProc::opened(Dialog& d) {
   int chosen = 0;
   for (std::size_t i = 0; i < printers.size(); ++i) {
     d.addItem(pprs::kPrinter, printers[i].name);
-    if (chosen == 0 && !stored.empty() && printers[i].name == stored) chosen = static_cast<int>(i) + 1;
+    if (chosen == 0 && !stored.empty() && printers[i].name == stored)
+      chosen = static_cast<int>(i) + 1;
   }
   d.select(pprs::kPrinter, chosen);
   p.setReceiptPrinterChoice(chosen);
@@ -114,14 +122,16 @@ void PrinterSettingsProc::opened(Dialog& d) {
   d.setChecked(pprs::kOmitConfirm, p.option(kOptShowPrintDialog) == 0);
   for (const char* item : kAutoDocuments) d.addItem(pprs::kAutoReceipt, item);
   const int automatic = p.optionLong(kOptAutoReceipt);
-  if (automatic >= 0 && automatic < static_cast<int>(std::size(kAutoDocuments))) d.select(pprs::kAutoReceipt, automatic);
+  if (automatic >= 0 && automatic < static_cast<int>(std::size(kAutoDocuments)))
+    d.select(pprs::kAutoReceipt, automatic);
   for (const FlagBox& f : kFlagBoxes) d.setChecked(f.id, p.optionLong(f.option) != 0);
 }
 
 void PrinterSettingsProc::store(Dialog& d) {
   ParametersRecord& p = t_.live;
   WriteText(p.receiptPrinter, ParametersRecord::kPrinterNameSize, "");
-  WriteText(p.receiptPrinter + ParametersRecord::kDriverNameAt, ParametersRecord::kDriverNameSize, "");
+  WriteText(p.receiptPrinter + ParametersRecord::kDriverNameAt, ParametersRecord::kDriverNameSize,
+            "");
   WriteText(p.receiptPort, ParametersRecord::kPortNameSize, "");
   const int i = d.selection(pprs::kPrinter);
   if (i >= 0) p.setReceiptPrinterChoice(i);
@@ -159,7 +169,8 @@ void PrinterSettingsProc::chooseLogo(int button) {
   const bool receipt = button == pprs::kReceiptLogo;
   // The message is the same whether or not the copy worked; a failed copy keeps the old logo.
   ReplaceFile(chosen, folder / (receipt ? kReceiptLogo : kInvoiceLogo));
-  ui->messageBox(Owner::kDialog, "Updated.", receipt ? "Receipt logo picture" : "Invoice logo picture");
+  ui->messageBox(Owner::kDialog, "Updated.",
+                 receipt ? "Receipt logo picture" : "Invoice logo picture");
 }
 
 void PrinterSettingsProc::command(Dialog& d, int id) {

@@ -13,8 +13,10 @@ namespace {
 std::string Heading(const ParametersRecord& p, int line) { return ReadText(p.headingLines[line]); }
 
 std::string TaxName(const ParametersRecord& p, int tax) {
-  return tax == 1 ? ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt, ParametersRecord::kTax1NameSize)
-                  : ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt, ParametersRecord::kTax2NameSize);
+  return tax == 1 ? ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt,
+                             ParametersRecord::kTax1NameSize)
+                  : ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
+                             ParametersRecord::kTax2NameSize);
 }
 
 std::string OperatorName(const ParametersRecord& p) {
@@ -36,7 +38,8 @@ std::string TaxLine(const ReceiptInputs& in, int tax) {
   const ParametersRecord& p = in.p();
   const double total = tax == 1 ? in.s().totalTax1 : in.s().totalTax2;
   const std::int64_t rate = tax == 1 ? p.option(kOptTax1Rate) : p.option(kOptTax2Rate);
-  return Printf("%s: %.2f (%.2f%%)", TaxName(p, tax).c_str(), total, static_cast<double>(rate) / 100.0);
+  return Printf("%s: %.2f (%.2f%%)", TaxName(p, tax).c_str(), total,
+                static_cast<double>(rate) / 100.0);
 }
 
 std::string TotalLine(const ReceiptInputs& in, ElementLayout layout) {
@@ -44,16 +47,17 @@ std::string TotalLine(const ReceiptInputs& in, ElementLayout layout) {
   const std::string symbol = ReadText(p.currencySymbol);
   const double total = in.s().grandTotal;
   const double rate = p.secondCurrencyRate();
-  if (layout == ElementLayout::kCustom && p.optionLong(kCustomSecondCurrency) != 0 && p.optionLong(kOptSecondCurrency) != 0 &&
-      rate > 0) {
-    return Printf("Total %s%.2f  %s%.2f", symbol.c_str(), total, ReadText(p.secondCurrencySymbol).c_str(),
-                  total * rate);
+  if (layout == ElementLayout::kCustom && p.optionLong(kCustomSecondCurrency) != 0 &&
+      p.optionLong(kOptSecondCurrency) != 0 && rate > 0) {
+    return Printf("Total %s%.2f  %s%.2f", symbol.c_str(), total,
+                  ReadText(p.secondCurrencySymbol).c_str(), total * rate);
   }
   return Printf("Total: %s%.2f", symbol.c_str(), total);
 }
 
 std::string ExtraLine(const ParametersRecord& p, int k) {
-  return ReadText(p.receiptPort + ParametersRecord::kExtraLineAt[k], ParametersRecord::kExtraLineSize);
+  return ReadText(p.receiptPort + ParametersRecord::kExtraLineAt[k],
+                  ParametersRecord::kExtraLineSize);
 }
 
 }  // namespace
@@ -62,10 +66,14 @@ std::string PaymentLine(const ReceiptInputs& in) {
   const TransactionRecord& s = in.s();
   if (in.refund()) {
     switch (static_cast<std::int32_t>(s.refundForm)) {
-      case 1: return "Repayment: CH";
-      case 2: return "Repayment: EFT";
-      case 3: return "Repayment: Credit";
-      default: return "Repayment: Cash";
+      case 1:
+        return "Repayment: CH";
+      case 2:
+        return "Repayment: EFT";
+      case 3:
+        return "Repayment: Credit";
+      default:
+        return "Repayment: Cash";
     }
   }
   const float cash = s.paidCash, cheque = s.paidCheque, eft = s.paidEft;
@@ -81,27 +89,51 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element, Ele
   const ParametersRecord& p = in.p();
   const TransactionRecord& s = in.s();
   switch (element) {
-    case 0: case 1: case 2: case 3: return Heading(p, element);
-    case 4: return std::nullopt;
-    case 5: return Heading(p, 5);
-    case 6: return TimeAndDate(in);
-    case 7: return ReadText(p.footer);
-    case 8: return Printf("Customer: %lld", static_cast<long long>(in.customerNumber));
-    case 9: return in.customerName;
-    case 10: return Printf("Non taxable: %.2f", static_cast<double>(s.totalNonTaxable));
-    case 11: return Printf("Taxable: %.2f", static_cast<double>(s.totalTaxable));
-    case 12: return TaxLine(in, 1);
-    case 13: return TaxLine(in, 2);
-    case 14: return TotalLine(in, layout);
-    case 15: return Printf("%lld, %s", static_cast<long long>(p.operatorNumber), OperatorName(p).c_str());
-    case 16: return Printf(in.refund() ? "Refund: %lld" : "Receipt: %lld", static_cast<long long>(s.number));
-    case 17: return Printf("Tendered: %.2f", in.tendered);
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+      return Heading(p, element);
+    case 4:
+      return std::nullopt;
+    case 5:
+      return Heading(p, 5);
+    case 6:
+      return TimeAndDate(in);
+    case 7:
+      return ReadText(p.footer);
+    case 8:
+      return Printf("Customer: %lld", static_cast<long long>(in.customerNumber));
+    case 9:
+      return in.customerName;
+    case 10:
+      return Printf("Non taxable: %.2f", static_cast<double>(s.totalNonTaxable));
+    case 11:
+      return Printf("Taxable: %.2f", static_cast<double>(s.totalTaxable));
+    case 12:
+      return TaxLine(in, 1);
+    case 13:
+      return TaxLine(in, 2);
+    case 14:
+      return TotalLine(in, layout);
+    case 15:
+      return Printf("%lld, %s", static_cast<long long>(p.operatorNumber), OperatorName(p).c_str());
+    case 16:
+      return Printf(in.refund() ? "Refund: %lld" : "Receipt: %lld",
+                    static_cast<long long>(s.number));
+    case 17:
+      return Printf("Tendered: %.2f", in.tendered);
     case 18:
       if (in.refund()) return std::nullopt;
       return Printf("Cash change: %.2f", in.change);
-    case 19: case 20: case 21: return ExtraLine(p, element - 19);
-    case 22: return PaymentLine(in);
-    default: return std::nullopt;
+    case 19:
+    case 20:
+    case 21:
+      return ExtraLine(p, element - 19);
+    case 22:
+      return PaymentLine(in);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -117,8 +149,8 @@ void DrawRecordText(Canvas& c, TextAlign align, int x, int y, std::string_view c
   c.textOut(x, y, Cp1252ToUtf8(cp1252));
 }
 
-bool DrawElement(Canvas& c, const ReceiptInputs& in, int element, int lineHeight, int centre, int row,
-                 ElementMode mode, ElementLayout layout) {
+bool DrawElement(Canvas& c, const ReceiptInputs& in, int element, int lineHeight, int centre,
+                 int row, ElementMode mode, ElementLayout layout) {
   if (mode == ElementMode::kLayout) {
     const int r = ElementRow(in.p(), element);
     if (r <= 0) return false;

@@ -44,8 +44,8 @@ int ElementRow(const ParametersRecord& p, int element);
 std::string PaymentLine(const ReceiptInputs& in);
 
 // Draws the element centred at x = centre on its row; returns whether anything was drawn.
-bool DrawElement(Canvas& c, const ReceiptInputs& in, int element, int lineHeight, int centre, int row,
-                 ElementMode mode, ElementLayout layout = ElementLayout::kStandard);
+bool DrawElement(Canvas& c, const ReceiptInputs& in, int element, int lineHeight, int centre,
+                 int row, ElementMode mode, ElementLayout layout = ElementLayout::kStandard);
 
 // Windows-1252 text drawn with its top at y in the given alignment.
 void DrawRecordText(Canvas& c, TextAlign align, int x, int y, std::string_view cp1252);

@@ -43,21 +43,24 @@ struct ItemStyle {
 std::string Amount(double v, bool exempt) { return Printf(exempt ? "E  %.2f" : "%.2f", v); }
 
 // Draws the item groups from `row`; returns the row after the last one.
-int DrawItems(Canvas& c, const ReceiptInputs& in, const PageGeometry& g, const ItemStyle& st, int row) {
+int DrawItems(Canvas& c, const ReceiptInputs& in, const PageGeometry& g, const ItemStyle& st,
+              int row) {
   const TransactionRecord& s = in.s();
   const int L = g.lineHeight;
   for (const LineGroup& group : BuildLineGroups(s)) {
     const int i = group.line;
-    const double price = st.exclusive ? static_cast<double>(s.nonTaxable[i]) + static_cast<double>(s.taxable[i])
-                                      : static_cast<double>(s.lineTotal[i]);
+    const double price =
+        st.exclusive ? static_cast<double>(s.nonTaxable[i]) + static_cast<double>(s.taxable[i])
+                     : static_cast<double>(s.lineTotal[i]);
     const bool exempt = st.markExempt && s.taxable[i] == 0;
     std::string desc = ReadText(s.descriptions[i]);
     if (st.cut && desc.size() > static_cast<std::size_t>(kCutLength)) desc.resize(kCutLength);
     const double amount = group.count * price;
     if (st.centred) {
-      const std::string text = group.count == 1
-                                   ? Printf("%s, %s", desc.c_str(), Amount(price, exempt).c_str())
-                                   : Printf("%d %s, %s", group.count, desc.c_str(), Amount(amount, exempt).c_str());
+      const std::string text =
+          group.count == 1
+              ? Printf("%s, %s", desc.c_str(), Amount(price, exempt).c_str())
+              : Printf("%d %s, %s", group.count, desc.c_str(), Amount(amount, exempt).c_str());
       DrawRecordText(c, TextAlign::kCentre, g.centre, row * L, text);
       ++row;
       continue;
@@ -106,18 +109,25 @@ void DrawStandard(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
   int row = DrawItems(c, in, g, st, B + 12) + 1;
 
   const bool tax1 = s.totalTax1 != 0, tax2 = s.totalTax2 != 0;
-  const std::string tax1Name = ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt, ParametersRecord::kTax1NameSize);
-  const std::string tax2Name = ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt, ParametersRecord::kTax2NameSize);
+  const std::string tax1Name = ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt,
+                                        ParametersRecord::kTax1NameSize);
+  const std::string tax2Name = ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
+                                        ParametersRecord::kTax2NameSize);
   if (st.exclusive && (tax1 || tax2)) {
     Centred(c, g, row++, Printf("Sub total: %.2f", static_cast<double>(s.subtotal)));
-    if (tax1) Centred(c, g, row++, Printf("%s: %.2f", tax1Name.c_str(), static_cast<double>(s.totalTax1)));
-    if (tax2) Centred(c, g, row++, Printf("%s: %.2f", tax2Name.c_str(), static_cast<double>(s.totalTax2)));
+    if (tax1)
+      Centred(c, g, row++, Printf("%s: %.2f", tax1Name.c_str(), static_cast<double>(s.totalTax1)));
+    if (tax2)
+      Centred(c, g, row++, Printf("%s: %.2f", tax2Name.c_str(), static_cast<double>(s.totalTax2)));
   }
   if (s.totalDiscount != 0) {
     const bool untaxed = !tax1 && !tax2;
     const TextAlign align = untaxed ? TextAlign::kLeft : TextAlign::kCentre;
-    if (untaxed) DrawRecordText(c, align, C, row++ * L, Printf("Sub total: %.2f", static_cast<double>(s.subtotal)));
-    DrawRecordText(c, align, C, row++ * L, Printf("Discount: (%.2f)", static_cast<double>(s.totalDiscount)));
+    if (untaxed)
+      DrawRecordText(c, align, C, row++ * L,
+                     Printf("Sub total: %.2f", static_cast<double>(s.subtotal)));
+    DrawRecordText(c, align, C, row++ * L,
+                   Printf("Discount: (%.2f)", static_cast<double>(s.totalDiscount)));
   }
   element(14, row++);
   Centred(c, g, row++, kDoubleRule);
@@ -139,7 +149,8 @@ void DrawStandard(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
     f.clip = true;
     c.setTextAlign(TextAlign::kCentre);
     // What is drawn is clipped to the box, so the rows below move by at most its height.
-    const int H = std::min(c.drawTextBox(box, Cp1252ToUtf8(ReadText(p.footer)), f), kFooterRows * L);
+    const int H =
+        std::min(c.drawTextBox(box, Cp1252ToUtf8(ReadText(p.footer)), f), kFooterRows * L);
     if (H > L) move = H / L;
   } else {
     element(7, row);
@@ -177,7 +188,8 @@ void DrawCustom(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
   st.rightX = 2 * C - 20;
   int J = DrawItems(c, in, g, st, B + m1 + 2);
   if (s.totalDiscount != 0) {
-    DrawRecordText(c, TextAlign::kLeft, 20, J * L, Printf("(Discount: %.2f)", static_cast<double>(s.totalDiscount)));
+    DrawRecordText(c, TextAlign::kLeft, 20, J * L,
+                   Printf("(Discount: %.2f)", static_cast<double>(s.totalDiscount)));
     ++J;
   }
 
@@ -223,7 +235,8 @@ int DrawReceiptLogo(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
   if (in.p().optionLong(kOptLogoFullWidth) == 2) {
     dest = Rect{0, 10, static_cast<int>(2 * C), static_cast<int>(10 + 2 * C * h / w)};
   } else {
-    dest = Rect{static_cast<int>(C / 2), 10, static_cast<int>(C / 2 + C), static_cast<int>(10 + C * h / w)};
+    dest = Rect{static_cast<int>(C / 2), 10, static_cast<int>(C / 2 + C),
+                static_cast<int>(10 + C * h / w)};
   }
   if (!c.drawBitmap(in.logo.string(), dest)) return 0;
   return (dest.height() + 20) / g.lineHeight;

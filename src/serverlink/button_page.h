@@ -13,11 +13,11 @@ struct ButtonPage {
   static constexpr int kPictureTextBase = 8;  // texts 8-15: picture file names of buttons 0-7
   static constexpr int kDirectionNext = 0, kDirectionPrevious = 2;
 
-  std::int32_t category;        // 0: 0-18, 18 = all
-  std::int32_t direction;       // 4: 2 previous, 0 next
-  std::int64_t position;        // 8: passed back to the server as it came
-  std::int64_t itemNumbers[16]; // 16: 0-7 the buttons' items, 0 = empty
-  char texts[32][40];           // 144: 0-7 captions, 8-15 picture file names
+  std::int32_t category;         // 0: 0-18, 18 = all
+  std::int32_t direction;        // 4: 2 previous, 0 next
+  std::int64_t position;         // 8: passed back to the server as it came
+  std::int64_t itemNumbers[16];  // 16: 0-7 the buttons' items, 0 = empty
+  char texts[32][40];            // 144: 0-7 captions, 8-15 picture file names
 
   const char* caption(int button) const { return texts[button]; }
   const char* pictureName(int button) const { return texts[kPictureTextBase + button]; }

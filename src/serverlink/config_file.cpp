@@ -1,14 +1,14 @@
 // Reading, merging and writing orvc.cfg.
 #include "serverlink/config_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/base/coding.h"
 #include "platform/system/atomic_file.h"
@@ -166,8 +166,9 @@ void PutInitialDefaults(ParametersRecord& rec, const LocalTime& now) {
   // Custom receipt rows: heading lines 1-4 on rows 1-4, line 6 on row 5, time and date on
   // row 7, operator on row 8, total on row 10, footer on row 12; other elements not printed.
   std::memset(rec.customReceiptRows, 0, sizeof rec.customReceiptRows);
-  constexpr struct { int element, row; } kRows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5},
-                                                    {6, 7}, {7, 12}, {14, 10}, {15, 8}};
+  constexpr struct {
+    int element, row;
+  } kRows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {6, 7}, {7, 12}, {14, 10}, {15, 8}};
   for (const auto& r : kRows) rec.customReceiptRows[r.element] = r.row;
 }
 

@@ -12,57 +12,57 @@ namespace orvo {
 struct CustomerRecord {
   static constexpr std::int64_t kMaxNumber = 100000000000000000;  // 10^17
 
-  std::int64_t number;              // 0: 0 = no customer / no further match
-  char name[30];                    // 8: also the first billing line
-  char road[30];                    // 38
-  char area[30];                    // 68
-  char town[30];                    // 98
-  char postCode[10];                // 128
-  char telephone[20];               // 138
-  char extension[20];               // 158
-  char telephone2[20];              // 178
-  char fax[20];                     // 198
-  char shipName[60];                // 218
-  char shipRoad[30];                // 278
-  char shipArea[30];                // 308
-  char shipTown[30];                // 338
-  char shipPostCode[10];            // 368
-  char server378[6];                // 378
-  char server384[8];                // 384
-  char contact[60];                 // 392
-  char notes[200];                  // 452
-  std::int32_t group;               // 652: 1-2000
-  char server656[20];               // 656
-  char comment[30];                 // 676
-  char card1[40];                   // 706
-  char card2[40];                   // 746
-  char server786[40];               // 786
-  char card1Expiry[20];             // 826
-  char card2Expiry[20];             // 846
-  char server866[20];               // 866
-  char server886[4][30];            // 886, 916, 946, 976
-  std::int32_t terms;               // 1006: 1-8
-  std::int32_t lastReference;       // 1010: transaction number of the last sale on account
-  char comment2[40];                // 1014
-  char email[40];                   // 1054
-  float totalPurchases;             // 1094
-  char server1098[12];              // 1098
-  char origination[12];             // 1110
-  char lastUsed[16];                // 1122: time stamp, "NEW" or empty
-  char lastPayment[16];             // 1138: time stamp or empty
-  std::int64_t server1154[10];      // 1154
-  char server1234[10][16];          // 1234
-  char server1394[10][16];          // 1394
-  float balance;                    // 1554
-  float creditLimit;                // 1558
-  float server1562[4];              // 1562-1574
-  std::int32_t transactions;        // 1578
-  std::int64_t taxCode;             // 1582: 0 pays no tax
-  std::int64_t server1590[10];      // 1590
-  std::int64_t server1670[10];      // 1670
-  char server1750[10][16];          // 1750
-  char server1910[10][16];          // 1910
-  std::int32_t server2070[6];       // 2070-2090
+  std::int64_t number;          // 0: 0 = no customer / no further match
+  char name[30];                // 8: also the first billing line
+  char road[30];                // 38
+  char area[30];                // 68
+  char town[30];                // 98
+  char postCode[10];            // 128
+  char telephone[20];           // 138
+  char extension[20];           // 158
+  char telephone2[20];          // 178
+  char fax[20];                 // 198
+  char shipName[60];            // 218
+  char shipRoad[30];            // 278
+  char shipArea[30];            // 308
+  char shipTown[30];            // 338
+  char shipPostCode[10];        // 368
+  char server378[6];            // 378
+  char server384[8];            // 384
+  char contact[60];             // 392
+  char notes[200];              // 452
+  std::int32_t group;           // 652: 1-2000
+  char server656[20];           // 656
+  char comment[30];             // 676
+  char card1[40];               // 706
+  char card2[40];               // 746
+  char server786[40];           // 786
+  char card1Expiry[20];         // 826
+  char card2Expiry[20];         // 846
+  char server866[20];           // 866
+  char server886[4][30];        // 886, 916, 946, 976
+  std::int32_t terms;           // 1006: 1-8
+  std::int32_t lastReference;   // 1010: transaction number of the last sale on account
+  char comment2[40];            // 1014
+  char email[40];               // 1054
+  float totalPurchases;         // 1094
+  char server1098[12];          // 1098
+  char origination[12];         // 1110
+  char lastUsed[16];            // 1122: time stamp, "NEW" or empty
+  char lastPayment[16];         // 1138: time stamp or empty
+  std::int64_t server1154[10];  // 1154
+  char server1234[10][16];      // 1234
+  char server1394[10][16];      // 1394
+  float balance;                // 1554
+  float creditLimit;            // 1558
+  float server1562[4];          // 1562-1574
+  std::int32_t transactions;    // 1578
+  std::int64_t taxCode;         // 1582: 0 pays no tax
+  std::int64_t server1590[10];  // 1590
+  std::int64_t server1670[10];  // 1670
+  char server1750[10][16];      // 1750
+  char server1910[10][16];      // 1910
+  std::int32_t server2070[6];   // 2070-2090
 };
 #pragma pack(pop)
 

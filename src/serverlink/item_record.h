@@ -13,60 +13,60 @@ enum ItemTaxCode : std::int32_t { kNonTaxable = 0, kTax1And2 = 1, kTax1Only = 2,
 
 #pragma pack(push, 1)
 struct ItemRecord {
-  std::int64_t number;              // 0: 0 in a lookup result = no (further) match
-  char description[40];             // 8
-  char unused48[42];                // 48
-  char sku[4][40];                  // 90, 130, 170, 210
-  char unused250[5][20];            // 250-330
-  char unused350[5][40];            // 350-510
-  char orderCode[40];               // 550
-  char unused590[2][20];            // 590, 610
-  char dateAdded[20];               // 630: "dd/mm/yyyy"
-  char unused650[20];               // 650
-  std::int32_t inStock;             // 670
-  std::int32_t restockLevel;        // 674
-  std::int32_t minimumOrder;        // 678
-  std::int32_t orderQuantity;       // 682
-  std::int32_t taxCode;             // 686: ItemTaxCode
-  std::int32_t deliveryLead;        // 690
-  std::int32_t onOrder;             // 694
-  std::int32_t committed;           // 698
-  std::int32_t labelsToPrint;       // 702
-  std::int32_t unused706[3];        // 706, 710, 714
-  std::int32_t unused718[12];       // 718
-  std::int32_t unused766[12];       // 766
-  float costPrice;                  // 814
-  float tradePrice;                 // 818
-  float retailPrice;                // 822: for weighed items the price of 100 units
-  float unused826;                  // 826
-  float unused830[8];               // 830
-  float delivery;                   // 862
-  float weight;                     // 866
-  float unused870[3];               // 870, 874, 878
-  char unused882[8][40];            // 882-1162
-  std::int32_t stockPicture;        // 1202: "STOCK%d.bmp" unless ownPicture is 1
-  std::int32_t roundDown;           // 1206: cut tax amounts to whole cents
-  std::int32_t unused1210[3];       // 1210, 1214, 1218
-  std::int32_t flags1222[40];       // 1222: element 12 (1270) is the alternate-free flag
-  float unused1382[5];              // 1382-1398
-  float unused1402[40];             // 1402
-  std::int32_t ownPicture;          // 1562: 1 = picture "m%I64d.bmp" by item number
-  std::int32_t saleOrReturn;        // 1566: 1 shows "YES"
-  char unused1570[2][20];           // 1570, 1590
-  char notes[80];                   // 1610
-  char unused1690[3];               // 1690
-  char unused1693[4];               // 1693
-  char unused1697[2][20];           // 1697, 1717
-  char unused1737[40];              // 1737
-  char unused1777[10];              // 1777
-  std::int32_t displayCategory;     // 1787: 0-17
-  char unused1791[11];              // 1791
-  std::int32_t unused1802;          // 1802
-  float unused1806;                 // 1806
-  char unused1810[16];              // 1810
-  std::int64_t unused1826;          // 1826
-  char unused1834[16];              // 1834
-  std::int64_t unused1850[3];       // 1850, 1858, 1866
+  std::int64_t number;           // 0: 0 in a lookup result = no (further) match
+  char description[40];          // 8
+  char unused48[42];             // 48
+  char sku[4][40];               // 90, 130, 170, 210
+  char unused250[5][20];         // 250-330
+  char unused350[5][40];         // 350-510
+  char orderCode[40];            // 550
+  char unused590[2][20];         // 590, 610
+  char dateAdded[20];            // 630: "dd/mm/yyyy"
+  char unused650[20];            // 650
+  std::int32_t inStock;          // 670
+  std::int32_t restockLevel;     // 674
+  std::int32_t minimumOrder;     // 678
+  std::int32_t orderQuantity;    // 682
+  std::int32_t taxCode;          // 686: ItemTaxCode
+  std::int32_t deliveryLead;     // 690
+  std::int32_t onOrder;          // 694
+  std::int32_t committed;        // 698
+  std::int32_t labelsToPrint;    // 702
+  std::int32_t unused706[3];     // 706, 710, 714
+  std::int32_t unused718[12];    // 718
+  std::int32_t unused766[12];    // 766
+  float costPrice;               // 814
+  float tradePrice;              // 818
+  float retailPrice;             // 822: for weighed items the price of 100 units
+  float unused826;               // 826
+  float unused830[8];            // 830
+  float delivery;                // 862
+  float weight;                  // 866
+  float unused870[3];            // 870, 874, 878
+  char unused882[8][40];         // 882-1162
+  std::int32_t stockPicture;     // 1202: "STOCK%d.bmp" unless ownPicture is 1
+  std::int32_t roundDown;        // 1206: cut tax amounts to whole cents
+  std::int32_t unused1210[3];    // 1210, 1214, 1218
+  std::int32_t flags1222[40];    // 1222: element 12 (1270) is the alternate-free flag
+  float unused1382[5];           // 1382-1398
+  float unused1402[40];          // 1402
+  std::int32_t ownPicture;       // 1562: 1 = picture "m%I64d.bmp" by item number
+  std::int32_t saleOrReturn;     // 1566: 1 shows "YES"
+  char unused1570[2][20];        // 1570, 1590
+  char notes[80];                // 1610
+  char unused1690[3];            // 1690
+  char unused1693[4];            // 1693
+  char unused1697[2][20];        // 1697, 1717
+  char unused1737[40];           // 1737
+  char unused1777[10];           // 1777
+  std::int32_t displayCategory;  // 1787: 0-17
+  char unused1791[11];           // 1791
+  std::int32_t unused1802;       // 1802
+  float unused1806;              // 1806
+  char unused1810[16];           // 1810
+  std::int64_t unused1826;       // 1826
+  char unused1834[16];           // 1834
+  std::int64_t unused1850[3];    // 1850, 1858, 1866
 
   static constexpr int kAlternateFreeElement = 12;
   std::int32_t alternateFree() const { return flags1222[kAlternateFreeElement]; }

@@ -11,8 +11,8 @@ namespace orvo {
 // key -1: text is an item number or the start of a description; n >= 1: next description
 // match after item n; 0: text is an item code; -2: SKU contains text; -(n + 2): next SKU match.
 struct ItemLookupRequest {
-  std::int64_t key;   // 0
-  char text[30];      // 8: at most 29 characters
+  std::int64_t key;  // 0
+  char text[30];     // 8: at most 29 characters
 };
 
 // start -1 begins a search; otherwise the customer number the previous call returned.

@@ -18,18 +18,23 @@ NdrLayout CustomerNumberLayout() { return kCustomerNumber; }
 
 const std::array<Operation, kOperationCount>& Operations() {
   static const std::array<Operation, kOperationCount> kTable = {{
-      // op                      name                    request                        reply                          long   wait
-      {Op::kItemLookup,          "item lookup",          ItemLookupRequestLayout(),     ItemLayout(),                  false, true},
-      {Op::kCustomerLookup,      "customer lookup",      CustomerLookupRequestLayout(), CustomerLayout(),              false, true},
-      {Op::kGetParameters,       "get parameters",       {},                            ParametersLayout(),            false, false},
-      {Op::kNextCustomerNumber,  "next customer number", {},                            CustomerNumberLayout(),        false, false},
-      {Op::kPictureChunk,        "picture chunk",        PictureChunkLayout(),          PictureChunkLayout(),          false, false},
-      {Op::kFirstButtonPage,     "first button page",    ButtonPageLayout(),            ButtonPageLayout(),            false, false},
-      {Op::kNextButtonPage,      "next button page",     ButtonPageLayout(),            ButtonPageLayout(),            false, false},
-      {Op::kAddCustomer,         "add customer",         CustomerLayout(),              {},                            true,  true},
-      {Op::kAmendCustomer,       "amend customer",       CustomerLayout(),              {},                            true,  true},
-      {Op::kCommitSale,          "commit sale",          TransactionLayout(),           {},                            true,  true},
-      {Op::kCommitRefund,        "commit refund",        TransactionLayout(),           {},                            true,  true},
+      // op                      name                    request                        reply long
+      // wait
+      {Op::kItemLookup, "item lookup", ItemLookupRequestLayout(), ItemLayout(), false, true},
+      {Op::kCustomerLookup, "customer lookup", CustomerLookupRequestLayout(), CustomerLayout(),
+       false, true},
+      {Op::kGetParameters, "get parameters", {}, ParametersLayout(), false, false},
+      {Op::kNextCustomerNumber, "next customer number", {}, CustomerNumberLayout(), false, false},
+      {Op::kPictureChunk, "picture chunk", PictureChunkLayout(), PictureChunkLayout(), false,
+       false},
+      {Op::kFirstButtonPage, "first button page", ButtonPageLayout(), ButtonPageLayout(), false,
+       false},
+      {Op::kNextButtonPage, "next button page", ButtonPageLayout(), ButtonPageLayout(), false,
+       false},
+      {Op::kAddCustomer, "add customer", CustomerLayout(), {}, true, true},
+      {Op::kAmendCustomer, "amend customer", CustomerLayout(), {}, true, true},
+      {Op::kCommitSale, "commit sale", TransactionLayout(), {}, true, true},
+      {Op::kCommitRefund, "commit refund", TransactionLayout(), {}, true, true},
   }};
   return kTable;
 }

@@ -21,8 +21,8 @@
 
 namespace orvo {
 
-inline const rpc::SyntaxId kOrvoInterface{
-    rpc::Uuid::Of("4ba0d271-91f4-4284-a0ce-237bd90ae0d2"), 1, 0};
+inline const rpc::SyntaxId kOrvoInterface{rpc::Uuid::Of("4ba0d271-91f4-4284-a0ce-237bd90ae0d2"), 1,
+                                          0};
 inline constexpr char kOrvoPipe[] = "\\pipe\\rpc2";
 inline constexpr char kOrvoProtseq[] = "ncacn_np";
 
@@ -44,10 +44,10 @@ inline constexpr std::uint16_t kOperationCount = 11;
 struct Operation {
   Op op;
   std::string_view name;
-  NdrLayout request;   // empty: the request stub is empty
-  NdrLayout reply;     // empty: no structure in the reply
-  bool returnsLong;    // the reply ends with an int32 result
-  bool pleaseWait;     // callers show the please-wait box around it
+  NdrLayout request;  // empty: the request stub is empty
+  NdrLayout reply;    // empty: no structure in the reply
+  bool returnsLong;   // the reply ends with an int32 result
+  bool pleaseWait;    // callers show the please-wait box around it
 };
 
 // The table, indexed by opnum.

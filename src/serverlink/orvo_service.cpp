@@ -104,10 +104,10 @@ Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, 
 }
 
 void ServeOrvo(rpc::RpcServer& server, OrvoService& service) {
-  server.addInterface({kOrvoInterface, kOperationCount,
-                       [&service](const rpc::RpcCall& call, Bytes& stubOut) {
-                         return DispatchOrvo(service, call.opnum, call.stub, stubOut);
-                       }});
+  server.addInterface(
+      {kOrvoInterface, kOperationCount, [&service](const rpc::RpcCall& call, Bytes& stubOut) {
+         return DispatchOrvo(service, call.opnum, call.stub, stubOut);
+       }});
 }
 
 }  // namespace orvo

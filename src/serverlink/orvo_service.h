@@ -20,15 +20,15 @@ class OrvoService {
   virtual ~OrvoService() = default;
   virtual Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) = 0;              // 0
   virtual Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) = 0;  // 1
-  virtual Status getParameters(ParametersRecord& out) = 0;                                  // 2
-  virtual Status nextCustomerNumber(CustomerNumberText& out) = 0;                           // 3
-  virtual Status pictureChunk(PictureChunk& io) = 0;                                        // 4
-  virtual Status firstButtonPage(ButtonPage& io) = 0;                                       // 5
-  virtual Status nextButtonPage(ButtonPage& io) = 0;                                        // 6
-  virtual Status addCustomer(const CustomerRecord& rec, std::int32_t& result) = 0;          // 7
-  virtual Status amendCustomer(const CustomerRecord& rec, std::int32_t& result) = 0;        // 8
-  virtual Status commitSale(const TransactionRecord& rec, std::int32_t& result) = 0;        // 9
-  virtual Status commitRefund(const TransactionRecord& rec, std::int32_t& result) = 0;      // 10
+  virtual Status getParameters(ParametersRecord& out) = 0;                                   // 2
+  virtual Status nextCustomerNumber(CustomerNumberText& out) = 0;                            // 3
+  virtual Status pictureChunk(PictureChunk& io) = 0;                                         // 4
+  virtual Status firstButtonPage(ButtonPage& io) = 0;                                        // 5
+  virtual Status nextButtonPage(ButtonPage& io) = 0;                                         // 6
+  virtual Status addCustomer(const CustomerRecord& rec, std::int32_t& result) = 0;           // 7
+  virtual Status amendCustomer(const CustomerRecord& rec, std::int32_t& result) = 0;         // 8
+  virtual Status commitSale(const TransactionRecord& rec, std::int32_t& result) = 0;         // 9
+  virtual Status commitRefund(const TransactionRecord& rec, std::int32_t& result) = 0;       // 10
 };
 
 // Adds the Orvo interface to `server` (before it listens); `service` must outlive it.

@@ -10,9 +10,10 @@ namespace orvo {
 struct PictureChunk {
   static constexpr std::int32_t kChunkSize = 2000;
 
-  char fileName[40];           // 0: in
-  std::int32_t offsetOrSize;   // 40: in the wanted offset; out the file size (first call) or non-zero = sent
-  std::uint8_t data[2000];     // 44: out
+  char fileName[40];  // 0: in
+  std::int32_t
+      offsetOrSize;  // 40: in the wanted offset; out the file size (first call) or non-zero = sent
+  std::uint8_t data[2000];  // 44: out
 };
 #pragma pack(pop)
 

@@ -11,7 +11,8 @@ namespace orvo {
 // The text of a field: its bytes up to the first NUL or the field's end.
 inline std::string ReadText(const char* field, std::size_t size) {
   const void* nul = std::memchr(field, 0, size);
-  const std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : size;
+  const std::size_t n =
+      nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : size;
   return std::string(field, n);
 }
 

@@ -11,14 +11,20 @@ std::string CallFailureText(CallFailure failure, const Status& status) {
   switch (failure) {
     case CallFailure::kNetworkErrorCode: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "Network error: (0x%x)\n", static_cast<unsigned>(status.rpcStatus()));
+      std::snprintf(buf, sizeof buf, "Network error: (0x%x)\n",
+                    static_cast<unsigned>(status.rpcStatus()));
       return buf;
     }
-    case CallFailure::kNetworkError: return "Network error";
-    case CallFailure::kPicture: return "Runtime error in picture";
-    case CallFailure::kButtons: return "Unable to contact server for buttons.";
-    case CallFailure::kContactAtStart: return "Unable to contact server, using defaults.";
-    case CallFailure::kContact: return "Unable to contact server.";
+    case CallFailure::kNetworkError:
+      return "Network error";
+    case CallFailure::kPicture:
+      return "Runtime error in picture";
+    case CallFailure::kButtons:
+      return "Unable to contact server for buttons.";
+    case CallFailure::kContactAtStart:
+      return "Unable to contact server, using defaults.";
+    case CallFailure::kContact:
+      return "Unable to contact server.";
   }
   return "Network error";
 }

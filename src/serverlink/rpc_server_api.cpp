@@ -44,7 +44,8 @@ Status RpcServerApi::invoke(Op op, ByteSpan request, std::span<std::uint8_t> rep
     EncodeRequestStub(o, request, stubIn);
     pieces.push_back(stubIn);
   }
-  Status s = client_->callGathered(static_cast<std::uint16_t>(op), std::span<const ByteSpan>(pieces), stubOut);
+  Status s = client_->callGathered(static_cast<std::uint16_t>(op),
+                                   std::span<const ByteSpan>(pieces), stubOut);
   if (!s.ok()) return s;
   image.resize(reply.size());
   std::int32_t r = 0;

@@ -31,8 +31,8 @@ class ServerApi {
   // "Unable to form bind." or "Unable to bind." as their message. No connection is made here.
   virtual Status bind(std::string_view serverName) = 0;
 
-  virtual Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) = 0;               // 0
-  virtual Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) = 0;   // 1
+  virtual Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) = 0;              // 0
+  virtual Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) = 0;  // 1
   virtual Status getParameters(ParametersRecord& out) = 0;                                   // 2
   virtual Status nextCustomerNumber(CustomerNumberText& out) = 0;                            // 3
   virtual Status pictureChunk(PictureChunk& io) = 0;                                         // 4

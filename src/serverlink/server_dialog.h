@@ -10,8 +10,8 @@ struct Terminal;
 
 namespace serverdlg {
 inline constexpr int kOk = 1, kCancel = 2;
-inline constexpr int kName = 1101;     // the server computer name
-inline constexpr int kPrompt = 1600;   // group box; its caption is the prompt
+inline constexpr int kName = 1101;    // the server computer name
+inline constexpr int kPrompt = 1600;  // group box; its caption is the prompt
 }  // namespace serverdlg
 
 inline constexpr int kServerNameLimit = 34;

@@ -16,7 +16,7 @@ namespace orvo {
 
 Status BindServer(Terminal& t, std::string_view serverName) {
   Status s = t.sys.server ? t.sys.server->bind(serverName)
-                         : Status::Rpc(rpc::kInvalidBinding, kUnableToBind);
+                          : Status::Rpc(rpc::kInvalidBinding, kUnableToBind);
   if (!s.ok() && t.sys.ui) {
     const bool known = s.message() == kUnableToFormBind || s.message() == kUnableToBind;
     t.sys.ui->messageBox(Owner::kNone, known ? s.message() : kUnableToBind, kProblemCaption);

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/system/services.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/transaction_record.h"
-#include "platform/system/services.h"
 #include "tillaccounts/till_counters.h"
 
 namespace orvo {
@@ -44,9 +44,9 @@ struct Terminal {
   std::array<std::array<char, 40>, 2 * ButtonPage::kButtons> pageTexts{};
   TillCounters counters;
 
-  bool online = false;        // the Parameters record came from the server at start
-  bool dataOpened = false;    // open data succeeded: the exit writes orvc.cfg and the log
-  int paymentDialogFlag = 0;  // 2 while a payment or adjustment dialog is open
+  bool online = false;           // the Parameters record came from the server at start
+  bool dataOpened = false;       // open data succeeded: the exit writes orvc.cfg and the log
+  int paymentDialogFlag = 0;     // 2 while a payment or adjustment dialog is open
   Modeless* modeless = nullptr;  // that dialog while it is open (its field 1101 takes the keypad)
   DialogProc* modelessProc = nullptr;  // its procedure: told when the keypad changes 1101
   // The payment dialogs and their state (payment/payment_dialogs.h), made on first use.
@@ -54,7 +54,7 @@ struct Terminal {
   double tendered = 0;
   double change = 0;
   double splitCash = 0, splitOther = 0;
-  bool repeating = false;     // suppresses sounds while a line is repeated
+  bool repeating = false;  // suppresses sounds while a line is repeated
 
   // Where the Basket shows itself (basket/basket_events.h); null when nobody looks.
   BasketView* basketView = nullptr;        // the main window's list box and totals panel

@@ -15,61 +15,61 @@ struct TransactionRecord {
   static constexpr int kMaxLines = 400;
   static constexpr std::size_t kDescriptionSize = 40;
 
-  std::int64_t number;                  // 0: transaction number
-  std::int64_t unused8;                 // 8
-  std::int64_t customerNumber;          // 16: 0 = no customer
-  std::int64_t itemNumbers[400];        // 24
-  std::int32_t clerk;                   // 3224: logged-on operator
-  std::int32_t count;                   // 3228: lines, 0-400
-  char descriptions[400][40];           // 3232
-  float nonTaxable[400];                // 19232
-  float taxable[400];                   // 20832: price before tax
-  float tax1[400];                      // 22432
-  float tax2[400];                      // 24032
-  float cost[400];                      // 25632
-  float discount[400];                  // 27232: always 0 from this terminal
-  float lineTotal[400];                 // 28832: price plus taxes
-  float totalNonTaxable;                // 30432
-  float totalTaxable;                   // 30436
-  float subtotal;                       // 30440
-  float totalTax1;                      // 30444
-  float totalTax2;                      // 30448
-  float totalCost;                      // 30452
-  float grandTotal;                     // 30456
-  float totalDiscount;                  // 30460
-  float unused30464[6];                 // 30464-30484
-  float paidCash;                       // 30488
-  float paidEft;                        // 30492
-  float paidOther;                      // 30496: counted with EFT in the till counters
-  float paidCheque;                     // 30500
-  float unused30504[2];                 // 30504, 30508
-  float balanceBefore;                  // 30512
-  float balanceAfter;                   // 30516
-  float unused30520;                    // 30520
-  char time[20];                        // 30524: "%02d:%02d"
-  char date[20];                        // 30544
-  char customerName[40];                // 30564
-  char customerRoad[30];                // 30604
-  char customerArea[30];                // 30634
-  char customerTown[30];                // 30664
-  char customerPostCode[30];            // 30694
-  char customerTelephone[30];           // 30724
-  char paymentType[40];                 // 30754: "Cash", "Split", "CH", "EFT", "Credit", "Refund"
-  char unused30794[3][40];              // 30794, 30834, 30874
-  char computerName[40];                // 30914
-  char unused30954[40];                 // 30954
-  char unused30994[20];                 // 30994
-  char unused31014[2][40];              // 31014, 31054
-  char unused31094[80];                 // 31094
-  char unused31174[8][40];              // 31174-31454
-  std::int32_t unused31494[2];          // 31494, 31498
-  std::int32_t refundForm;              // 31502: 0 cash, 1 CH, 2 EFT, 3 credit
-  std::int32_t unused31506;             // 31506
-  std::int32_t refundFaulty;            // 31510: 1 = not back to stock
-  std::int32_t unused31514[40];         // 31514
-  float unused31674[5];                 // 31674-31690
-  float unused31694[40];                // 31694
-  char note[80];                        // 31854: transaction note
+  std::int64_t number;            // 0: transaction number
+  std::int64_t unused8;           // 8
+  std::int64_t customerNumber;    // 16: 0 = no customer
+  std::int64_t itemNumbers[400];  // 24
+  std::int32_t clerk;             // 3224: logged-on operator
+  std::int32_t count;             // 3228: lines, 0-400
+  char descriptions[400][40];     // 3232
+  float nonTaxable[400];          // 19232
+  float taxable[400];             // 20832: price before tax
+  float tax1[400];                // 22432
+  float tax2[400];                // 24032
+  float cost[400];                // 25632
+  float discount[400];            // 27232: always 0 from this terminal
+  float lineTotal[400];           // 28832: price plus taxes
+  float totalNonTaxable;          // 30432
+  float totalTaxable;             // 30436
+  float subtotal;                 // 30440
+  float totalTax1;                // 30444
+  float totalTax2;                // 30448
+  float totalCost;                // 30452
+  float grandTotal;               // 30456
+  float totalDiscount;            // 30460
+  float unused30464[6];           // 30464-30484
+  float paidCash;                 // 30488
+  float paidEft;                  // 30492
+  float paidOther;                // 30496: counted with EFT in the till counters
+  float paidCheque;               // 30500
+  float unused30504[2];           // 30504, 30508
+  float balanceBefore;            // 30512
+  float balanceAfter;             // 30516
+  float unused30520;              // 30520
+  char time[20];                  // 30524: "%02d:%02d"
+  char date[20];                  // 30544
+  char customerName[40];          // 30564
+  char customerRoad[30];          // 30604
+  char customerArea[30];          // 30634
+  char customerTown[30];          // 30664
+  char customerPostCode[30];      // 30694
+  char customerTelephone[30];     // 30724
+  char paymentType[40];           // 30754: "Cash", "Split", "CH", "EFT", "Credit", "Refund"
+  char unused30794[3][40];        // 30794, 30834, 30874
+  char computerName[40];          // 30914
+  char unused30954[40];           // 30954
+  char unused30994[20];           // 30994
+  char unused31014[2][40];        // 31014, 31054
+  char unused31094[80];           // 31094
+  char unused31174[8][40];        // 31174-31454
+  std::int32_t unused31494[2];    // 31494, 31498
+  std::int32_t refundForm;        // 31502: 0 cash, 1 CH, 2 EFT, 3 credit
+  std::int32_t unused31506;       // 31506
+  std::int32_t refundFaulty;      // 31510: 1 = not back to stock
+  std::int32_t unused31514[40];   // 31514
+  float unused31674[5];           // 31674-31690
+  float unused31694[40];          // 31694
+  char note[80];                  // 31854: transaction note
 
   int lineCount() const {
     const std::int32_t n = count;

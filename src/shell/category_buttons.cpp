@@ -29,15 +29,19 @@ bool pageCall(Terminal& t, bool first) {
     return false;
   }
   const Op op = first ? Op::kFirstButtonPage : Op::kNextButtonPage;
-  return RemoteCall(*t.sys.ui, op, CallFailure::kButtons, [&t, first] {
-           return first ? t.sys.server->firstButtonPage(t.buttons) : t.sys.server->nextButtonPage(t.buttons);
-         }).ok();
+  return RemoteCall(*t.sys.ui, op, CallFailure::kButtons,
+                    [&t, first] {
+                      return first ? t.sys.server->firstButtonPage(t.buttons)
+                                   : t.sys.server->nextButtonPage(t.buttons);
+                    })
+      .ok();
 }
 
 // Copies a successful reply to the page on display, fetches its pictures and repaints.
 void showPage(Shell& s) {
   Terminal& t = s.t;
-  for (int k = 0; k < ButtonPage::kButtons; ++k) t.pageItems[static_cast<std::size_t>(k)] = t.buttons.itemNumbers[k];
+  for (int k = 0; k < ButtonPage::kButtons; ++k)
+    t.pageItems[static_cast<std::size_t>(k)] = t.buttons.itemNumbers[k];
   for (std::size_t i = 0; i < t.pageTexts.size(); ++i) {
     std::memcpy(t.pageTexts[i].data(), t.buttons.texts[i], t.pageTexts[i].size());
   }
@@ -60,7 +64,9 @@ std::string categoryCodeText(const ParametersRecord& p, int c) {
 }
 
 int categoryAfter(int c) { return (c < 0 || c >= kAllCategoriesIndex) ? 0 : c + 1; }
-int categoryBefore(int c) { return (c <= 0 || c > kAllCategoriesIndex) ? kAllCategoriesIndex : c - 1; }
+int categoryBefore(int c) {
+  return (c <= 0 || c > kAllCategoriesIndex) ? kAllCategoriesIndex : c - 1;
+}
 
 void firstPage(Shell& s) {
   Terminal& t = s.t;

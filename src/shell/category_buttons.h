@@ -32,9 +32,9 @@ void downloadStockPictures(Terminal& t);
 
 // What item button k shows.
 struct ItemButtonFace {
-  std::int64_t number = 0;          // drawn only when above 0
-  std::string caption;              // first 14 characters of caption k (record text)
-  std::filesystem::path picture;    // picture file to draw when it exists; empty = none
+  std::int64_t number = 0;        // drawn only when above 0
+  std::string caption;            // first 14 characters of caption k (record text)
+  std::filesystem::path picture;  // picture file to draw when it exists; empty = none
 };
 ItemButtonFace itemButtonFace(const Terminal& t, int k);
 

@@ -86,7 +86,8 @@ void itemButton(Shell& s, int id) {
 }
 
 void scrollPage(Shell& s, int id) {
-  otherPage(s, id == cmd::kScrollBack ? ButtonPage::kDirectionPrevious : ButtonPage::kDirectionNext);
+  otherPage(s,
+            id == cmd::kScrollBack ? ButtonPage::kDirectionPrevious : ButtonPage::kDirectionNext);
 }
 
 void stepCategory(Shell& s, int id) {

@@ -50,7 +50,7 @@ inline constexpr int kEmptyBasket = 2425;
 inline constexpr int kCustomerCredit = 2426;
 inline constexpr int kWeight = 2427;
 inline constexpr int kEft = 2428;
-inline constexpr int kKeypad0 = 2430;      // digits 0-9: 2430 + d
+inline constexpr int kKeypad0 = 2430;  // digits 0-9: 2430 + d
 inline constexpr int kKeypad9 = 2439;
 inline constexpr int kKeypadClear = 2440;  // "CA"
 inline constexpr int kKeypadErase = 2441;  // "CE"
@@ -65,7 +65,7 @@ inline constexpr int kRefund = 2458;
 inline constexpr int kCash = 2459;
 inline constexpr int kSelectBySku = 2460;
 inline constexpr int kBasketTable = 2462;
-inline constexpr int kCategory0 = 2500;    // category buttons 0-17: 2500 + c
+inline constexpr int kCategory0 = 2500;  // category buttons 0-17: 2500 + c
 inline constexpr int kAllCategories = 2518;
 
 // The amount field of every payment and adjustment dialog.

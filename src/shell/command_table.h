@@ -31,7 +31,7 @@ struct CommandEntry {
   Guard guard = Guard::kYes;
   bool emptyFirst = false;  // an open sale is discarded before the action
   Permission permission;
-  bool keepFocus = false;   // the action places the focus itself
+  bool keepFocus = false;          // the action places the focus itself
   CommandAction action = nullptr;  // null: the subsystem that carries it out is not wired in
 };
 

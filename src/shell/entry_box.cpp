@@ -17,7 +17,8 @@ namespace {
 constexpr std::size_t kAmountLimit = 19;  // the payment dialogs' amount field as read here
 
 Dialog* openAmountField(Shell& s) {
-  if (s.t.paymentDialogFlag != 2 || s.t.modeless == nullptr || !s.t.modeless->open()) return nullptr;
+  if (s.t.paymentDialogFlag != 2 || s.t.modeless == nullptr || !s.t.modeless->open())
+    return nullptr;
   return &s.t.modeless->dialog();
 }
 
@@ -29,7 +30,8 @@ void itemSearchForSale(Shell& s) {
   if (itemSearchBox(*t.sys.ui, t.live.optionLong(kOptSearchType), choice) == 1) {
     if (choice.keepAsDefault) t.live.setOptionLong(kOptSearchType, choice.type);
     if (s.hooks.itemSearchForSale) {
-      const std::int64_t number = s.hooks.itemSearchForSale(t, Utf8ToCp1252(choice.text), choice.type);
+      const std::int64_t number =
+          s.hooks.itemSearchForSale(t, Utf8ToCp1252(choice.text), choice.type);
       if (number != 0) addItemByNumber(s, number);
     }
   }

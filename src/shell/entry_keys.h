@@ -12,16 +12,36 @@ struct Shell;
 
 enum class Key : std::uint8_t {
   kOther,
-  kLeft, kUp, kRight, kDown,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kA, kB, kL, kR, kT, kW, kX,  // letters that mean something with Ctrl
+  kLeft,
+  kUp,
+  kRight,
+  kDown,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kA,
+  kB,
+  kL,
+  kR,
+  kT,
+  kW,
+  kX,  // letters that mean something with Ctrl
 };
 
 struct EntryKeyBinding {
   Key key;
-  bool ctrl;      // letters act only with Ctrl held; arrows and F keys act either way
+  bool ctrl;  // letters act only with Ctrl held; arrows and F keys act either way
   int command;
-  bool refocus;   // the focus goes back to the entry box afterwards (all but F5)
+  bool refocus;  // the focus goes back to the entry box afterwards (all but F5)
 };
 
 std::span<const EntryKeyBinding> entryKeyTable();

@@ -1,8 +1,8 @@
 // Menu resource 109: texts, key names and command ids of the main window's menus.
 #include "shell/main_menu.h"
 
-#include "shell/command_ids.h"
 #include "serverlink/parameters_record.h"
+#include "shell/command_ids.h"
 
 namespace orvo {
 namespace {
@@ -70,14 +70,9 @@ constexpr MenuItem kHelpMenu[] = {
 };
 
 constexpr Menu kMenus[] = {
-    {"&File", kFile},
-    {"Inventory", kInventory},
-    {"Customer", kCustomer},
-    {"Payments", kPayments},
-    {"Reports", kReports},
-    {"Transaction", kTransaction},
-    {"&Utilities", kUtilities},
-    {"&Help", kHelpMenu, true},
+    {"&File", kFile},           {"Inventory", kInventory},  {"Customer", kCustomer},
+    {"Payments", kPayments},    {"Reports", kReports},      {"Transaction", kTransaction},
+    {"&Utilities", kUtilities}, {"&Help", kHelpMenu, true},
 };
 
 }  // namespace

@@ -20,7 +20,9 @@ constexpr std::size_t kNameLimit = 39;
 void storeFailed(Terminal& t) {
   t.sys.ui->messageBox(Owner::kMainWindow, "Unable to store bitmap", "Problem");
 }
-void callFailed(Terminal& t, const Status& st) { ShowCallFailure(*t.sys.ui, CallFailure::kPicture, st); }
+void callFailed(Terminal& t, const Status& st) {
+  ShowCallFailure(*t.sys.ui, CallFailure::kPicture, st);
+}
 
 bool writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
@@ -67,7 +69,8 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
     storeFailed(t);
     return PictureOutcome::kNotWritable;
   }
-  const auto first = static_cast<std::size_t>(remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
+  const auto first = static_cast<std::size_t>(
+      remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
   bool written = writeAll(f, chunk.data, first);
   remaining -= PictureChunk::kChunkSize;
   std::int32_t offset = PictureChunk::kChunkSize;
@@ -84,7 +87,8 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
       std::remove(file.c_str());
       return PictureOutcome::kRefused;
     }
-    const auto n = static_cast<std::size_t>(remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
+    const auto n = static_cast<std::size_t>(
+        remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
     written = writeAll(f, chunk.data, n) && written;
     remaining -= PictureChunk::kChunkSize;
     offset += PictureChunk::kChunkSize;

@@ -16,12 +16,12 @@ bool isPlainFileName(std::string_view name);
 std::filesystem::path pictureFile(const std::filesystem::path& folder, std::string_view name);
 
 enum class PictureOutcome {
-  kStored,        // the file was written
-  kNotOnServer,   // size 0: the local file is untouched
-  kRefused,       // a later chunk was refused: the partial file was deleted
-  kNotWritable,   // "Unable to store bitmap"
-  kCallFailed,    // "Runtime error in picture"; a partial file stays
-  kNotPlain,      // the name is not a plain file name: nothing asked or written
+  kStored,       // the file was written
+  kNotOnServer,  // size 0: the local file is untouched
+  kRefused,      // a later chunk was refused: the partial file was deleted
+  kNotWritable,  // "Unable to store bitmap"
+  kCallFailed,   // "Runtime error in picture"; a partial file stays
+  kNotPlain,     // the name is not a plain file name: nothing asked or written
 };
 
 // Transfers `name` (at most 39 characters) into the working folder and reports its own

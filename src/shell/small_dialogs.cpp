@@ -3,7 +3,6 @@
 
 #include "platform/base/utf8_text.h"
 #include "platform/ui/prompt_proc.h"
-
 #include "platform/ui/ui.h"
 
 namespace orvo {
@@ -62,8 +61,8 @@ DialogTemplate makeNoteBox() {
       ctl(ControlKind::kGroupBox, -1, "", 8, 4, 244, 30),
       ctl(ControlKind::kEdit, dlg::kEdit, "", 14, 14, 232, 14),
       ctl(ControlKind::kStatic, -1,
-          "The note must be added before the payment method is selected. 80 character limit.",
-          8, 40, 244, 20),
+          "The note must be added before the payment method is selected. 80 character limit.", 8,
+          40, 244, 20),
       ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 146, 70, 50, 14),
       ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 202, 70, 50, 14),
   };
@@ -75,11 +74,11 @@ DialogTemplate makeItemSearch() {
   t.controls = {
       ctl(ControlKind::kEdit, dlg::kEdit, "", 8, 8, 194, 14),
       ctl(ControlKind::kGroupBox, -1, "Search type", 8, 28, 194, 44),
-      ctl(ControlKind::kRadioButton, dlg::kDescriptionSearch, "Initial description characters",
-          16, 40, 178, 12, kStyleGroupStart),
+      ctl(ControlKind::kRadioButton, dlg::kDescriptionSearch, "Initial description characters", 16,
+          40, 178, 12, kStyleGroupStart),
       ctl(ControlKind::kRadioButton, dlg::kSkuSearch, "Within SKUs", 16, 54, 178, 12),
-      ctl(ControlKind::kCheckBox, dlg::kKeepSearchType, "Keep search type as default", 8, 78,
-          194, 12),
+      ctl(ControlKind::kCheckBox, dlg::kKeepSearchType, "Keep search type as default", 8, 78, 194,
+          12),
       ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 96, 98, 50, 14),
       ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 152, 98, 50, 14),
   };

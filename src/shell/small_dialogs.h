@@ -16,9 +16,9 @@ class Ui;
 namespace dlg {
 inline constexpr int kOk = 1, kCancel = 2;
 inline constexpr int kEdit = 1101;
-inline constexpr int kSecondKey = 1102;      // read by edit2box; the template has none
-inline constexpr int kTitledGroup = 1103;    // edit2box label
-inline constexpr int kPromptGroup = 1600;    // editbox prompt
+inline constexpr int kSecondKey = 1102;          // read by edit2box; the template has none
+inline constexpr int kTitledGroup = 1103;        // edit2box label
+inline constexpr int kPromptGroup = 1600;        // editbox prompt
 inline constexpr int kDescriptionSearch = 2600;  // picbox radio "Initial description characters"
 inline constexpr int kSkuSearch = 2601;          // picbox radio "Within SKUs"
 inline constexpr int kKeepSearchType = 2800;     // picbox check box
@@ -54,9 +54,9 @@ int noteBox(Ui& ui, std::string& note);
 
 // Item search box. `defaultType` is the stored default (Parameters long 40758).
 struct ItemSearchChoice {
-  std::string text;           // at most 38 characters
-  int type = 0;               // 0 initial description characters, 2 within SKUs
-  bool keepAsDefault = false; // store `type` as the default search type
+  std::string text;            // at most 38 characters
+  int type = 0;                // 0 initial description characters, 2 within SKUs
+  bool keepAsDefault = false;  // store `type` as the default search type
 };
 int itemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice);
 

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "peripherals/pole_display.h"
 #include "platform/base/cp1252.h"
 #include "platform/system/date_format.h"
-#include "peripherals/pole_display.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/record_text.h"
@@ -70,8 +70,8 @@ bool runStartup(Shell& s) {
     return false;
   }
   t.dataOpened = true;
-  (void)WriteAtStart(t);        // tells the user itself; start-up goes on
-  (void)LogSwitchedOn(t.sys);   // likewise
+  (void)WriteAtStart(t);       // tells the user itself; start-up goes on
+  (void)LogSwitchedOn(t.sys);  // likewise
   if (t.online) {
     downloadStockPictures(t);
     firstPage(s);

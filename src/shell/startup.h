@@ -27,8 +27,8 @@ std::string clientCaption(int hour, int minute, std::string_view longDate);
 std::string clientCaption(const Services& sys);
 
 // The start-up sequence, run while the main window is created (after its controls exist):
-// caption, start time, start connection, open data, write at start, "Switched on", stock pictures and
-// first page when online, pole idle text, tooltips, focus. Returns false when opening the data
+// caption, start time, start connection, open data, write at start, "Switched on", stock pictures
+// and first page when online, pole idle text, tooltips, focus. Returns false when opening the data
 // failed: a quit with code 0 has been posted and nothing will be written at exit.
 bool runStartup(Shell& s);
 

@@ -15,8 +15,16 @@ namespace orvo {
 namespace {
 
 enum class Entry : int {
-  kSwitchedOn, kLogon, kSale, kAccountSale, kRefund,
-  kNewCustomer, kCustomerUpdate, kTillCloseout, kPettyCash, kSwitchedOff,
+  kSwitchedOn,
+  kLogon,
+  kSale,
+  kAccountSale,
+  kRefund,
+  kNewCustomer,
+  kCustomerUpdate,
+  kTillCloseout,
+  kPettyCash,
+  kSwitchedOff,
 };
 
 // What each writer shows when bun4.dat cannot be opened.
@@ -105,15 +113,15 @@ bool LogSwitchedOn(const Services& sys) {
 
 bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNumber,
               std::string_view operatorName) {
-  return Append(sys, Entry::kLogon,
-                {Line("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour,
-                      at.minute, at.day, at.month, at.year, static_cast<long long>(operatorNumber),
-                      Str(operatorName).c_str())});
+  return Append(
+      sys, Entry::kLogon,
+      {Line("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour, at.minute, at.day,
+            at.month, at.year, static_cast<long long>(operatorNumber), Str(operatorName).c_str())});
 }
 
-bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines,
-             double total, int clerk, std::string_view operatorName,
-             std::string_view paymentType, const LoggedCustomer* customer) {
+bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines, double total,
+             int clerk, std::string_view operatorName, std::string_view paymentType,
+             const LoggedCustomer* customer) {
   std::string c = ClockText(sys);
   std::vector<std::string> out;
   out.push_back(Line("\r\n%s %s  Transaction %d", Hm(c).c_str(), Date(c).c_str(), transaction));
@@ -143,17 +151,16 @@ bool LogAccountSale(const Services& sys, std::int64_t transaction, double total,
 }
 
 bool LogRefund(const Services& sys, int refund, double total, int clerk,
-               std::string_view operatorName, int items, RefundForm form,
-               LoggedCustomer customer) {
+               std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer) {
   std::string c = ClockText(sys);
   int f = static_cast<int>(form);
-  return Append(sys, Entry::kRefund,
-                {Line("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
-                      refund, total),
-                 Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
-                 kRefundForm[f >= 0 && f <= 3 ? f : 0],
-                 Line("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),
-                      Str(customer.name).c_str())});
+  return Append(
+      sys, Entry::kRefund,
+      {Line("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(), refund, total),
+       Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
+       kRefundForm[f >= 0 && f <= 3 ? f : 0],
+       Line("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),
+            Str(customer.name).c_str())});
 }
 
 namespace {
@@ -169,8 +176,8 @@ std::vector<std::string> Headed(const Services& sys, const char* what, std::int6
 
 }  // namespace
 
-bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber,
-                    std::string_view operatorName, LoggedCustomer customer) {
+bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+                    LoggedCustomer customer) {
   auto out = Headed(sys, "New customer", operatorNumber, operatorName);
   out.push_back(Line("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
                      Str(customer.name).c_str()));
@@ -203,8 +210,8 @@ bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
   return Append(sys, Entry::kTillCloseout, out);
 }
 
-bool LogPettyCash(const Services& sys, std::int64_t operatorNumber,
-                  std::string_view operatorName, double amount) {
+bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+                  double amount) {
   auto out = Headed(sys, "Petty cash payment", operatorNumber, operatorName);
   out.push_back(Line("Total: %s\r\n", Line("%.2f", amount).c_str()));
   return Append(sys, Entry::kPettyCash, out);

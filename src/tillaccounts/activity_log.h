@@ -50,25 +50,24 @@ bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNum
               std::string_view operatorName);
 // A committed sale. `customer` adds the customer line after the heading; the commit
 // passes none for the sales it logs (those without a customer).
-bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines,
-             double total, int clerk, std::string_view operatorName,
-             std::string_view paymentType, const LoggedCustomer* customer = nullptr);
+bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines, double total,
+             int clerk, std::string_view operatorName, std::string_view paymentType,
+             const LoggedCustomer* customer = nullptr);
 // A sale put on a customer's account.
 bool LogAccountSale(const Services& sys, std::int64_t transaction, double total, int clerk,
                     std::string_view operatorName, int items, std::string_view paymentType,
                     LoggedCustomer customer);
 // A committed refund; the customer line is written also for number 0 and no name.
 bool LogRefund(const Services& sys, int refund, double total, int clerk,
-               std::string_view operatorName, int items, RefundForm form,
-               LoggedCustomer customer);
-bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber,
-                    std::string_view operatorName, LoggedCustomer customer);
+               std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer);
+bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+                    LoggedCustomer customer);
 bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
                        std::string_view operatorName, LoggedCustomer customer, double balance);
 bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
                      std::string_view operatorName, const CloseoutFigures& figures);
-bool LogPettyCash(const Services& sys, std::int64_t operatorNumber,
-                  std::string_view operatorName, double amount);
+bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+                  double amount);
 // Shutdown: the "Switched off" and "Operator" lines.
 bool LogSwitchedOff(const Services& sys, std::int64_t operatorNumber,
                     std::string_view operatorName);

@@ -7,9 +7,15 @@ namespace orvo {
 
 struct TillCounters {
   enum Index : int {
-    kCashSales = 0, kChequeSales, kEftSales,
-    kCashRefunds, kChequeRefunds, kEftRefunds,
-    kAccount1, kAccount2, kAccount3,
+    kCashSales = 0,
+    kChequeSales,
+    kEftSales,
+    kCashRefunds,
+    kChequeRefunds,
+    kEftRefunds,
+    kAccount1,
+    kAccount2,
+    kAccount3,
     kPettyCash,
   };
   std::array<double, 10> value{};

@@ -50,10 +50,13 @@ std::string ClockTime(std::string_view c) {
   return {c[0], c[1], ':', c[3], c[4]};
 }
 
-std::string_view ClockDate(std::string_view c) { return c.size() > 5 ? c.substr(5) : std::string_view{}; }
+std::string_view ClockDate(std::string_view c) {
+  return c.size() > 5 ? c.substr(5) : std::string_view{};
+}
 
 bool ShortDate(const DateFormatter* dates, std::string& text) {
-  int day = FieldNumber(text, 5, 2), month = FieldNumber(text, 8, 2), year = FieldNumber(text, 11, 4);
+  int day = FieldNumber(text, 5, 2), month = FieldNumber(text, 8, 2),
+      year = FieldNumber(text, 11, 4);
   if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1980 || !dates) return false;
   LocalTime t;
   t.year = year;

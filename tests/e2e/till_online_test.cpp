@@ -41,7 +41,10 @@ TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
   const std::string folder = dir + "/till";
   std::filesystem::create_directory(folder);
   // Default settings in the file: whatever of the shop the till shows came from the server.
-  ASSERT_EQ(RunServerCommand({"till-config", "--no-shop", "--server", server.address(), "--out", folder + "/orvc.cfg"}, &out), 0)
+  ASSERT_EQ(RunServerCommand({"till-config", "--no-shop", "--server", server.address(), "--out",
+                              folder + "/orvc.cfg"},
+                             &out),
+            0)
       << out;
 
   const pid_t pid = fork();

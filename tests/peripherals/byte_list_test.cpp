@@ -14,7 +14,9 @@ struct Case {
 
 class ByteListCases : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ByteListCases, ParsesByTheRule) { EXPECT_EQ(ParseByteList(GetParam().text), GetParam().bytes); }
+TEST_P(ByteListCases, ParsesByTheRule) {
+  EXPECT_EQ(ParseByteList(GetParam().text), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, ByteListCases,
@@ -23,10 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"27,64,", {27, 64, 0}},                     // trailing comma
                       Case{"", {0}},                                   // an empty list is one 0
                       Case{"11,10", {11, 10}},
-                      Case{" 7, +8,-1", {7, 8, 255}},                  // as atoi: space, sign
-                      Case{"300,12x4,abc", {44, 12, 0}},               // low 8 bits; stops at x
-                      Case{"99999999999999999999", {255}},             // saturates like atoi
-                      Case{std::string("9,8\0,7", 5), {9, 8}},         // walking stops at NUL
+                      Case{" 7, +8,-1", {7, 8, 255}},           // as atoi: space, sign
+                      Case{"300,12x4,abc", {44, 12, 0}},        // low 8 bits; stops at x
+                      Case{"99999999999999999999", {255}},      // saturates like atoi
+                      Case{std::string("9,8\0,7", 5), {9, 8}},  // walking stops at NUL
                       // Only the first 32 characters count: the 33rd on is never read.
                       Case{"1,2,3,4,5,6,7,8,9,10,11,12,13,145,16",
                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}));

@@ -42,8 +42,8 @@ TEST_F(PoleTest, EmptyClearSendsOneZeroAndEmptyCursorNothing) {
 }
 
 TEST(PoleItemLine, DescriptionAndAmountCuts) {
-  EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKL", 1.5), "ABCDEFGHIJKL 1.50");        // 12: whole
-  EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKLM", 1.5), "ABCDEFGHIJKL  1.50");      // 13: cut
+  EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKL", 1.5), "ABCDEFGHIJKL 1.50");    // 12: whole
+  EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKLM", 1.5), "ABCDEFGHIJKL  1.50");  // 13: cut
   EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKLM", 12345.67), "ABCDEFGHIJKL  12345.67");
   EXPECT_EQ(PoleItemLineText("ABCDEFGHIJKLM", 123456.78), "ABCDEFGHIJKL  123456.7");
 }

@@ -32,7 +32,8 @@ class PrintJobTest : public PrintingTest {
 TEST_F(PrintJobTest, ReceiptGoesToTheChosenPrinterWithoutADialog) {
   chooseReceiptPrinter("Receipts");
   EXPECT_EQ(PrintDocument(*t_, kDocStandardReceipt), PrintOutcome::kPrinted);
-  EXPECT_EQ(printers_.events, (std::vector<std::string>{"open Receipts", "start Orvo", "page", "end", "release"}));
+  EXPECT_EQ(printers_.events,
+            (std::vector<std::string>{"open Receipts", "start Orvo", "page", "end", "release"}));
   ASSERT_EQ(printers_.documents.size(), 1u);
   EXPECT_EQ(printers_.documents[0].printer, "Receipts");
   EXPECT_EQ(printers_.documents[0].name, "Orvo");
@@ -46,7 +47,8 @@ TEST_F(PrintJobTest, DialogShownOrSilentByDocumentAndSetting) {
     bool sale;
     const char* expected;
   };
-  for (const Case& k : {Case{true, true, "dialog"}, Case{false, true, "silent"}, Case{false, false, "dialog"}}) {
+  for (const Case& k :
+       {Case{true, true, "dialog"}, Case{false, true, "silent"}, Case{false, false, "dialog"}}) {
     printers_.events.clear();
     p().setOption(kOptShowPrintDialog, k.showDialog ? 1 : 0);
     PrintOptions o;

@@ -1,9 +1,8 @@
 // The "Receipt printer" dialog: printer list, stored choices, the footer limit and the logos.
-#include "printing/printer_settings_dialog.h"
-
 #include <fstream>
 
 #include "printing/logo_files.h"
+#include "printing/printer_settings_dialog.h"
 #include "printing_fixture.h"
 
 namespace orvo {
@@ -18,12 +17,16 @@ class PrinterSettings : public PrintingTest {
   void storePrinter(int index, const char* name) {
     p().setReceiptPrinterChoice(index);
     WriteText(p().receiptPrinter, ParametersRecord::kPrinterNameSize, name);
-    WriteText(p().receiptPrinter + ParametersRecord::kDriverNameAt, ParametersRecord::kDriverNameSize, "old driver");
+    WriteText(p().receiptPrinter + ParametersRecord::kDriverNameAt,
+              ParametersRecord::kDriverNameSize, "old driver");
     WriteText(p().receiptPort, ParametersRecord::kPortNameSize, "old port");
   }
-  std::string printerName() { return ReadText(p().receiptPrinter, ParametersRecord::kPrinterNameSize); }
+  std::string printerName() {
+    return ReadText(p().receiptPrinter, ParametersRecord::kPrinterNameSize);
+  }
   std::string driverName() {
-    return ReadText(p().receiptPrinter + ParametersRecord::kDriverNameAt, ParametersRecord::kDriverNameSize);
+    return ReadText(p().receiptPrinter + ParametersRecord::kDriverNameAt,
+                    ParametersRecord::kDriverNameSize);
   }
   std::string portName() { return ReadText(p().receiptPort, ParametersRecord::kPortNameSize); }
   void run(const ScriptedUi::ModalScript& script) {
@@ -50,7 +53,8 @@ TEST_F(PrinterSettings, OpensWithTheStoredSettings) {
     EXPECT_EQ(d.items(pprs::kPrinter), (std::vector<std::string>{"Default", "Receipts", "Office"}));
     EXPECT_EQ(d.selection(pprs::kPrinter), 2);
     EXPECT_EQ(d.items(pprs::kAutoReceipt),
-              (std::vector<std::string>{"None", "Till receipt", "Invoice 1", "Custom invoice", "Custom receipt"}));
+              (std::vector<std::string>{"None", "Till receipt", "Invoice 1", "Custom invoice",
+                                        "Custom receipt"}));
     EXPECT_EQ(d.selection(pprs::kAutoReceipt), 4);
     EXPECT_EQ(d.text(pprs::kFooter), "Always happy to help!");
     EXPECT_TRUE(d.checked(pprs::kOmitConfirm));
@@ -80,7 +84,8 @@ TEST_F(PrinterSettings, StoredPrinterNoLongerInstalledShowsDefaultAndOkClearsIt)
 TEST_F(PrinterSettings, OkStoresThePrinterAndEverySwitch) {
   p().setOptionLong(kOptReceiptCentred, 2);
   p().setOption(kOptShowPrintDialog, 0);
-  WriteText(p().receiptPort + ParametersRecord::kExtraLineAt[0], ParametersRecord::kExtraLineSize, "Extra line");
+  WriteText(p().receiptPort + ParametersRecord::kExtraLineAt[0], ParametersRecord::kExtraLineSize,
+            "Extra line");
   run([&](ScriptedDialog& d) {
     d.choose(pprs::kPrinter, 1);
     d.choose(pprs::kAutoReceipt, 1);
@@ -96,12 +101,14 @@ TEST_F(PrinterSettings, OkStoresThePrinterAndEverySwitch) {
   EXPECT_EQ(printerName(), "Receipts");
   EXPECT_EQ(driverName(), "Epson TM-T88");
   EXPECT_EQ(portName(), "usb://EPSON/TM-T88");
-  EXPECT_EQ(ReadText(p().receiptPort + ParametersRecord::kExtraLineAt[0], ParametersRecord::kExtraLineSize),
+  EXPECT_EQ(ReadText(p().receiptPort + ParametersRecord::kExtraLineAt[0],
+                     ParametersRecord::kExtraLineSize),
             "Extra line");
   EXPECT_EQ(p().option(kOptShowPrintDialog), 1);
   EXPECT_EQ(p().optionLong(kOptAutoReceipt), 1);
-  const std::pair<int, int> flags[] = {{kOptTwoCopies, 2},  {kOptKitchenCopy, 0},   {kOptReceiptCentred, 0},
-                                       {kOptReceiptBarcode, 2}, {kOptReceiptLogo, 2}, {kOptExclusiveTax, 2},
+  const std::pair<int, int> flags[] = {{kOptTwoCopies, 2},       {kOptKitchenCopy, 0},
+                                       {kOptReceiptCentred, 0},  {kOptReceiptBarcode, 2},
+                                       {kOptReceiptLogo, 2},     {kOptExclusiveTax, 2},
                                        {kOptSmallReceiptFont, 0}};
   for (const auto& [option, value] : flags) EXPECT_EQ(p().optionLong(option), value) << option;
 }
@@ -185,7 +192,8 @@ TEST_F(PrinterSettings, MissingWorkingFolder) {
 }
 
 TEST(ReplaceFile, FailedCopyKeepsTheTarget) {
-  const auto dir = std::filesystem::temp_directory_path() / ("orvo-replace-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvo-replace-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "letter.bmp") << "old";
   EXPECT_FALSE(ReplaceFile(dir / "none.bmp", dir / "letter.bmp").ok());

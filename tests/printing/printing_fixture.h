@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,8 +61,10 @@ class PrintingTest : public ::testing::Test {
     WriteText(p.headingLines[3], "Line four");
     WriteText(p.headingLines[5], "VAT 123 456");
     WriteText(p.currencySymbol, "$");
-    WriteText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt, ParametersRecord::kTax1NameSize, "TAX 1");
-    WriteText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt, ParametersRecord::kTax2NameSize, "TAX 2");
+    WriteText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt, ParametersRecord::kTax1NameSize,
+              "TAX 1");
+    WriteText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt, ParametersRecord::kTax2NameSize,
+              "TAX 2");
     p.setOption(kOptTax1Rate, 1750);
     p.operatorNumber = 3;
     WriteText(p.operatorNames[2], "Jo");

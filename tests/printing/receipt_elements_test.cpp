@@ -32,15 +32,28 @@ TEST_F(PrintingTest, ElementTexts) {
   t_->change = 8.25;
   t_->customer.number = 5501;
   WriteText(t_->customer.name, "A. SMITH");
-  WriteText(p().receiptPort + ParametersRecord::kExtraLineAt[2], ParametersRecord::kExtraLineSize, "Extra 3");
+  WriteText(p().receiptPort + ParametersRecord::kExtraLineAt[2], ParametersRecord::kExtraLineSize,
+            "Extra 3");
   const ReceiptInputs in = ReceiptInputs::From(*t_);
   const std::pair<int, const char*> texts[] = {
-      {0, "CORNER STORES"},        {3, "Line four"},          {5, "VAT 123 456"},
-      {6, "14:05 Dec 18 2026"},    {7, "Always happy to help!"}, {8, "Customer: 5501"},
-      {9, "A. SMITH"},             {10, "Non taxable: 0.00"}, {11, "Taxable: 10.00"},
-      {12, "TAX 1: 1.75 (17.50%)"}, {13, "TAX 2: 0.50 (5.25%)"}, {14, "Total: $11.75"},
-      {15, "3, Jo"},               {16, "Receipt: 1234"},     {17, "Tendered: 20.00"},
-      {18, "Cash change: 8.25"},   {21, "Extra 3"},           {22, "Payment: Cash"},
+      {0, "CORNER STORES"},
+      {3, "Line four"},
+      {5, "VAT 123 456"},
+      {6, "14:05 Dec 18 2026"},
+      {7, "Always happy to help!"},
+      {8, "Customer: 5501"},
+      {9, "A. SMITH"},
+      {10, "Non taxable: 0.00"},
+      {11, "Taxable: 10.00"},
+      {12, "TAX 1: 1.75 (17.50%)"},
+      {13, "TAX 2: 0.50 (5.25%)"},
+      {14, "Total: $11.75"},
+      {15, "3, Jo"},
+      {16, "Receipt: 1234"},
+      {17, "Tendered: 20.00"},
+      {18, "Cash change: 8.25"},
+      {21, "Extra 3"},
+      {22, "Payment: Cash"},
   };
   for (const auto& [e, text] : texts) {
     const auto got = ElementText(in, e);

@@ -43,17 +43,19 @@ TEST_P(GroupedItems, ThreeEqualLinesPrintAsOneGroupAndLaterRowsMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, GroupedItems,
-    ::testing::Values(
-        ItemRowCase{"Centred", true,
-                    {{12, TextAlign::kCentre, kC, "3 Apple, 3.30"}, {13, TextAlign::kCentre, kC, "Bread, 2.00"}},
-                    15},
-        ItemRowCase{"LeftRight", false,
-                    {{12, TextAlign::kLeft, kX0 + 10, "Apple"},
-                     {13, TextAlign::kLeft, kX0 + 10, "3 @ 1.10"},
-                     {13, TextAlign::kRight, 2 * kC - kX0, "3.30"},
-                     {14, TextAlign::kLeft, kX0 + 10, "Bread"},
-                     {14, TextAlign::kRight, 2 * kC - kX0, "2.00"}},
-                    16}),
+    ::testing::Values(ItemRowCase{"Centred",
+                                  true,
+                                  {{12, TextAlign::kCentre, kC, "3 Apple, 3.30"},
+                                   {13, TextAlign::kCentre, kC, "Bread, 2.00"}},
+                                  15},
+                      ItemRowCase{"LeftRight",
+                                  false,
+                                  {{12, TextAlign::kLeft, kX0 + 10, "Apple"},
+                                   {13, TextAlign::kLeft, kX0 + 10, "3 @ 1.10"},
+                                   {13, TextAlign::kRight, 2 * kC - kX0, "3.30"},
+                                   {14, TextAlign::kLeft, kX0 + 10, "Bread"},
+                                   {14, TextAlign::kRight, 2 * kC - kX0, "2.00"}},
+                                  16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrintingTest, SameItemAtTwoPricesIsTwoGroups) {
@@ -70,10 +72,15 @@ TEST_F(PrintingTest, SameItemAtTwoPricesIsTwoGroups) {
 TEST_F(PrintingTest, HeadingRowsOfTheStandardReceipt) {
   addLine(101, "Apple", 1.10f);
   const RecordingCanvas page = draw(kDocStandardReceipt);
-  const std::vector<std::pair<int, std::string>> rows = {
-      {1, "CORNER STORES"}, {2, "12 High Street"}, {3, "Riverton"}, {4, "VAT 123 456"},
-      {6, "========================"}, {7, "Receipt: 1234"}, {8, "14:05 Dec 18 2026"}, {9, "3, Jo"},
-      {10, "------------------------"}};
+  const std::vector<std::pair<int, std::string>> rows = {{1, "CORNER STORES"},
+                                                         {2, "12 High Street"},
+                                                         {3, "Riverton"},
+                                                         {4, "VAT 123 456"},
+                                                         {6, "========================"},
+                                                         {7, "Receipt: 1234"},
+                                                         {8, "14:05 Dec 18 2026"},
+                                                         {9, "3, Jo"},
+                                                         {10, "------------------------"}};
   for (const auto& [row, text] : rows) {
     const DrawOp* o = page.findText(text);
     ASSERT_NE(o, nullptr) << text;
@@ -88,7 +95,8 @@ TEST_F(PrintingTest, RefundPrintsItsNumberRepaymentAndNoChange) {
   WriteText(sale().paymentType, "Refund");
   t_->change = 5;
   t_->tendered = 10;
-  const char* repayments[] = {"Repayment: Cash", "Repayment: CH", "Repayment: EFT", "Repayment: Credit"};
+  const char* repayments[] = {"Repayment: Cash", "Repayment: CH", "Repayment: EFT",
+                              "Repayment: Credit"};
   for (int form = 0; form < 4; ++form) {
     sale().refundForm = form;
     const RecordingCanvas page = draw(kDocStandardReceipt);
@@ -205,15 +213,20 @@ TEST_F(PrintingTest, CustomReceiptWithAnEmptyRowTable) {
   std::vector<std::tuple<std::string, int, int, TextAlign>> seen;
   for (const DrawOp* o : page.texts()) seen.emplace_back(o->text, o->at.x, o->at.y / kL, o->align);
   const std::vector<std::tuple<std::string, int, int, TextAlign>> expected = {
-      {"Apple", 20, 2, TextAlign::kLeft},           {"1.10", 2 * kC - 20, 2, TextAlign::kRight},
-      {"Bread", 20, 3, TextAlign::kLeft},           {"2.00", 2 * kC - 20, 3, TextAlign::kRight},
-      {"(Discount: 0.30)", 20, 4, TextAlign::kLeft}, {"  ", kC, 7, TextAlign::kCentre},
-      {"  ", kC, 8, TextAlign::kCentre},            {"  ", kC, 9, TextAlign::kCentre}};
+      {"Apple", 20, 2, TextAlign::kLeft},
+      {"1.10", 2 * kC - 20, 2, TextAlign::kRight},
+      {"Bread", 20, 3, TextAlign::kLeft},
+      {"2.00", 2 * kC - 20, 3, TextAlign::kRight},
+      {"(Discount: 0.30)", 20, 4, TextAlign::kLeft},
+      {"  ", kC, 7, TextAlign::kCentre},
+      {"  ", kC, 8, TextAlign::kCentre},
+      {"  ", kC, 9, TextAlign::kCentre}};
   EXPECT_EQ(seen, expected);
 }
 
 TEST_F(PrintingTest, CustomReceiptDefaultLayoutAndExemptMarks) {
-  const std::pair<int, int> rows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {6, 7}, {7, 12}, {14, 10}, {15, 8}};
+  const std::pair<int, int> rows[] = {{0, 1}, {1, 2},  {2, 3},   {3, 4}, {5, 5},
+                                      {6, 7}, {7, 12}, {14, 10}, {15, 8}};
   for (const auto& [e, r] : rows) p().customReceiptRows[e] = r;
   p().setOptionLong(kCustomMarkExempt, 2);
   p().setOptionLong(kCustomRow22, 11);
@@ -280,7 +293,7 @@ TEST_F(PrintingTest, TenPointFontIsSelectedAndPutBack) {
   EXPECT_EQ(number->font.face, "Arial");
   EXPECT_EQ(number->font.height, -28);  // MulDiv(10, 203, 72)
   EXPECT_EQ(number->font.weight, 400);
-  EXPECT_EQ(number->at.y, 7 * 39);      // cell 35 + leading 4
+  EXPECT_EQ(number->at.y, 7 * 39);  // cell 35 + leading 4
   EXPECT_EQ(page.selectedFont(), kDefaultFont);
   EXPECT_EQ(page.liveFonts(), 0);
   EXPECT_TRUE(ui_.messages().empty());
@@ -357,7 +370,8 @@ TEST_F(PrintingTest, BadLogosGiveNoLogoAndNoMessage) {
   truncated.resize(30);
   Bytes huge = Bmp(1, 1);
   StoreU32(huge.data() + 18, 1u << 30);  // width far beyond any picture
-  const std::vector<Bytes> files = {Bytes{}, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'}, zeroWidth, truncated, huge};
+  const std::vector<Bytes> files = {Bytes{}, Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'},
+                                    zeroWidth, truncated, huge};
   for (std::size_t i = 0; i <= files.size(); ++i) {
     std::filesystem::remove(folder_ / "receipt.bmp");
     if (i < files.size()) WriteFile(folder_ / "receipt.bmp", files[i]);  // the last case: no file

@@ -2,10 +2,10 @@
 #include <fstream>
 #include <set>
 
+#include "server_process.h"
 #include "serverlink/parameters_record.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
-#include "server_process.h"
 #include "shop_fixture.h"
 
 namespace orvo::testing {
@@ -15,7 +15,9 @@ class AdminCli : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = MakeTempDir(); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ + "/" + name) << text; }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+  }
   std::string dir_;
 };
 
@@ -38,12 +40,16 @@ TEST_F(AdminCli, ShopLifecycle) {
   EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "12a4"}, &out), 1);
   EXPECT_NE(out.find("PIN must be one to nine digits"), std::string::npos);
   EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "100", "Nobody", "1234"}, &out), 1);
-  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "4321"}, &out), 0) << out;
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "4321"}, &out), 0)
+      << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "heading1", "Tea Room"}, &out), 0) << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "current_category", "40"}, &out), 1);
 
   const std::string cfg = dir_ + "/orvc.cfg";
-  ASSERT_EQ(RunServerCommand({"till-config", "--db", db, "--server", "127.0.0.1:7200", "--out", cfg}, &out), 0) << out;
+  ASSERT_EQ(RunServerCommand(
+                {"till-config", "--db", db, "--server", "127.0.0.1:7200", "--out", cfg}, &out),
+            0)
+      << out;
   std::ifstream in(cfg, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   ASSERT_EQ(bytes.size(), sizeof(ParametersRecord));
@@ -63,7 +69,8 @@ TEST_F(AdminCli, ShopLifecycle) {
 TEST_F(AdminCli, DemoShopHasEverythingTheTillShows) {
   std::string out;
   ASSERT_EQ(RunServerCommand({"demo", dir_ + "/demo"}, &out), 0) << out;
-  for (int n = 1; n <= 5; ++n) EXPECT_NE(out.find("  " + std::to_string(n) + "  "), std::string::npos) << out;
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_NE(out.find("  " + std::to_string(n) + "  "), std::string::npos) << out;
   EXPECT_NE(RunServerCommand({"demo", dir_ + "/demo"}, &out), 0);  // never over an existing shop
 
   auto c = Connection::open(dir_ + "/demo/shop.db", SqliteDb::Mode::kReadWrite);
@@ -82,7 +89,8 @@ TEST_F(AdminCli, DemoShopHasEverythingTheTillShows) {
     EXPECT_FALSE(i.sku[0].empty());
     EXPECT_GT(i.retailPrice, 0);
     if (i.ownPicture) {
-      EXPECT_TRUE(std::filesystem::exists(dir_ + "/demo/pictures/m" + std::to_string(i.number) + ".bmp"));
+      EXPECT_TRUE(
+          std::filesystem::exists(dir_ + "/demo/pictures/m" + std::to_string(i.number) + ".bmp"));
     }
   }
   EXPECT_EQ(categories.size(), 18u);

@@ -1,5 +1,7 @@
 // The writer's batches: a job that fails or asks for undo loses only its own changes, while
 // the jobs batched with it still commit.
+#include "service/commit_queue.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "service/commit_queue.h"
 #include "shop/settings_store.h"
 
 namespace orvo::testing {

@@ -63,7 +63,7 @@ TEST_F(Commits, SaleRefusals) {
   unknownCustomer->customerNumber = 77;
   EXPECT_EQ(shop_->commitSale(*unknownCustomer), 2);
   EXPECT_EQ(shop_->commitSale(*Sale({4, 999})), 4);
-  EXPECT_EQ(shop_->commitSale(*Sale({21})), 5);         // none in stock
+  EXPECT_EQ(shop_->commitSale(*Sale({21})), 5);          // none in stock
   EXPECT_EQ(shop_->commitSale(*Sale({15, 15, 15})), 5);  // two in stock, three sold
 
   auto empty = Sale({4});
@@ -78,7 +78,8 @@ TEST_F(Commits, SaleRefusals) {
   std::memset(unterminated->descriptions[0], 'D', 40);
   auto noComputerEnd = Sale({4});
   std::memset(noComputerEnd->computerName, 'C', 40);
-  for (auto* bad : {empty.get(), tooMany.get(), nan.get(), lineNan.get(), unterminated.get(), noComputerEnd.get()}) {
+  for (auto* bad : {empty.get(), tooMany.get(), nan.get(), lineNan.get(), unterminated.get(),
+                    noComputerEnd.get()}) {
     EXPECT_EQ(shop_->commitSale(*bad), 1);
   }
   EXPECT_TRUE(stored().empty());
@@ -129,7 +130,8 @@ TEST_F(Commits, CreditSaleUpdatesTheAccount) {
 TEST_F(Commits, RefundAnswersStockAndCredit) {
   EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0)), 1 + 21);
   EXPECT_EQ(stock(4), 101);
-  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 1, 1, "TILL1", 2)), 2 + 21);  // faulty: not back to stock
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 1, 1, "TILL1", 2)),
+            2 + 21);  // faulty: not back to stock
   EXPECT_EQ(stock(4), 101);
 
   auto notRefund = Refund({4}, 0, 0, "TILL1", 3);
@@ -172,8 +174,10 @@ TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
   EXPECT_EQ(shop_->commitSale(*Sale({4, 1}, "TILL1", 7)), 2 + 21);     // other lines: a new sale
   EXPECT_EQ(shop_->commitSale(*Sale({4, 4, 1}, "TILL2", 7)), 3 + 21);  // other till: a new sale
   EXPECT_EQ(stock(4), 95);
-  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 0, 0, "TILL1", 7)), 4 + 21);  // a refund is not the sale
-  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)), 4 + 21);  // its replay, paid by CH
+  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 0, 0, "TILL1", 7)),
+            4 + 21);  // a refund is not the sale
+  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)),
+            4 + 21);  // its replay, paid by CH
   EXPECT_EQ(stock(4), 97);
   EXPECT_EQ(stored().size(), 4u);
 
@@ -187,15 +191,19 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
-    ASSERT_TRUE(c->db().exec("CREATE TRIGGER full_disk BEFORE INSERT ON transactions "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END").ok());
-    ASSERT_TRUE(c->db().exec("CREATE TRIGGER full_disk2 BEFORE INSERT ON customers "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END").ok());
+    ASSERT_TRUE(c->db()
+                    .exec("CREATE TRIGGER full_disk BEFORE INSERT ON transactions "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .ok());
+    ASSERT_TRUE(c->db()
+                    .exec("CREATE TRIGGER full_disk2 BEFORE INSERT ON customers "
+                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .ok());
   }
-  EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 6);    // "File log trail error 1"
+  EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 6);  // "File log trail error 1"
   EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0)), 5);
   EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(9)), 4);  // "File error"
-  EXPECT_EQ(stock(4), 100);  // the failed sale took nothing
+  EXPECT_EQ(stock(4), 100);                                // the failed sale took nothing
   EXPECT_TRUE(stored().empty());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "server_process.h"
 #include "serverlink/rpc_server_api.h"
 #include "shop/transaction_store.h"
-#include "server_process.h"
 #include "shop_fixture.h"
 
 namespace orvo::testing {
@@ -17,7 +17,8 @@ class Crash : public ShopFixture {};
 
 TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
   shop_.reset();  // the child process owns the database now
-  ASSERT_TRUE(ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());
+  ASSERT_TRUE(
+      ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());
   auto server = std::make_unique<ServerProcess>(db_);
   ASSERT_NE(server->port(), 0);
 

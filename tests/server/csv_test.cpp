@@ -9,7 +9,9 @@ namespace orvo::testing {
 namespace {
 
 TEST(CsvReader, QuotesLineEndsAndBom) {
-  auto r = ReadCsv("\xEF\xBB\xBF" "a,b\r\n\"x, y\",\"say \"\"hi\"\"\"\n\n\"two\nlines\",\r\nlast,");
+  auto r = ReadCsv(
+      "\xEF\xBB\xBF"
+      "a,b\r\n\"x, y\",\"say \"\"hi\"\"\"\n\n\"two\nlines\",\r\nlast,");
   ASSERT_TRUE(r.ok()) << r.status().message();
   ASSERT_EQ(r->size(), 4u);
   EXPECT_EQ((*r)[1].fields, (std::vector<std::string>{"x, y", "say \"hi\""}));
@@ -36,12 +38,16 @@ TEST(CsvReader, MalformedTextNamesTheLine) {
 TEST(ShopCsv, BadValuesNameLineAndField) {
   const std::pair<const char*, const char*> cases[] = {
       {"number,description\n1,Tea\nx,Coffee\n", "line 3, field \"number\": not a whole number"},
-      {"number,description,retail_price\n1,Tea,1.234\n", "line 2, field \"retail_price\": more than two decimals"},
-      {"number,description,retail_price\n1,Tea,-1\n", "field \"retail_price\": must not be negative"},
+      {"number,description,retail_price\n1,Tea,1.234\n",
+       "line 2, field \"retail_price\": more than two decimals"},
+      {"number,description,retail_price\n1,Tea,-1\n",
+       "field \"retail_price\": must not be negative"},
       {"number,description,category\n1,Tea,18\n", "line 2, field \"category\": must be 0 to 17"},
       {"number,description,tax_code\n1,Tea,4\n", "field \"tax_code\": must be 0 to 3"},
-      {"number,description,alternate_free\n1,Tea,yes\n", "field \"alternate_free\": must be 0 or 1"},
-      {"number,description\n1,A description far longer than forty characters\n", "longer than 39 characters"},
+      {"number,description,alternate_free\n1,Tea,yes\n",
+       "field \"alternate_free\": must be 0 or 1"},
+      {"number,description\n1,A description far longer than forty characters\n",
+       "longer than 39 characters"},
       {"number,description\n1,Tea \xE2\x98\x95\n", "cannot show"},
       {"number,description\n1,\n", "field \"description\": must not be empty"},
       {"number,description\n1,Tea\n1,Coffee\n", "line 3, field \"number\": 1 is already on line 2"},
@@ -61,13 +67,15 @@ TEST(ShopCsv, BadValuesNameLineAndField) {
   EXPECT_NE(many.status().message().find("(and 2 more bad lines)"), std::string::npos);
   auto customer = ParseCustomersCsv("number,name,tax_code\n1,J,1\n");
   ASSERT_FALSE(customer.ok());
-  EXPECT_NE(customer.status().message().find("line 2, field \"name\": must have at least two"), std::string::npos);
+  EXPECT_NE(customer.status().message().find("line 2, field \"name\": must have at least two"),
+            std::string::npos);
 }
 
 class CsvImport : public ShopFixture {};
 
 TEST_F(CsvImport, NothingIsHalfImported) {
-  auto bad = ImportItemsCsv(db_, "number,description,stock\n1,Changed,5\n40,New Item,1\n41,Broken,many\n");
+  auto bad =
+      ImportItemsCsv(db_, "number,description,stock\n1,Changed,5\n40,New Item,1\n41,Broken,many\n");
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.status().message().find("line 4, field \"stock\""), std::string::npos);
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
@@ -76,7 +84,11 @@ TEST_F(CsvImport, NothingIsHalfImported) {
 }
 
 TEST_F(CsvImport, ExportReadsBackTheSame) {
-  ASSERT_TRUE(ImportItemsCsv(db_, "number,description,notes,retail_price\n50,\"Rosé, dry\",\"He said \"\"fine\"\"\",7.99\n").ok());
+  ASSERT_TRUE(
+      ImportItemsCsv(
+          db_,
+          "number,description,notes,retail_price\n50,\"Rosé, dry\",\"He said \"\"fine\"\"\",7.99\n")
+          .ok());
   auto items = ExportItemsCsv(db_);
   auto customers = ExportCustomersCsv(db_);
   ASSERT_TRUE(items.ok() && customers.ok());

@@ -19,7 +19,10 @@ class Loopback : public ShopFixture {
  protected:
   void SetUp() override {
     ShopFixture::SetUp();
-    ASSERT_TRUE(ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n31,Bulk Oats,3,5000\n").ok());
+    ASSERT_TRUE(
+        ImportItemsCsv(
+            db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n31,Bulk Oats,3,5000\n")
+            .ok());
     service_ = std::make_unique<ShopService>(*shop_);
     server_ = std::make_unique<rpc::RpcServer>();
     ServeOrvo(*server_, *service_);

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "service/shop_server.h"
-#include "shop/item_store.h"
 #include "shop/customer_store.h"
+#include "shop/item_store.h"
 #include "shop/transaction_store.h"
 #include "shop_fixture.h"
 
@@ -62,7 +62,7 @@ TEST_F(Operations, ItemLookupFormsAndWalkThroughToTheEnd) {
   const Walk walks[] = {
       {false, "app", {12, 1, 2}},  // description prefix, case-insensitive, by description
       {false, "Apple J", {1}},
-      {true, "-0", {1, 2, 12}},   // SKU contains, by item number
+      {true, "-0", {1, 2, 12}},  // SKU contains, by item number
       {true, "a", {1, 2, 4, 12, 13, 14, 15, 19, 21}},
   };
   for (const Walk& w : walks) {
@@ -97,10 +97,12 @@ TEST_F(Operations, CustomerLookupByNumberAndNameWalk) {
   EXPECT_EQ(lookupCustomer(-1, "4"), 0);
   EXPECT_EQ(lookupCustomer(5, "5"), 0);  // a number has no next match
   std::vector<std::int64_t> got;
-  for (std::int64_t n = lookupCustomer(-1, "smith"); n > 0 && got.size() < 10; n = lookupCustomer(n, "smith")) {
+  for (std::int64_t n = lookupCustomer(-1, "smith"); n > 0 && got.size() < 10;
+       n = lookupCustomer(n, "smith")) {
     got.push_back(n);
   }
-  EXPECT_EQ(got, (std::vector<std::int64_t>{5, 1, 2}));  // by name: BLACKSMITH, SMITH JOHN, SMITHERS
+  EXPECT_EQ(got,
+            (std::vector<std::int64_t>{5, 1, 2}));  // by name: BLACKSMITH, SMITH JOHN, SMITHERS
   EXPECT_EQ(lookupCustomer(-1, "NOBODY"), 0);
 }
 
@@ -167,7 +169,8 @@ TEST_F(Operations, PictureChunksBySize) {
   EXPECT_EQ(+c.data[1], 0);
   EXPECT_EQ(ask("twoone.bmp", 4000), 0);
   EXPECT_EQ(ask("twoone.bmp", -5), 0);
-  for (const char* bad : {"../shop.db", "pictures/two.bmp", "C:two.bmp", "..\\shop.db", "", ".hidden", ".."}) {
+  for (const char* bad :
+       {"../shop.db", "pictures/two.bmp", "C:two.bmp", "..\\shop.db", "", ".hidden", ".."}) {
     EXPECT_EQ(ask(bad, 0), 0) << bad;
   }
   std::memset(&c, 'x', sizeof c.fileName);  // no NUL within the field
@@ -200,7 +203,8 @@ TEST_F(Operations, ButtonPagesBackAndForth) {
   EXPECT_EQ(turn(0), (std::vector<std::int64_t>{9, 10, 11, 12}));
   EXPECT_TRUE(turn(0).empty());  // past the end: no such page
   EXPECT_EQ(turn(0), std::vector<std::int64_t>{});
-  EXPECT_EQ(turn(2), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));  // still after the last page shown
+  EXPECT_EQ(turn(2), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7,
+                                                8}));  // still after the last page shown
   EXPECT_TRUE(turn(2).empty());
   EXPECT_EQ(turn(0), (std::vector<std::int64_t>{9, 10, 11, 12}));
 

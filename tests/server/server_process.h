@@ -41,7 +41,8 @@ class ServerProcess {
       close(fds[0]);
       close(fds[1]);
       const std::string bin = ServerBinary();
-      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0", nullptr);
+      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
+            nullptr);
       _exit(127);
     }
     close(fds[1]);

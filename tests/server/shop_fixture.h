@@ -26,7 +26,8 @@ inline std::string MakeTempDir() {
 // Items 1-12 are in category 3, 13-20 in category 5; 21 is out of stock; names chosen so that
 // description and SKU searches have several matches.
 inline const char kItemsCsv[] =
-    "number,description,category,retail_price,tax_code,stock,sku1,sku2,order_code,stock_picture,own_picture\n"
+    "number,description,category,retail_price,tax_code,stock,sku1,sku2,order_code,stock_picture,"
+    "own_picture\n"
     "1,Apple Juice,3,1.20,1,10,AJ-001,5000001,ORD1,1,0\n"
     "2,apple pie,3,2.50,1,10,AP-002,5000002,ORD2,2,1\n"
     "3,Apricot Jam,3,1.80,0,10,,5000003,ORD3,0,0\n"
@@ -135,8 +136,10 @@ inline CustomerRecord NewCustomerRecord(std::int64_t number, const char* name = 
   return rec;
 }
 
-inline std::unique_ptr<TransactionRecord> Refund(std::initializer_list<std::int64_t> items, int form, int faulty,
-                                                 const char* computer = "TILL1", std::int64_t proposed = 1) {
+inline std::unique_ptr<TransactionRecord> Refund(std::initializer_list<std::int64_t> items,
+                                                 int form, int faulty,
+                                                 const char* computer = "TILL1",
+                                                 std::int64_t proposed = 1) {
   auto t = Sale(items, computer, proposed);
   WriteText(t->paymentType, "Refund");
   t->refundForm = form;

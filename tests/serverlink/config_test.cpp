@@ -1,6 +1,4 @@
 // orvo.cfg through a till's life: start (fresh, offline, online), exit, reconnection, reset.
-#include "serverlink/config_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +11,7 @@
 
 #include "platform/base/coding.h"
 #include "platform/ui/scripted_ui.h"
+#include "serverlink/config_file.h"
 #include "serverlink/local_members.h"
 #include "serverlink/record_text.h"
 #include "temp_folder.h"
@@ -52,9 +51,7 @@ class ConfigTest : public ::testing::Test {
   void WriteRaw(const ParametersRecord& r) {
     std::ofstream(cfg(), std::ios::binary).write(reinterpret_cast<const char*>(&r), sizeof r);
   }
-  void WriteRaw(const std::string& bytes) {
-    std::ofstream(cfg(), std::ios::binary) << bytes;
-  }
+  void WriteRaw(const std::string& bytes) { std::ofstream(cfg(), std::ios::binary) << bytes; }
   std::string FileBytes() const {
     std::ifstream in(cfg(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -114,7 +111,7 @@ TEST_F(ConfigTest, NeverUsedFileGetsDefaultNamesStartsOfflineAndNextStartMayCont
 
   ASSERT_TRUE(OpenData(*t, NoRotation));
   EXPECT_EQ(ReadText(t->live.operatorNames[0]), "");  // names reach the live record next start
-  EXPECT_EQ(+t->live.operatorNumber, 1);               // operator 0 becomes 1
+  EXPECT_EQ(+t->live.operatorNumber, 1);              // operator 0 becomes 1
   ASSERT_TRUE(WriteAtStart(*t).ok());
   EXPECT_TRUE(ui.messages().empty());
 
@@ -130,7 +127,8 @@ TEST_F(ConfigTest, OpenDataOnlinePutsLocalMembersCountersAndOperatorOverTheFetch
   for (const LocalMember& m : TerminalLocalMembers())
     std::memset(file.bytes() + m.offset, 'L', m.size - (m.kind == LocalKind::kText));
   file.operatorNumber = 0;
-  for (int i = 0; i < 10; ++i) StoreU64(file.bytes() + 1902 + 8 * i, std::bit_cast<std::uint64_t>(i + 0.25));
+  for (int i = 0; i < 10; ++i)
+    StoreU64(file.bytes() + 1902 + 8 * i, std::bit_cast<std::uint64_t>(i + 0.25));
   WriteRaw(file);
   ASSERT_TRUE(ReadStoredCopy(*t));
 
@@ -140,8 +138,8 @@ TEST_F(ConfigTest, OpenDataOnlinePutsLocalMembersCountersAndOperatorOverTheFetch
   for (const LocalMember& m : TerminalLocalMembers())
     EXPECT_EQ(std::memcmp(t->live.bytes() + m.offset, t->stored.bytes() + m.offset, m.size), 0)
         << "local member at " << m.offset;
-  EXPECT_EQ(+t->live.headingLines[0][0], 'S');     // a server member stays the server's
-  EXPECT_EQ(+t->live.tillCounterDay, 14);           // from the file; same day: no change
+  EXPECT_EQ(+t->live.headingLines[0][0], 'S');  // a server member stays the server's
+  EXPECT_EQ(+t->live.tillCounterDay, 14);       // from the file; same day: no change
   EXPECT_EQ(+t->stored.operatorNumber, 1);
   EXPECT_EQ(+t->live.operatorNumber, 1);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(+t->counters[i], i + 0.25);
@@ -164,7 +162,8 @@ TEST_F(ConfigTest, DayChangeComparesTheDayOfMonthOnly) {
     file.tillCounterDay = c.fileDay;
     for (int i = 0; i < 20; ++i) file.dayFloats[i] = 7;
     file.amountFloats[1] = 7;
-    for (int i = 0; i < 10; ++i) StoreU64(file.bytes() + 1902 + 8 * i, std::bit_cast<std::uint64_t>(5.5));
+    for (int i = 0; i < 10; ++i)
+      StoreU64(file.bytes() + 1902 + 8 * i, std::bit_cast<std::uint64_t>(5.5));
     WriteRaw(file);
     Terminal term(sys);
     term.startDay = c.startDay;
@@ -231,7 +230,8 @@ TEST_F(ConfigTest, WriteFailuresShowTheirMessagesAndLeaveTheOldFile) {
   ReadStoredCopy(*t);
   ASSERT_TRUE(OpenData(*t, NoRotation));
   const std::string before = FileBytes();
-  std::filesystem::create_directory(dir.path() / "orvc.cfg.tmp");  // the temporary file cannot be made
+  std::filesystem::create_directory(dir.path() /
+                                    "orvc.cfg.tmp");  // the temporary file cannot be made
   EXPECT_FALSE(WriteAtStart(*t).ok());
   EXPECT_FALSE(SaveAtExit(*t).ok());
   EXPECT_FALSE(InitializeConfigurationFile(*t).ok());

@@ -21,7 +21,7 @@ Table Clear() {
   put(1, "1234");
   put(2, "987654321");
   put(7, "0");
-  put(9, "12ab");        // not digits: no logon can match it
+  put(9, "12ab");         // not digits: no logon can match it
   put(10, "1234567890");  // ten characters, no NUL
   return t;
 }
@@ -57,7 +57,7 @@ TEST_F(PasswordProtectionTest, EachSealDiffersAndAlteredBytesDoNotOpen) {
   Table a = Clear(), b = Clear();
   ASSERT_TRUE(ProtectPasswordTable(a, keys).ok());
   ASSERT_TRUE(ProtectPasswordTable(b, keys).ok());
-  EXPECT_NE(a, b);  // fresh nonce each time
+  EXPECT_NE(a, b);                                // fresh nonce each time
   for (std::size_t at : {16u, 40u, 60u, 555u}) {  // kind, nonce, MAC, ciphertext
     Table c = a;
     c[at] ^= 1;

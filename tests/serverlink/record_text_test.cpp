@@ -34,7 +34,8 @@ TEST(RecordText, WorksOnPackedRecordFields) {
   WriteText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt, ParametersRecord::kTax1NameSize,
             "TAX 1 LONG");
   EXPECT_EQ(ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt,
-                     ParametersRecord::kTax1NameSize), "TAX 1");
+                     ParametersRecord::kTax1NameSize),
+            "TAX 1");
 }
 
 }  // namespace

@@ -40,7 +40,10 @@ TEST_F(DialogsTest, PromptBoxKeepsThirtyFourCharacters) {
 TEST_F(DialogsTest, LimitsCountCharactersNotBytes) {
   EXPECT_EQ(FirstChars("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
   EXPECT_EQ(FirstChars("ab", 5), "ab");
-  EXPECT_EQ(FirstChars("\xE2\x82\xAC" "x", 1), "\xE2\x82\xAC");
+  EXPECT_EQ(FirstChars("\xE2\x82\xAC"
+                       "x",
+                       1),
+            "\xE2\x82\xAC");
   EXPECT_EQ(FirstChars("a\xC3", 5), "a\xC3");  // a cut sequence is kept as it came
 }
 
@@ -80,7 +83,8 @@ TEST_F(DialogsTest, NoteBoxCutsToSeventyEight) {
   EXPECT_EQ(note, std::string(78, 'n'));
   bool found = false;
   for (const Control& c : noteBoxTemplate().controls) {
-    found |= c.text == "The note must be added before the payment method is selected. 80 character limit.";
+    found |= c.text ==
+             "The note must be added before the payment method is selected. 80 character limit.";
   }
   EXPECT_TRUE(found);
 }

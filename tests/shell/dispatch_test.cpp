@@ -88,9 +88,17 @@ TEST_F(DispatchTest, OpenPaymentDialogLeavesUnguardedCommandsActing) {
 }
 
 TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
-  const int emptyFirst[] = {cmd::kServer, cmd::kLogOff, cmd::kTillCloseout, cmd::kTillReconciliation,
-                            cmd::kTerminalSummary, cmd::kDisplayLog, cmd::kPettyCash, cmd::kFindBySku,
-                            cmd::kAddCustomer, cmd::kAmendCustomer, cmd::kPrintActivitySummary,
+  const int emptyFirst[] = {cmd::kServer,
+                            cmd::kLogOff,
+                            cmd::kTillCloseout,
+                            cmd::kTillReconciliation,
+                            cmd::kTerminalSummary,
+                            cmd::kDisplayLog,
+                            cmd::kPettyCash,
+                            cmd::kFindBySku,
+                            cmd::kAddCustomer,
+                            cmd::kAmendCustomer,
+                            cmd::kPrintActivitySummary,
                             cmd::kDisplayPreviousLog};
   s().hooks.logon = [](Terminal&) { return true; };  // Log off asks for a logon
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
@@ -99,7 +107,8 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
     dispatchCommand(s(), id);
     EXPECT_FALSE(saleOpen()) << id;
   }
-  for (int id : {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
+  for (int id :
+       {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
     openSale();
     dispatchCommand(s(), id);
     EXPECT_TRUE(saleOpen()) << id;
@@ -119,11 +128,14 @@ TEST_F(DispatchTest, PermissionMembersAtTwoReserveCommandsForOperatorsOneAndTwo)
   for (const Case& c : cases) {
     const Permission p = findCommand(c.id)->permission;
     for (std::int64_t member : {0, 1, 2, 3}) {
-      if (c.hyper) t().live.setOption(c.element, member);
-      else t().live.setOptionLong(c.element, static_cast<std::int32_t>(member));
+      if (c.hyper)
+        t().live.setOption(c.element, member);
+      else
+        t().live.setOptionLong(c.element, static_cast<std::int32_t>(member));
       for (std::int64_t op : {1, 2, 3, 50}) {
         t().live.operatorNumber = op;
-        EXPECT_EQ(permitted(s(), p), op <= 2 || member != 2) << c.id << " member " << member << " op " << op;
+        EXPECT_EQ(permitted(s(), p), op <= 2 || member != 2)
+            << c.id << " member " << member << " op " << op;
       }
     }
   }

@@ -70,8 +70,7 @@ TEST_F(EntryTest, EnterAfterTextAddsIt) {
   view.entry = "caf\xe9\r\n";  // accented letters have capitals in the code page too
   entryChanged(s(), false);
   // Not in code entry mode "abc" is item number 0; in it, the code "ABC".
-  EXPECT_EQ(server.lookups,
-            (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}, {0, "CAF\xc9"}}));
+  EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}, {0, "CAF\xc9"}}));
   EXPECT_EQ(view.entry, "");
   EXPECT_GE(view.entryFocus, 3);
 }
@@ -81,7 +80,7 @@ TEST_F(EntryTest, TypingAndCtrl) {
   entryChanged(s(), false);  // ordinary typing
   EXPECT_EQ(view.entry, "12");
   view.entry = "12\r\n";
-  entryChanged(s(), true);   // Ctrl held: cleared, nothing added
+  entryChanged(s(), true);  // Ctrl held: cleared, nothing added
   EXPECT_EQ(view.entry, "");
   EXPECT_TRUE(server.lookups.empty());
   EXPECT_TRUE(ui.dialogs().empty());
@@ -94,20 +93,34 @@ TEST_F(EntryTest, KeyTable) {
     int command;  // 0 = ordinary typing
   };
   const Case cases[] = {
-      {Key::kLeft, false, cmd::kPreviousCategory}, {Key::kUp, false, cmd::kScrollBack},
-      {Key::kRight, false, cmd::kNextCategory},    {Key::kDown, false, cmd::kScrollForward},
-      {Key::kF1, false, cmd::kHelp},               {Key::kF2, false, cmd::kFindItem},
-      {Key::kF3, false, cmd::kFindBySku},          {Key::kF4, false, cmd::kFindCustomer},
-      {Key::kF5, false, cmd::kCash},               {Key::kF6, false, cmd::kCustomerCredit},
-      {Key::kF7, false, cmd::kEft},                {Key::kF8, false, cmd::kDrawer},
-      {Key::kF9, false, cmd::kLogOff},             {Key::kF10, false, 0},
-      {Key::kF11, false, 0},                       {Key::kF12, false, cmd::kTerminalSummary},
-      {Key::kA, true, cmd::kAddCustomer},          {Key::kB, true, cmd::kAmendCustomer},
-      {Key::kL, true, cmd::kDisplayLog},           {Key::kR, true, cmd::kTillCloseout},
-      {Key::kT, true, cmd::kTillReconciliation},   {Key::kW, true, cmd::kBasketTable},
-      {Key::kX, true, cmd::kSelectBySku},          {Key::kR, false, 0},
-      {Key::kT, false, 0},                         {Key::kA, false, 0},
-      {Key::kX, false, 0},                         {Key::kOther, true, 0},
+      {Key::kLeft, false, cmd::kPreviousCategory},
+      {Key::kUp, false, cmd::kScrollBack},
+      {Key::kRight, false, cmd::kNextCategory},
+      {Key::kDown, false, cmd::kScrollForward},
+      {Key::kF1, false, cmd::kHelp},
+      {Key::kF2, false, cmd::kFindItem},
+      {Key::kF3, false, cmd::kFindBySku},
+      {Key::kF4, false, cmd::kFindCustomer},
+      {Key::kF5, false, cmd::kCash},
+      {Key::kF6, false, cmd::kCustomerCredit},
+      {Key::kF7, false, cmd::kEft},
+      {Key::kF8, false, cmd::kDrawer},
+      {Key::kF9, false, cmd::kLogOff},
+      {Key::kF10, false, 0},
+      {Key::kF11, false, 0},
+      {Key::kF12, false, cmd::kTerminalSummary},
+      {Key::kA, true, cmd::kAddCustomer},
+      {Key::kB, true, cmd::kAmendCustomer},
+      {Key::kL, true, cmd::kDisplayLog},
+      {Key::kR, true, cmd::kTillCloseout},
+      {Key::kT, true, cmd::kTillReconciliation},
+      {Key::kW, true, cmd::kBasketTable},
+      {Key::kX, true, cmd::kSelectBySku},
+      {Key::kR, false, 0},
+      {Key::kT, false, 0},
+      {Key::kA, false, 0},
+      {Key::kX, false, 0},
+      {Key::kOther, true, 0},
   };
   for (const Case& c : cases) {
     const EntryKeyBinding* b = findEntryKey(c.key, c.ctrl);

@@ -1,6 +1,5 @@
 // Picture transfer in 2000-byte chunks, stock pictures, pages and category changes.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,8 +25,8 @@ TEST_F(PictureTest, ChunkCountsAndFileLength) {
     std::size_t size;
     std::vector<std::int32_t> offsets;
   };
-  const Case cases[] = {{1, {0}}, {1999, {0}}, {2000, {0}}, {2001, {0, 2000}}, {4000, {0, 2000}},
-                        {4001, {0, 2000, 4000}}};
+  const Case cases[] = {{1, {0}},          {1999, {0}},       {2000, {0}},
+                        {2001, {0, 2000}}, {4000, {0, 2000}}, {4001, {0, 2000, 4000}}};
   for (const Case& c : cases) {
     server.chunkCalls.clear();
     server.pictures["m7.bmp"] = bytesOf(c.size);
@@ -88,7 +87,8 @@ TEST_F(PictureTest, PlainNamesOnly) {
     EXPECT_FALSE(isPlainFileName(bad)) << bad;
     EXPECT_EQ(transferPicture(t(), bad), PictureOutcome::kNotPlain) << bad;
   }
-  for (const char* good : {"m1.bmp", "STOCK24.bmp", "m 2.bmp", ".m1"}) EXPECT_TRUE(isPlainFileName(good)) << good;
+  for (const char* good : {"m1.bmp", "STOCK24.bmp", "m 2.bmp", ".m1"})
+    EXPECT_TRUE(isPlainFileName(good)) << good;
   EXPECT_TRUE(server.chunkCalls.empty());
 }
 

@@ -85,7 +85,8 @@ class FakeServer : public ServerApi {
       return Status::Ok();
     }
     std::memset(io.data, 0, sizeof io.data);
-    const std::size_t n = std::min<std::size_t>(2000, bytes.size() - std::min(offset, bytes.size()));
+    const std::size_t n =
+        std::min<std::size_t>(2000, bytes.size() - std::min(offset, bytes.size()));
     if (n) std::memcpy(io.data, bytes.data() + offset, n);
     io.offsetOrSize = offset == 0 ? static_cast<std::int32_t>(bytes.size()) : 1;
     return Status::Ok();
@@ -113,11 +114,11 @@ class FakeServer : public ServerApi {
     std::int64_t position;
   };
   std::vector<std::pair<std::int64_t, std::string>> lookups;  // key, text
-  std::unique_ptr<ParametersRecord> parameters;  // null: operation 2 fails
+  std::unique_ptr<ParametersRecord> parameters;               // null: operation 2 fails
   int parameterCalls = 0;
   std::map<std::string, std::string> pictures;
   std::vector<std::pair<std::string, std::int32_t>> chunkCalls;
-  int failPictureCall = 0;       // 1-based call number that fails, 0 = none
+  int failPictureCall = 0;  // 1-based call number that fails, 0 = none
   std::int32_t refuseChunkAt = -1;
   std::vector<ButtonPage> pages;  // replies in order; past the end: element 0 = 0
   bool pagesDown = false;

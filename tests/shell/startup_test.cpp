@@ -1,7 +1,8 @@
 // Start-up and shutdown in-process: the desktop check, the caption, the offline and online
 // starts, and the failure paths that must quit without writing anything.
-#include <gtest/gtest.h>
+#include "shell/startup.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include "serverlink/config_file.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
-#include "shell/startup.h"
 #include "shell_fixture.h"
 
 namespace orvo::testing {
@@ -50,14 +50,16 @@ TEST_F(StartupTest, DesktopWidth) {
 }
 
 TEST_F(StartupTest, Caption) {
-  EXPECT_EQ(clientCaption(9, 5, "Thursday December 17 2026"), "Orvo Client    09:05  Thursday December 17 2026");
+  EXPECT_EQ(clientCaption(9, 5, "Thursday December 17 2026"),
+            "Orvo Client    09:05  Thursday December 17 2026");
   EXPECT_EQ(clientCaption(services), "Orvo Client    09:05  Thursday December 17 2026");
 }
 
 TEST_F(StartupTest, MissingConfigQuitsAndWritesNothing) {
   EXPECT_FALSE(runStartup(s()));
-  EXPECT_EQ(texts(), (std::vector<std::string>{"Data file orvc.cfg not present. / Fatal error",
-                                               "Data file orvc.cfg not present in Opendata. / Fatal error"}));
+  EXPECT_EQ(texts(), (std::vector<std::string>{
+                         "Data file orvc.cfg not present. / Fatal error",
+                         "Data file orvc.cfg not present in Opendata. / Fatal error"}));
   EXPECT_EQ(view.quitCode, 0);
   runShutdown(s());
   EXPECT_TRUE(std::filesystem::is_empty(folder));
@@ -137,7 +139,8 @@ TEST_F(StartupTest, UnwritableConfigAtExitStillLogs) {
   runShutdown(s());
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Unable to create orvc.cfg at end of WinMain");
-  EXPECT_NE(readFile("bun4.dat").find("Switched off. \r\nOperator: 2, Manager\r\n"), std::string::npos);
+  EXPECT_NE(readFile("bun4.dat").find("Switched off. \r\nOperator: 2, Manager\r\n"),
+            std::string::npos);
 }
 
 TEST_F(StartupTest, InitializeConfigurationFileWritesTheDefaults) {

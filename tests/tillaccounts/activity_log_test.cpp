@@ -90,14 +90,17 @@ std::vector<EntryCase> Entries() {
   const char* kNotPresent = "Data file: bun4.dat, not present.";
   return {
       {"switched on", [](const Services& s) { return LogSwitchedOn(s); },
-       "\r\n09:05 17/12/2026  Switched on.\r\n", "Unable to open bun4.dat in WM_CREATE.", "Problem"},
+       "\r\n09:05 17/12/2026  Switched on.\r\n", "Unable to open bun4.dat in WM_CREATE.",
+       "Problem"},
       {"logon",
-       [](const Services& s) { return LogLogon(s, LocalTime{2027, 1, 2, 23, 7, 0, 6}, 12, "Ann"); },
+       [](const Services& s) {
+         return LogLogon(s, LocalTime{2027, 1, 2, 23, 7, 0, 6}, 12, "Ann");
+       },
        "\r\n23:07 02/01/2027  User 12, Ann, logged on.\r\n", "Data file: bun4.dat.", "Problem",
        Owner::kMainWindow},
-      {"sale",
-       [](const Services& s) { return LogSale(s, 4711, lines, 12.5, 3, "Bob", "Cash"); },
-       "\r\n09:05 17/12/2026  Transaction 4711\r\n1001  Blue mug\r\n-7  \r\n123456789012  Tea\x96pot"
+      {"sale", [](const Services& s) { return LogSale(s, 4711, lines, 12.5, 3, "Bob", "Cash"); },
+       "\r\n09:05 17/12/2026  Transaction 4711\r\n1001  Blue mug\r\n-7  \r\n123456789012  "
+       "Tea\x96pot"
        "\r\nTotal: 12.50\r\nClerk: 3, Bob   Items: 3\r\nPayment type: Cash\r\n",
        kNotPresent, "Problem"},
       {"sale with customer line",
@@ -121,7 +124,9 @@ std::vector<EntryCase> Entries() {
        "Form: Cash\r\nCustomer: 0 \r\n",
        kNotPresent, "Fatal error"},
       {"refund on credit",
-       [](const Services& s) { return LogRefund(s, 32, 1.25, 9, "Di", 2, RefundForm::kCredit, {5, "Ed"}); },
+       [](const Services& s) {
+         return LogRefund(s, 32, 1.25, 9, "Di", 2, RefundForm::kCredit, {5, "Ed"});
+       },
        "\r\n09:05 17/12/2026 Refund: 32, Total: 1.25\r\nClerk: 9, Di   Items: 2\r\n"
        "Form: Credit\r\nCustomer: 5 Ed\r\n",
        kNotPresent, "Fatal error"},
@@ -130,30 +135,36 @@ std::vector<EntryCase> Entries() {
          return LogRefund(s, 1, 0, 0, "", 0, RefundForm::kCheque, {}) &&
                 LogRefund(s, 2, 0, 0, "", 0, RefundForm::kEft, {});
        },
-       "\r\n09:05 17/12/2026 Refund: 1, Total: 0.00\r\nClerk: 0,    Items: 0\r\nForm: CH\r\nCustomer: 0 \r\n"
-       "\r\n09:05 17/12/2026 Refund: 2, Total: 0.00\r\nClerk: 0,    Items: 0\r\nForm: EFT\r\nCustomer: 0 \r\n",
+       "\r\n09:05 17/12/2026 Refund: 1, Total: 0.00\r\nClerk: 0,    Items: 0\r\nForm: "
+       "CH\r\nCustomer: 0 \r\n"
+       "\r\n09:05 17/12/2026 Refund: 2, Total: 0.00\r\nClerk: 0,    Items: 0\r\nForm: "
+       "EFT\r\nCustomer: 0 \r\n",
        kNotPresent, "Fatal error"},
       {"new customer",
-       [](const Services& s) { return LogNewCustomer(s, 3, "Flo", {1200, "Gray"}); },
+       [](const Services& s) {
+         return LogNewCustomer(s, 3, "Flo", {1200, "Gray"});
+       },
        "\r\nNew customer: 09:05 Thu 17 Dec 26\r\nAssoc: 3, Flo\r\nCustomer 1200, Gray\r\n",
        kNotPresent, "Fatal error"},
       {"customer update",
-       [](const Services& s) { return LogCustomerUpdate(s, 3, "Flo", {1200, "Gray"}, -12.345); },
+       [](const Services& s) {
+         return LogCustomerUpdate(s, 3, "Flo", {1200, "Gray"}, -12.345);
+       },
        "\r\nCustomer update: 09:05 Thu 17 Dec 26\r\nAssoc: 3, Flo\r\nCustomer 1200, Gray\r\n"
        "Balance: -12.35\r\n",
        kNotPresent, "Fatal error"},
       {"till closeout",
        [f](const Services& s) { return LogTillCloseout(s, 1, "Administrator", f); },
-       "\r\nTill closeout: 09:05 Thu 17 Dec 26\r\nAssoc: 1, Administrator\r\nInitial till: 100.00\r\n"
+       "\r\nTill closeout: 09:05 Thu 17 Dec 26\r\nAssoc: 1, Administrator\r\nInitial till: "
+       "100.00\r\n"
        "Cash: 250.50\r\nCash refunds: -10.00\r\nPetty cash: 4.20\r\nTotal cash: 336.30\r\n"
-       "Ch: 20.00\r\nCh refunds: -5.00\r\nEFT: 75.25\r\nEFT refunds: 0.00\r\nTill total: 426.55\r\n",
+       "Ch: 20.00\r\nCh refunds: -5.00\r\nEFT: 75.25\r\nEFT refunds: 0.00\r\nTill total: "
+       "426.55\r\n",
        kNotPresent, "Fatal error"},
-      {"petty cash",
-       [](const Services& s) { return LogPettyCash(s, 2, "Manager", 4.2); },
+      {"petty cash", [](const Services& s) { return LogPettyCash(s, 2, "Manager", 4.2); },
        "\r\nPetty cash payment: 09:05 Thu 17 Dec 26\r\nAssoc: 2, Manager\r\nTotal: 4.20\r\n",
        kNotPresent, "Fatal error"},
-      {"switched off",
-       [](const Services& s) { return LogSwitchedOff(s, 2, "Manager"); },
+      {"switched off", [](const Services& s) { return LogSwitchedOff(s, 2, "Manager"); },
        "\r\n09:05 17/12/2026  Switched off. \r\nOperator: 2, Manager\r\n",
        "Unable to open bun4.dat at end of WinMain.", "Problem"},
   };

@@ -22,10 +22,22 @@ struct Speed {
   speed_t code;
 };
 constexpr std::array<Speed, 17> kSpeeds{{
-    {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
-    {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
-    {460800, B460800}, {500000, B500000}, {576000, B576000}, {921600, B921600},
+    {300, B300},
+    {600, B600},
+    {1200, B1200},
+    {1800, B1800},
+    {2400, B2400},
+    {4800, B4800},
+    {9600, B9600},
+    {19200, B19200},
+    {38400, B38400},
+    {57600, B57600},
+    {115200, B115200},
+    {230400, B230400},
+    {460800, B460800},
+    {500000, B500000},
+    {576000, B576000},
+    {921600, B921600},
     {1000000, B1000000},
 }};
 
@@ -43,10 +55,18 @@ class DevicePort final : public Port {
     // Every setting other than speed, size, parity and stop bits is zero: raw bytes.
     tio.c_cflag = CREAD | CLOCAL;
     switch (line.dataBits) {
-      case 5: tio.c_cflag |= CS5; break;
-      case 6: tio.c_cflag |= CS6; break;
-      case 7: tio.c_cflag |= CS7; break;
-      default: tio.c_cflag |= CS8; break;  // a 4-bit line does not exist here
+      case 5:
+        tio.c_cflag |= CS5;
+        break;
+      case 6:
+        tio.c_cflag |= CS6;
+        break;
+      case 7:
+        tio.c_cflag |= CS7;
+        break;
+      default:
+        tio.c_cflag |= CS8;
+        break;  // a 4-bit line does not exist here
     }
     if (line.parity == Parity::kEven) tio.c_cflag |= PARENB;
     if (line.parity == Parity::kOdd) tio.c_cflag |= PARENB | PARODD;

@@ -36,8 +36,8 @@ class PrinterContext {
   virtual bool startPage() = 0;
   virtual Canvas& canvas() = 0;
   virtual bool endPage() = 0;
-  virtual bool endDocument() = 0;   // the document goes to the printer
-  virtual void abortDocument() = 0; // the document is thrown away
+  virtual bool endDocument() = 0;    // the document goes to the printer
+  virtual void abortDocument() = 0;  // the document is thrown away
   // Gives the printer back; false when that fails ("Unable to release printer").
   virtual bool release() = 0;
 };

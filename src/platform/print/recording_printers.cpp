@@ -138,12 +138,14 @@ std::unique_ptr<PrinterContext> RecordingPrinters::open(std::string_view name) {
   return contextFor(std::string(name), 1);
 }
 
-Status RecordingPrinters::rawJob(std::string_view printer, std::string_view document, ByteSpan bytes) {
+Status RecordingPrinters::rawJob(std::string_view printer, std::string_view document,
+                                 ByteSpan bytes) {
   events.push_back("raw " + std::string(printer));
   if (printer.empty() || !installedName(printer)) {
     return Status::NotFound("no printer named " + std::string(printer));
   }
-  rawJobs.push_back({std::string(printer), std::string(document), Bytes(bytes.begin(), bytes.end())});
+  rawJobs.push_back(
+      {std::string(printer), std::string(document), Bytes(bytes.begin(), bytes.end())});
   return Status::Ok();
 }
 

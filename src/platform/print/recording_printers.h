@@ -38,7 +38,7 @@ class RecordingPrinters : public Printers {
 
   // The world as the test sets it up.
   std::vector<PrinterInfo> installed;
-  std::string defaultPrinter;         // empty: there is no default printer
+  std::string defaultPrinter;  // empty: there is no default printer
   bool enumerationFails = false;
   bool startDocumentFails = false;
   bool releaseFails = false;
@@ -56,7 +56,8 @@ class RecordingPrinters : public Printers {
   int opened = 0;
   int released = 0;
 
-  void install(std::string name, std::string driver = "Generic", std::string port = "usb://receipt");
+  void install(std::string name, std::string driver = "Generic",
+               std::string port = "usb://receipt");
   // Pages of every ended document, in order.
   std::vector<const RecordingCanvas*> printedPages() const;
 

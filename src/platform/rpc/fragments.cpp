@@ -83,19 +83,20 @@ std::vector<Bytes> FragmentResponse(std::uint32_t callId, std::uint16_t contextI
                                     std::uint16_t maxFrag) {
   std::vector<Bytes> out;
   ForEachFragment(stub, maxFrag, [&](std::uint8_t flags, std::size_t at, std::size_t n) {
-    const ResponseBody body{static_cast<std::uint32_t>(stub.size() - at), contextId, 0, stub.subspan(at, n)};
+    const ResponseBody body{static_cast<std::uint32_t>(stub.size() - at), contextId, 0,
+                            stub.subspan(at, n)};
     out.push_back(EncodeResponse(flags, callId, body));
   });
   return out;
 }
 
-Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
-                  ByteSpan stub, std::uint16_t maxFrag) {
+Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
+                  std::uint16_t maxFrag) {
   return Joined(PduType::kRequest, callId, contextId, opnum, stub, maxFrag);
 }
 
-void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
-                  ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts) {
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
+                  std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts) {
   const ByteSpan one[] = {stub};
   RequestParts(callId, contextId, opnum, std::span<const ByteSpan>(one), maxFrag, headers, parts);
 }

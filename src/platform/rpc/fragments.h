@@ -23,15 +23,15 @@ std::vector<Bytes> FragmentResponse(std::uint32_t callId, std::uint16_t contextI
 
 // The same fragments joined, as they go on the wire back to back (one write, no copies
 // of each fragment).
-Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
-                  ByteSpan stub, std::uint16_t maxFrag);
+Bytes RequestWire(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
+                  std::uint16_t maxFrag);
 Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
                    std::uint16_t maxFrag);
 
 // The request fragments as parts to write gathered: the headers go into `headers`, and
 // `parts` alternates them with the slices of `stub` (which must outlive the write).
-void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
-                  ByteSpan stub, std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts);
+void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
+                  std::uint16_t maxFrag, Bytes& headers, std::vector<ByteSpan>& parts);
 // The same for a stub given as pieces that follow one another (which must outlive the write).
 void RequestParts(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
                   std::span<const ByteSpan> stub, std::uint16_t maxFrag, Bytes& headers,
@@ -59,7 +59,7 @@ class Reassembler {
   };
   Status add(const Fragment& f);
 
-  bool active() const { return active_; }        // a call has started and is not complete
+  bool active() const { return active_; }  // a call has started and is not complete
   bool complete() const { return complete_; }
   std::uint32_t callId() const { return callId_; }
   std::uint16_t contextId() const { return contextId_; }

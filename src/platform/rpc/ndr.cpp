@@ -58,7 +58,8 @@ struct Plan {
 };
 
 bool SameMembers(const std::vector<NdrMember>& a, NdrLayout b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](NdrMember x, NdrMember y) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](NdrMember x, NdrMember y) {
            return x.type == y.type && x.count == y.count;
          });
 }
@@ -71,7 +72,8 @@ const Plan& PlanOf(NdrLayout layout) {
   // after (a table at a reused address may hold other members).
   thread_local const NdrMember* lastTable = nullptr;
   thread_local const Plan* lastPlan = nullptr;
-  if (lastPlan && layout.data() == lastTable && SameMembers(lastPlan->members, layout)) return *lastPlan;
+  if (lastPlan && layout.data() == lastTable && SameMembers(lastPlan->members, layout))
+    return *lastPlan;
   for (const auto& p : plans)
     if (SameMembers(p->members, layout)) {
       lastTable = layout.data();
@@ -134,8 +136,10 @@ void NdrWriter::Struct(NdrLayout layout, ByteSpan packed) {
   for (const Run& r : plan.runs) {
     PutZeros(out_, base + r.wire - out_.size());
     // A short image is a caller bug; its members go out as zeros rather than read past it.
-    if (r.packed + r.length <= packed.size()) PutBytes(out_, packed.subspan(r.packed, r.length));
-    else PutZeros(out_, r.length);
+    if (r.packed + r.length <= packed.size())
+      PutBytes(out_, packed.subspan(r.packed, r.length));
+    else
+      PutZeros(out_, r.length);
   }
 }
 
@@ -149,7 +153,8 @@ bool NdrReader::Struct(NdrLayout layout, std::span<std::uint8_t> packed) {
   if (plan.packedSize != packed.size() || !Align(plan.alignment)) return false;
   const ByteSpan wire = in_.Take(plan.bodySize);
   if (!in_.ok()) return false;
-  for (const Run& r : plan.runs) std::memcpy(packed.data() + r.packed, wire.data() + r.wire, r.length);
+  for (const Run& r : plan.runs)
+    std::memcpy(packed.data() + r.packed, wire.data() + r.wire, r.length);
   return true;
 }
 

@@ -21,12 +21,16 @@ using NdrLayout = std::span<const NdrMember>;
 constexpr std::size_t NdrSize(NdrType t) {
   switch (t) {
     case NdrType::kChar:
-    case NdrType::kByte: return 1;
-    case NdrType::kInt16: return 2;
+    case NdrType::kByte:
+      return 1;
+    case NdrType::kInt16:
+      return 2;
     case NdrType::kInt32:
-    case NdrType::kFloat: return 4;
+    case NdrType::kFloat:
+      return 4;
     case NdrType::kInt64:
-    case NdrType::kDouble: return 8;
+    case NdrType::kDouble:
+      return 8;
   }
   return 0;
 }

@@ -4,9 +4,9 @@
 namespace orvo::rpc {
 namespace {
 
-constexpr std::size_t kBindFixed = kHeaderSize + 12;      // sizes, group, n_ctx, pad
-constexpr std::size_t kContextFixed = 2 + 1 + 1 + 20;     // id, n_syn, pad, abstract
-constexpr std::size_t kSyntaxSize = 20;                   // uuid + version
+constexpr std::size_t kBindFixed = kHeaderSize + 12;              // sizes, group, n_ctx, pad
+constexpr std::size_t kContextFixed = 2 + 1 + 1 + 20;             // id, n_syn, pad, abstract
+constexpr std::size_t kSyntaxSize = 20;                           // uuid + version
 constexpr std::size_t kBindAckMin = kHeaderSize + 8 + 2 + 2 + 4;  // + pad + n_results + pad
 constexpr std::size_t kBindNakMin = kHeaderSize + 2;
 constexpr std::size_t kBindNakSize = 24;
@@ -53,10 +53,17 @@ std::optional<Body> BodyReader(ByteSpan pdu) {
 
 bool KnownType(std::uint8_t t) {
   switch (static_cast<PduType>(t)) {
-    case PduType::kRequest: case PduType::kResponse: case PduType::kFault:
-    case PduType::kBind: case PduType::kBindAck: case PduType::kBindNak:
-    case PduType::kAlterContext: case PduType::kAlterContextResp:
-    case PduType::kShutdown: case PduType::kCoCancel: case PduType::kOrphaned:
+    case PduType::kRequest:
+    case PduType::kResponse:
+    case PduType::kFault:
+    case PduType::kBind:
+    case PduType::kBindAck:
+    case PduType::kBindNak:
+    case PduType::kAlterContext:
+    case PduType::kAlterContextResp:
+    case PduType::kShutdown:
+    case PduType::kCoCancel:
+    case PduType::kOrphaned:
       return true;
   }
   return false;
@@ -66,15 +73,22 @@ bool KnownType(std::uint8_t t) {
 
 std::size_t MinimumLength(PduType type, std::uint8_t flags) {
   switch (type) {
-    case PduType::kRequest: return kCallHeaderSize + ((flags & kObjectUuid) ? 16 : 0);
-    case PduType::kResponse: return kCallHeaderSize;
-    case PduType::kFault: return kFaultSize;
+    case PduType::kRequest:
+      return kCallHeaderSize + ((flags & kObjectUuid) ? 16 : 0);
+    case PduType::kResponse:
+      return kCallHeaderSize;
+    case PduType::kFault:
+      return kFaultSize;
     case PduType::kBind:
-    case PduType::kAlterContext: return kBindFixed;
+    case PduType::kAlterContext:
+      return kBindFixed;
     case PduType::kBindAck:
-    case PduType::kAlterContextResp: return kBindAckMin;
-    case PduType::kBindNak: return kBindNakMin;
-    default: return kHeaderSize;
+    case PduType::kAlterContextResp:
+      return kBindAckMin;
+    case PduType::kBindNak:
+      return kBindNakMin;
+    default:
+      return kHeaderSize;
   }
 }
 
@@ -82,8 +96,8 @@ std::optional<PduHeader> ParseHeader(ByteSpan pdu) {
   Reader in(pdu);
   PduHeader h;
   std::uint8_t type = 0;
-  if (!in.U8(h.version) || !in.U8(h.minor) || !in.U8(type) || !in.U8(h.flags) ||
-      !in.U32(h.drep) || !in.U16(h.fragLength) || !in.U16(h.authLength) || !in.U32(h.callId))
+  if (!in.U8(h.version) || !in.U8(h.minor) || !in.U8(type) || !in.U8(h.flags) || !in.U32(h.drep) ||
+      !in.U16(h.fragLength) || !in.U16(h.authLength) || !in.U32(h.callId))
     return std::nullopt;
   if (h.version != 5 || h.drep != kDrep || !KnownType(type)) return std::nullopt;
   h.type = static_cast<PduType>(type);
@@ -147,8 +161,10 @@ Bytes EncodeBindNak(std::uint32_t callId, std::uint16_t reason) {
 
 Bytes EncodeRequest(std::uint8_t flags, std::uint32_t callId, const RequestBody& b) {
   Bytes out;
-  if (b.object) flags |= kObjectUuid;
-  else flags &= static_cast<std::uint8_t>(~kObjectUuid);
+  if (b.object)
+    flags |= kObjectUuid;
+  else
+    flags &= static_cast<std::uint8_t>(~kObjectUuid);
   PutHeader(out, PduType::kRequest, flags, callId);
   PutU32(out, b.allocHint);
   PutU16(out, b.contextId);
@@ -193,14 +209,13 @@ std::optional<BindBody> DecodeBind(ByteSpan pdu) {
   Reader& in = body->in;
   BindBody b;
   std::uint8_t n = 0;
-  if (!in.U16(b.maxXmit) || !in.U16(b.maxRecv) || !in.U32(b.assocGroup) || !in.U8(n) ||
-      !in.Skip(3))
+  if (!in.U16(b.maxXmit) || !in.U16(b.maxRecv) || !in.U32(b.assocGroup) || !in.U8(n) || !in.Skip(3))
     return std::nullopt;
   for (int i = 0; i < n; ++i) {
     ContextElement c;
     std::uint8_t nSyn = 0, pad = 0;
-    if (in.remaining() < kContextFixed || !in.U16(c.contextId) || !in.U8(nSyn) ||
-        !in.U8(pad) || !ReadSyntax(in, c.abstract) || in.remaining() < nSyn * kSyntaxSize)
+    if (in.remaining() < kContextFixed || !in.U16(c.contextId) || !in.U8(nSyn) || !in.U8(pad) ||
+        !ReadSyntax(in, c.abstract) || in.remaining() < nSyn * kSyntaxSize)
       return std::nullopt;
     c.transfers.resize(nSyn);
     for (SyntaxId& t : c.transfers)
@@ -231,8 +246,7 @@ std::optional<BindAckBody> DecodeBindAck(ByteSpan pdu) {
     return std::nullopt;
   b.results.resize(n);
   for (ContextResult& r : b.results)
-    if (!in.U16(r.result) || !in.U16(r.reason) || !ReadSyntax(in, r.transfer))
-      return std::nullopt;
+    if (!in.U16(r.result) || !in.U16(r.reason) || !ReadSyntax(in, r.transfer)) return std::nullopt;
   return b;
 }
 
@@ -276,8 +290,8 @@ std::optional<FaultBody> DecodeFault(ByteSpan pdu) {
   Reader& in = body->in;
   FaultBody b;
   std::uint8_t pad = 0;
-  if (!in.U32(b.allocHint) || !in.U16(b.contextId) || !in.U8(b.cancelCount) ||
-      !in.U8(pad) || !in.U32(b.status))
+  if (!in.U32(b.allocHint) || !in.U16(b.contextId) || !in.U8(b.cancelCount) || !in.U8(pad) ||
+      !in.U32(b.status))
     return std::nullopt;
   return b;
 }

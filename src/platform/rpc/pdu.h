@@ -3,7 +3,8 @@
 // Every PDU:  header(16) = vers u8 | minor u8 | ptype u8 | flags u8 | drep[4] | frag_length u16
 //                          | auth_length u16 | call_id u32
 // bind/alter:     max_xmit u16 | max_recv u16 | assoc u32 | n_ctx u8 | pad[3] | ctx...
-//   ctx:          id u16 | n_syn u8 | pad u8 | abstract(uuid16, ver u16 u16) | syn(uuid16, ver u32)...
+//   ctx:          id u16 | n_syn u8 | pad u8 | abstract(uuid16, ver u16 u16) | syn(uuid16, ver
+//   u32)...
 // bind_ack/resp:  max_xmit u16 | max_recv u16 | assoc u32 | sec_len u16 | sec[sec_len] | pad to 4
 //                 | n_results u8 | pad[3] | (result u16 | reason u16 | syntax(20))...
 // bind_nak:       reason u16 | n_versions u8 | (major u8 | minor u8)... padded to 24
@@ -48,11 +49,11 @@ enum PfcFlag : std::uint8_t {
 };
 
 inline constexpr std::size_t kHeaderSize = 16;
-inline constexpr std::size_t kCallHeaderSize = kHeaderSize + 8;   // request, response
+inline constexpr std::size_t kCallHeaderSize = kHeaderSize + 8;  // request, response
 inline constexpr std::size_t kFaultSize = kHeaderSize + 16;
-inline constexpr std::uint32_t kDrep = 0x00000010;               // 10 00 00 00
-inline constexpr std::uint16_t kMinFragment = 1432;               // every receiver takes it
-inline constexpr std::uint16_t kTcpFragment = 5840;               // default over TCP
+inline constexpr std::uint32_t kDrep = 0x00000010;   // 10 00 00 00
+inline constexpr std::uint16_t kMinFragment = 1432;  // every receiver takes it
+inline constexpr std::uint16_t kTcpFragment = 5840;  // default over TCP
 inline constexpr std::uint32_t kFaultAllocHint = 24;
 
 struct PduHeader {

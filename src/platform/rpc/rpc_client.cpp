@@ -14,15 +14,13 @@ namespace {
 constexpr std::uint16_t kContextId = 0;
 constexpr auto kIdleCheck = std::chrono::milliseconds(500);
 
-std::uint16_t Proposed(std::uint16_t maxFragment) {
-  return std::max(maxFragment, kMinFragment);
-}
+std::uint16_t Proposed(std::uint16_t maxFragment) { return std::max(maxFragment, kMinFragment); }
 
 }  // namespace
 
 Result<std::unique_ptr<RpcClient>> RpcClient::FromStringBinding(std::string_view binding,
-                                                                 const SyntaxId& interfaceId,
-                                                                 RpcClientOptions options) {
+                                                                const SyntaxId& interfaceId,
+                                                                RpcClientOptions options) {
   auto parsed = StringBinding::Parse(binding);
   if (!parsed.ok()) return parsed.status();
   auto ep = ResolveTcpEndpoint(*parsed);
@@ -53,8 +51,8 @@ void RpcClient::disconnect() {
 Status RpcClient::connectAndBind() {
   auto sock = TcpSocket::Connect(endpoint_.host, endpoint_.port, options_.connectTimeout);
   if (!sock.ok())
-    return Error(kServerUnavailable, endpoint_.host + ":" + std::to_string(endpoint_.port) +
-                                         ": " + sock.status().message());
+    return Error(kServerUnavailable, endpoint_.host + ":" + std::to_string(endpoint_.port) + ": " +
+                                         sock.status().message());
   socket_ = std::move(sock.value());
 
   const std::uint16_t frag = Proposed(options_.maxFragment);
@@ -70,11 +68,15 @@ Status RpcClient::connectAndBind() {
     return Error(code, why);
   };
   switch (rd.outcome) {
-    case PduRead::kOk: break;
+    case PduRead::kOk:
+      break;
     case PduRead::kClosed:
-    case PduRead::kIoError: return fail(kServerUnavailable, "server closed the connection on bind");
-    case PduRead::kTimeout: return fail(kServerUnavailable, "no answer to bind");
-    default: return fail(kProtocolError, "malformed answer to bind");
+    case PduRead::kIoError:
+      return fail(kServerUnavailable, "server closed the connection on bind");
+    case PduRead::kTimeout:
+      return fail(kServerUnavailable, "no answer to bind");
+    default:
+      return fail(kProtocolError, "malformed answer to bind");
   }
   if (rd.header.minor != 0 || rd.header.callId != callId)
     return fail(kProtocolError, "answer to bind for another call");
@@ -98,7 +100,8 @@ Status RpcClient::connectAndBind() {
       return fail(kServerUnavailable, "server refused NDR");
     return fail(kCallFailedDne, "bind rejected");
   }
-  if (!(r.transfer == kNdrSyntax)) return fail(kProtocolError, "bind_ack with another transfer syntax");
+  if (!(r.transfer == kNdrSyntax))
+    return fail(kProtocolError, "bind_ack with another transfer syntax");
   sendFrag_ = std::min(frag, ack->maxRecv);
   return Status::Ok();
 }
@@ -108,7 +111,8 @@ Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
   return callGathered(opnum, std::span<const ByteSpan>(one), stubOut);
 }
 
-Status RpcClient::callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn, Bytes& stubOut) {
+Status RpcClient::callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn,
+                               Bytes& stubOut) {
   std::lock_guard lock(mu_);
   // A kept connection the server has closed while it lay idle cannot carry this call;
   // nothing of the call has gone out yet, so a fresh connection is made for it. (Checked
@@ -141,13 +145,17 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
   for (;;) {
     PduRead rd = ReadPdu(socket_, maxRecv, options_.replyTimeout, options_.replyTimeout);
     switch (rd.outcome) {
-      case PduRead::kOk: break;
+      case PduRead::kOk:
+        break;
       case PduRead::kClosed:
-      case PduRead::kIoError: return fail(kCallFailed, "connection broke during the call");
-      case PduRead::kTimeout: return fail(kCallFailed, "no reply from the server");
+      case PduRead::kIoError:
+        return fail(kCallFailed, "connection broke during the call");
+      case PduRead::kTimeout:
+        return fail(kCallFailed, "no reply from the server");
       case PduRead::kMalformed:
       case PduRead::kTooLong:
-      case PduRead::kTruncated: return fail(kProtocolError, "malformed reply PDU");
+      case PduRead::kTruncated:
+        return fail(kProtocolError, "malformed reply PDU");
     }
     const PduHeader& h = rd.header;
     if (h.minor != 0) return fail(kProtocolError, "reply with another protocol version");
@@ -167,13 +175,15 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
     auto resp = DecodeResponse(rd.pdu);
     if (!resp || resp->contextId != kContextId) return fail(kProtocolError, "malformed response");
     if ((h.flags & kWholePdu) == kWholePdu && !reply.active()) {  // one fragment: no joining
-      if (resp->stub.size() > options_.maxReplyStub) return fail(kProtocolError, "bad response fragments");
+      if (resp->stub.size() > options_.maxReplyStub)
+        return fail(kProtocolError, "bad response fragments");
       stubOut.assign(resp->stub.begin(), resp->stub.end());
       lastUse_ = std::chrono::steady_clock::now();
       if (closeAfter) drop();
       return Status::Ok();
     }
-    Status s = reply.add({h.type, h.flags, h.callId, resp->contextId, 0, resp->stub, resp->allocHint});
+    Status s =
+        reply.add({h.type, h.flags, h.callId, resp->contextId, 0, resp->stub, resp->allocHint});
     if (!s.ok()) return fail(kProtocolError, "bad response fragments");
     if (reply.complete()) {
       stubOut = reply.take();

@@ -88,8 +88,8 @@ void RpcServer::serve(Connection& c) {
   std::vector<Bytes> out;
   std::vector<ByteSpan> parts;
   for (bool open = true; open && !stopping_;) {
-    PduRead rd = ReadPdu(c.socket, assoc.maxReceive(), std::chrono::milliseconds(0),
-                         options_.pduTimeout);
+    PduRead rd =
+        ReadPdu(c.socket, assoc.maxReceive(), std::chrono::milliseconds(0), options_.pduTimeout);
     out.clear();
     if (rd.outcome == PduRead::kOk) {
       open = assoc.onPdu(rd.header, rd.pdu, out);

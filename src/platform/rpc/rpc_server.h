@@ -25,8 +25,8 @@ namespace orvo::rpc {
 
 struct RpcCall {
   std::uint16_t opnum = 0;
-  ByteSpan stub;            // the joined [in] stub
-  std::string_view peer;    // "address:port" of the client
+  ByteSpan stub;          // the joined [in] stub
+  std::string_view peer;  // "address:port" of the client
 };
 
 // Runs one call on the connection's thread (calls of different connections run at the same

@@ -4,7 +4,9 @@
 namespace orvo::rpc {
 
 std::uint32_t ClientStatusForFault(std::uint32_t faultStatus) {
-  struct Map { std::uint32_t fault, client; };
+  struct Map {
+    std::uint32_t fault, client;
+  };
   static constexpr Map kMap[] = {
       {kNcaOpRangeError, kProcnumOutOfRange}, {kNcaUnknownInterface, kUnknownInterface},
       {kNcaProtocolError, kProtocolError},    {kNcaServerTooBusy, kServerTooBusy},

@@ -37,6 +37,8 @@ inline constexpr std::uint32_t kBadStubData = 0x6F7;
 // The client status for a fault PDU's status; other statuses reach the caller unchanged.
 std::uint32_t ClientStatusForFault(std::uint32_t faultStatus);
 
-inline Status Error(std::uint32_t code, std::string what) { return Status::Rpc(code, std::move(what)); }
+inline Status Error(std::uint32_t code, std::string what) {
+  return Status::Rpc(code, std::move(what));
+}
 
 }  // namespace orvo::rpc

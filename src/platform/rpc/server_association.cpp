@@ -10,12 +10,15 @@ namespace orvo::rpc {
 ServerAssociation::ServerAssociation(const std::vector<RpcInterface>& interfaces,
                                      const RpcServerOptions& options, std::uint32_t assocGroup,
                                      std::string secondaryAddress, std::string peer)
-    : interfaces_(interfaces), options_(options), assocGroup_(assocGroup),
-      secondaryAddress_(std::move(secondaryAddress)), peer_(std::move(peer)),
+    : interfaces_(interfaces),
+      options_(options),
+      assocGroup_(assocGroup),
+      secondaryAddress_(std::move(secondaryAddress)),
+      peer_(std::move(peer)),
       call_(options.maxCallStub) {}
 
-Bytes ServerAssociation::Fault(std::uint32_t callId, std::uint16_t contextId,
-                               std::uint32_t status, bool didNotExecute) {
+Bytes ServerAssociation::Fault(std::uint32_t callId, std::uint16_t contextId, std::uint32_t status,
+                               bool didNotExecute) {
   const std::uint8_t flags = kWholePdu | (didNotExecute ? kDidNotExecute : 0);
   return EncodeFault(flags, callId, FaultBody{kFaultAllocHint, contextId, 0, status});
 }
@@ -26,12 +29,16 @@ void ServerAssociation::onTooLong(const PduHeader& h, std::vector<Bytes>& out) {
 
 bool ServerAssociation::onPdu(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out) {
   switch (h.type) {
-    case PduType::kBind: return onBind(h, pdu, out);
-    case PduType::kAlterContext: return onAlter(h, pdu, out);
-    case PduType::kRequest: return onRequest(h, pdu, out);
+    case PduType::kBind:
+      return onBind(h, pdu, out);
+    case PduType::kAlterContext:
+      return onAlter(h, pdu, out);
+    case PduType::kRequest:
+      return onRequest(h, pdu, out);
     case PduType::kCoCancel:
     case PduType::kOrphaned:
-    case PduType::kShutdown: return true;  // nothing to cancel: calls run to the end
+    case PduType::kShutdown:
+      return true;  // nothing to cancel: calls run to the end
     default:
       out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
       return false;
@@ -45,12 +52,14 @@ std::vector<ContextResult> ServerAssociation::negotiate(const std::vector<Contex
     std::size_t which = interfaces_.size();
     for (std::size_t i = 0; i < interfaces_.size(); ++i) {
       const SyntaxId& id = interfaces_[i].id;
-      if (id.uuid == c.abstract.uuid && id.major == c.abstract.major && c.abstract.minor <= id.minor)
+      if (id.uuid == c.abstract.uuid && id.major == c.abstract.major &&
+          c.abstract.minor <= id.minor)
         which = i;
     }
     const bool featureNegotiation =
         !c.transfers.empty() && IsBindTimeFeatureSyntax(c.transfers.front().uuid);
-    const bool ndr = std::find(c.transfers.begin(), c.transfers.end(), kNdrSyntax) != c.transfers.end();
+    const bool ndr =
+        std::find(c.transfers.begin(), c.transfers.end(), kNdrSyntax) != c.transfers.end();
     if (featureNegotiation) {
       r.result = kNegotiateAck;  // we support no optional features
     } else if (which == interfaces_.size()) {
@@ -120,7 +129,8 @@ bool ServerAssociation::onRequest(const PduHeader& h, ByteSpan pdu, std::vector<
     dispatch(h.callId, req->contextId, req->opnum, req->stub, maybe, out);
     return true;
   }
-  Status s = call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint});
+  Status s =
+      call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint});
   if (!s.ok()) {
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;

@@ -71,9 +71,12 @@ Result<StringBinding> StringBinding::Parse(std::string_view text) {
       ++pos;
       std::string value = ReadUntil(text, pos, ",]");
       if (pos >= text.size()) return Invalid("unclosed endpoint bracket");
-      if (firstItem && key == "endpoint") b.endpoint = std::move(value);
-      else if (!key.empty()) b.options.emplace_back(std::move(key), std::move(value));
-      else return Invalid("option without a name");
+      if (firstItem && key == "endpoint")
+        b.endpoint = std::move(value);
+      else if (!key.empty())
+        b.options.emplace_back(std::move(key), std::move(value));
+      else
+        return Invalid("option without a name");
     } else if (firstItem) {
       b.endpoint = std::move(key);
     } else if (!key.empty()) {

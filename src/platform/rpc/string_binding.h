@@ -14,8 +14,8 @@
 namespace orvo::rpc {
 
 struct StringBinding {
-  std::string objectUuid;   // empty: none
-  std::string protseq;      // "ncacn_np", "ncacn_ip_tcp"
+  std::string objectUuid;  // empty: none
+  std::string protseq;     // "ncacn_np", "ncacn_ip_tcp"
   std::string networkAddress;
   std::string endpoint;
   std::vector<std::pair<std::string, std::string>> options;

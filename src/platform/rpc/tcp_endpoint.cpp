@@ -81,7 +81,8 @@ Result<TcpEndpoint> ResolveTcpEndpoint(const StringBinding& b) {
     std::optional<std::uint16_t> port;
     if (!SplitHostPort(addr, ep.host, port))
       return Error(kInvalidEndpointFormat, "server name has a bad port");
-    if (!EqualNoCase(std::string_view(b.endpoint).substr(0, 6), "\\pipe\\") || b.endpoint.size() < 7)
+    if (!EqualNoCase(std::string_view(b.endpoint).substr(0, 6), "\\pipe\\") ||
+        b.endpoint.size() < 7)
       return Error(kInvalidEndpointFormat, "endpoint is not a pipe name");
     if (!port) {
       for (const PipePort& p : kPipePorts)

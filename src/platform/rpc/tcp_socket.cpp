@@ -62,8 +62,10 @@ Status ConnectOne(int fd, const addrinfo* ai, std::chrono::milliseconds timeout)
 TcpSocket::TcpSocket(int fd) : fd_(fd) {}
 TcpSocket::~TcpSocket() { close(); }
 TcpSocket::TcpSocket(TcpSocket&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), buffer_(std::move(o.buffer_)),
-      bufferPos_(std::exchange(o.bufferPos_, 0)), bufferEnd_(std::exchange(o.bufferEnd_, 0)) {}
+    : fd_(std::exchange(o.fd_, -1)),
+      buffer_(std::move(o.buffer_)),
+      bufferPos_(std::exchange(o.bufferPos_, 0)),
+      bufferEnd_(std::exchange(o.bufferEnd_, 0)) {}
 TcpSocket& TcpSocket::operator=(TcpSocket&& o) noexcept {
   if (this != &o) {
     close();
@@ -217,8 +219,10 @@ std::uint16_t TcpSocket::localPort() const {
 
 TcpListener::~TcpListener() { close(); }
 TcpListener::TcpListener(TcpListener&& o) noexcept
-    : fd_(std::exchange(o.fd_, -1)), wakeRead_(std::exchange(o.wakeRead_, -1)),
-      wakeWrite_(std::exchange(o.wakeWrite_, -1)), port_(o.port_) {}
+    : fd_(std::exchange(o.fd_, -1)),
+      wakeRead_(std::exchange(o.wakeRead_, -1)),
+      wakeWrite_(std::exchange(o.wakeWrite_, -1)),
+      port_(o.port_) {}
 TcpListener& TcpListener::operator=(TcpListener&& o) noexcept {
   if (this != &o) {
     close();
@@ -237,7 +241,8 @@ Result<TcpListener> TcpListener::Listen(const std::string& host, std::uint16_t p
   hints.ai_flags = AI_PASSIVE;
   addrinfo* list = nullptr;
   const std::string service = std::to_string(port);
-  const int rc = ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list);
+  const int rc =
+      ::getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &list);
   if (rc != 0) return Status::IoError(std::string("resolve ") + host + ": " + ::gai_strerror(rc));
   TcpListener l;
   Status last = Status::IoError("no address to listen on");

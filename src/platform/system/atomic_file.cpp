@@ -1,14 +1,14 @@
 // Temporary file, fsync, rename, fsync of the folder.
 #include "platform/system/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace orvo {
 namespace {

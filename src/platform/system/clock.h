@@ -5,13 +5,13 @@
 namespace orvo {
 
 struct LocalTime {
-  int year = 2000;   // four digits
-  int month = 1;     // 1-12
-  int day = 1;       // 1-31
-  int hour = 0;      // 0-23
+  int year = 2000;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;     // 0-23
   int minute = 0;
   int second = 0;
-  int weekday = 6;   // 0 = Sunday
+  int weekday = 6;  // 0 = Sunday
 };
 
 class Clock {

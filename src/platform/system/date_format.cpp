@@ -11,11 +11,11 @@
 namespace orvo {
 namespace {
 
-constexpr const char* kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+constexpr const char* kDays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                   "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
+constexpr const char* kMonths[12] = {"January",   "February", "March",    "April",
+                                     "May",       "June",     "July",     "August",
+                                     "September", "October",  "November", "December"};
 
 std::string Digits(int v, int width) {
   char buf[16];
@@ -68,19 +68,19 @@ Result<std::string> DateFormatter::format(const LocalTime& t, std::string_view p
     while (i + n < picture.size() && picture[i + n] == c) ++n;
     switch (c) {
       case 'd':
-        out += n == 1 ? std::to_string(t.day)
-             : n == 2 ? Digits(t.day, 2)
-                      : dayName(WeekdayOf(t.year, t.month, t.day), n == 3);
+        out += n == 1   ? std::to_string(t.day)
+               : n == 2 ? Digits(t.day, 2)
+                        : dayName(WeekdayOf(t.year, t.month, t.day), n == 3);
         break;
       case 'M':
-        out += n == 1 ? std::to_string(t.month)
-             : n == 2 ? Digits(t.month, 2)
-                      : monthName(t.month, n == 3);
+        out += n == 1   ? std::to_string(t.month)
+               : n == 2 ? Digits(t.month, 2)
+                        : monthName(t.month, n == 3);
         break;
       case 'y':
-        out += n == 1 ? std::to_string(t.year % 100)
-             : n == 2 ? Digits(t.year % 100, 2)
-                      : std::to_string(t.year);
+        out += n == 1   ? std::to_string(t.year % 100)
+               : n == 2 ? Digits(t.year % 100, 2)
+                        : std::to_string(t.year);
         break;
       case '\'': {
         // Literal text up to the closing quote; a doubled quote is one quote.

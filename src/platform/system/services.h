@@ -26,7 +26,8 @@ struct Services {
   ServerApi* server = nullptr;
   std::filesystem::path folder;  // the working folder: orvc.cfg, bun4.dat, pictures
   std::string computerName;      // host name, at most 15 characters
-  std::filesystem::path machineIdFile = "/etc/machine-id";  // binds orvc.cfg's secrets to this machine
+  std::filesystem::path machineIdFile =
+      "/etc/machine-id";  // binds orvc.cfg's secrets to this machine
   std::filesystem::path file(const char* name) const { return folder / name; }
 };
 

@@ -40,7 +40,9 @@ Result<Buffer> ReadAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& file) { return ReadAll<std::string>(file); }
+Result<std::string> ReadWholeFile(const std::filesystem::path& file) {
+  return ReadAll<std::string>(file);
+}
 Result<Bytes> ReadWholeFileBytes(const std::filesystem::path& file) { return ReadAll<Bytes>(file); }
 
 Result<std::uint64_t> FileSize(const std::filesystem::path& file) {

@@ -13,29 +13,29 @@
 namespace orvo {
 
 enum class ControlKind : std::uint8_t {
-  kStatic,       // label
-  kGroupBox,     // frame with caption
-  kEdit,         // single-line edit
-  kMultiEdit,    // multi-line edit
+  kStatic,     // label
+  kGroupBox,   // frame with caption
+  kEdit,       // single-line edit
+  kMultiEdit,  // multi-line edit
   kPushButton,
   kDefaultButton,
   kCheckBox,
   kRadioButton,
-  kComboBox,     // drop-down list
+  kComboBox,  // drop-down list
   kListBox,
-  kCalendar,     // month calendar
-  kPicture,      // bitmap or icon, text names the resource
-  kOwnerDraw,    // a button painted by the procedure (Canvas)
+  kCalendar,   // month calendar
+  kPicture,    // bitmap or icon, text names the resource
+  kOwnerDraw,  // a button painted by the procedure (Canvas)
 };
 
 // Style bits a control may carry.
 enum ControlStyle : std::uint32_t {
   kStyleNone = 0,
-  kStyleNumber = 1u << 0,     // edit accepts digits only
+  kStyleNumber = 1u << 0,  // edit accepts digits only
   kStyleReadOnly = 1u << 1,
   kStylePassword = 1u << 2,
-  kStyleCentre = 1u << 3,     // text centred
-  kStyleRight = 1u << 4,      // text right-aligned
+  kStyleCentre = 1u << 3,  // text centred
+  kStyleRight = 1u << 4,   // text right-aligned
   kStyleDisabled = 1u << 5,
   kStyleHidden = 1u << 6,
   kStyleLargeFont = 1u << 7,  // shown in the large amount font
@@ -46,20 +46,20 @@ enum ControlStyle : std::uint32_t {
 
 struct Control {
   ControlKind kind = ControlKind::kStatic;
-  int id = -1;          // -1 for labels nobody addresses
-  std::string text;     // UTF-8 caption or initial text
+  int id = -1;       // -1 for labels nobody addresses
+  std::string text;  // UTF-8 caption or initial text
   int x = 0, y = 0, w = 0, h = 0;
   std::uint32_t style = kStyleNone;
-  int limit = 0;        // edit: maximum characters (0 = none)
+  int limit = 0;  // edit: maximum characters (0 = none)
 };
 
 struct DialogTemplate {
-  std::string name;     // resource name ("CashBox") or number as text ("817")
-  std::string title;    // UTF-8 caption
-  int w = 0, h = 0;     // client size in dialog units
+  std::string name;   // resource name ("CashBox") or number as text ("817")
+  std::string title;  // UTF-8 caption
+  int w = 0, h = 0;   // client size in dialog units
   std::vector<Control> controls;
-  int fontPoints = 8;   // the template's font size
-  std::string font{};   // the template's font face; empty = the host's dialog font
+  int fontPoints = 8;  // the template's font size
+  std::string font{};  // the template's font face; empty = the host's dialog font
   bool noCloseBox = false;
 };
 

@@ -18,7 +18,8 @@ bool IsList(ControlKind k) { return k == ControlKind::kComboBox || k == ControlK
 // Sorted lists order their entries without regard to case.
 bool NoCaseLess(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) <
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 std::string Name(const std::string& dialog, int id) {
@@ -279,7 +280,8 @@ class ScriptedUi::WaitBox final : public PleaseWait {
 ScriptedUi::ScriptedUi(FailureHandler onFailure) : handler_(std::move(onFailure)) {}
 
 ScriptedUi::~ScriptedUi() {
-  for (auto& [name, script] : modalScripts_) fail("scripted modal dialog \"" + name + "\" never opened");
+  for (auto& [name, script] : modalScripts_)
+    fail("scripted modal dialog \"" + name + "\" never opened");
   for (auto& [match, ans] : answers_) fail("scripted answer for \"" + match + "\" never used");
   if (!handler_ && !failures_.empty()) {
     for (const std::string& f : failures_) std::fprintf(stderr, "ScriptedUi: %s\n", f.c_str());
@@ -299,7 +301,9 @@ std::vector<std::string> ScriptedUi::takeFailures() { return std::exchange(failu
 void ScriptedUi::onModal(std::string templateName, ModalScript script) {
   modalScripts_.emplace_back(std::move(templateName), std::move(script));
 }
-void ScriptedUi::answer(std::string match, int answer) { answers_.emplace_back(std::move(match), answer); }
+void ScriptedUi::answer(std::string match, int answer) {
+  answers_.emplace_back(std::move(match), answer);
+}
 void ScriptedUi::chooseFileAnswer(std::string path) { fileAnswers_.push_back(std::move(path)); }
 
 int ScriptedUi::runModal(const DialogTemplate& tpl, DialogProc& proc, Owner owner) {
@@ -347,7 +351,8 @@ ScriptedDialog* ScriptedUi::modeless(std::string_view templateName) {
 
 int ScriptedUi::messageBox(Owner owner, std::string_view text, std::string_view caption,
                            Buttons buttons, Icon icon) {
-  int result = buttons == Buttons::kYesNo || buttons == Buttons::kYesNoCancel ? kAnswerYes : kAnswerOk;
+  int result =
+      buttons == Buttons::kYesNo || buttons == Buttons::kYesNoCancel ? kAnswerYes : kAnswerOk;
   auto it = std::find_if(answers_.begin(), answers_.end(), [&](const auto& a) {
     return text.find(a.first) != std::string_view::npos ||
            caption.find(a.first) != std::string_view::npos;
@@ -355,13 +360,16 @@ int ScriptedUi::messageBox(Owner owner, std::string_view text, std::string_view 
   if (it != answers_.end()) {
     int a = it->second;
     bool offered = a == kAnswerOk ? buttons == Buttons::kOk || buttons == Buttons::kOkCancel
-                 : a == kAnswerCancel ? buttons == Buttons::kOkCancel || buttons == Buttons::kYesNoCancel
-                 : a == kAnswerYes || a == kAnswerNo ? buttons == Buttons::kYesNo || buttons == Buttons::kYesNoCancel
-                 : false;
+                   : a == kAnswerCancel
+                       ? buttons == Buttons::kOkCancel || buttons == Buttons::kYesNoCancel
+                   : a == kAnswerYes || a == kAnswerNo
+                       ? buttons == Buttons::kYesNo || buttons == Buttons::kYesNoCancel
+                       : false;
     if (offered)
       result = a;
     else
-      fail("scripted answer " + std::to_string(a) + " is not a button of \"" + std::string(text) + "\"");
+      fail("scripted answer " + std::to_string(a) + " is not a button of \"" + std::string(text) +
+           "\"");
     answers_.erase(it);
   }
   messages_.push_back({owner, std::string(text), std::string(caption), buttons, icon, result});

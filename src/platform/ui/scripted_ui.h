@@ -47,7 +47,10 @@ class ScriptedDialog final : public Dialog {
   void setTextColour(int id, Rgb colour) override;
   void selectAll(int id) override;
   void end(int result) override;
-  void move(int x, int y) override { x_ = x; y_ = y; }
+  void move(int x, int y) override {
+    x_ = x;
+    y_ = y;
+  }
   int width() const override { return width_; }
   int height() const override { return height_; }
 

@@ -23,21 +23,21 @@ class Dialog {
   virtual void setText(int id, std::string_view text) = 0;
   virtual bool checked(int id) const = 0;
   virtual void setChecked(int id, bool on) = 0;
-  virtual void addItem(int id, std::string_view text) = 0;   // list or combo box
+  virtual void addItem(int id, std::string_view text) = 0;  // list or combo box
   virtual void clearItems(int id) = 0;
   virtual int itemCount(int id) const = 0;
   virtual std::string itemText(int id, int index) const = 0;  // empty when out of range
-  virtual int selection(int id) const = 0;                   // -1 when none
+  virtual int selection(int id) const = 0;                    // -1 when none
   virtual void select(int id, int index) = 0;
   virtual void enable(int id, bool on) = 0;
   virtual void show(int id, bool on) = 0;
   virtual void focus(int id) = 0;
-  virtual int focused() const = 0;                           // id of the focused control, -1
+  virtual int focused() const = 0;  // id of the focused control, -1
   virtual void setTitle(std::string_view title) = 0;
-  virtual void setBackground(int id, Rgb colour) = 0;        // edit/static background
+  virtual void setBackground(int id, Rgb colour) = 0;  // edit/static background
   virtual void setTextColour(int id, Rgb colour) = 0;
-  virtual void selectAll(int id) = 0;                        // edit: select its whole text
-  virtual void end(int result) = 0;                          // closes the dialog
+  virtual void selectAll(int id) = 0;  // edit: select its whole text
+  virtual void end(int result) = 0;    // closes the dialog
   // Screen geometry of the dialog, for the position rules of modeless dialogs.
   virtual void move(int x, int y) = 0;
   virtual int width() const = 0;
@@ -87,7 +87,8 @@ class Ui {
  public:
   virtual ~Ui() = default;
   // Runs a modal dialog; returns the value passed to Dialog::end.
-  virtual int runModal(const DialogTemplate& tpl, DialogProc& proc, Owner owner = Owner::kMainWindow) = 0;
+  virtual int runModal(const DialogTemplate& tpl, DialogProc& proc,
+                       Owner owner = Owner::kMainWindow) = 0;
   // Opens a modeless dialog owned by the main window. The procedure must outlive it.
   virtual std::unique_ptr<Modeless> openModeless(const DialogTemplate& tpl, DialogProc& proc) = 0;
   virtual int messageBox(Owner owner, std::string_view text, std::string_view caption,
@@ -99,7 +100,9 @@ class Ui {
   // the kinds offered: "Bitmaps (*.bmp);;All files (*)".
   virtual std::string chooseFile(std::string_view title, std::string_view filter) = 0;
   // Screen rectangle of the main window (for the position rule of modeless dialogs).
-  struct Rect { int x = 0, y = 0, w = 0, h = 0; };
+  struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
   virtual Rect mainWindowRect() const = 0;
 };
 

@@ -1,10 +1,10 @@
 // The till and pole configuration dialogs on the Qt host, saved as PNG for a person to look at.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <cstring>
 
 #include "peripherals/pole_config_dialog.h"

@@ -49,14 +49,17 @@ class RawPeer {
   }
   void serve(TcpSocket& s) {
     for (;;) {
-      PduRead rd = ReadPdu(s, 65535, std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+      PduRead rd =
+          ReadPdu(s, 65535, std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
       if (rd.outcome != PduRead::kOk) return;
       bool close = false;
       Bytes reply;
       if (rd.header.type == PduType::kBind) {
         reply = bind_ ? bind_(rd.header, close)
-                      : EncodeBindAck(PduType::kBindAck, rd.header.callId,
-                                      BindAckBody{kTcpFragment, kTcpFragment, 1, "1", {{kAccepted, 0, kNdrSyntax}}});
+                      : EncodeBindAck(
+                            PduType::kBindAck, rd.header.callId,
+                            BindAckBody{
+                                kTcpFragment, kTcpFragment, 1, "1", {{kAccepted, 0, kNdrSyntax}}});
       } else {
         reply = script_(rd.header, close);
       }
@@ -71,7 +74,8 @@ class RawPeer {
 };
 
 Bytes Response(std::uint32_t callId, std::uint8_t flags, ByteSpan stub) {
-  return EncodeResponse(flags, callId, ResponseBody{static_cast<std::uint32_t>(stub.size()), 0, 0, stub});
+  return EncodeResponse(flags, callId,
+                        ResponseBody{static_cast<std::uint32_t>(stub.size()), 0, 0, stub});
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
@@ -103,7 +107,8 @@ TEST(ClientFailures, MalformedRepliesAreProtocolErrors) {
        },
        true, kProtocolError},
       {"fragment beyond max_recv_frag",
-       [&](std::uint32_t id) { return Response(id, kWholePdu, Bytes(6000, 0)); }, false, kProtocolError},
+       [&](std::uint32_t id) { return Response(id, kWholePdu, Bytes(6000, 0)); }, false,
+       kProtocolError},
       {"wrong version",
        [&](std::uint32_t id) {
          Bytes r = Response(id, kWholePdu, stub);
@@ -118,8 +123,8 @@ TEST(ClientFailures, MalformedRepliesAreProtocolErrors) {
          return r;
        },
        false, kProtocolError},
-      {"wrong PTYPE",
-       [&](std::uint32_t id) { return EncodeBindNak(id, 0); }, false, kProtocolError},
+      {"wrong PTYPE", [&](std::uint32_t id) { return EncodeBindNak(id, 0); }, false,
+       kProtocolError},
       {"unknown PTYPE",
        [&](std::uint32_t id) {
          Bytes r = Response(id, kWholePdu, stub);
@@ -134,8 +139,8 @@ TEST(ClientFailures, MalformedRepliesAreProtocolErrors) {
          return r;
        },
        false, kProtocolError},
-      {"another call id", [&](std::uint32_t id) { return Response(id + 1, kWholePdu, stub); }, false,
-       kProtocolError},
+      {"another call id", [&](std::uint32_t id) { return Response(id + 1, kWholePdu, stub); },
+       false, kProtocolError},
       {"continuation without first",
        [&](std::uint32_t id) { return Response(id, kLastFrag, stub); }, false, kProtocolError},
       {"second first fragment (interleaved)",
@@ -143,17 +148,24 @@ TEST(ClientFailures, MalformedRepliesAreProtocolErrors) {
          return Join({Response(id, kFirstFrag, stub), Response(id, kFirstFrag, stub)});
        },
        false, kProtocolError},
-      {"close between fragments",
-       [&](std::uint32_t id) { return Response(id, kFirstFrag, stub); }, true, kCallFailed},
+      {"close between fragments", [&](std::uint32_t id) { return Response(id, kFirstFrag, stub); },
+       true, kCallFailed},
       {"close without a reply", [](std::uint32_t) { return Bytes{}; }, true, kCallFailed},
       {"fault bad stub data",
-       [&](std::uint32_t id) { return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, 0x6F7}); }, false,
-       kBadStubData},
+       [&](std::uint32_t id) {
+         return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, 0x6F7});
+       },
+       false, kBadStubData},
       {"fault proto error",
-       [&](std::uint32_t id) { return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, kNcaProtocolError}); },
+       [&](std::uint32_t id) {
+         return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, kNcaProtocolError});
+       },
        false, kProtocolError},
       {"fault access denied",
-       [&](std::uint32_t id) { return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, 5}); }, false, 5},
+       [&](std::uint32_t id) {
+         return EncodeFault(kWholePdu, id, FaultBody{24, 0, 0, 5});
+       },
+       false, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,15 +193,20 @@ TEST(ClientFailures, BindOutcomes) {
     };
   };
   const Case cases[] = {
-      {"unknown interface", ack(kTcpFragment, {kProviderRejection, kAbstractSyntaxNotSupported, {}}), kUnknownInterface},
-      {"no NDR", ack(kTcpFragment, {kProviderRejection, kTransferSyntaxesNotSupported, {}}), kServerUnavailable},
+      {"unknown interface",
+       ack(kTcpFragment, {kProviderRejection, kAbstractSyntaxNotSupported, {}}), kUnknownInterface},
+      {"no NDR", ack(kTcpFragment, {kProviderRejection, kTransferSyntaxesNotSupported, {}}),
+       kServerUnavailable},
       {"user rejection", ack(kTcpFragment, {kUserRejection, 0, {}}), kCallFailedDne},
       {"fragments below 1432", ack(1024, {kAccepted, 0, kNdrSyntax}), kProtocolError},
-      {"bind_nak busy", [](std::uint32_t id) { return EncodeBindNak(id, kNakTemporaryCongestion); }, kServerTooBusy},
-      {"bind_nak version", [](std::uint32_t id) { return EncodeBindNak(id, kNakProtocolVersionNotSupported); },
+      {"bind_nak busy", [](std::uint32_t id) { return EncodeBindNak(id, kNakTemporaryCongestion); },
+       kServerTooBusy},
+      {"bind_nak version",
+       [](std::uint32_t id) { return EncodeBindNak(id, kNakProtocolVersionNotSupported); },
        kCallFailedDne},
       {"closed on bind", [](std::uint32_t) { return Bytes{}; }, kServerUnavailable},
-      {"response instead", [](std::uint32_t id) { return Response(id, kWholePdu, {}); }, kProtocolError},
+      {"response instead", [](std::uint32_t id) { return Response(id, kWholePdu, {}); },
+       kProtocolError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

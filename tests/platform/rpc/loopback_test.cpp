@@ -22,7 +22,8 @@ RpcInterface EchoInterface() {
 }
 
 struct Loopback {
-  explicit Loopback(std::uint16_t serverFrag = kTcpFragment) : server(RpcServerOptions{serverFrag}) {
+  explicit Loopback(std::uint16_t serverFrag = kTcpFragment)
+      : server(RpcServerOptions{serverFrag}) {
     server.addInterface(EchoInterface());
     auto p = server.listen("127.0.0.1", 0);
     EXPECT_TRUE(p.ok());

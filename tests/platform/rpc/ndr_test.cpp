@@ -1,18 +1,21 @@
 // NDR structure layout against an offset computation of its own, and round trips.
+#include "platform/rpc/ndr.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <numeric>
 #include <vector>
 
-#include "platform/rpc/ndr.h"
-
 namespace orvo::rpc {
 namespace {
 
 // struct { char c[3]; long q; short f; double p; char n[5]; }
-constexpr NdrMember kExample[] = {{NdrType::kChar, 3}, {NdrType::kInt32, 1}, {NdrType::kInt16, 1},
-                                  {NdrType::kDouble, 1}, {NdrType::kChar, 5}};
+constexpr NdrMember kExample[] = {{NdrType::kChar, 3},
+                                  {NdrType::kInt32, 1},
+                                  {NdrType::kInt16, 1},
+                                  {NdrType::kDouble, 1},
+                                  {NdrType::kChar, 5}};
 
 TEST(Ndr, TheWorkedExampleIs29BytesWithItsPadding) {
   EXPECT_EQ(NdrAlignment(kExample), 8u);
@@ -23,7 +26,7 @@ TEST(Ndr, TheWorkedExampleIs29BytesWithItsPadding) {
   Bytes wire;
   NdrWriter w(wire);
   w.Struct(kExample, packed);
-  const Bytes expected = {1, 2, 3, 0,  4,  5,  6,  7,  8,  9,  0,  0,  0,  0,  0,
+  const Bytes expected = {1, 2,  3,  0,  4,  5,  6,  7,  8,  9,  0,  0,  0,  0, 0,
                           0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22};
   EXPECT_EQ(wire, expected);
   // A following char parameter starts at 29.

@@ -50,11 +50,12 @@ class Association : public ::testing::Test {
 };
 
 TEST_F(Association, BindNegotiatesEachContextAndTheFragmentSize) {
-  ASSERT_TRUE(feed(bind({{0, kIf, {kNdrSyntax}},
-                         {1, kIf, {SyntaxId{Uuid::Of("71710533-beba-4937-8319-b5dbef9ccc36"), 1, 0}}},
-                         {2, SyntaxId{Uuid::Of("11111111-2222-3333-4444-555555555555"), 1, 0}, {kNdrSyntax}},
-                         {3, kIf, {kFeatures}}},
-                        3199)));
+  ASSERT_TRUE(feed(
+      bind({{0, kIf, {kNdrSyntax}},
+            {1, kIf, {SyntaxId{Uuid::Of("71710533-beba-4937-8319-b5dbef9ccc36"), 1, 0}}},
+            {2, SyntaxId{Uuid::Of("11111111-2222-3333-4444-555555555555"), 1, 0}, {kNdrSyntax}},
+            {3, kIf, {kFeatures}}},
+           3199)));
   ASSERT_EQ(only().type, PduType::kBindAck);
   auto ack = DecodeBindAck(out[0]);
   ASSERT_TRUE(ack.has_value());
@@ -166,7 +167,8 @@ TEST_F(Association, ProtocolViolationsFaultAndClose) {
 
 TEST_F(Association, AlterContextAddsAContext) {
   ASSERT_TRUE(bound());
-  ASSERT_TRUE(feed(EncodeBind(PduType::kAlterContext, 7, BindBody{0, 0, 0, {{5, kIf, {kNdrSyntax}}}})));
+  ASSERT_TRUE(
+      feed(EncodeBind(PduType::kAlterContext, 7, BindBody{0, 0, 0, {{5, kIf, {kNdrSyntax}}}})));
   EXPECT_EQ(only().type, PduType::kAlterContextResp);
   ASSERT_TRUE(feed(FragmentRequest(8, 5, 0, Bytes{9}, kTcpFragment)[0]));
   EXPECT_EQ(only().type, PduType::kResponse);
@@ -204,7 +206,8 @@ TEST(ServerSocket, MalformedAndStalledPeersAreClosed) {
   auto readOutcome = [](TcpSocket& s) {
     return ReadPdu(s, 65535, std::chrono::milliseconds(3000), std::chrono::milliseconds(3000));
   };
-  Bytes good = EncodeBind(PduType::kBind, 1, BindBody{kTcpFragment, kTcpFragment, 0, {{0, kIf, {kNdrSyntax}}}});
+  Bytes good = EncodeBind(PduType::kBind, 1,
+                          BindBody{kTcpFragment, kTcpFragment, 0, {{0, kIf, {kNdrSyntax}}}});
   {
     Bytes v4 = good;
     v4[0] = 4;

@@ -1,8 +1,9 @@
 // String bindings: parse, compose with escaping, and the TCP endpoint they lead to.
+#include "platform/rpc/string_binding.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/rpc/rpc_status.h"
-#include "platform/rpc/string_binding.h"
 #include "platform/rpc/tcp_endpoint.h"
 
 namespace orvo::rpc {

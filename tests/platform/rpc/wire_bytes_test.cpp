@@ -17,7 +17,8 @@ Bytes Hex(const std::string& text) {
   int n = 0;
   for (char c : text) {
     if (c == ' ' || c == '\n') continue;
-    v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 32) - 'a' + 10);
+    v = v * 16 + static_cast<unsigned>(
+                     std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 32) - 'a' + 10);
     if (++n == 2) {
       out.push_back(static_cast<std::uint8_t>(v));
       v = 0;
@@ -39,7 +40,8 @@ const char* kBindAck =
     "05 00 0c 03 10 00 00 00 3c 00 00 00 01 00 00 00 d0 16 d0 16 34 12 00 00 04 00 31 33 35 00"
     "00 00 01 00 00 00 00 00 00 00 04 5d 88 8a eb 1c c9 11 9f e8 08 00 2b 10 48 60 02 00 00 00";
 const char* kFault =
-    "05 00 03 23 10 00 00 00 20 00 00 00 02 00 00 00 18 00 00 00 00 00 00 00 02 00 01 1c 00 00 00 00";
+    "05 00 03 23 10 00 00 00 20 00 00 00 02 00 00 00 18 00 00 00 00 00 00 00 02 00 01 1c 00 00 00 "
+    "00";
 
 TEST(WireBytes, UuidGoesOnTheWireWithSwappedFields) {
   Bytes out;
@@ -73,7 +75,8 @@ TEST(WireBytes, BindAndBindAckMatchTheWorkedExample) {
 }
 
 TEST(WireBytes, FaultMatchesTheWorkedExample) {
-  EXPECT_EQ(EncodeFault(kWholePdu | kDidNotExecute, 2, FaultBody{24, 0, 0, 0x1C010002}), Hex(kFault));
+  EXPECT_EQ(EncodeFault(kWholePdu | kDidNotExecute, 2, FaultBody{24, 0, 0, 0x1C010002}),
+            Hex(kFault));
   auto f = DecodeFault(Hex(kFault));
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->status, 0x1C010002u);
@@ -85,13 +88,15 @@ TEST(WireBytes, RequestHeadersMatchTheWorkedExample) {
   Bytes eight(8, 0xAA);
   auto one = FragmentRequest(2, 0, 9, eight, 5840);
   ASSERT_EQ(one.size(), 1u);
-  EXPECT_EQ(Header24(one[0]), Hex("05 00 00 03 10 00 00 00 20 00 00 00 02 00 00 00 08 00 00 00 00 00 09 00"));
+  EXPECT_EQ(Header24(one[0]),
+            Hex("05 00 00 03 10 00 00 00 20 00 00 00 02 00 00 00 08 00 00 00 00 00 09 00"));
 
   Bytes stub(43030);
   for (std::size_t i = 0; i < stub.size(); ++i) stub[i] = static_cast<std::uint8_t>(i * 7);
   auto frags = FragmentRequest(2, 0, 9, stub, 5840);
   ASSERT_EQ(frags.size(), 8u);
-  EXPECT_EQ(Header24(frags[0]), Hex("05 00 00 01 10 00 00 00 c8 16 00 00 02 00 00 00 16 a8 00 00 00 00 09 00"));
+  EXPECT_EQ(Header24(frags[0]),
+            Hex("05 00 00 01 10 00 00 00 c8 16 00 00 02 00 00 00 16 a8 00 00 00 00 09 00"));
   const std::uint32_t hints[] = {37222, 31414, 25606, 19798, 13990, 8182};
   for (int i = 1; i <= 6; ++i) {
     auto h = ParseHeader(frags[i]);
@@ -100,7 +105,8 @@ TEST(WireBytes, RequestHeadersMatchTheWorkedExample) {
     EXPECT_EQ(h->fragLength, 5832);
     EXPECT_EQ(LoadU32(frags[i].data() + 16), hints[i - 1]);
   }
-  EXPECT_EQ(Header24(frags[7]), Hex("05 00 00 02 10 00 00 00 5e 09 00 00 02 00 00 00 46 09 00 00 00 00 09 00"));
+  EXPECT_EQ(Header24(frags[7]),
+            Hex("05 00 00 02 10 00 00 00 5e 09 00 00 02 00 00 00 46 09 00 00 00 00 09 00"));
 
   Bytes concatenated;
   for (const Bytes& f : frags) PutBytes(concatenated, f);
@@ -111,7 +117,8 @@ TEST(WireBytes, RequestHeadersMatchTheWorkedExample) {
     auto h = ParseHeader(f);
     auto body = DecodeRequest(f);
     ASSERT_TRUE(h && body);
-    ASSERT_TRUE(joined.add({h->type, h->flags, h->callId, body->contextId, body->opnum, body->stub}).ok());
+    ASSERT_TRUE(
+        joined.add({h->type, h->flags, h->callId, body->contextId, body->opnum, body->stub}).ok());
   }
   ASSERT_TRUE(joined.complete());
   EXPECT_EQ(joined.take(), stub);

@@ -51,8 +51,8 @@ TEST(ScriptedUi, ModalScriptDrivesControlsById) {
     EXPECT_EQ(d.title(), "Find customer");
     EXPECT_EQ(d.text(1101), "preset");
     EXPECT_EQ(d.items(4200), (std::vector<std::string>{"a", "b"}));  // sorted
-    d.type(1101, "SMITHSON");  // cut to the limit of 5
-    d.type(1102, "4.20");      // digits only
+    d.type(1101, "SMITHSON");                                        // cut to the limit of 5
+    d.type(1102, "4.20");                                            // digits only
     d.press(2800);
     d.press(2601);
     d.choose(4200, 1);
@@ -79,7 +79,7 @@ TEST(ScriptedUi, FailuresAreReported) {
   ui.onModal("edit2box", [](ScriptedDialog& d) {
     d.press(2400);  // disabled
     d.press(9999);  // not in the template
-  });  // and left open
+  });               // and left open
   EXPECT_EQ(ui.runModal(Box(), proc, Owner::kMainWindow), 2);
   ui.answer("Yes or no", kAnswerOk);
   ui.messageBox(Owner::kNone, "Yes or no?", "Problem", Buttons::kYesNo, Icon::kNone);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../platform/print/qt/qt_app.h"
 #include "platform/gdi/qt/qt_canvas.h"
 #include "platform/print/qt/qt_printers.h"
 #include "printing/document_kinds.h"
@@ -15,7 +16,6 @@
 #include "printing/receipt_elements.h"
 #include "printing_fixture.h"
 #include "private_cupsd.h"
-#include "../../platform/print/qt/qt_app.h"
 
 namespace orvo {
 namespace {
@@ -32,7 +32,8 @@ class RenderedReceipt : public PrintingTest {
     WriteText(p.headingLines[2], "Riverton RV1 2AB");
     WriteText(p.headingLines[3], "Tel 01234 567890");
     WriteText(p.headingLines[5], "VAT No 123 4567 89");
-    WriteText(p.footer, "Thank you for shopping with us. Returns within 30 days with this receipt.");
+    WriteText(p.footer,
+              "Thank you for shopping with us. Returns within 30 days with this receipt.");
     p.setOptionLong(kOptSmallReceiptFont, 2);
     p.setOptionLong(kOptReceiptBarcode, 2);
     p.setOptionLong(kOptReceiptLogo, 2);
@@ -76,7 +77,8 @@ class RenderedReceipt : public PrintingTest {
     {
       QPainter painter(&page);
       QtCanvas canvas(painter);
-      canvas.setDeviceCap(DeviceCap::kPhysicalOffsetX, 16);  // the unprintable edge of a roll printer
+      canvas.setDeviceCap(DeviceCap::kPhysicalOffsetX,
+                          16);  // the unprintable edge of a roll printer
       ASSERT_TRUE(DrawReceipt(canvas, ReceiptInputs::From(*t_), kind));
     }
     int bottom = 0;
@@ -123,8 +125,8 @@ TEST_F(RenderedReceipt, StandardReceiptToPdfAndPng) {
 TEST_F(RenderedReceipt, CustomReceiptToPdfAndPng) {
   // Heading, number, time and operator above the items; total, payment, tender, change,
   // tax and footer below them.
-  const std::pair<int, int> rows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {16, 6}, {6, 7}, {15, 8},
-                                      {14, 1}, {17, 3}, {18, 4}, {12, 5}, {7, 7}};
+  const std::pair<int, int> rows[] = {{0, 1},  {1, 2},  {2, 3},  {3, 4},  {5, 5},  {16, 6}, {6, 7},
+                                      {15, 8}, {14, 1}, {17, 3}, {18, 4}, {12, 5}, {7, 7}};
   for (const auto& [e, r] : rows) p().customReceiptRows[e] = r;
   p().setOptionLong(kCustomRow22, 2);
   WriteText(p().footer, "Thank you for shopping with us");

@@ -32,7 +32,7 @@ class FixedOrvoService final : public OrvoService {
   CustomerRecord customer{};
   ParametersRecord parameters{};
   CustomerNumberText customerNumber{};
-  Bytes picture;                 // the file picture chunks are cut from ("" = no such picture)
+  Bytes picture;  // the file picture chunks are cut from ("" = no such picture)
   ButtonPage firstPage{}, nextPage{};
   std::int32_t addResult = 0, amendResult = 0, saleResult = 21, refundResult = 21;
 
@@ -42,7 +42,7 @@ class FixedOrvoService final : public OrvoService {
   TransactionRecord receivedSale{}, receivedRefund{};
   PictureChunk receivedChunk{};
   ButtonPage receivedPage{};
-  std::array<int, 11> calls{};   // calls per opnum
+  std::array<int, 11> calls{};  // calls per opnum
 
   Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override;
   Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) override;

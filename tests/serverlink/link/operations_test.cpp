@@ -1,5 +1,7 @@
 // The eleven operations client -> server over loopback, byte for byte, and the NDR layout
 // of every record against an offset computation of the test's own.
+#include "serverlink/operations.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "platform/rpc/rpc_status.h"
 #include "serverlink/fixed_server/fixed_orvo_server.h"
 #include "serverlink/member_tables.h"
-#include "serverlink/operations.h"
 #include "serverlink/rpc_server_api.h"
 
 namespace orvo {
@@ -134,10 +135,17 @@ Expected NdrOffsets(NdrLayout layout) {
 }
 
 TEST(OperationsTable, RecordsGoOnTheWireMemberByMemberAtNdrAlignment) {
-  struct Named { const char* name; NdrLayout layout; std::size_t packed; bool plain = false; };
+  struct Named {
+    const char* name;
+    NdrLayout layout;
+    std::size_t packed;
+    bool plain = false;
+  };
   const Named records[] = {
-      {"Parameters", ParametersLayout(), 43030}, {"Item", ItemLayout(), 1874},
-      {"Customer", CustomerLayout(), 2094},      {"Transaction", TransactionLayout(), 31934},
+      {"Parameters", ParametersLayout(), 43030},
+      {"Item", ItemLayout(), 1874},
+      {"Customer", CustomerLayout(), 2094},
+      {"Transaction", TransactionLayout(), 31934},
       {"item lookup", ItemLookupRequestLayout(), 38, true},
       {"customer lookup", CustomerLookupRequestLayout(), 46, true},
       {"picture chunk", PictureChunkLayout(), 2044, true},

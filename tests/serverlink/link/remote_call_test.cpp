@@ -1,10 +1,11 @@
 // The calling pattern: the please-wait box for the slow operations only, and the failure
 // messages in ownerless "Problem" boxes.
+#include "serverlink/remote_call.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/rpc/rpc_status.h"
 #include "platform/ui/scripted_ui.h"
-#include "serverlink/remote_call.h"
 
 namespace orvo {
 namespace {
@@ -43,9 +44,8 @@ TEST(RemoteCall, FailuresShowTheCallersMessageWithNoOwner) {
   for (const Case& c : cases) {
     ScriptedUi ui([](const std::string& f) { ADD_FAILURE() << f; });
     ui.answer(c.text, kAnswerOk);
-    Status s = RemoteCall(ui, Op::kItemLookup, c.failure, [] {
-      return Status::Rpc(rpc::kServerUnavailable, "down");
-    });
+    Status s = RemoteCall(ui, Op::kItemLookup, c.failure,
+                          [] { return Status::Rpc(rpc::kServerUnavailable, "down"); });
     EXPECT_EQ(s.rpcStatus(), rpc::kServerUnavailable);
     ASSERT_EQ(ui.messages().size(), 1u);
     EXPECT_EQ(ui.messages()[0].text, c.text);

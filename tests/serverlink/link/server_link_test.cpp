@@ -1,5 +1,7 @@
 // Start connection online and offline, bind failures, and the Server dialog keeping the
 // till's own settings across the fetch.
+#include "serverlink/server_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "serverlink/record_text.h"
 #include "serverlink/rpc_server_api.h"
 #include "serverlink/server_dialog.h"
-#include "serverlink/server_link.h"
 #include "serverlink/temp_folder.h"  // tests/serverlink
 #include "serverlink/terminal.h"
 
@@ -38,7 +39,8 @@ class HangsUpMidReply {
       rpc::PduRead bind = rpc::ReadPdu(*s, 65535, wait, wait);
       if (bind.outcome != rpc::PduRead::kOk) return;
       const rpc::BindAckBody ack{5840, 5840, 1, "1", {{rpc::kAccepted, 0, rpc::kNdrSyntax}}};
-      if (!s->writeAll(rpc::EncodeBindAck(rpc::PduType::kBindAck, bind.header.callId, ack)).ok()) return;
+      if (!s->writeAll(rpc::EncodeBindAck(rpc::PduType::kBindAck, bind.header.callId, ack)).ok())
+        return;
       rpc::PduRead call = rpc::ReadPdu(*s, 65535, wait, wait);
       if (call.outcome != rpc::PduRead::kOk) return;
       const Bytes stub(43036, 0);
@@ -192,7 +194,8 @@ TEST_F(ServerLink, ServerDialogKeepsTheTillsOwnSettingsAcrossTheFetch) {
   EXPECT_EQ(std::int32_t{t->live.optionLongs[0]}, 3);
   // Server members are the server's.
   EXPECT_EQ(std::memcmp(t->live.headingLines, server.service.parameters.headingLines,
-                        sizeof t->live.headingLines), 0);
+                        sizeof t->live.headingLines),
+            0);
   EXPECT_EQ(std::int32_t{t->live.nextTransactionNumber},
             std::int32_t{server.service.parameters.nextTransactionNumber});
 }

@@ -1,14 +1,12 @@
 // A loopback capture of a till session decoded by Wireshark's tshark as DCE/RPC: bind,
 // get parameters, item lookup, a fragmented commit sale and a fault, with no frame marked
 // malformed. Skipped where tshark is missing or may not capture.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -62,10 +60,18 @@ class Capture {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const char* argv[] = {"tshark", "-i", "lo", "-f", filter.c_str(), "-l", "-d", decodeAs.c_str(),
-                          "-T", "fields", "-e", "tcp.srcport", "-e", "dcerpc.pkt_type",
-                          "-e", "dcerpc.opnum", "-e", "_ws.malformed", nullptr};
-    if (posix_spawnp(&pid_, "tshark", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    const char* argv[] = {"tshark",       "-i",
+                          "lo",           "-f",
+                          filter.c_str(), "-l",
+                          "-d",           decodeAs.c_str(),
+                          "-T",           "fields",
+                          "-e",           "tcp.srcport",
+                          "-e",           "dcerpc.pkt_type",
+                          "-e",           "dcerpc.opnum",
+                          "-e",           "_ws.malformed",
+                          nullptr};
+    if (posix_spawnp(&pid_, "tshark", &actions, nullptr, const_cast<char* const*>(argv), environ) !=
+        0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -115,15 +121,15 @@ TEST(TsharkCapture, ASessionDecodesAsDceRpcWithNoMalformedFrame) {
   RpcServerApi api;
   ASSERT_TRUE(api.bind(server.serverName()).ok());
   auto params = std::make_unique<ParametersRecord>();
-  ASSERT_TRUE(api.getParameters(*params).ok());                 // op 2, reply in 8 fragments
+  ASSERT_TRUE(api.getParameters(*params).ok());  // op 2, reply in 8 fragments
   ItemLookupRequest req{};
   req.key = -1;
   ItemRecord item{};
-  ASSERT_TRUE(api.itemLookup(req, item).ok());                  // op 0
+  ASSERT_TRUE(api.itemLookup(req, item).ok());  // op 0
   auto sale = std::make_unique<TransactionRecord>();
   FillPattern(*sale, 5);
   std::int32_t result = 0;
-  ASSERT_TRUE(api.commitSale(*sale, result).ok());              // op 9, request in 6 fragments
+  ASSERT_TRUE(api.commitSale(*sale, result).ok());  // op 9, request in 6 fragments
   rpc::RpcClient raw(rpc::TcpEndpoint{"127.0.0.1", server.port()}, kOrvoInterface);
   Bytes out;
   EXPECT_EQ(raw.call(11, {}, out).rpcStatus(), rpc::kProcnumOutOfRange);  // a fault

@@ -47,7 +47,8 @@ Status CupsRawJob(std::string_view printer, std::string_view document, ByteSpan 
   const std::string name(printer);
   const std::string title(document);
   // An empty name would ask CUPS for the default queue; the caller named none.
-  cups_dest_t* dest = name.empty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
+  cups_dest_t* dest =
+      name.empty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.c_str(), nullptr);
   if (!dest) return Status::NotFound("no printer named " + name);
   cupsFreeDests(1, dest);
 
@@ -59,8 +60,8 @@ Status CupsRawJob(std::string_view printer, std::string_view document, ByteSpan 
     return Status::IoError("document refused: " + LastError());
   }
   if (!bytes.empty() &&
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
-          HTTP_STATUS_CONTINUE) {
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(bytes.data()),
+                           bytes.size()) != HTTP_STATUS_CONTINUE) {
     cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str());
     cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), job, 0);
     return Status::IoError("write failed: " + LastError());

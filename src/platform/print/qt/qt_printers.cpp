@@ -16,7 +16,8 @@ std::unique_ptr<PrinterContext> QtPrinters::printDialog(PrintDialogMode mode) {
   if (mode == PrintDialogMode::kSilent) {
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
     if (def.isNull()) return nullptr;
-    return std::make_unique<QtPrinterContext>(std::make_unique<QPrinter>(def, QPrinter::HighResolution), 1);
+    return std::make_unique<QtPrinterContext>(
+        std::make_unique<QPrinter>(def, QPrinter::HighResolution), 1);
   }
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   QPrintDialog dialog(printer.get());
@@ -32,10 +33,11 @@ std::unique_ptr<PrinterContext> QtPrinters::printDialog(PrintDialogMode mode) {
 
 std::unique_ptr<PrinterContext> QtPrinters::open(std::string_view name) {
   if (name.empty()) return nullptr;
-  const QPrinterInfo info =
-      QPrinterInfo::printerInfo(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  const QPrinterInfo info = QPrinterInfo::printerInfo(
+      QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
   if (info.isNull()) return nullptr;
-  return std::make_unique<QtPrinterContext>(std::make_unique<QPrinter>(info, QPrinter::HighResolution), 1);
+  return std::make_unique<QtPrinterContext>(
+      std::make_unique<QPrinter>(info, QPrinter::HighResolution), 1);
 }
 
 Status QtPrinters::rawJob(std::string_view printer, std::string_view document, ByteSpan bytes) {

@@ -5,12 +5,12 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 
-
 namespace orvo {
 
 DialogUnits::DialogUnits(const QFont& font) {
   QFontMetrics fm(font);
-  static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  static const QString kLetters =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   int w = (fm.horizontalAdvance(kLetters) / 26 + 1) / 2;
   if (w > 0) avgWidth_ = w;
   if (fm.height() > 0) height_ = fm.height();

@@ -4,7 +4,6 @@
 
 #include <QtCore/QRect>
 #include <QtGui/QFont>
-
 #include <string>
 
 namespace orvo {

@@ -18,7 +18,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-
 #include <algorithm>
 #include <cmath>
 
@@ -31,7 +30,8 @@ namespace {
 // A button the shell paints; without a painter it looks like any push button.
 class OwnerDrawButton final : public QPushButton {
  public:
-  OwnerDrawButton(const std::string& dialog, int id, const OwnerDrawPainter* painter, QWidget* parent)
+  OwnerDrawButton(const std::string& dialog, int id, const OwnerDrawPainter* painter,
+                  QWidget* parent)
       : QPushButton(parent), dialog_(dialog), id_(id), painter_(painter) {}
 
  protected:
@@ -355,7 +355,8 @@ void QtDialog::setText(int id, std::string_view utf8) {
 
 bool QtDialog::checked(int id) const {
   const Entry* e = find(id);
-  if (!e || (e->kind != ControlKind::kCheckBox && e->kind != ControlKind::kRadioButton)) return false;
+  if (!e || (e->kind != ControlKind::kCheckBox && e->kind != ControlKind::kRadioButton))
+    return false;
   return static_cast<QAbstractButton*>(e->widget)->isChecked();
 }
 
@@ -384,12 +385,14 @@ void QtDialog::addItem(int id, std::string_view utf8) {
   if (e->kind == ControlKind::kComboBox) {
     auto* b = static_cast<QComboBox*>(e->widget);
     int keep = b->currentIndex();  // adding never selects, as a list box would not
-    int pos = sorted ? SortedPosition(b->count(), t, [b](int i) { return b->itemText(i); }) : b->count();
+    int pos =
+        sorted ? SortedPosition(b->count(), t, [b](int i) { return b->itemText(i); }) : b->count();
     b->insertItem(pos, t);
     b->setCurrentIndex(keep < 0 ? -1 : (pos <= keep ? keep + 1 : keep));
   } else if (e->kind == ControlKind::kListBox) {
     auto* l = static_cast<QListWidget*>(e->widget);
-    int pos = sorted ? SortedPosition(l->count(), t, [l](int i) { return l->item(i)->text(); }) : l->count();
+    int pos = sorted ? SortedPosition(l->count(), t, [l](int i) { return l->item(i)->text(); })
+                     : l->count();
     l->insertItem(pos, t);
   }
 }
@@ -413,7 +416,8 @@ int QtDialog::itemCount(int id) const {
 std::string QtDialog::itemText(int id, int index) const {
   if (index < 0 || index >= itemCount(id)) return {};
   const Entry* e = find(id);
-  if (e->kind == ControlKind::kComboBox) return U(static_cast<QComboBox*>(e->widget)->itemText(index));
+  if (e->kind == ControlKind::kComboBox)
+    return U(static_cast<QComboBox*>(e->widget)->itemText(index));
   return U(static_cast<QListWidget*>(e->widget)->item(index)->text());
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QtWidgets/QDialog>
-
 #include <functional>
 #include <map>
 #include <string>

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QtCore/QString>
-
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
-
 #include <algorithm>
 
 #include "platform/ui/qt/please_wait_box.h"
@@ -49,31 +48,44 @@ class QtPleaseWait final : public PleaseWait {
 
 QMessageBox::StandardButtons ButtonsOf(Buttons b) {
   switch (b) {
-    case Buttons::kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::kYesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::kOk: break;
+    case Buttons::kOkCancel:
+      return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::kYesNo:
+      return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::kYesNoCancel:
+      return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::kOk:
+      break;
   }
   return QMessageBox::Ok;
 }
 
 QMessageBox::Icon IconOf(Icon i) {
   switch (i) {
-    case Icon::kInformation: return QMessageBox::Information;
-    case Icon::kWarning: return QMessageBox::Warning;
-    case Icon::kError: return QMessageBox::Critical;
-    case Icon::kQuestion: return QMessageBox::Question;
-    case Icon::kNone: break;
+    case Icon::kInformation:
+      return QMessageBox::Information;
+    case Icon::kWarning:
+      return QMessageBox::Warning;
+    case Icon::kError:
+      return QMessageBox::Critical;
+    case Icon::kQuestion:
+      return QMessageBox::Question;
+    case Icon::kNone:
+      break;
   }
   return QMessageBox::NoIcon;
 }
 
 int AnswerOf(int standardButton) {
   switch (standardButton) {
-    case QMessageBox::Cancel: return kAnswerCancel;
-    case QMessageBox::Yes: return kAnswerYes;
-    case QMessageBox::No: return kAnswerNo;
-    default: return kAnswerOk;
+    case QMessageBox::Cancel:
+      return kAnswerCancel;
+    case QMessageBox::Yes:
+      return kAnswerYes;
+    case QMessageBox::No:
+      return kAnswerNo;
+    default:
+      return kAnswerOk;
   }
 }
 
@@ -84,12 +96,14 @@ QtUi::~QtUi() = default;
 
 QWidget* QtUi::ownerWidget(Owner owner) const {
   switch (owner) {
-    case Owner::kMainWindow: return main_;
+    case Owner::kMainWindow:
+      return main_;
     case Owner::kDialog:
       if (QWidget* m = QApplication::activeModalWidget()) return m;
       if (QWidget* a = QApplication::activeWindow()) return a;
       return main_;
-    case Owner::kNone: break;
+    case Owner::kNone:
+      break;
   }
   return nullptr;
 }
@@ -121,10 +135,12 @@ std::unique_ptr<Modeless> QtUi::openModeless(const DialogTemplate& tpl, DialogPr
   return handle;
 }
 
-void QtUi::presetAnswer(std::string match, int answer) { presets_.emplace_back(std::move(match), answer); }
+void QtUi::presetAnswer(std::string match, int answer) {
+  presets_.emplace_back(std::move(match), answer);
+}
 
-int QtUi::messageBox(Owner owner, std::string_view text, std::string_view caption,
-                     Buttons buttons, Icon icon) {
+int QtUi::messageBox(Owner owner, std::string_view text, std::string_view caption, Buttons buttons,
+                     Icon icon) {
   int answer = 0;
   auto preset = std::find_if(presets_.begin(), presets_.end(), [&](const auto& p) {
     return text.find(p.first) != std::string_view::npos ||

@@ -5,7 +5,6 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
-
 #include <deque>
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kCupsd = "/usr/sbin/cupsd";
 constexpr const char* kCupsServerBin = "/usr/lib/cups";
 
-bool Write(const fs::path& p, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+bool Write(const fs::path& p, const std::string& text,
+           fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << text;
   f.close();
@@ -87,19 +88,23 @@ std::string PrivateCupsd::start(const std::vector<std::string>& queues) {
     fs::create_directory_symlink(fs::path(kCupsServerBin) / sub, dir_ / "bin" / sub, ec);
   }
   const std::string d = dir_.string();
-  bool ok = Write(dir_ / "cupsd.conf",
-                  "Listen " + sock.string() + "\nLogLevel warn\nBrowsing No\nWebInterface No\n"
-                  "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+  bool ok =
+      Write(dir_ / "cupsd.conf",
+            "Listen " + sock.string() +
+                "\nLogLevel warn\nBrowsing No\nWebInterface No\n"
+                "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
   ok = ok && Write(dir_ / "cups-files.conf",
-                   "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d + "/tmp\nCacheDir " + d +
-                       "/cache\nStateDir " + d + "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
-                       "/log/access_log\nPageLog " + d + "/log/page_log\nServerBin " + d + "/bin\nDataDir /usr/share/cups\n");
+                   "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nTempDir " + d +
+                       "/tmp\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nErrorLog " + d +
+                       "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " + d +
+                       "/log/page_log\nServerBin " + d + "/bin\nDataDir /usr/share/cups\n");
   std::ostringstream printers;
   for (std::size_t i = 0; i < queues.size(); ++i) {
     printers << (i == 0 ? "<DefaultPrinter " : "<Printer ") << queues[i] << ">\nInfo " << queues[i]
              << "\nMakeModel Capture\nDeviceURI capture:" << d << "/out/" << queues[i]
-             << "\nState Idle\nAccepting Yes\nShared No\n</" << (i == 0 ? "DefaultPrinter" : "Printer") << ">\n";
+             << "\nState Idle\nAccepting Yes\nShared No\n</"
+             << (i == 0 ? "DefaultPrinter" : "Printer") << ">\n";
   }
   ok = ok && Write(dir_ / "printers.conf", printers.str());
   ok = ok && Write(dir_ / "bin/backend/capture", kBackend, fs::perms::owner_all);

@@ -13,7 +13,8 @@ namespace {
 class CupsQueues : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!cupsd_->failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_->failure();
+    if (!cupsd_->failure().empty())
+      GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_->failure();
   }
   PrivateCupsd* cupsd_ = &PrivateCupsd::Shared();
 };

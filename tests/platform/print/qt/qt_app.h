@@ -2,8 +2,9 @@
 // and the private CUPS scheduler started before anything asks CUPS for printers.
 #pragma once
 
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "private_cupsd.h"
 

@@ -18,7 +18,8 @@ const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtAppEnvironmen
 class QtPrintersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!cupsd_.failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_.failure();
+    if (!cupsd_.failure().empty())
+      GTEST_SKIP() << "no private CUPS scheduler: " << cupsd_.failure();
   }
   // The job that `queue` receives next.
   std::string nextJob(const std::string& queue, const std::function<void()>& print) {
@@ -65,7 +66,8 @@ TEST_F(QtPrintersTest, UnknownPrinterAndRawJobs) {
   EXPECT_EQ(printers_.open("Nowhere"), nullptr);
   EXPECT_EQ(printers_.open(""), nullptr);
   const Bytes pulse{27, 112, 0, 50, 250};
-  const std::string job = nextJob("Receipts", [&] { ASSERT_TRUE(printers_.rawJob("Receipts", "Orvo", pulse).ok()); });
+  const std::string job =
+      nextJob("Receipts", [&] { ASSERT_TRUE(printers_.rawJob("Receipts", "Orvo", pulse).ok()); });
   EXPECT_EQ(Bytes(job.begin(), job.end()), pulse);
   auto list = printers_.enumerate();
   ASSERT_TRUE(list.ok());

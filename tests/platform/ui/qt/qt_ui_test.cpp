@@ -22,7 +22,6 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-
 #include <functional>
 
 #include "platform/ui/qt/dialog_units.h"
@@ -41,7 +40,8 @@ DialogTemplate Sample() {
       {ControlKind::kGroupBox, 1600, "Search &text", 6, 4, 140, 34},
       {ControlKind::kEdit, 1101, "mug", 12, 18, 128, 13, kStyleNone, 38},
       {ControlKind::kGroupBox, -1, "Search type", 6, 42, 140, 40},
-      {ControlKind::kRadioButton, 2600, "Initial description characters", 12, 54, 130, 10, kStyleGroupStart},
+      {ControlKind::kRadioButton, 2600, "Initial description characters", 12, 54, 130, 10,
+       kStyleGroupStart},
       {ControlKind::kRadioButton, 2601, "Within SKUs", 12, 66, 130, 10},
       {ControlKind::kCheckBox, 2800, "Keep search type as default", 6, 86, 140, 10},
       {ControlKind::kStatic, 1700, "Amount && change:", 6, 102, 70, 9},
@@ -210,7 +210,7 @@ TEST_F(QtUiTest, ModalAnsweredFromATimer) {
   WhenModal([](QWidget* d) {
     EXPECT_EQ(d->objectName(), "sample");
     EXPECT_EQ(d->focusWidget(), Control(d, 1102));  // focus set while opening holds
-    EXPECT_EQ(d->parentWidget(), nullptr);  // owned by no window
+    EXPECT_EQ(d->parentWidget(), nullptr);          // owned by no window
     auto* edit = Control<QLineEdit>(d, 1101);
     edit->clear();
     QTest::keyClicks(edit, "SMITH");
@@ -219,7 +219,7 @@ TEST_F(QtUiTest, ModalAnsweredFromATimer) {
     QTest::mouseClick(Control(d, 2601), Qt::LeftButton);
     EXPECT_FALSE(Control<QRadioButton>(d, 2600)->isChecked());
     QTest::mouseClick(Control(d, 2400), Qt::LeftButton);  // disabled: nothing
-    QTest::keyClick(edit, Qt::Key_Return);                 // the default button
+    QTest::keyClick(edit, Qt::Key_Return);                // the default button
   });
   EXPECT_EQ(ui.runModal(Sample(), proc, Owner::kNone), 1);
   EXPECT_EQ(proc.got, "SMITH|420|keep");
@@ -321,7 +321,8 @@ TEST_F(QtUiTest, MessageBoxesPresetOrAnswered) {
                           Buttons::kOkCancel, Icon::kQuestion),
             kAnswerCancel);
   WhenModal([](QWidget* w) { qobject_cast<QMessageBox*>(w)->button(QMessageBox::No)->click(); });
-  EXPECT_EQ(ui.messageBox(Owner::kNone, "Sure?", "Refund", Buttons::kYesNo, Icon::kNone), kAnswerNo);
+  EXPECT_EQ(ui.messageBox(Owner::kNone, "Sure?", "Refund", Buttons::kYesNo, Icon::kNone),
+            kAnswerNo);
   ASSERT_EQ(ui.messages().size(), 3u);
   EXPECT_EQ(ui.messages()[0].caption, "Fatal error");
   EXPECT_EQ(ui.messages()[1].owner, Owner::kMainWindow);
