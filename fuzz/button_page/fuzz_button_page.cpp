@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t->pageItems[static_cast<std::size_t>(k)] = page.itemNumbers[k];
     std::memcpy(t->pageTexts[static_cast<std::size_t>(k)].data(), page.texts[k], 40);
     std::memcpy(t->pageTexts[static_cast<std::size_t>(k + 8)].data(), page.texts[k + 8], 40);
-    const ItemButtonFace face = itemButtonFace(*t, k);
+    const ItemButtonFace face = ItemButtonFace(*t, k);
     if (face.caption.size() > 14) std::abort();
     if (!face.picture.empty() && face.picture.parent_path() != services.folder) std::abort();
-    if (!face.picture.empty() && !isPlainFileName(face.picture.filename().string())) std::abort();
+    if (!face.picture.empty() && !IsPlainFileName(face.picture.filename().string())) std::abort();
   }
   return 0;
 }

@@ -63,7 +63,7 @@ DialogTemplate MakeEditServer() {
 
 }  // namespace
 
-const DialogTemplate& editServerTemplate() {
+const DialogTemplate& EditServerTemplate() {
   static const DialogTemplate t = MakeEditServer();
   return t;
 }
@@ -74,7 +74,7 @@ bool RunServerDialog(Terminal& t) {
   std::string preset = Cp1252ToUtf8(ReadText(t.stored.serverName));
   if (preset.empty()) preset = t.sys.computerName;
   PromptProc proc(serverdlg::kPrompt, serverdlg::kName, kServerPrompt, preset, kServerNameLimit);
-  if (ui.runModal(editServerTemplate(), proc) != 1) return false;
+  if (ui.runModal(EditServerTemplate(), proc) != 1) return false;
 
   const std::string name = Utf8ToCp1252(proc.answer);
   WriteText(t.live.serverName, name);

@@ -18,7 +18,7 @@ inline constexpr int kServerNameLimit = 34;
 inline constexpr char kServerPrompt[] = "Orvo server computer name:";
 
 // Template "editserver": the prompt box with the explanatory texts.
-const DialogTemplate& editServerTemplate();
+const DialogTemplate& EditServerTemplate();
 
 // Runs the dialog. Cancel changes nothing. OK stores the name in the live record and the
 // stored copy, binds, and fetches the Parameters record; on success the local members are

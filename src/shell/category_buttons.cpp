@@ -20,10 +20,10 @@ namespace {
 constexpr int kStockPictures = 24;
 constexpr std::size_t kCaptionChars = 14;
 
-int currentCategory(const Terminal& t) { return t.live.optionLong(kOptCategory); }
+int CurrentCategory(const Terminal& t) { return t.live.optionLong(kOptCategory); }
 
 // Operations 5 and 6; a failure has been reported when this returns false.
-bool pageCall(Terminal& t, bool first) {
+bool PageCall(Terminal& t, bool first) {
   if (t.sys.server == nullptr) {
     ShowCallFailure(*t.sys.ui, CallFailure::kButtons, Status::Rpc(0x6BA, "no server link"));
     return false;
@@ -38,7 +38,7 @@ bool pageCall(Terminal& t, bool first) {
 }
 
 // Copies a successful reply to the page on display, fetches its pictures and repaints.
-void showPage(Shell& s) {
+void ShowPage(Shell& s) {
   Terminal& t = s.t;
   for (int k = 0; k < ButtonPage::kButtons; ++k)
     t.pageItems[static_cast<std::size_t>(k)] = t.buttons.itemNumbers[k];
@@ -48,7 +48,7 @@ void showPage(Shell& s) {
   if (t.live.option(kOptTransferPictures) == 1) {
     for (int k = 0; k < ButtonPage::kButtons; ++k) {
       const std::string name = ReadText(t.buttons.pictureName(k), 40);
-      if (!name.empty() && name.front() == 'm') transferPicture(t, name);
+      if (!name.empty() && name.front() == 'm') TransferPicture(t, name);
     }
   }
   s.view.repaintItemButtons();
@@ -56,52 +56,52 @@ void showPage(Shell& s) {
 
 }  // namespace
 
-std::string categoryCodeText(const ParametersRecord& p, int c) {
+std::string CategoryCodeText(const ParametersRecord& p, int c) {
   if (c == kAllCategoriesIndex) return "ALL";
   const char* code = p.categoryCode(c);
   if (code == nullptr) return {};
   return ReadText(code, 3);
 }
 
-int categoryAfter(int c) { return (c < 0 || c >= kAllCategoriesIndex) ? 0 : c + 1; }
-int categoryBefore(int c) {
+int CategoryAfter(int c) { return (c < 0 || c >= kAllCategoriesIndex) ? 0 : c + 1; }
+int CategoryBefore(int c) {
   return (c <= 0 || c > kAllCategoriesIndex) ? kAllCategoriesIndex : c - 1;
 }
 
-void firstPage(Shell& s) {
+void FirstPage(Shell& s) {
   Terminal& t = s.t;
   t.buttons.position = 0;
-  t.buttons.category = currentCategory(t);
-  if (!pageCall(t, true)) return;
-  showPage(s);
+  t.buttons.category = CurrentCategory(t);
+  if (!PageCall(t, true)) return;
+  ShowPage(s);
 }
 
-void otherPage(Shell& s, int direction) {
+void OtherPage(Shell& s, int direction) {
   Terminal& t = s.t;
-  t.buttons.category = currentCategory(t);
+  t.buttons.category = CurrentCategory(t);
   t.buttons.direction = direction;
-  if (!pageCall(t, false)) return;
+  if (!PageCall(t, false)) return;
   if (t.buttons.itemNumbers[0] == 0) return;  // no such page: keep the one on display
-  showPage(s);
+  ShowPage(s);
 }
 
-void changeCategory(Shell& s, int category) {
-  const int old = currentCategory(s.t);
+void ChangeCategory(Shell& s, int category) {
+  const int old = CurrentCategory(s.t);
   s.t.live.setOptionLong(kOptCategory, category);
   s.view.repaintCategorySelector(old, category);
-  firstPage(s);
+  FirstPage(s);
 }
 
-void downloadStockPictures(Terminal& t) {
+void DownloadStockPictures(Terminal& t) {
   if (t.live.option(kOptTransferPictures) == 0) return;
   for (int i = 1; i <= kStockPictures; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "STOCK%d.bmp", i);
-    transferPicture(t, name);
+    TransferPicture(t, name);
   }
 }
 
-ItemButtonFace itemButtonFace(const Terminal& t, int k) {
+ItemButtonFace FaceOfItemButton(const Terminal& t, int k) {
   ItemButtonFace face;
   if (k < 0 || k >= ButtonPage::kButtons) return face;
   const auto i = static_cast<std::size_t>(k);
@@ -109,20 +109,20 @@ ItemButtonFace itemButtonFace(const Terminal& t, int k) {
   if (face.number <= 0) return face;  // the face alone
   face.caption = ReadText(t.pageTexts[i].data(), kCaptionChars);
   const std::string picture = ReadText(t.pageTexts[i + ButtonPage::kButtons].data(), 40);
-  if (isPlainFileName(picture)) face.picture = pictureFile(t.sys.folder, picture);
+  if (IsPlainFileName(picture)) face.picture = PictureFile(t.sys.folder, picture);
   return face;
 }
 
-std::string nextCategoryFace(const Terminal& t) {
-  const int c = currentCategory(t);
+std::string NextCategoryFace(const Terminal& t) {
+  const int c = CurrentCategory(t);
   if (c < 0 || c > kAllCategoriesIndex) return {};
-  return categoryCodeText(t.live, categoryAfter(c));
+  return CategoryCodeText(t.live, CategoryAfter(c));
 }
 
-std::string previousCategoryFace(const Terminal& t) {
-  const int c = currentCategory(t);
+std::string PreviousCategoryFace(const Terminal& t) {
+  const int c = CurrentCategory(t);
   if (c < 0 || c > kAllCategoriesIndex) return {};
-  return categoryCodeText(t.live, categoryBefore(c));
+  return CategoryCodeText(t.live, CategoryBefore(c));
 }
 
 }  // namespace orvo

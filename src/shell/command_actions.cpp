@@ -16,7 +16,7 @@
 
 namespace orvo {
 
-std::string readEntryText(const Shell& s) {
+std::string ReadEntryText(const Shell& s) {
   constexpr std::size_t kEntryLimit = 37;
   const std::string raw = s.view.entryText();
   std::string text;
@@ -30,7 +30,7 @@ std::string readEntryText(const Shell& s) {
   return text;
 }
 
-void logonUntilDone(Shell& s) {
+void LogonUntilDone(Shell& s) {
   if (s.hooks.logon) {
     while (!s.hooks.logon(s.t)) {
     }
@@ -39,7 +39,7 @@ void logonUntilDone(Shell& s) {
   LogonWindow w;
   w.setCaption = [&s](std::string_view caption) { s.view.setCaption(caption); };
   w.refreshMenu = [&s] {
-    for (int id : kCheckedMenuItems) s.view.setMenuChecked(id, menuItemChecked(s.t.live, id));
+    for (int id : kCheckedMenuItems) s.view.setMenuChecked(id, MenuItemChecked(s.t.live, id));
   };
   w.focusEntry = [&s] { s.view.focusEntry(); };
   LogonUntilLoggedOn(s.t, w);
@@ -47,57 +47,57 @@ void logonUntilDone(Shell& s) {
 
 namespace act {
 
-void about(Shell& s, int) { aboutBox(*s.t.sys.ui); }
+void About(Shell& s, int) { AboutBox(*s.t.sys.ui); }
 
-void exitProgram(Shell& s, int) { s.view.closeWindow(); }
+void ExitProgram(Shell& s, int) { s.view.closeWindow(); }
 
-void logOff(Shell& s, int) {
+void LogOff(Shell& s, int) {
   s.view.setCaption("Orvo Retail");
-  logonUntilDone(s);
+  LogonUntilDone(s);
 }
 
-void togglePictures(Shell& s, int) {
+void TogglePictures(Shell& s, int) {
   const bool on = s.t.live.option(kOptTransferPictures) == 0;
   s.t.live.setOption(kOptTransferPictures, on ? 1 : 0);
   s.view.setMenuChecked(cmd::kTransferPictures, on);
 }
 
-void toggleTendered(Shell& s, int) {
+void ToggleTendered(Shell& s, int) {
   const bool wasOne = s.t.live.option(kOptSkipSummary) == 1;
   s.t.live.setOption(kOptSkipSummary, wasOne ? 0 : 1);
   s.view.setMenuChecked(cmd::kTendered, wasOne);  // checked while the value is not 1
 }
 
-void keypad(Shell& s, int id) { keypadCommand(s, id); }
+void Keypad(Shell& s, int id) { KeypadCommand(s, id); }
 
-void addItemButton(Shell& s, int) {
-  const std::string text = readEntryText(s);
+void AddItemButton(Shell& s, int) {
+  const std::string text = ReadEntryText(s);
   s.view.setEntryText("");
   if (text.empty()) {
-    itemSearchForSale(s);
+    ItemSearchForSale(s);
   } else {
-    addItemFromText(s, text);
+    AddItemFromText(s, text);
   }
 }
 
-void itemButton(Shell& s, int id) {
+void ItemButton(Shell& s, int id) {
   const std::int64_t number = s.t.pageItems[static_cast<std::size_t>(id - cmd::kItemButton0)];
-  if (number != 0) addItemByNumber(s, number);
+  if (number != 0) AddItemByNumber(s, number);
 }
 
-void scrollPage(Shell& s, int id) {
-  otherPage(s,
+void ScrollPage(Shell& s, int id) {
+  OtherPage(s,
             id == cmd::kScrollBack ? ButtonPage::kDirectionPrevious : ButtonPage::kDirectionNext);
 }
 
-void stepCategory(Shell& s, int id) {
+void StepCategory(Shell& s, int id) {
   const int current = s.t.live.optionLong(kOptCategory);
-  changeCategory(s, id == cmd::kNextCategory ? categoryAfter(current) : categoryBefore(current));
+  ChangeCategory(s, id == cmd::kNextCategory ? CategoryAfter(current) : CategoryBefore(current));
 }
 
-void category(Shell& s, int id) { changeCategory(s, id - cmd::kCategory0); }
+void Category(Shell& s, int id) { ChangeCategory(s, id - cmd::kCategory0); }
 
-void help(Shell& s, int) {
+void Help(Shell& s, int) {
   const Status st = OpenHelp(s.t.sys.folder);
   if (st.ok()) return;
   s.t.sys.ui->messageBox(Owner::kMainWindow,
@@ -107,7 +107,7 @@ void help(Shell& s, int) {
                          "Problem");
 }
 
-void calendar(Shell& s, int) { calendarBox(*s.t.sys.ui); }
+void Calendar(Shell& s, int) { CalendarBox(*s.t.sys.ui); }
 
 }  // namespace act
 }  // namespace orvo

@@ -9,45 +9,45 @@ namespace orvo {
 struct Shell;
 
 namespace act {
-void about(Shell& s, int id);
-void exitProgram(Shell& s, int id);
-void logOff(Shell& s, int id);
-void togglePictures(Shell& s, int id);
-void toggleTendered(Shell& s, int id);
-void tradeToggle(Shell& s, int id);
-void voidLine(Shell& s, int id);
-void repeatLast(Shell& s, int id);
-void emptyBasket(Shell& s, int id);
-void keypad(Shell& s, int id);
-void addItemButton(Shell& s, int id);
-void itemButton(Shell& s, int id);
-void scrollPage(Shell& s, int id);
-void stepCategory(Shell& s, int id);
-void category(Shell& s, int id);
-void help(Shell& s, int id);
-void calendar(Shell& s, int id);
-void addNote(Shell& s, int id);
-void selectBySku(Shell& s, int id);
-void openDrawer(Shell& s, int id);
-void receiptSettings(Shell& s, int id);
-void serverDialog(Shell& s, int id);
-void initializeConfig(Shell& s, int id);
-void poleConfiguration(Shell& s, int id);
-void tillConfiguration(Shell& s, int id);
-void payCash(Shell& s, int id);
-void paySplit(Shell& s, int id);
-void payCheque(Shell& s, int id);
-void payEft(Shell& s, int id);
+void About(Shell& s, int id);
+void ExitProgram(Shell& s, int id);
+void LogOff(Shell& s, int id);
+void TogglePictures(Shell& s, int id);
+void ToggleTendered(Shell& s, int id);
+void TradeToggle(Shell& s, int id);
+void VoidLine(Shell& s, int id);
+void RepeatLast(Shell& s, int id);
+void EmptyBasket(Shell& s, int id);
+void Keypad(Shell& s, int id);
+void AddItemButton(Shell& s, int id);
+void ItemButton(Shell& s, int id);
+void ScrollPage(Shell& s, int id);
+void StepCategory(Shell& s, int id);
+void Category(Shell& s, int id);
+void Help(Shell& s, int id);
+void Calendar(Shell& s, int id);
+void AddNote(Shell& s, int id);
+void SelectBySku(Shell& s, int id);
+void OpenDrawer(Shell& s, int id);
+void ReceiptSettings(Shell& s, int id);
+void ServerDialog(Shell& s, int id);
+void InitializeConfig(Shell& s, int id);
+void PoleConfiguration(Shell& s, int id);
+void TillConfiguration(Shell& s, int id);
+void PayCash(Shell& s, int id);
+void PaySplit(Shell& s, int id);
+void PayCheque(Shell& s, int id);
+void PayEft(Shell& s, int id);
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.
-void emptySale(Shell& s);
-void addItemByNumber(Shell& s, std::int64_t number);
-void addItemFromText(Shell& s, const std::string& entryText);
+void EmptySale(Shell& s);
+void AddItemByNumber(Shell& s, std::int64_t number);
+void AddItemFromText(Shell& s, const std::string& entryText);
 // Runs the logon until an operator has logged on (the hook when a test sets one).
-void logonUntilDone(Shell& s);
+void LogonUntilDone(Shell& s);
 
 // The entry box text as the shell reads it: at most 37 characters, "\r\n" line breaks.
-std::string readEntryText(const Shell& s);
+std::string ReadEntryText(const Shell& s);
 
 }  // namespace orvo

@@ -35,14 +35,14 @@ struct CommandEntry {
   CommandAction action = nullptr;  // null: the subsystem that carries it out is not wired in
 };
 
-std::span<const CommandEntry> commandTable();
-const CommandEntry* findCommand(int id);
+std::span<const CommandEntry> CommandTable();
+const CommandEntry* FindCommand(int id);
 
 // Whether the logged-on operator passes the permission member.
-bool permitted(const Shell& s, Permission p);
+bool Permitted(const Shell& s, Permission p);
 
 // Runs command `id` through the table. Returns false for ids not in the table, which the
 // window hands to its default procedure.
-bool dispatchCommand(Shell& s, int id);
+bool DispatchCommand(Shell& s, int id);
 
 }  // namespace orvo

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kAmountLimit = 19;  // the payment dialogs' amount field as read here
 
-Dialog* openAmountField(Shell& s) {
+Dialog* OpenAmountField(Shell& s) {
   if (s.t.paymentDialogFlag != 2 || s.t.modeless == nullptr || !s.t.modeless->open())
     return nullptr;
   return &s.t.modeless->dialog();
@@ -24,29 +24,29 @@ Dialog* openAmountField(Shell& s) {
 
 }  // namespace
 
-void itemSearchForSale(Shell& s) {
+void ItemSearchForSale(Shell& s) {
   Terminal& t = s.t;
   ItemSearchChoice choice;
-  if (itemSearchBox(*t.sys.ui, t.live.optionLong(kOptSearchType), choice) == 1) {
+  if (ItemSearchBox(*t.sys.ui, t.live.optionLong(kOptSearchType), choice) == 1) {
     if (choice.keepAsDefault) t.live.setOptionLong(kOptSearchType, choice.type);
     if (s.hooks.itemSearchForSale) {
       const std::int64_t number =
           s.hooks.itemSearchForSale(t, Utf8ToCp1252(choice.text), choice.type);
-      if (number != 0) addItemByNumber(s, number);
+      if (number != 0) AddItemByNumber(s, number);
     }
   }
   s.view.setEntryText("");
   s.view.focusEntry();
 }
 
-void entryChanged(Shell& s, bool ctrlDown) {
+void EntryChanged(Shell& s, bool ctrlDown) {
   if (ctrlDown) {
     s.view.setEntryText("");
     return;
   }
-  std::string text = readEntryText(s);
+  std::string text = ReadEntryText(s);
   if (text.rfind("\r\n", 0) == 0) {  // Enter in an empty box
-    itemSearchForSale(s);
+    ItemSearchForSale(s);
     return;
   }
   if (text.empty() || text.front() == '\r' || text.back() != '\n') return;  // ordinary typing
@@ -56,12 +56,12 @@ void entryChanged(Shell& s, bool ctrlDown) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     text = UpperCaseCp1252(text);
   }
-  addItemFromText(s, text);
+  AddItemFromText(s, text);
   s.view.focusEntry();
 }
 
-void keypadCommand(Shell& s, int id) {
-  Dialog* amount = openAmountField(s);
+void KeypadCommand(Shell& s, int id) {
+  Dialog* amount = OpenAmountField(s);
   if (amount != nullptr) {
     std::string text = amount->text(cmd::kAmountField).substr(0, kAmountLimit);
     if (id == cmd::kKeypadClear) {
@@ -78,7 +78,7 @@ void keypadCommand(Shell& s, int id) {
     return;
   }
   if (s.t.paymentDialogFlag == 2) return;  // the flag without its dialog: nothing to type into
-  std::string text = readEntryText(s);
+  std::string text = ReadEntryText(s);
   if (id == cmd::kKeypadClear) {
     text.clear();
   } else if (id == cmd::kKeypadErase) {

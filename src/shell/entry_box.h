@@ -7,13 +7,13 @@ struct Shell;
 
 // The entry box's text changed. With Ctrl down the box is cleared; Enter in an empty box
 // opens the item search box; Enter after text adds the item (code entry mode: upper case).
-void entryChanged(Shell& s, bool ctrlDown);
+void EntryChanged(Shell& s, bool ctrlDown);
 
 // Keypad commands 2430-2441: digits, clear and erase, into the entry box or, while a
 // payment dialog is open, into that dialog's field 1101.
-void keypadCommand(Shell& s, int id);
+void KeypadCommand(Shell& s, int id);
 
 // Enter in an empty box and the add button with an empty box: the item search for selling.
-void itemSearchForSale(Shell& s);
+void ItemSearchForSale(Shell& s);
 
 }  // namespace orvo

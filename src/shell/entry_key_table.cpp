@@ -32,9 +32,9 @@ constexpr EntryKeyBinding kKeys[] = {
 
 }  // namespace
 
-std::span<const EntryKeyBinding> entryKeyTable() { return kKeys; }
+std::span<const EntryKeyBinding> EntryKeyTable() { return kKeys; }
 
-const EntryKeyBinding* findEntryKey(Key key, bool ctrl) {
+const EntryKeyBinding* FindEntryKey(Key key, bool ctrl) {
   for (const EntryKeyBinding& b : kKeys) {
     if (b.key == key && (!b.ctrl || ctrl)) return &b;
   }

@@ -8,11 +8,11 @@
 
 namespace orvo {
 
-bool entryKeyDown(Shell& s, Key key, bool ctrl) {
+bool EntryKeyDown(Shell& s, Key key, bool ctrl) {
   if (s.t.paymentDialogFlag == 2) return false;  // every key goes straight to the edit
-  const EntryKeyBinding* b = findEntryKey(key, ctrl);
+  const EntryKeyBinding* b = FindEntryKey(key, ctrl);
   if (b == nullptr) return false;
-  dispatchCommand(s, b->command);
+  DispatchCommand(s, b->command);
   if (b->refocus) s.view.focusEntry();
   return true;
 }

@@ -44,10 +44,10 @@ struct EntryKeyBinding {
   bool refocus;  // the focus goes back to the entry box afterwards (all but F5)
 };
 
-std::span<const EntryKeyBinding> entryKeyTable();
-const EntryKeyBinding* findEntryKey(Key key, bool ctrl);
+std::span<const EntryKeyBinding> EntryKeyTable();
+const EntryKeyBinding* FindEntryKey(Key key, bool ctrl);
 
 // A key-down in the entry box. Returns true when the key sent a command.
-bool entryKeyDown(Shell& s, Key key, bool ctrl);
+bool EntryKeyDown(Shell& s, Key key, bool ctrl);
 
 }  // namespace orvo

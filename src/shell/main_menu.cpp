@@ -77,9 +77,9 @@ constexpr Menu kMenus[] = {
 
 }  // namespace
 
-std::span<const Menu> mainMenu() { return kMenus; }
+std::span<const Menu> MainMenu() { return kMenus; }
 
-bool menuItemChecked(const ParametersRecord& live, int id) {
+bool MenuItemChecked(const ParametersRecord& live, int id) {
   switch (id) {
     case cmd::kTransferPictures:
       return live.option(kOptTransferPictures) != 0;

@@ -23,12 +23,12 @@ struct Menu {
 };
 
 // The menus in bar order.
-std::span<const Menu> mainMenu();
+std::span<const Menu> MainMenu();
 
 // The menu items that carry a check mark.
 // "Transfer pictures" (1022) is checked while Parameters hyper 1384 is non-zero;
 // "Tendered" (1026) while Parameters hyper 1456 is not 1.
 inline constexpr int kCheckedMenuItems[] = {1022, 1026};
-bool menuItemChecked(const ParametersRecord& live, int id);
+bool MenuItemChecked(const ParametersRecord& live, int id);
 
 }  // namespace orvo

@@ -13,9 +13,9 @@ SaleWindow WindowOf(Shell& s) {
 
 }  // namespace
 
-void payCash(Shell& s, int) { PayCash(s.t, WindowOf(s)); }
-void paySplit(Shell& s, int) { PaySplit(s.t, WindowOf(s)); }
-void payCheque(Shell& s, int) { PayCheque(s.t, WindowOf(s)); }
-void payEft(Shell& s, int) { PayEft(s.t, WindowOf(s)); }
+void PayCash(Shell& s, int) { PayCash(s.t, WindowOf(s)); }
+void PaySplit(Shell& s, int) { PaySplit(s.t, WindowOf(s)); }
+void PayCheque(Shell& s, int) { PayCheque(s.t, WindowOf(s)); }
+void PayEft(Shell& s, int) { PayEft(s.t, WindowOf(s)); }
 
 }  // namespace orvo::act

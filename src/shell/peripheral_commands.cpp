@@ -8,8 +8,8 @@
 
 namespace orvo::act {
 
-void openDrawer(Shell& s, int) { OpenDrawer(s.t); }
-void poleConfiguration(Shell& s, int) { RunPoleConfiguration(s.t); }
-void tillConfiguration(Shell& s, int) { RunTillConfiguration(s.t); }
+void OpenDrawer(Shell& s, int) { OpenDrawer(s.t); }
+void PoleConfiguration(Shell& s, int) { RunPoleConfiguration(s.t); }
+void TillConfiguration(Shell& s, int) { RunTillConfiguration(s.t); }
 
 }  // namespace orvo::act

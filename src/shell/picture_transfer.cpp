@@ -17,25 +17,25 @@ namespace {
 
 constexpr std::size_t kNameLimit = 39;
 
-void storeFailed(Terminal& t) {
+void StoreFailed(Terminal& t) {
   t.sys.ui->messageBox(Owner::kMainWindow, "Unable to store bitmap", "Problem");
 }
-void callFailed(Terminal& t, const Status& st) {
+void CallFailed(Terminal& t, const Status& st) {
   ShowCallFailure(*t.sys.ui, CallFailure::kPicture, st);
 }
 
-bool writeAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
+bool WriteAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
 }
 
 }  // namespace
 
-std::filesystem::path pictureFile(const std::filesystem::path& folder, std::string_view name) {
+std::filesystem::path PictureFile(const std::filesystem::path& folder, std::string_view name) {
   if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
   return folder / Cp1252ToUtf8(name);  // file names on this system are UTF-8
 }
 
-bool isPlainFileName(std::string_view name) {
+bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   if (name.find_first_of("/\\:") != std::string_view::npos) return false;  // separators, drive
   if (name.find("..") != std::string_view::npos) return false;             // parent reference
@@ -45,20 +45,20 @@ bool isPlainFileName(std::string_view name) {
   return true;
 }
 
-PictureOutcome transferPicture(Terminal& t, std::string_view name) {
+PictureOutcome TransferPicture(Terminal& t, std::string_view name) {
   if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
-  if (!isPlainFileName(name)) return PictureOutcome::kNotPlain;
+  if (!IsPlainFileName(name)) return PictureOutcome::kNotPlain;
   if (t.sys.server == nullptr) {  // no server link at all
-    callFailed(t, Status::Rpc(0x6BA, "no server link"));
+    CallFailed(t, Status::Rpc(0x6BA, "no server link"));
     return PictureOutcome::kCallFailed;
   }
-  const std::filesystem::path file = pictureFile(t.sys.folder, name);
+  const std::filesystem::path file = PictureFile(t.sys.folder, name);
 
   PictureChunk chunk{};
   WriteText(chunk.fileName, name);
   chunk.offsetOrSize = 0;
   if (Status st = t.sys.server->pictureChunk(chunk); !st.ok()) {
-    callFailed(t, st);
+    CallFailed(t, st);
     return PictureOutcome::kCallFailed;
   }
   if (chunk.offsetOrSize <= 0) return PictureOutcome::kNotOnServer;
@@ -66,12 +66,12 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
   std::int64_t remaining = chunk.offsetOrSize;
   std::FILE* f = std::fopen(file.c_str(), "wb");
   if (f == nullptr) {
-    storeFailed(t);
+    StoreFailed(t);
     return PictureOutcome::kNotWritable;
   }
   const auto first = static_cast<std::size_t>(
       remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
-  bool written = writeAll(f, chunk.data, first);
+  bool written = WriteAll(f, chunk.data, first);
   remaining -= PictureChunk::kChunkSize;
   std::int32_t offset = PictureChunk::kChunkSize;
   while (remaining > 0) {
@@ -79,7 +79,7 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
     chunk.offsetOrSize = offset;
     if (Status st = t.sys.server->pictureChunk(chunk); !st.ok()) {
       std::fclose(f);
-      callFailed(t, st);
+      CallFailed(t, st);
       return PictureOutcome::kCallFailed;
     }
     if (chunk.offsetOrSize == 0) {
@@ -89,7 +89,7 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
     }
     const auto n = static_cast<std::size_t>(
         remaining < PictureChunk::kChunkSize ? remaining : PictureChunk::kChunkSize);
-    written = writeAll(f, chunk.data, n) && written;
+    written = WriteAll(f, chunk.data, n) && written;
     remaining -= PictureChunk::kChunkSize;
     offset += PictureChunk::kChunkSize;
   }
@@ -97,7 +97,7 @@ PictureOutcome transferPicture(Terminal& t, std::string_view name) {
   if (!written) {
     // A disk that fills up mid-way must not leave a picture that looks whole.
     std::remove(file.c_str());
-    storeFailed(t);
+    StoreFailed(t);
     return PictureOutcome::kNotWritable;
   }
   return PictureOutcome::kStored;

@@ -10,10 +10,10 @@ struct Terminal;
 
 // A plain file name of the working folder: not empty, no path separator, no drive, no
 // parent-folder reference. Other names are never fetched and never drawn.
-bool isPlainFileName(std::string_view name);
+bool IsPlainFileName(std::string_view name);
 
 // Where picture `name` (record text, at most 39 characters used) lives in `folder`.
-std::filesystem::path pictureFile(const std::filesystem::path& folder, std::string_view name);
+std::filesystem::path PictureFile(const std::filesystem::path& folder, std::string_view name);
 
 enum class PictureOutcome {
   kStored,       // the file was written
@@ -26,6 +26,6 @@ enum class PictureOutcome {
 
 // Transfers `name` (at most 39 characters) into the working folder and reports its own
 // failures.
-PictureOutcome transferPicture(Terminal& t, std::string_view name);
+PictureOutcome TransferPicture(Terminal& t, std::string_view name);
 
 }  // namespace orvo

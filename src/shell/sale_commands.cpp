@@ -9,26 +9,26 @@
 
 namespace orvo {
 
-void emptySale(Shell& s) { EmptyBasket(s.t); }
+void EmptySale(Shell& s) { EmptyBasket(s.t); }
 
-void addItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
+void AddItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
 
-void addItemFromText(Shell& s, const std::string& entryText) {
+void AddItemFromText(Shell& s, const std::string& entryText) {
   AddItem(s.t, 0, Cp1252ToUtf8(entryText));
 }
 
 namespace act {
 
-void tradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
+void TradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
 
-void voidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
+void VoidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
 
-void repeatLast(Shell& s, int) {
-  RepeatLast(s.t, Cp1252ToUtf8(readEntryText(s)));
+void RepeatLast(Shell& s, int) {
+  RepeatLast(s.t, Cp1252ToUtf8(ReadEntryText(s)));
   s.view.setEntryText("");
 }
 
-void emptyBasket(Shell& s, int) { emptySale(s); }
+void EmptyBasket(Shell& s, int) { EmptySale(s); }
 
 }  // namespace act
 }  // namespace orvo

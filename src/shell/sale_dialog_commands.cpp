@@ -12,18 +12,18 @@
 
 namespace orvo::act {
 
-void addNote(Shell& s, int) {
+void AddNote(Shell& s, int) {
   Terminal& t = s.t;
   std::string note;
-  if (noteBox(*t.sys.ui, note) != 1) return;  // an earlier note stays
+  if (NoteBox(*t.sys.ui, note) != 1) return;  // an earlier note stays
   WriteText(t.basket.note, Utf8ToCp1252(note));
   t.sys.ui->messageBox(Owner::kMainWindow, "Added", "Transaction note");
 }
 
-void selectBySku(Shell& s, int) {
+void SelectBySku(Shell& s, int) {
   Terminal& t = s.t;
   std::string prompt = "Find in SKUs:";
-  if (promptBox(*t.sys.ui, prompt, "") != 1 || prompt.empty()) {
+  if (PromptBox(*t.sys.ui, prompt, "") != 1 || prompt.empty()) {
     t.item.number = 0;
     return;
   }
@@ -34,7 +34,7 @@ void selectBySku(Shell& s, int) {
   }
   if (!s.hooks.itemSearchForSale) return;
   const std::int64_t number = s.hooks.itemSearchForSale(t, text, 2);
-  if (number != 0) addItemByNumber(s, number);
+  if (number != 0) AddItemByNumber(s, number);
 }
 
 }  // namespace orvo::act

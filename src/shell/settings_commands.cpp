@@ -10,17 +10,17 @@
 
 namespace orvo::act {
 
-void receiptSettings(Shell& s, int) { RunPrinterSettings(s.t); }
+void ReceiptSettings(Shell& s, int) { RunPrinterSettings(s.t); }
 
 // After a successful reconnection the till starts over as at an online start.
-void serverDialog(Shell& s, int) {
+void ServerDialog(Shell& s, int) {
   if (!RunServerDialog(s.t)) return;
-  downloadStockPictures(s.t);
-  firstPage(s);
-  logonUntilDone(s);
+  DownloadStockPictures(s.t);
+  FirstPage(s);
+  LogonUntilDone(s);
 }
 
 // Reports its outcome itself ("Complete" / "Reset", or the failure).
-void initializeConfig(Shell& s, int) { (void)InitializeConfigurationFile(s.t); }
+void InitializeConfig(Shell& s, int) { (void)InitializeConfigurationFile(s.t); }
 
 }  // namespace orvo::act

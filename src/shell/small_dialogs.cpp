@@ -8,7 +8,7 @@
 namespace orvo {
 namespace {
 
-Control ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
+Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
             std::uint32_t style = kStyleNone) {
   Control c;
   c.kind = kind;
@@ -22,7 +22,7 @@ Control ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int
   return c;
 }
 
-DialogTemplate tpl(std::string name, std::string title, int w, int h) {
+DialogTemplate Tpl(std::string name, std::string title, int w, int h) {
   DialogTemplate t;
   t.name = std::move(name);
   t.title = std::move(title);
@@ -31,77 +31,77 @@ DialogTemplate tpl(std::string name, std::string title, int w, int h) {
   return t;
 }
 
-DialogTemplate makeEditBox() {
-  DialogTemplate t = tpl("editbox", "", 200, 66);
+DialogTemplate MakeEditBox() {
+  DialogTemplate t = Tpl("editbox", "", 200, 66);
   t.controls = {
-      ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
-      ctl(ControlKind::kGroupBox, dlg::kPromptGroup, "", 34, 4, 158, 34),
-      ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
-      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
+      Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
+      Ctl(ControlKind::kGroupBox, dlg::kPromptGroup, "", 34, 4, 158, 34),
+      Ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
+      Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
   };
   return t;
 }
 
-DialogTemplate makeEdit2Box() {
-  DialogTemplate t = tpl("edit2box", "", 200, 66);
+DialogTemplate MakeEdit2Box() {
+  DialogTemplate t = Tpl("edit2box", "", 200, 66);
   t.controls = {
-      ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
-      ctl(ControlKind::kGroupBox, dlg::kTitledGroup, "", 34, 4, 158, 34),
-      ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
-      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
+      Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
+      Ctl(ControlKind::kGroupBox, dlg::kTitledGroup, "", 34, 4, 158, 34),
+      Ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
+      Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
   };
   return t;
 }
 
-DialogTemplate makeNoteBox() {
-  DialogTemplate t = tpl("PESTER", "Add transaction note", 260, 92);
+DialogTemplate MakeNoteBox() {
+  DialogTemplate t = Tpl("PESTER", "Add transaction note", 260, 92);
   t.controls = {
-      ctl(ControlKind::kGroupBox, -1, "", 8, 4, 244, 30),
-      ctl(ControlKind::kEdit, dlg::kEdit, "", 14, 14, 232, 14),
-      ctl(ControlKind::kStatic, -1,
+      Ctl(ControlKind::kGroupBox, -1, "", 8, 4, 244, 30),
+      Ctl(ControlKind::kEdit, dlg::kEdit, "", 14, 14, 232, 14),
+      Ctl(ControlKind::kStatic, -1,
           "The note must be added before the payment method is selected. 80 character limit.", 8,
           40, 244, 20),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 146, 70, 50, 14),
-      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 202, 70, 50, 14),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 146, 70, 50, 14),
+      Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 202, 70, 50, 14),
   };
   return t;
 }
 
-DialogTemplate makeItemSearch() {
-  DialogTemplate t = tpl("picbox", "Item search", 210, 120);
+DialogTemplate MakeItemSearch() {
+  DialogTemplate t = Tpl("picbox", "Item search", 210, 120);
   t.controls = {
-      ctl(ControlKind::kEdit, dlg::kEdit, "", 8, 8, 194, 14),
-      ctl(ControlKind::kGroupBox, -1, "Search type", 8, 28, 194, 44),
-      ctl(ControlKind::kRadioButton, dlg::kDescriptionSearch, "Initial description characters", 16,
+      Ctl(ControlKind::kEdit, dlg::kEdit, "", 8, 8, 194, 14),
+      Ctl(ControlKind::kGroupBox, -1, "Search type", 8, 28, 194, 44),
+      Ctl(ControlKind::kRadioButton, dlg::kDescriptionSearch, "Initial description characters", 16,
           40, 178, 12, kStyleGroupStart),
-      ctl(ControlKind::kRadioButton, dlg::kSkuSearch, "Within SKUs", 16, 54, 178, 12),
-      ctl(ControlKind::kCheckBox, dlg::kKeepSearchType, "Keep search type as default", 8, 78, 194,
+      Ctl(ControlKind::kRadioButton, dlg::kSkuSearch, "Within SKUs", 16, 54, 178, 12),
+      Ctl(ControlKind::kCheckBox, dlg::kKeepSearchType, "Keep search type as default", 8, 78, 194,
           12),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 96, 98, 50, 14),
-      ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 152, 98, 50, 14),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 96, 98, 50, 14),
+      Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 152, 98, 50, 14),
   };
   return t;
 }
 
-DialogTemplate makeCalendar() {
-  DialogTemplate t = tpl("822", "Calendar", 160, 130);
+DialogTemplate MakeCalendar() {
+  DialogTemplate t = Tpl("822", "Calendar", 160, 130);
   t.controls = {
-      ctl(ControlKind::kCalendar, dlg::kCalendarControl, "", 8, 8, 144, 96),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 110, 50, 14),
+      Ctl(ControlKind::kCalendar, dlg::kCalendarControl, "", 8, 8, 144, 96),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 110, 50, 14),
   };
   return t;
 }
 
-DialogTemplate makeAbout() {
-  DialogTemplate t = tpl("103", "Orvo Client", 160, 76);
+DialogTemplate MakeAbout() {
+  DialogTemplate t = Tpl("103", "Orvo Client", 160, 76);
   t.font = "Times New Roman";
   t.controls = {
-      ctl(ControlKind::kPicture, -1, "143", 12, 12, 32, 32),
-      ctl(ControlKind::kStatic, -1, "Release 248.02", 56, 14, 96, 10),
-      ctl(ControlKind::kStatic, -1, "February 2016", 56, 28, 96, 10),
-      ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 54, 50, 14),
+      Ctl(ControlKind::kPicture, -1, "143", 12, 12, 32, 32),
+      Ctl(ControlKind::kStatic, -1, "Release 248.02", 56, 14, 96, 10),
+      Ctl(ControlKind::kStatic, -1, "February 2016", 56, 28, 96, 10),
+      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 55, 54, 50, 14),
   };
   return t;
 }
@@ -178,69 +178,69 @@ class CloseProc : public DialogProc {
 
 }  // namespace
 
-const DialogTemplate& editBoxTemplate() {
-  static const DialogTemplate t = makeEditBox();
+const DialogTemplate& EditBoxTemplate() {
+  static const DialogTemplate t = MakeEditBox();
   return t;
 }
-const DialogTemplate& edit2BoxTemplate() {
-  static const DialogTemplate t = makeEdit2Box();
+const DialogTemplate& Edit2BoxTemplate() {
+  static const DialogTemplate t = MakeEdit2Box();
   return t;
 }
-const DialogTemplate& noteBoxTemplate() {
-  static const DialogTemplate t = makeNoteBox();
+const DialogTemplate& NoteBoxTemplate() {
+  static const DialogTemplate t = MakeNoteBox();
   return t;
 }
-const DialogTemplate& itemSearchTemplate() {
-  static const DialogTemplate t = makeItemSearch();
+const DialogTemplate& ItemSearchTemplate() {
+  static const DialogTemplate t = MakeItemSearch();
   return t;
 }
-const DialogTemplate& calendarTemplate() {
-  static const DialogTemplate t = makeCalendar();
+const DialogTemplate& CalendarTemplate() {
+  static const DialogTemplate t = MakeCalendar();
   return t;
 }
-const DialogTemplate& aboutTemplate() {
-  static const DialogTemplate t = makeAbout();
+const DialogTemplate& AboutTemplate() {
+  static const DialogTemplate t = MakeAbout();
   return t;
 }
 
-int promptBox(Ui& ui, std::string& promptText, std::string_view preset) {
+int PromptBox(Ui& ui, std::string& promptText, std::string_view preset) {
   PromptProc proc(dlg::kPromptGroup, dlg::kEdit, promptText, preset, kPromptLimit);
-  if (ui.runModal(editBoxTemplate(), proc) != 1) return 0;
+  if (ui.runModal(EditBoxTemplate(), proc) != 1) return 0;
   promptText = proc.answer;
   return 1;
 }
 
-int titledPromptBox(Ui& ui, std::string_view title, std::string_view label, std::string& key,
+int TitledPromptBox(Ui& ui, std::string_view title, std::string_view label, std::string& key,
                     std::string& secondKey) {
   TitledPromptProc proc(title, label);
-  if (ui.runModal(edit2BoxTemplate(), proc) != 1) return 0;
+  if (ui.runModal(Edit2BoxTemplate(), proc) != 1) return 0;
   key = proc.key;
   secondKey.clear();  // control 1102 is not part of the template
   return 1;
 }
 
-int noteBox(Ui& ui, std::string& note) {
+int NoteBox(Ui& ui, std::string& note) {
   NoteProc proc;
-  if (ui.runModal(noteBoxTemplate(), proc) != 1) return 0;
+  if (ui.runModal(NoteBoxTemplate(), proc) != 1) return 0;
   note = proc.note;
   return 1;
 }
 
-int itemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice) {
+int ItemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice) {
   ItemSearchProc proc(defaultType);
-  if (ui.runModal(itemSearchTemplate(), proc) != 1) return 0;
+  if (ui.runModal(ItemSearchTemplate(), proc) != 1) return 0;
   choice = proc.choice;
   return 1;
 }
 
-int calendarBox(Ui& ui) {
+int CalendarBox(Ui& ui) {
   CloseProc proc;
-  return ui.runModal(calendarTemplate(), proc) == 1 ? 1 : 0;
+  return ui.runModal(CalendarTemplate(), proc) == 1 ? 1 : 0;
 }
 
-void aboutBox(Ui& ui) {
+void AboutBox(Ui& ui) {
   CloseProc proc;
-  ui.runModal(aboutTemplate(), proc);
+  ui.runModal(AboutTemplate(), proc);
 }
 
 }  // namespace orvo

@@ -31,26 +31,26 @@ inline constexpr int kSecondKeyLimit = 7;
 inline constexpr int kNoteLimit = 78;
 inline constexpr int kItemSearchLimit = 38;
 
-const DialogTemplate& editBoxTemplate();
-const DialogTemplate& edit2BoxTemplate();
-const DialogTemplate& noteBoxTemplate();
-const DialogTemplate& itemSearchTemplate();
-const DialogTemplate& calendarTemplate();
-const DialogTemplate& aboutTemplate();
+const DialogTemplate& EditBoxTemplate();
+const DialogTemplate& Edit2BoxTemplate();
+const DialogTemplate& NoteBoxTemplate();
+const DialogTemplate& ItemSearchTemplate();
+const DialogTemplate& CalendarTemplate();
+const DialogTemplate& AboutTemplate();
 
 // Prompt box: the group caption is `promptText`, the edit starts with `preset`. OK puts the
 // answer (at most 34 characters) into `promptText` and returns 1; Cancel returns 0 and leaves
 // `promptText` as it was.
-int promptBox(Ui& ui, std::string& promptText, std::string_view preset);
+int PromptBox(Ui& ui, std::string& promptText, std::string_view preset);
 
 // Titled prompt box: the window title is `title`, the group caption `label`. OK returns 1
 // with the key (at most 29 characters) and the second key (at most 7, always empty here);
 // Cancel returns 0 and leaves both as they were.
-int titledPromptBox(Ui& ui, std::string_view title, std::string_view label, std::string& key,
+int TitledPromptBox(Ui& ui, std::string_view title, std::string_view label, std::string& key,
                     std::string& secondKey);
 
 // Note box "Add transaction note": OK returns 1 with the note (at most 78 characters).
-int noteBox(Ui& ui, std::string& note);
+int NoteBox(Ui& ui, std::string& note);
 
 // Item search box. `defaultType` is the stored default (Parameters long 40758).
 struct ItemSearchChoice {
@@ -58,12 +58,12 @@ struct ItemSearchChoice {
   int type = 0;                // 0 initial description characters, 2 within SKUs
   bool keepAsDefault = false;  // store `type` as the default search type
 };
-int itemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice);
+int ItemSearchBox(Ui& ui, int defaultType, ItemSearchChoice& choice);
 
 // Calendar: OK returns 1, Escape 0. Nothing is read from it.
-int calendarBox(Ui& ui);
+int CalendarBox(Ui& ui);
 
 // About box "Orvo Client": icon 143, "Release 248.02", "February 2016", OK.
-void aboutBox(Ui& ui);
+void AboutBox(Ui& ui);
 
 }  // namespace orvo

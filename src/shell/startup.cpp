@@ -21,7 +21,7 @@
 namespace orvo {
 namespace {
 
-std::string operatorName(const ParametersRecord& p) {
+std::string OperatorName(const ParametersRecord& p) {
   const std::int64_t n = p.operatorNumber;
   if (n < 1 || n > ParametersRecord::kOperators) return {};
   return ReadText(p.operatorNames[n - 1]);
@@ -29,13 +29,13 @@ std::string operatorName(const ParametersRecord& p) {
 
 }  // namespace
 
-bool checkDesktopWidth(Ui& ui, int desktopWidth) {
+bool CheckDesktopWidth(Ui& ui, int desktopWidth) {
   if (desktopWidth >= kMinimumDesktopWidth) return true;
   ui.messageBox(Owner::kNone, "Program requires desktop of at least 800 by 600", "Problem");
   return false;
 }
 
-std::string clientCaption(int hour, int minute, std::string_view longDate) {
+std::string ClientCaption(int hour, int minute, std::string_view longDate) {
   char head[64];
   std::snprintf(head, sizeof head, "Orvo Client    %02d:%02d  ", hour, minute);
   std::string caption = head;
@@ -43,19 +43,19 @@ std::string clientCaption(int hour, int minute, std::string_view longDate) {
   return caption;
 }
 
-std::string clientCaption(const Services& sys) {
+std::string ClientCaption(const Services& sys) {
   const LocalTime now = sys.clock->now();
   std::string date;
   if (sys.dates != nullptr) {
     Result<std::string> d = sys.dates->format(now, "dddd MMMM d yyyy");
     if (d.ok()) date = Utf8ToCp1252(*d);
   }
-  return clientCaption(now.hour, now.minute, date);
+  return ClientCaption(now.hour, now.minute, date);
 }
 
-bool runStartup(Shell& s) {
+bool RunStartup(Shell& s) {
   Terminal& t = s.t;
-  s.view.setCaption(clientCaption(t.sys));
+  s.view.setCaption(ClientCaption(t.sys));
   const LocalTime now = t.sys.clock->now();
   t.startHour = now.hour;
   t.startMinute = now.minute;
@@ -73,8 +73,8 @@ bool runStartup(Shell& s) {
   (void)WriteAtStart(t);       // tells the user itself; start-up goes on
   (void)LogSwitchedOn(t.sys);  // likewise
   if (t.online) {
-    downloadStockPictures(t);
-    firstPage(s);
+    DownloadStockPictures(t);
+    FirstPage(s);
   }
   t.repeating = false;
   if (t.live.optionLong(kOptPoleInUse) != 0) PoleShowPassiveText(t);
@@ -83,19 +83,19 @@ bool runStartup(Shell& s) {
   return true;
 }
 
-void afterSplash(Shell& s) {
+void AfterSplash(Shell& s) {
   if (s.t.online) {
-    dispatchCommand(s, cmd::kLogOff);
+    DispatchCommand(s, cmd::kLogOff);
   } else {
     s.view.focusEntry();  // the operator of orvc.cfg stays logged on
   }
 }
 
-void runShutdown(Shell& s) {
+void RunShutdown(Shell& s) {
   Terminal& t = s.t;
   if (!t.dataOpened) return;
   (void)SaveAtExit(t);  // tells the user itself; the log entries are still written
-  (void)LogSwitchedOff(t.sys, t.live.operatorNumber, operatorName(t.live));
+  (void)LogSwitchedOff(t.sys, t.live.operatorNumber, OperatorName(t.live));
 }
 
 }  // namespace orvo

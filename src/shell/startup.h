@@ -18,26 +18,26 @@ inline constexpr int kLargeDesktopWidth = 1027;
 
 // Shows "Program requires desktop of at least 800 by 600" / "Problem" and returns false
 // when the desktop is too narrow; the program then ends with code 0.
-bool checkDesktopWidth(Ui& ui, int desktopWidth);
+bool CheckDesktopWidth(Ui& ui, int desktopWidth);
 
 // "Orvo Client    %02d:%02d  %s" with the hour, minute and the long date
 // ("dddd MMMM d yyyy" in the user's locale).
-std::string clientCaption(int hour, int minute, std::string_view longDate);
+std::string ClientCaption(int hour, int minute, std::string_view longDate);
 // The same from the clock and the date formatter of `sys` (record text).
-std::string clientCaption(const Services& sys);
+std::string ClientCaption(const Services& sys);
 
 // The start-up sequence, run while the main window is created (after its controls exist):
 // caption, start time, start connection, open data, write at start, "Switched on", stock pictures
 // and first page when online, pole idle text, tooltips, focus. Returns false when opening the data
 // failed: a quit with code 0 has been posted and nothing will be written at exit.
-bool runStartup(Shell& s);
+bool RunStartup(Shell& s);
 
 // When the splash is gone (after the window has been shown): offline, focus the entry box;
 // online, send command 1021 (Log off), which asks for a logon until one succeeds.
-void afterSplash(Shell& s);
+void AfterSplash(Shell& s);
 
 // After the message loop: save orvc.cfg, then the "Switched off" and "Operator" entries.
 // Does nothing when opening the data failed at start.
-void runShutdown(Shell& s);
+void RunShutdown(Shell& s);
 
 }  // namespace orvo

@@ -22,7 +22,7 @@ TEST_F(DialogsTest, PromptBoxKeepsThirtyFourCharacters) {
     d.setText(1101, std::string(40, 'x'));
     d.press(1);
   });
-  EXPECT_EQ(promptBox(ui, prompt, "preset"), 1);
+  EXPECT_EQ(PromptBox(ui, prompt, "preset"), 1);
   EXPECT_EQ(prompt, std::string(34, 'x'));
 
   prompt = "Enter day (DD/MM/YYYY):";
@@ -30,10 +30,10 @@ TEST_F(DialogsTest, PromptBoxKeepsThirtyFourCharacters) {
     d.setText(1101, "17/12/2026");
     d.press(2);
   });
-  EXPECT_EQ(promptBox(ui, prompt, ""), 0);
+  EXPECT_EQ(PromptBox(ui, prompt, ""), 0);
   EXPECT_EQ(prompt, "Enter day (DD/MM/YYYY):");
   ui.onModal("editbox", [](ScriptedDialog& d) { d.escape(); });
-  EXPECT_EQ(promptBox(ui, prompt, ""), 0);
+  EXPECT_EQ(PromptBox(ui, prompt, ""), 0);
   EXPECT_EQ(prompt, "Enter day (DD/MM/YYYY):");
 }
 
@@ -55,7 +55,7 @@ TEST_F(DialogsTest, TitledPromptBox) {
     d.setText(1101, std::string(35, 'K'));
     d.press(1);
   });
-  EXPECT_EQ(titledPromptBox(ui, "Find customer", "Number / name", key, second), 1);
+  EXPECT_EQ(TitledPromptBox(ui, "Find customer", "Number / name", key, second), 1);
   EXPECT_EQ(key, std::string(29, 'K'));
   EXPECT_EQ(second, "");
 
@@ -64,7 +64,7 @@ TEST_F(DialogsTest, TitledPromptBox) {
     d.setText(1101, "SMITH");
     d.press(2);
   });
-  EXPECT_EQ(titledPromptBox(ui, "Amend customer", "Number / name", key, second), 0);
+  EXPECT_EQ(TitledPromptBox(ui, "Amend customer", "Number / name", key, second), 0);
   EXPECT_EQ(key, "before");
 }
 
@@ -76,13 +76,13 @@ TEST_F(DialogsTest, NoteBoxCutsToSeventyEight) {
     d.setText(1101, std::string(80, 'n'));
     d.press(1);
   });
-  EXPECT_EQ(noteBox(ui, note), 1);
+  EXPECT_EQ(NoteBox(ui, note), 1);
   EXPECT_EQ(note, std::string(78, 'n'));
   ui.onModal("PESTER", [](ScriptedDialog& d) { d.press(2); });
-  EXPECT_EQ(noteBox(ui, note), 0);
+  EXPECT_EQ(NoteBox(ui, note), 0);
   EXPECT_EQ(note, std::string(78, 'n'));
   bool found = false;
-  for (const Control& c : noteBoxTemplate().controls) {
+  for (const Control& c : NoteBoxTemplate().controls) {
     found |= c.text ==
              "The note must be added before the payment method is selected. 80 character limit.";
   }
@@ -99,7 +99,7 @@ TEST_F(DialogsTest, ItemSearchBox) {
     d.press(2600);
     d.press(1);
   });
-  EXPECT_EQ(itemSearchBox(ui, 2, choice), 1);
+  EXPECT_EQ(ItemSearchBox(ui, 2, choice), 1);
   EXPECT_EQ(choice.text, std::string(38, 's'));
   EXPECT_EQ(choice.type, 0);
   EXPECT_FALSE(choice.keepAsDefault);
@@ -110,7 +110,7 @@ TEST_F(DialogsTest, ItemSearchBox) {
     d.press(2800);
     d.press(1);
   });
-  EXPECT_EQ(itemSearchBox(ui, 0, choice), 1);
+  EXPECT_EQ(ItemSearchBox(ui, 0, choice), 1);
   EXPECT_EQ(choice.type, 2);
   EXPECT_TRUE(choice.keepAsDefault);
 
@@ -119,7 +119,7 @@ TEST_F(DialogsTest, ItemSearchBox) {
     d.setText(1101, "x");
     d.press(2);
   });
-  EXPECT_EQ(itemSearchBox(ui, 0, choice), 0);
+  EXPECT_EQ(ItemSearchBox(ui, 0, choice), 0);
   EXPECT_EQ(choice.text, "");
 }
 
@@ -129,16 +129,16 @@ TEST_F(DialogsTest, CalendarAndAbout) {
     EXPECT_TRUE(d.has(2409));
     d.press(1);
   });
-  EXPECT_EQ(calendarBox(ui), 1);
+  EXPECT_EQ(CalendarBox(ui), 1);
   ui.onModal("822", [](ScriptedDialog& d) { d.escape(); });
-  EXPECT_EQ(calendarBox(ui), 0);
+  EXPECT_EQ(CalendarBox(ui), 0);
 
   ui.onModal("103", [](ScriptedDialog& d) {
     EXPECT_EQ(d.title(), "Orvo Client");
     d.escape();
   });
-  aboutBox(ui);
-  const DialogTemplate& about = aboutTemplate();
+  AboutBox(ui);
+  const DialogTemplate& about = AboutTemplate();
   EXPECT_EQ(about.font, "Times New Roman");
   std::vector<std::string> texts;
   for (const Control& c : about.controls) texts.push_back(c.text);

@@ -11,7 +11,7 @@ namespace orvo::testing {
 namespace {
 
 // A stand-in payment dialog: field 1101 and one more control to hold the focus meanwhile.
-DialogTemplate amountDialog() {
+DialogTemplate AmountDialog() {
   DialogTemplate tpl;
   tpl.name = "CashBox";
   Control amount;
@@ -37,7 +37,7 @@ class DispatchTest : public ShellTest {
   }
   int dialogFocus() { return ui.modeless("CashBox")->focused(); }
 
-  DialogTemplate tpl = amountDialog();
+  DialogTemplate tpl = AmountDialog();
   DialogProc proc;
   std::unique_ptr<Modeless> modeless;
 };
@@ -52,7 +52,7 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   for (int id : {cmd::kCash, cmd::kCategory0 + 7, cmd::kLogOff, cmd::kNextCategory, cmd::kAddItem,
                  cmd::kEmptyBasket, cmd::kTradeToggle}) {
     ui.modeless("CashBox")->focus(1102);
-    EXPECT_TRUE(dispatchCommand(s(), id));
+    EXPECT_TRUE(DispatchCommand(s(), id));
     EXPECT_EQ(dialogFocus(), 1101) << id;
   }
   EXPECT_EQ(t().live.optionLong(kOptCategory), 4);
@@ -63,7 +63,7 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   EXPECT_TRUE(ui.dialogs().size() == 1);  // only the payment dialog itself
 
   // F9 from the keyboard: with the flag at 2 the key only types into the edit.
-  EXPECT_FALSE(entryKeyDown(s(), Key::kF9, false));
+  EXPECT_FALSE(EntryKeyDown(s(), Key::kF9, false));
   EXPECT_EQ(logons, 0);
 }
 
@@ -71,13 +71,13 @@ TEST_F(DispatchTest, OpenPaymentDialogLeavesUnguardedCommandsActing) {
   openPaymentDialog();
   for (int id : {cmd::kDrawer, cmd::kPayCheque, cmd::kAbout, cmd::kExit, cmd::kHelp,
                  cmd::kUsingHelp, cmd::kInitializeConfig, cmd::kCalendar, cmd::kExitPrintLog}) {
-    ASSERT_NE(findCommand(id), nullptr) << id;
-    EXPECT_EQ(findCommand(id)->guard, Guard::kNo) << id;
+    ASSERT_NE(FindCommand(id), nullptr) << id;
+    EXPECT_EQ(FindCommand(id)->guard, Guard::kNo) << id;
   }
   ui.onModal("103", [](ScriptedDialog& d) { d.press(1); });
-  dispatchCommand(s(), cmd::kAbout);
-  dispatchCommand(s(), cmd::kHelp);  // no orvh.chm in the folder
-  dispatchCommand(s(), cmd::kExit);
+  DispatchCommand(s(), cmd::kAbout);
+  DispatchCommand(s(), cmd::kHelp);  // no orvh.chm in the folder
+  DispatchCommand(s(), cmd::kExit);
   ASSERT_EQ(ui.dialogs().size(), 2u);
   EXPECT_EQ(ui.dialogs()[1].name, "103");
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -104,13 +104,13 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
   for (int id : emptyFirst) {
     openSale();
-    dispatchCommand(s(), id);
+    DispatchCommand(s(), id);
     EXPECT_FALSE(saleOpen()) << id;
   }
   for (int id :
        {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
     openSale();
-    dispatchCommand(s(), id);
+    DispatchCommand(s(), id);
     EXPECT_TRUE(saleOpen()) << id;
   }
 }
@@ -126,7 +126,7 @@ TEST_F(DispatchTest, PermissionMembersAtTwoReserveCommandsForOperatorsOneAndTwo)
                         {cmd::kPriceAdjust, true, kOptAdjustPriceGuard},
                         {cmd::kRefund, false, kOptRefundGuard}};
   for (const Case& c : cases) {
-    const Permission p = findCommand(c.id)->permission;
+    const Permission p = FindCommand(c.id)->permission;
     for (std::int64_t member : {0, 1, 2, 3}) {
       if (c.hyper)
         t().live.setOption(c.element, member);
@@ -134,7 +134,7 @@ TEST_F(DispatchTest, PermissionMembersAtTwoReserveCommandsForOperatorsOneAndTwo)
         t().live.setOptionLong(c.element, static_cast<std::int32_t>(member));
       for (std::int64_t op : {1, 2, 3, 50}) {
         t().live.operatorNumber = op;
-        EXPECT_EQ(permitted(s(), p), op <= 2 || member != 2)
+        EXPECT_EQ(Permitted(s(), p), op <= 2 || member != 2)
             << c.id << " member " << member << " op " << op;
       }
     }
@@ -142,69 +142,69 @@ TEST_F(DispatchTest, PermissionMembersAtTwoReserveCommandsForOperatorsOneAndTwo)
   // A 64-bit member must be exactly 2: a high half set is no reservation.
   t().live.setOption(kOptTradeSwitchGuard, (std::int64_t{1} << 32) | 2);
   t().live.operatorNumber = 3;
-  EXPECT_TRUE(permitted(s(), findCommand(cmd::kTradeToggle)->permission));
+  EXPECT_TRUE(Permitted(s(), FindCommand(cmd::kTradeToggle)->permission));
 }
 
 TEST_F(DispatchTest, RefusedTradeToggleIsSilent) {
   t().live.setOption(kOptTradeSwitchGuard, 2);
   t().live.operatorNumber = 3;
-  dispatchCommand(s(), cmd::kTradeToggle);
+  DispatchCommand(s(), cmd::kTradeToggle);
   EXPECT_EQ(t().live.option(kOptTradePrices), 0);
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(ui.sounds().empty());
 
   t().live.operatorNumber = 2;
-  dispatchCommand(s(), cmd::kTradeToggle);
+  DispatchCommand(s(), cmd::kTradeToggle);
   EXPECT_EQ(t().live.option(kOptTradePrices), 2);
-  dispatchCommand(s(), cmd::kTradeToggle);
+  DispatchCommand(s(), cmd::kTradeToggle);
   EXPECT_EQ(t().live.option(kOptTradePrices), 0);
 }
 
 TEST_F(DispatchTest, MenuTogglesAndTheirCheckMarks) {
   t().live.setOption(kOptTransferPictures, 1);
   t().live.setOption(kOptSkipSummary, 1);
-  EXPECT_TRUE(menuItemChecked(t().live, cmd::kTransferPictures));
-  EXPECT_FALSE(menuItemChecked(t().live, cmd::kTendered));
+  EXPECT_TRUE(MenuItemChecked(t().live, cmd::kTransferPictures));
+  EXPECT_FALSE(MenuItemChecked(t().live, cmd::kTendered));
 
-  dispatchCommand(s(), cmd::kTransferPictures);
+  DispatchCommand(s(), cmd::kTransferPictures);
   EXPECT_EQ(t().live.option(kOptTransferPictures), 0);
   EXPECT_FALSE(view.checks[cmd::kTransferPictures]);
-  dispatchCommand(s(), cmd::kTransferPictures);
+  DispatchCommand(s(), cmd::kTransferPictures);
   EXPECT_EQ(t().live.option(kOptTransferPictures), 1);
   EXPECT_TRUE(view.checks[cmd::kTransferPictures]);
 
-  dispatchCommand(s(), cmd::kTendered);  // 1 -> 0, checked
+  DispatchCommand(s(), cmd::kTendered);  // 1 -> 0, checked
   EXPECT_EQ(t().live.option(kOptSkipSummary), 0);
   EXPECT_TRUE(view.checks[cmd::kTendered]);
-  EXPECT_TRUE(menuItemChecked(t().live, cmd::kTendered));
+  EXPECT_TRUE(MenuItemChecked(t().live, cmd::kTendered));
   t().live.setOption(kOptSkipSummary, 5);  // any value but 1 -> 1, unchecked
-  dispatchCommand(s(), cmd::kTendered);
+  DispatchCommand(s(), cmd::kTendered);
   EXPECT_EQ(t().live.option(kOptSkipSummary), 1);
   EXPECT_FALSE(view.checks[cmd::kTendered]);
 }
 
 TEST_F(DispatchTest, UnknownIdsGoToTheDefaultProcedure) {
   for (int id : {0, 103, 106, 1001, 1099, 2400, 2411, 2443, 2519, 3001, 3008}) {
-    EXPECT_FALSE(dispatchCommand(s(), id)) << id;
+    EXPECT_FALSE(DispatchCommand(s(), id)) << id;
   }
   EXPECT_EQ(view.entryFocus, 0);
 }
 
 TEST_F(DispatchTest, EveryMenuItemIsACommandOfTheTable) {
   int items = 0;
-  for (const Menu& m : mainMenu()) {
+  for (const Menu& m : MainMenu()) {
     for (const MenuItem& item : m.items) {
       if (item.separator()) continue;
       ++items;
-      EXPECT_NE(findCommand(item.id), nullptr) << item.text;
+      EXPECT_NE(FindCommand(item.id), nullptr) << item.text;
     }
   }
   EXPECT_EQ(items, 40);
-  EXPECT_TRUE(mainMenu().back().rightAligned);
+  EXPECT_TRUE(MainMenu().back().rightAligned);
 }
 
 TEST_F(DispatchTest, CommandsPutTheFocusBackIntoTheEntryBox) {
-  dispatchCommand(s(), cmd::kFindItem);
+  DispatchCommand(s(), cmd::kFindItem);
   EXPECT_EQ(view.entryFocus, 1);
 }
 
@@ -212,7 +212,7 @@ TEST_F(DispatchTest, LogOffSetsTheCaptionAndAsksUntilSomeoneLogsOn) {
   int attempts = 0;
   s().hooks.logon = [&](Terminal&) { return ++attempts == 3; };
   openSale();
-  dispatchCommand(s(), cmd::kLogOff);
+  DispatchCommand(s(), cmd::kLogOff);
   EXPECT_FALSE(saleOpen());
   EXPECT_EQ(attempts, 3);
   ASSERT_FALSE(view.captions.empty());

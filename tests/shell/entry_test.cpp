@@ -26,7 +26,7 @@ TEST_F(EntryTest, EnterInAnEmptyBoxOpensTheItemSearch) {
     d.press(1);
   });
   view.entry = "\r\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   EXPECT_EQ(searched, "cola");
   EXPECT_EQ(type, 2);
   EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "42"}}));
@@ -36,7 +36,7 @@ TEST_F(EntryTest, EnterInAnEmptyBoxOpensTheItemSearch) {
   // Cancel adds nothing; the box is still cleared. A lone "\n" is Enter too.
   ui.onModal("picbox", [](ScriptedDialog& d) { d.press(2); });
   view.entry = "\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   EXPECT_EQ(server.lookups.size(), 1u);
   EXPECT_EQ(view.entry, "");
 }
@@ -49,26 +49,26 @@ TEST_F(EntryTest, KeepSearchTypeStoresTheDefault) {
     d.press(1);
   });
   view.entry = "\r\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   EXPECT_EQ(t().live.optionLong(kOptSearchType), 2);
   ui.onModal("picbox", [](ScriptedDialog& d) {
     EXPECT_TRUE(d.checked(2601));  // the stored default is selected
     d.press(1);
   });
   view.entry = "\r\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
 }
 
 TEST_F(EntryTest, EnterAfterTextAddsIt) {
   view.entry = "abc\r\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   t().live.setOptionLong(kOptCodeEntry, 2);
   view.entry = "abc\r\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   view.entry = "x\n";
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   view.entry = "caf\xe9\r\n";  // accented letters have capitals in the code page too
-  entryChanged(s(), false);
+  EntryChanged(s(), false);
   // Not in code entry mode "abc" is item number 0; in it, the code "ABC".
   EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "0"}, {0, "ABC"}, {0, "X"}, {0, "CAF\xc9"}}));
   EXPECT_EQ(view.entry, "");
@@ -77,10 +77,10 @@ TEST_F(EntryTest, EnterAfterTextAddsIt) {
 
 TEST_F(EntryTest, TypingAndCtrl) {
   view.entry = "12";
-  entryChanged(s(), false);  // ordinary typing
+  EntryChanged(s(), false);  // ordinary typing
   EXPECT_EQ(view.entry, "12");
   view.entry = "12\r\n";
-  entryChanged(s(), true);  // Ctrl held: cleared, nothing added
+  EntryChanged(s(), true);  // Ctrl held: cleared, nothing added
   EXPECT_EQ(view.entry, "");
   EXPECT_TRUE(server.lookups.empty());
   EXPECT_TRUE(ui.dialogs().empty());
@@ -123,7 +123,7 @@ TEST_F(EntryTest, KeyTable) {
       {Key::kOther, true, 0},
   };
   for (const Case& c : cases) {
-    const EntryKeyBinding* b = findEntryKey(c.key, c.ctrl);
+    const EntryKeyBinding* b = FindEntryKey(c.key, c.ctrl);
     EXPECT_EQ(b ? b->command : 0, c.command) << static_cast<int>(c.key) << " ctrl " << c.ctrl;
     if (b) {
       EXPECT_EQ(b->refocus, c.key != Key::kF5);
@@ -133,32 +133,32 @@ TEST_F(EntryTest, KeyTable) {
 
 TEST_F(EntryTest, KeysSendTheirCommands) {
   openSale();
-  EXPECT_TRUE(entryKeyDown(s(), Key::kR, true));  // till closeout: empty first
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kR, true));  // till closeout: empty first
   EXPECT_FALSE(saleOpen());
   openSale();
-  EXPECT_TRUE(entryKeyDown(s(), Key::kT, true));  // till reconciliation: empty first
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kT, true));  // till reconciliation: empty first
   EXPECT_FALSE(saleOpen());
   openSale();
-  EXPECT_FALSE(entryKeyDown(s(), Key::kR, false));
+  EXPECT_FALSE(EntryKeyDown(s(), Key::kR, false));
   EXPECT_TRUE(saleOpen());
 
   t().live.setOptionLong(kOptCategory, 18);
   server.pages = {FakeServer::makePage(1, 8)};
-  EXPECT_TRUE(entryKeyDown(s(), Key::kRight, false));
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kRight, false));
   EXPECT_EQ(t().live.optionLong(kOptCategory), 0);
 }
 
 TEST_F(EntryTest, KeypadTypesIntoTheEntryBox) {
   view.entry = "1";
-  keypadCommand(s(), cmd::kKeypad0 + 7);
+  KeypadCommand(s(), cmd::kKeypad0 + 7);
   EXPECT_EQ(view.entry, "17");
-  keypadCommand(s(), cmd::kKeypadErase);
+  KeypadCommand(s(), cmd::kKeypadErase);
   EXPECT_EQ(view.entry, "1");
-  keypadCommand(s(), cmd::kKeypadErase);
-  keypadCommand(s(), cmd::kKeypadErase);  // erasing an empty box is harmless
+  KeypadCommand(s(), cmd::kKeypadErase);
+  KeypadCommand(s(), cmd::kKeypadErase);  // erasing an empty box is harmless
   EXPECT_EQ(view.entry, "");
-  dispatchCommand(s(), cmd::kKeypad0 + 3);
-  dispatchCommand(s(), cmd::kKeypadClear);
+  DispatchCommand(s(), cmd::kKeypad0 + 3);
+  DispatchCommand(s(), cmd::kKeypadClear);
   EXPECT_EQ(view.entry, "");
 }
 
@@ -175,30 +175,30 @@ TEST_F(EntryTest, KeypadTypesIntoTheOpenPaymentDialog) {
   t().paymentDialogFlag = 2;
   view.entry = "5";
 
-  dispatchCommand(s(), cmd::kKeypad0 + 4);
-  dispatchCommand(s(), cmd::kKeypad0 + 2);
-  dispatchCommand(s(), cmd::kKeypad0);
+  DispatchCommand(s(), cmd::kKeypad0 + 4);
+  DispatchCommand(s(), cmd::kKeypad0 + 2);
+  DispatchCommand(s(), cmd::kKeypad0);
   ScriptedDialog* d = ui.modeless("CashBox");
   EXPECT_EQ(d->text(1101), "420");
   EXPECT_EQ(d->focused(), 1101);
-  dispatchCommand(s(), cmd::kKeypadErase);
+  DispatchCommand(s(), cmd::kKeypadErase);
   EXPECT_EQ(d->text(1101), "42");
-  dispatchCommand(s(), cmd::kKeypadClear);
+  DispatchCommand(s(), cmd::kKeypadClear);
   EXPECT_EQ(d->text(1101), "");
   EXPECT_EQ(view.entry, "5");  // the entry box is left alone
 }
 
 TEST_F(EntryTest, AddButtonAndItemButtons) {
   view.entry = "17";
-  dispatchCommand(s(), cmd::kAddItem);
+  DispatchCommand(s(), cmd::kAddItem);
   EXPECT_EQ(view.entry, "");
   t().pageItems[2] = 99;
-  dispatchCommand(s(), cmd::kItemButton0 + 2);
-  dispatchCommand(s(), cmd::kItemButton0 + 3);  // empty button
+  DispatchCommand(s(), cmd::kItemButton0 + 2);
+  DispatchCommand(s(), cmd::kItemButton0 + 3);  // empty button
   EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "17"}, {-1, "99"}}));
 
   ui.onModal("picbox", [](ScriptedDialog& d) { d.press(2); });
-  dispatchCommand(s(), cmd::kAddItem);  // empty box: the item search
+  DispatchCommand(s(), cmd::kAddItem);  // empty box: the item search
   EXPECT_EQ(ui.dialogs().back().name, "picbox");
 }
 

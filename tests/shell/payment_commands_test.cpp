@@ -22,21 +22,21 @@ class PaymentCommandsTest : public ShellTest {
 
 TEST_F(PaymentCommandsTest, KeypadTypesIntoTheCashBoxAndTheChangeFollows) {
   saleOf(12.34f);
-  EXPECT_TRUE(dispatchCommand(s(), cmd::kCash));
+  EXPECT_TRUE(DispatchCommand(s(), cmd::kCash));
   ScriptedDialog* box = ui.modeless("CashBox");
   ASSERT_NE(box, nullptr);
-  for (int digit : {2, 0, 0, 0}) dispatchCommand(s(), cmd::kKeypad0 + digit);
+  for (int digit : {2, 0, 0, 0}) DispatchCommand(s(), cmd::kKeypad0 + digit);
   EXPECT_EQ(box->text(cashbox::kTendered), "2000");
   EXPECT_EQ(box->text(cashbox::kChange), "7.66");
-  dispatchCommand(s(), cmd::kKeypadErase);
+  DispatchCommand(s(), cmd::kKeypadErase);
   EXPECT_EQ(box->text(cashbox::kChange), "");  // 2.00 is short
 
   // Held off while the box is open: the sale stays, the focus goes back to the amount.
   box->focus(cashbox::kChange);
-  dispatchCommand(s(), cmd::kEmptyBasket);
+  DispatchCommand(s(), cmd::kEmptyBasket);
   EXPECT_TRUE(saleOpen());
   EXPECT_EQ(box->focused(), cashbox::kTendered);
-  dispatchCommand(s(), cmd::kEft);
+  DispatchCommand(s(), cmd::kEft);
   EXPECT_EQ(ui.dialogs().size(), 1u);
   box->press(2);
   EXPECT_EQ(t().paymentDialogFlag, 0);
@@ -45,7 +45,7 @@ TEST_F(PaymentCommandsTest, KeypadTypesIntoTheCashBoxAndTheChangeFollows) {
 
 TEST_F(PaymentCommandsTest, ChequeWithTheServerDownKeepsTheSale) {
   saleOf(5.00f);
-  EXPECT_TRUE(dispatchCommand(s(), cmd::kPayCheque));
+  EXPECT_TRUE(DispatchCommand(s(), cmd::kPayCheque));
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Network error");
   EXPECT_TRUE(saleOpen());
@@ -53,7 +53,7 @@ TEST_F(PaymentCommandsTest, ChequeWithTheServerDownKeepsTheSale) {
 }
 
 TEST_F(PaymentCommandsTest, EmptyBasketSaysPleaseSelectItems) {
-  for (int id : {cmd::kCash, cmd::kSplit, cmd::kPayCheque, cmd::kEft}) dispatchCommand(s(), id);
+  for (int id : {cmd::kCash, cmd::kSplit, cmd::kPayCheque, cmd::kEft}) DispatchCommand(s(), id);
   ASSERT_EQ(ui.messages().size(), 4u);
   for (const auto& m : ui.messages()) EXPECT_EQ(m.text, "Please select items");
   EXPECT_TRUE(ui.dialogs().empty());

@@ -14,7 +14,7 @@ namespace {
 
 using PictureTest = ShellTest;
 
-std::string bytesOf(std::size_t n) {
+std::string BytesOf(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
   return s;
@@ -29,8 +29,8 @@ TEST_F(PictureTest, ChunkCountsAndFileLength) {
                         {2001, {0, 2000}}, {4000, {0, 2000}}, {4001, {0, 2000, 4000}}};
   for (const Case& c : cases) {
     server.chunkCalls.clear();
-    server.pictures["m7.bmp"] = bytesOf(c.size);
-    EXPECT_EQ(transferPicture(t(), "m7.bmp"), PictureOutcome::kStored);
+    server.pictures["m7.bmp"] = BytesOf(c.size);
+    EXPECT_EQ(TransferPicture(t(), "m7.bmp"), PictureOutcome::kStored);
     std::vector<std::int32_t> offsets;
     for (const auto& call : server.chunkCalls) offsets.push_back(call.second);
     EXPECT_EQ(offsets, c.offsets) << c.size;
@@ -41,24 +41,24 @@ TEST_F(PictureTest, ChunkCountsAndFileLength) {
 
 TEST_F(PictureTest, NoSuchPictureLeavesTheLocalFile) {
   writeFile("m8.bmp", "old");
-  EXPECT_EQ(transferPicture(t(), "m8.bmp"), PictureOutcome::kNotOnServer);
+  EXPECT_EQ(TransferPicture(t(), "m8.bmp"), PictureOutcome::kNotOnServer);
   EXPECT_EQ(readFile("m8.bmp"), "old");
   EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(PictureTest, RefusedLaterChunkDeletesThePartialFile) {
-  server.pictures["m9.bmp"] = bytesOf(5000);
+  server.pictures["m9.bmp"] = BytesOf(5000);
   server.refuseChunkAt = 4000;
-  EXPECT_EQ(transferPicture(t(), "m9.bmp"), PictureOutcome::kRefused);
+  EXPECT_EQ(TransferPicture(t(), "m9.bmp"), PictureOutcome::kRefused);
   EXPECT_FALSE(std::filesystem::exists(folder / "m9.bmp"));
   EXPECT_EQ(server.chunkCalls.size(), 3u);
   EXPECT_TRUE(ui.messages().empty());
 }
 
 TEST_F(PictureTest, FailedCallReportsAndLeavesThePartialFile) {
-  server.pictures["m9.bmp"] = bytesOf(3000);
+  server.pictures["m9.bmp"] = BytesOf(3000);
   server.failPictureCall = 2;
-  EXPECT_EQ(transferPicture(t(), "m9.bmp"), PictureOutcome::kCallFailed);
+  EXPECT_EQ(TransferPicture(t(), "m9.bmp"), PictureOutcome::kCallFailed);
   EXPECT_EQ(readFile("m9.bmp").size(), 2000u);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Runtime error in picture");
@@ -73,8 +73,8 @@ TEST_F(PictureTest, UnwritableFileIsReported) {
   } else {
     ::chmod(folder.c_str(), 0555);
   }
-  server.pictures["m5.bmp"] = bytesOf(10);
-  EXPECT_EQ(transferPicture(t(), "m5.bmp"), PictureOutcome::kNotWritable);
+  server.pictures["m5.bmp"] = BytesOf(10);
+  EXPECT_EQ(TransferPicture(t(), "m5.bmp"), PictureOutcome::kNotWritable);
   ::chmod(folder.c_str(), 0755);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Unable to store bitmap");
@@ -84,35 +84,35 @@ TEST_F(PictureTest, UnwritableFileIsReported) {
 TEST_F(PictureTest, PlainNamesOnly) {
   for (const char* bad : {"../m1.bmp", "m/../x.bmp", "sub/m1.bmp", "sub\\m1.bmp", "C:m1.bmp",
                           "c:\\m1.bmp", "..", ".", "", "m..bmp"}) {
-    EXPECT_FALSE(isPlainFileName(bad)) << bad;
-    EXPECT_EQ(transferPicture(t(), bad), PictureOutcome::kNotPlain) << bad;
+    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+    EXPECT_EQ(TransferPicture(t(), bad), PictureOutcome::kNotPlain) << bad;
   }
   for (const char* good : {"m1.bmp", "STOCK24.bmp", "m 2.bmp", ".m1"})
-    EXPECT_TRUE(isPlainFileName(good)) << good;
+    EXPECT_TRUE(IsPlainFileName(good)) << good;
   EXPECT_TRUE(server.chunkCalls.empty());
 }
 
 TEST_F(PictureTest, RecordTextNamesBecomeUtf8FileNames) {
   server.pictures["m\xE9.bmp"] = "accent";  // Windows-1252 e acute, as the server names it
-  EXPECT_EQ(transferPicture(t(), "m\xE9.bmp"), PictureOutcome::kStored);
+  EXPECT_EQ(TransferPicture(t(), "m\xE9.bmp"), PictureOutcome::kStored);
   EXPECT_EQ(readFile("m\xC3\xA9.bmp"), "accent");
   t().pageItems[0] = 1;
   std::memcpy(t().pageTexts[8].data(), "m\xE9.bmp", 7);
-  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / "m\xC3\xA9.bmp");
+  EXPECT_EQ(FaceOfItemButton(t(), 0).picture, folder / "m\xC3\xA9.bmp");
   // A name that fills its whole field is used as the request carries it: 39 characters.
   const std::string full(40, 'm');
   std::memcpy(t().pageTexts[8].data(), full.data(), 40);
-  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / full.substr(0, 39));
+  EXPECT_EQ(FaceOfItemButton(t(), 0).picture, folder / full.substr(0, 39));
 }
 
 TEST_F(PictureTest, StockPicturesWhenTheSwitchIsOn) {
   server.pictures["STOCK1.bmp"] = "one";
   server.pictures["STOCK24.bmp"] = "last";
   t().live.setOption(kOptTransferPictures, 0);
-  downloadStockPictures(t());
+  DownloadStockPictures(t());
   EXPECT_TRUE(server.chunkCalls.empty());
   t().live.setOption(kOptTransferPictures, 5);  // any non-zero value
-  downloadStockPictures(t());
+  DownloadStockPictures(t());
   ASSERT_EQ(server.chunkCalls.size(), 24u);
   EXPECT_EQ(server.chunkCalls.front().first, "STOCK1.bmp");
   EXPECT_EQ(server.chunkCalls.back().first, "STOCK24.bmp");
@@ -132,7 +132,7 @@ TEST_F(PictureTest, FirstPageFetchesPicturesNamedM) {
   t().buttons.direction = 2;
   t().buttons.position = 77;
 
-  firstPage(s());
+  FirstPage(s());
   ASSERT_EQ(server.pageCalls.size(), 1u);
   EXPECT_EQ(server.pageCalls[0].op, 5);
   EXPECT_EQ(server.pageCalls[0].category, 5);
@@ -142,13 +142,13 @@ TEST_F(PictureTest, FirstPageFetchesPicturesNamedM) {
   EXPECT_EQ(server.chunkCalls[0].first, "m101.bmp");
   EXPECT_EQ(view.itemRepaints, 1);
 
-  const ItemButtonFace f0 = itemButtonFace(t(), 0);
+  const ItemButtonFace f0 = FaceOfItemButton(t(), 0);
   EXPECT_EQ(f0.number, 101);
   EXPECT_EQ(f0.caption, "Item 101 with ");  // 14 characters
   EXPECT_EQ(f0.picture, folder / "m101.bmp");
-  EXPECT_EQ(itemButtonFace(t(), 1).picture, folder / "x101.bmp");
-  EXPECT_TRUE(itemButtonFace(t(), 2).picture.empty());
-  const ItemButtonFace f3 = itemButtonFace(t(), 3);
+  EXPECT_EQ(FaceOfItemButton(t(), 1).picture, folder / "x101.bmp");
+  EXPECT_TRUE(FaceOfItemButton(t(), 2).picture.empty());
+  const ItemButtonFace f3 = FaceOfItemButton(t(), 3);
   EXPECT_EQ(f3.number, 0);
   EXPECT_TRUE(f3.caption.empty());
 }
@@ -158,37 +158,37 @@ TEST_F(PictureTest, TransferPicturesOffStillDrawsExistingFiles) {
   server.pictures["m5.bmp"] = "new";
   writeFile("m5.bmp", "old");
   t().live.setOption(kOptTransferPictures, 0);
-  firstPage(s());
+  FirstPage(s());
   EXPECT_TRUE(server.chunkCalls.empty());
   EXPECT_EQ(readFile("m5.bmp"), "old");
-  EXPECT_EQ(itemButtonFace(t(), 0).picture, folder / "m5.bmp");
+  EXPECT_EQ(FaceOfItemButton(t(), 0).picture, folder / "m5.bmp");
   // Only exactly 1 fetches item pictures.
   t().live.setOption(kOptTransferPictures, 2);
   server.pages.push_back(FakeServer::makePage(5, 2));
-  firstPage(s());
+  FirstPage(s());
   EXPECT_TRUE(server.chunkCalls.empty());
 }
 
 TEST_F(PictureTest, PageFailuresAndTheLastPage) {
   server.pages = {FakeServer::makePage(1, 8), FakeServer::makePage(9, 8)};
-  firstPage(s());
-  dispatchCommand(s(), cmd::kScrollForward);
+  FirstPage(s());
+  DispatchCommand(s(), cmd::kScrollForward);
   EXPECT_EQ(t().pageItems[0], 9);
   ASSERT_EQ(server.pageCalls.size(), 2u);
   EXPECT_EQ(server.pageCalls[1].op, 6);
   EXPECT_EQ(server.pageCalls[1].direction, 0);
   EXPECT_EQ(server.pageCalls[1].position, 8);  // as the first reply left it
 
-  dispatchCommand(s(), cmd::kScrollForward);  // past the last page
+  DispatchCommand(s(), cmd::kScrollForward);  // past the last page
   EXPECT_EQ(t().pageItems[0], 9);
   EXPECT_EQ(view.itemRepaints, 2);
 
-  dispatchCommand(s(), cmd::kScrollBack);
+  DispatchCommand(s(), cmd::kScrollBack);
   EXPECT_EQ(server.pageCalls.back().direction, 2);
 
   server.pagesDown = true;
-  dispatchCommand(s(), cmd::kScrollBack);
-  firstPage(s());
+  DispatchCommand(s(), cmd::kScrollBack);
+  FirstPage(s());
   EXPECT_EQ(t().pageItems[0], 9);
   ASSERT_EQ(ui.messages().size(), 2u);
   EXPECT_EQ(ui.messages()[0].text, "Unable to contact server for buttons.");
@@ -198,15 +198,15 @@ TEST_F(PictureTest, PageFailuresAndTheLastPage) {
 
 TEST_F(PictureTest, CategoriesWrapAround) {
   t().live.setOptionLong(kOptCategory, 18);
-  dispatchCommand(s(), cmd::kNextCategory);
+  DispatchCommand(s(), cmd::kNextCategory);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 0);
-  dispatchCommand(s(), cmd::kPreviousCategory);
+  DispatchCommand(s(), cmd::kPreviousCategory);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 18);
-  dispatchCommand(s(), cmd::kPreviousCategory);
+  DispatchCommand(s(), cmd::kPreviousCategory);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 17);
-  dispatchCommand(s(), cmd::kCategory0 + 3);
+  DispatchCommand(s(), cmd::kCategory0 + 3);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 3);
-  dispatchCommand(s(), cmd::kAllCategories);
+  DispatchCommand(s(), cmd::kAllCategories);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 18);
   ASSERT_EQ(view.selectorRepaints.size(), 5u);
   EXPECT_EQ(view.selectorRepaints[0], (std::pair<int, int>{18, 0}));
@@ -218,15 +218,15 @@ TEST_F(PictureTest, CategoryFaces) {
   std::memcpy(t().live.categoryCodes[1], "ALC", 3);
   std::memcpy(t().live.moreCategoryCodes + 3 * 8, "WIN", 3);  // category 17
   t().live.setOptionLong(kOptCategory, 18);
-  EXPECT_EQ(nextCategoryFace(t()), "ALC");
-  EXPECT_EQ(previousCategoryFace(t()), "WIN");
+  EXPECT_EQ(NextCategoryFace(t()), "ALC");
+  EXPECT_EQ(PreviousCategoryFace(t()), "WIN");
   t().live.setOptionLong(kOptCategory, 17);
-  EXPECT_EQ(nextCategoryFace(t()), "ALL");
+  EXPECT_EQ(NextCategoryFace(t()), "ALL");
   t().live.setOptionLong(kOptCategory, 19);
-  EXPECT_EQ(nextCategoryFace(t()), "");
-  EXPECT_EQ(previousCategoryFace(t()), "");
-  EXPECT_EQ(categoryCodeText(t().live, 18), "ALL");
-  EXPECT_EQ(categoryCodeText(t().live, -1), "");
+  EXPECT_EQ(NextCategoryFace(t()), "");
+  EXPECT_EQ(PreviousCategoryFace(t()), "");
+  EXPECT_EQ(CategoryCodeText(t().live, 18), "ALL");
+  EXPECT_EQ(CategoryCodeText(t().live, -1), "");
 }
 
 }  // namespace

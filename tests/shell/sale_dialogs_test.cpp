@@ -15,17 +15,17 @@ TEST_F(SaleDialogsTest, NoteReplacesTheBasketNoteAndCancelKeepsIt) {
     d.setText(1101, "Deliver after 5 \xC2\xBD past");  // UTF-8 in the dialog
     d.press(1);
   });
-  dispatchCommand(s(), cmd::kAddNote);
+  DispatchCommand(s(), cmd::kAddNote);
   EXPECT_EQ(ReadText(t().basket.note), "Deliver after 5 \xBD past");  // Windows-1252 in the record
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Added");
   EXPECT_EQ(ui.messages()[0].caption, "Transaction note");
 
   ui.onModal("PESTER", [](ScriptedDialog& d) { d.press(2); });
-  dispatchCommand(s(), cmd::kAddNote);
+  DispatchCommand(s(), cmd::kAddNote);
   EXPECT_EQ(ReadText(t().basket.note), "Deliver after 5 \xBD past");
   ui.onModal("PESTER", [](ScriptedDialog& d) { d.press(1); });  // empty text clears it
-  dispatchCommand(s(), cmd::kAddNote);
+  DispatchCommand(s(), cmd::kAddNote);
   EXPECT_EQ(ReadText(t().basket.note), "");
 }
 
@@ -42,14 +42,14 @@ TEST_F(SaleDialogsTest, SelectBySkuSearchesInUpperCase) {
     d.setText(1101, "ab-12");
     d.press(1);
   });
-  dispatchCommand(s(), cmd::kSelectBySku);
+  DispatchCommand(s(), cmd::kSelectBySku);
   EXPECT_EQ(searched, "AB-12");
   EXPECT_EQ(type, 2);
   EXPECT_EQ(server.lookups, (std::vector<Lookup>{{-1, "7"}}));
 
   t().item.number = 55;
   ui.onModal("editbox", [](ScriptedDialog& d) { d.press(1); });  // empty: nothing
-  dispatchCommand(s(), cmd::kSelectBySku);
+  DispatchCommand(s(), cmd::kSelectBySku);
   EXPECT_EQ(std::int64_t{t().item.number}, 0);
   EXPECT_EQ(server.lookups.size(), 1u);
 }

@@ -40,28 +40,28 @@ class StartupTest : public ShellTest {
 };
 
 TEST_F(StartupTest, DesktopWidth) {
-  EXPECT_FALSE(checkDesktopWidth(ui, 799));
+  EXPECT_FALSE(CheckDesktopWidth(ui, 799));
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Program requires desktop of at least 800 by 600");
   EXPECT_EQ(ui.messages()[0].caption, "Problem");
   EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
-  EXPECT_TRUE(checkDesktopWidth(ui, 800));
+  EXPECT_TRUE(CheckDesktopWidth(ui, 800));
   EXPECT_EQ(ui.messages().size(), 1u);
 }
 
 TEST_F(StartupTest, Caption) {
-  EXPECT_EQ(clientCaption(9, 5, "Thursday December 17 2026"),
+  EXPECT_EQ(ClientCaption(9, 5, "Thursday December 17 2026"),
             "Orvo Client    09:05  Thursday December 17 2026");
-  EXPECT_EQ(clientCaption(services), "Orvo Client    09:05  Thursday December 17 2026");
+  EXPECT_EQ(ClientCaption(services), "Orvo Client    09:05  Thursday December 17 2026");
 }
 
 TEST_F(StartupTest, MissingConfigQuitsAndWritesNothing) {
-  EXPECT_FALSE(runStartup(s()));
+  EXPECT_FALSE(RunStartup(s()));
   EXPECT_EQ(texts(), (std::vector<std::string>{
                          "Data file orvc.cfg not present. / Fatal error",
                          "Data file orvc.cfg not present in Opendata. / Fatal error"}));
   EXPECT_EQ(view.quitCode, 0);
-  runShutdown(s());
+  RunShutdown(s());
   EXPECT_TRUE(std::filesystem::is_empty(folder));
   EXPECT_EQ(ui.messages().size(), 2u);
 }
@@ -75,8 +75,8 @@ TEST_F(StartupTest, UnwritableLogQuitsAndWritesNothing) {
   } else {
     ::chmod(folder.c_str(), 0555);
   }
-  EXPECT_FALSE(runStartup(s()));
-  runShutdown(s());
+  EXPECT_FALSE(RunStartup(s()));
+  RunShutdown(s());
   ::chmod(folder.c_str(), 0755);
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Unable to manipulate log.");
@@ -92,18 +92,18 @@ TEST_F(StartupTest, FreshConfigStartsOfflineWithoutLogon) {
   server.parameters = std::make_unique<ParametersRecord>();
   int logons = 0;
   s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
-  EXPECT_TRUE(runStartup(s()));
+  EXPECT_TRUE(RunStartup(s()));
   EXPECT_FALSE(t().online);
   EXPECT_EQ(server.parameterCalls, 0);
   EXPECT_TRUE(server.pageCalls.empty());
   EXPECT_NE(readFile("bun4.dat").find("09:05 17/12/2026  Switched on.\r\n"), std::string::npos);
-  afterSplash(s());
+  AfterSplash(s());
   EXPECT_EQ(logons, 0);
   EXPECT_GE(view.entryFocus, 2);
   EXPECT_EQ(view.quitCode, -1);
   EXPECT_TRUE(ui.messages().empty()) << texts().front();
 
-  runShutdown(s());
+  RunShutdown(s());
   const std::string log = readFile("bun4.dat");
   EXPECT_NE(log.find("  Switched off. \r\nOperator: 2, Manager\r\n"), std::string::npos) << log;
 }
@@ -119,13 +119,13 @@ TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
   int logons = 0;
   s().hooks.logon = [&](Terminal&) { return ++logons == 2; };
 
-  EXPECT_TRUE(runStartup(s()));
+  EXPECT_TRUE(RunStartup(s()));
   EXPECT_TRUE(t().online);
   EXPECT_EQ(readFile("STOCK3.bmp"), "three");
   EXPECT_EQ(server.pageCalls.size(), 1u);
   EXPECT_EQ(t().pageItems[0], 1);
   EXPECT_FALSE(view.tooltips);
-  afterSplash(s());
+  AfterSplash(s());
   EXPECT_EQ(logons, 2);
   EXPECT_EQ(view.captions.back(), "Orvo Retail");
   EXPECT_TRUE(ui.messages().empty()) << texts().front();
@@ -133,10 +133,10 @@ TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
 
 TEST_F(StartupTest, UnwritableConfigAtExitStillLogs) {
   writeUsedConfig();
-  ASSERT_TRUE(runStartup(s()));
+  ASSERT_TRUE(RunStartup(s()));
   std::filesystem::remove(folder / "orvc.cfg");
   std::filesystem::create_directories(folder / "orvc.cfg" / "blocked");
-  runShutdown(s());
+  RunShutdown(s());
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Unable to create orvc.cfg at end of WinMain");
   EXPECT_NE(readFile("bun4.dat").find("Switched off. \r\nOperator: 2, Manager\r\n"),
@@ -145,10 +145,10 @@ TEST_F(StartupTest, UnwritableConfigAtExitStillLogs) {
 
 TEST_F(StartupTest, InitializeConfigurationFileWritesTheDefaults) {
   writeUsedConfig();
-  ASSERT_TRUE(runStartup(s()));
+  ASSERT_TRUE(RunStartup(s()));
   t().live.setOptionLong(kOptCategory, 3);
   t().paymentDialogFlag = 2;  // acts even while a payment dialog is open
-  dispatchCommand(s(), cmd::kInitializeConfig);
+  DispatchCommand(s(), cmd::kInitializeConfig);
   EXPECT_EQ(t().live.optionLong(kOptCategory), 14);
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Complete");
@@ -157,7 +157,7 @@ TEST_F(StartupTest, InitializeConfigurationFileWritesTheDefaults) {
 
 TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
   writeUsedConfig();
-  ASSERT_TRUE(runStartup(s()));  // the server is down: offline
+  ASSERT_TRUE(RunStartup(s()));  // the server is down: offline
   server.parameters = std::make_unique<ParametersRecord>();
   std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
   server.pictures["STOCK1.bmp"] = "one";
@@ -170,7 +170,7 @@ TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
     d.press(1);
   });
   openSale();
-  dispatchCommand(s(), cmd::kServer);
+  DispatchCommand(s(), cmd::kServer);
   EXPECT_FALSE(saleOpen());
   EXPECT_EQ(ReadText(t().live.serverName), "127.0.0.1:2");
   EXPECT_EQ(ui.messages().back().text, "Connected.");
@@ -181,7 +181,7 @@ TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
 
 TEST_F(StartupTest, UnreachableServerStartsOffline) {
   writeUsedConfig();
-  EXPECT_TRUE(runStartup(s()));
+  EXPECT_TRUE(RunStartup(s()));
   EXPECT_FALSE(t().online);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Unable to contact server, using defaults.");

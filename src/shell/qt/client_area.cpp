@@ -16,7 +16,7 @@ namespace {
 constexpr Rgb kBackground{206, 211, 218};
 const Pen kFramePen{PenStyle::kSolid, 1, {148, 163, 184}};
 
-void frame(Canvas& c, int left, int top, int right, int bottom) {
+void Frame(Canvas& c, int left, int top, int right, int bottom) {
   c.roundRect(Rect{left, top, right, bottom}, 10, 10);
 }
 
@@ -26,16 +26,16 @@ void PaintClientArea(Canvas& c, int W, int H) {
   c.fillRect(Rect{0, 0, W, H}, kBackground);
   const Pen oldPen = c.setPen(kFramePen);
   const Brush oldBrush = c.setBrush(kWhiteBrush);
-  frame(c, 322, 33, 492, 256);  // behind the keypad
+  Frame(c, 322, 33, 492, 256);  // behind the keypad
   c.drawBitmap(BitmapPath("item"), Rect{20, 20, 20 + 172, 20 + 48});
   if (IsWideLayout(W)) {
-    frame(c, 620, 8, W - 18, H - 8);  // around the basket list
-    frame(c, 20, 313, 492, H - 8);    // around the item buttons
+    Frame(c, 620, 8, W - 18, H - 8);  // around the basket list
+    Frame(c, 20, 313, 492, H - 8);    // around the item buttons
     c.moveTo(40, 580);
     c.lineTo(468, 580);
   } else {
-    frame(c, W - 281, 8, W - 18, H - 8);
-    frame(c, 20, 313, 492, 531);
+    Frame(c, W - 281, 8, W - 18, H - 8);
+    Frame(c, 20, 313, 492, 531);
   }
   c.setBrush(oldBrush);
   c.setPen(oldPen);

@@ -71,7 +71,7 @@ bool EntryEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == this && event->type() == QEvent::KeyPress && shell_ != nullptr &&
       shell_->t.paymentDialogFlag != 2) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    entryKeyDown(*shell_, EntryKeyOf(key->key()), key->modifiers().testFlag(Qt::ControlModifier));
+    EntryKeyDown(*shell_, EntryKeyOf(key->key()), key->modifiers().testFlag(Qt::ControlModifier));
   }
   return QPlainTextEdit::eventFilter(watched, event);  // then the ordinary editing
 }
@@ -92,7 +92,7 @@ void EntryEdit::changed() {
   if (quiet_ || shell_ == nullptr) return;
   const bool ctrl =
       inKey_ ? keyCtrl_ : QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-  entryChanged(*shell_, ctrl);
+  EntryChanged(*shell_, ctrl);
 }
 
 }  // namespace orvo

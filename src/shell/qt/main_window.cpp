@@ -33,7 +33,7 @@
 namespace orvo {
 namespace {
 
-QString menuText(const MenuItem& item) {
+QString MenuText(const MenuItem& item) {
   QString text = QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size()));
   if (!item.key.empty())
     text += '\t' + QString::fromUtf8(item.key.data(), static_cast<int>(item.key.size()));
@@ -47,7 +47,7 @@ bool IsAboutAccelerator(int key, bool alt) {
   return alt && (key == Qt::Key_Question || key == Qt::Key_Slash);
 }
 
-bool isChecked(int id) {
+bool IsChecked(int id) {
   for (int c : kCheckedMenuItems)
     if (c == id) return true;
   return false;
@@ -74,7 +74,7 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   if (t_.sys.clock != nullptr && t_.sys.dates != nullptr) {
     const LocalTime now = t_.sys.clock->now();
     const Result<std::string> date = t_.sys.dates->format(now, "dddd MMMM d yyyy");
-    const std::string caption = clientCaption(now.hour, now.minute, date.ok() ? *date : "");
+    const std::string caption = ClientCaption(now.hour, now.minute, date.ok() ? *date : "");
     setWindowTitle(QString::fromStdString(caption));
   }
 
@@ -86,7 +86,7 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   t_.basketView = this;
 }
 
-bool TillWindow::startUp() { return runStartup(shell_); }
+bool TillWindow::startUp() { return RunStartup(shell_); }
 
 TillWindow::~TillWindow() {
   if (t_.basketView == this) t_.basketView = nullptr;
@@ -94,7 +94,7 @@ TillWindow::~TillWindow() {
 
 void TillWindow::buildMenu() {
   auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu
-  for (const Menu& m : mainMenu()) {
+  for (const Menu& m : MainMenu()) {
     QMenuBar* bar = m.rightAligned ? help : menuBar();
     QMenu* menu = bar->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
     for (const MenuItem& item : m.items) {
@@ -102,10 +102,10 @@ void TillWindow::buildMenu() {
         menu->addSeparator();
         continue;
       }
-      QAction* a = menu->addAction(menuText(item));
+      QAction* a = menu->addAction(MenuText(item));
       a->setObjectName(QString::number(item.id));
       const int id = item.id;
-      if (isChecked(id)) {
+      if (IsChecked(id)) {
         a->setCheckable(true);
         checkable_[id] = a;
       }
@@ -132,7 +132,7 @@ bool TillWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TillWindow::initMenu() {
-  for (auto& [id, action] : checkable_) action->setChecked(menuItemChecked(t_.live, id));
+  for (auto& [id, action] : checkable_) action->setChecked(MenuItemChecked(t_.live, id));
 }
 
 void TillWindow::buildControls() {
@@ -184,7 +184,7 @@ void TillWindow::buildControls() {
 
 void TillWindow::command(int id) {
   // Ids not in the table go to the default procedure, which does nothing with them.
-  dispatchCommand(shell_, id);
+  DispatchCommand(shell_, id);
 }
 
 void TillWindow::afterSplash() {
@@ -194,7 +194,7 @@ void TillWindow::afterSplash() {
   }
   show();
   repaint();
-  orvo::afterSplash(shell_);
+  orvo::AfterSplash(shell_);
 }
 
 void TillWindow::setCaption(std::string_view text) {

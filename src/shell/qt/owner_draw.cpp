@@ -26,7 +26,7 @@ const FontSpec kNumberFont{.face = "DejaVu Sans", .height = -14, .weight = 700};
 const FontSpec kCaptionFont{.face = "DejaVu Sans", .height = -12, .weight = 400};
 const FontSpec kTableFont{.face = "DejaVu Sans", .height = -20, .weight = 700};
 
-void writeText(Canvas& c, const FontSpec& desc, TextAlign align, int x, int y, Rgb colour,
+void WriteText(Canvas& c, const FontSpec& desc, TextAlign align, int x, int y, Rgb colour,
                bool transparent, const std::string& utf8) {
   const FontHandle font = c.createFont(desc);
   {
@@ -40,8 +40,8 @@ void writeText(Canvas& c, const FontSpec& desc, TextAlign align, int x, int y, R
   if (font != kNoFont) c.deleteFont(font);
 }
 
-bool isCategoryButton(int id) { return id >= cmd::kCategory0 && id <= cmd::kAllCategories; }
-bool isItemButton(int id) { return id >= cmd::kItemButton0 && id <= cmd::kItemButton7; }
+bool IsCategoryButton(int id) { return id >= cmd::kCategory0 && id <= cmd::kAllCategories; }
+bool IsItemButton(int id) { return id >= cmd::kItemButton0 && id <= cmd::kItemButton7; }
 
 }  // namespace
 
@@ -52,24 +52,24 @@ void DrawOwnerButton(Canvas& c, const Terminal& t, const OwnerButtonState& b) {
       id == cmd::kPreviousCategory)
     c.fillRect(whole, kWhite);
 
-  if (isCategoryButton(id)) {
+  if (IsCategoryButton(id)) {
     const int category = id - cmd::kCategory0;
     const bool current = t.live.optionLong(kOptCategory) == category;
     c.drawBitmap(BitmapPath(CategoryFace(b.pressed, current)), whole);
-    writeText(c, kCodeFont, TextAlign::kCentre, 23, 17, kDarkGrey, true,
-              Cp1252ToUtf8(categoryCodeText(t.live, category)));
+    WriteText(c, kCodeFont, TextAlign::kCentre, 23, 17, kDarkGrey, true,
+              Cp1252ToUtf8(CategoryCodeText(t.live, category)));
     return;
   }
   if (const ButtonFaces* faces = FacesOf(id))
     c.drawBitmap(BitmapPath(b.pressed ? faces->pressed : faces->normal), whole);
 
-  if (isItemButton(id)) {
-    const ItemButtonFace face = itemButtonFace(t, id - cmd::kItemButton0);
+  if (IsItemButton(id)) {
+    const ItemButtonFace face = FaceOfItemButton(t, id - cmd::kItemButton0);
     if (face.number <= 0) return;
     char number[24];
     std::snprintf(number, sizeof number, "%lld", static_cast<long long>(face.number));
-    writeText(c, kNumberFont, TextAlign::kLeft, 60, 6, kNearBlack, true, number);
-    writeText(c, kCaptionFont, TextAlign::kLeft, 60, 26, kNearBlack, true,
+    WriteText(c, kNumberFont, TextAlign::kLeft, 60, 6, kNearBlack, true, number);
+    WriteText(c, kCaptionFont, TextAlign::kLeft, 60, 26, kNearBlack, true,
               Cp1252ToUtf8(face.caption));
     // itemButtonFace only names plain files of the working folder; a missing one draws nothing.
     std::error_code ec;
@@ -79,13 +79,13 @@ void DrawOwnerButton(Canvas& c, const Terminal& t, const OwnerButtonState& b) {
   }
   if (id == cmd::kNextCategory || id == cmd::kPreviousCategory) {
     const std::string code =
-        id == cmd::kNextCategory ? nextCategoryFace(t) : previousCategoryFace(t);
+        id == cmd::kNextCategory ? NextCategoryFace(t) : PreviousCategoryFace(t);
     if (!code.empty())
-      writeText(c, kCodeFont, TextAlign::kLeft, 12, 26, kNearBlack, false, Cp1252ToUtf8(code));
+      WriteText(c, kCodeFont, TextAlign::kLeft, 12, 26, kNearBlack, false, Cp1252ToUtf8(code));
     return;
   }
   if (id == cmd::kBasketTable)
-    writeText(c, kTableFont, TextAlign::kCentre, 45, 36, kGrey, true,
+    WriteText(c, kTableFont, TextAlign::kCentre, 45, 36, kGrey, true,
               std::to_string(t.currentTable));
 }
 

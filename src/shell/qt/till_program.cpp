@@ -56,7 +56,7 @@ int TillProgram::run() {
     if (target != nullptr) target->closeWindow();
   });
   const QRect desktop = QGuiApplication::primaryScreen()->geometry();
-  if (!checkDesktopWidth(p_->ui, desktop.width())) return 0;
+  if (!CheckDesktopWidth(p_->ui, desktop.width())) return 0;
 
   MainWindowOptions options;
   options.largeDesktop = desktop.width() > kLargeDesktopWidth;
@@ -72,7 +72,7 @@ int TillProgram::run() {
   const int code = QApplication::exec();
   window.hide();
   p_->ui.setMainWindow(nullptr);
-  runShutdown(window.shell());
+  RunShutdown(window.shell());
   return code;
 }
 

@@ -226,7 +226,7 @@ TEST_F(ServerLink, ServerDialogBindFailureStops) {
 }
 
 TEST(ServerDialogTemplate, HasThePromptBoxControlsAndTheFourTexts) {
-  const DialogTemplate& tpl = editServerTemplate();
+  const DialogTemplate& tpl = EditServerTemplate();
   EXPECT_EQ(tpl.name, "editserver");
   int statics = 0;
   bool edit = false, group = false, ok = false, cancel = false;

@@ -8,7 +8,7 @@
 namespace orvo {
 namespace {
 
-std::vector<Rect> roundRects(const RecordingCanvas& c) {
+std::vector<Rect> RoundRects(const RecordingCanvas& c) {
   std::vector<Rect> out;
   for (const DrawOp* op : c.ofKind(DrawOp::Kind::kRoundRect)) {
     EXPECT_EQ(op->cornerWidth, 10);
@@ -21,7 +21,7 @@ std::vector<Rect> roundRects(const RecordingCanvas& c) {
 TEST(ClientPaint, WideLayoutFramesAndRule) {
   RecordingCanvas c;
   PaintClientArea(c, 1024, 690);
-  EXPECT_EQ(roundRects(c),
+  EXPECT_EQ(RoundRects(c),
             (std::vector<Rect>{{322, 33, 492, 256}, {620, 8, 1006, 682}, {20, 313, 492, 682}}));
   auto lines = c.ofKind(DrawOp::Kind::kLine);
   ASSERT_EQ(lines.size(), 1u);
@@ -36,7 +36,7 @@ TEST(ClientPaint, WideLayoutFramesAndRule) {
 TEST(ClientPaint, NarrowLayoutFramesWithoutRule) {
   RecordingCanvas c;
   PaintClientArea(c, 809, 540);
-  EXPECT_EQ(roundRects(c),
+  EXPECT_EQ(RoundRects(c),
             (std::vector<Rect>{{322, 33, 492, 256}, {528, 8, 791, 532}, {20, 313, 492, 531}}));
   EXPECT_TRUE(c.ofKind(DrawOp::Kind::kLine).empty());
 }

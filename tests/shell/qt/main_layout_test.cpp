@@ -8,7 +8,7 @@
 namespace orvo {
 namespace {
 
-ControlRect find(const std::vector<ControlRect>& all, int id) {
+ControlRect Find(const std::vector<ControlRect>& all, int id) {
   auto it = std::find_if(all.begin(), all.end(), [id](const ControlRect& r) { return r.id == id; });
   return it == all.end() ? ControlRect{0, -1, -1, -1, -1} : *it;
 }
@@ -17,9 +17,9 @@ TEST(MainLayout, WideFromClientWidth810) {
   EXPECT_FALSE(IsWideLayout(809));
   EXPECT_TRUE(IsWideLayout(810));
   // The narrow list follows the right edge; the wide one starts at 622.
-  EXPECT_EQ(find(MainWindowLayout(809, 540), kBasketListControl),
+  EXPECT_EQ(Find(MainWindowLayout(809, 540), kBasketListControl),
             (ControlRect{kBasketListControl, 529, 65, 262, 220}));
-  EXPECT_EQ(find(MainWindowLayout(810, 540), kBasketListControl),
+  EXPECT_EQ(Find(MainWindowLayout(810, 540), kBasketListControl),
             (ControlRect{kBasketListControl, 622, 65, 170, 231}));
 }
 
@@ -45,7 +45,7 @@ TEST(MainLayout, SampleOfControlsInBothLayouts) {
   for (int width : {792, W}) {
     const auto all = MainWindowLayout(width, H);
     for (const Sample& s : common)
-      EXPECT_EQ(find(all, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h}))
+      EXPECT_EQ(Find(all, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h}))
           << s.id << " at " << width;
   }
   const Sample wide[] = {
@@ -57,8 +57,8 @@ TEST(MainLayout, SampleOfControlsInBothLayouts) {
   };
   const auto w = MainWindowLayout(W, H);
   for (const Sample& s : wide)
-    EXPECT_EQ(find(w, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h})) << s.id;
-  EXPECT_EQ(find(w, kBasketListControl),
+    EXPECT_EQ(Find(w, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h})) << s.id;
+  EXPECT_EQ(Find(w, kBasketListControl),
             (ControlRect{kBasketListControl, 622, 65, W - 640, H - 309}));
 
   const Sample narrow[] = {
@@ -68,9 +68,9 @@ TEST(MainLayout, SampleOfControlsInBothLayouts) {
   };
   const auto n = MainWindowLayout(792, 534);
   for (const Sample& s : narrow)
-    EXPECT_EQ(find(n, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h})) << s.id;
+    EXPECT_EQ(Find(n, s.id), (ControlRect{s.id, s.x, s.y, s.w, s.h})) << s.id;
   // The selector buttons keep their places in the narrow layout.
-  for (int id : SelectorButtonIds()) EXPECT_EQ(find(n, id).x, -1) << id;
+  for (int id : SelectorButtonIds()) EXPECT_EQ(Find(n, id).x, -1) << id;
   EXPECT_EQ(SelectorButtonIds().size(), 21u);
 }
 

@@ -14,7 +14,7 @@
 namespace orvo {
 namespace {
 
-QSize sizeOf(std::string_view name) {
+QSize SizeOf(std::string_view name) {
   return QImage(QString::fromStdString(BitmapPath(name))).size();
 }
 
@@ -25,15 +25,15 @@ TEST(Resources, EveryFaceFitsItsControl) {
   for (const ControlRect& r : all) {
     const QSize want(r.w, r.h);
     if (const ButtonFaces* f = FacesOf(r.id)) {
-      EXPECT_EQ(sizeOf(f->pressed), want) << r.id << " " << f->pressed;
-      EXPECT_EQ(sizeOf(f->normal), want) << r.id << " " << f->normal;
+      EXPECT_EQ(SizeOf(f->pressed), want) << r.id << " " << f->pressed;
+      EXPECT_EQ(SizeOf(f->normal), want) << r.id << " " << f->normal;
       ++checked;
     } else if (!KeypadFace(r.id).empty()) {
-      EXPECT_EQ(sizeOf(KeypadFace(r.id)), want) << r.id;
+      EXPECT_EQ(SizeOf(KeypadFace(r.id)), want) << r.id;
       ++checked;
     } else if (r.id >= cmd::kCategory0 && r.id <= cmd::kAllCategories) {
-      EXPECT_EQ(sizeOf(CategoryFace(false, false)), want);
-      EXPECT_EQ(sizeOf(CategoryFace(true, false)), want);
+      EXPECT_EQ(SizeOf(CategoryFace(false, false)), want);
+      EXPECT_EQ(SizeOf(CategoryFace(true, false)), want);
       ++checked;
     }
   }
@@ -42,10 +42,10 @@ TEST(Resources, EveryFaceFitsItsControl) {
 
 TEST(Resources, PicturesIconsAndSounds) {
   InitTillResources();
-  EXPECT_EQ(sizeOf("item"), QSize(172, 48));
-  EXPECT_EQ(sizeOf("panel_empty"), QSize(200, 189));
-  EXPECT_EQ(sizeOf("panel_lines"), QSize(200, 189));
-  EXPECT_EQ(sizeOf("code_entry"), QSize(26, 8));
+  EXPECT_EQ(SizeOf("item"), QSize(172, 48));
+  EXPECT_EQ(SizeOf("panel_empty"), QSize(200, 189));
+  EXPECT_EQ(SizeOf("panel_lines"), QSize(200, 189));
+  EXPECT_EQ(SizeOf("code_entry"), QSize(26, 8));
   const struct { int id, size; } icons[] = {{107, 32}, {108, 16}, {143, 48}};
   for (const auto& i : icons)
     EXPECT_EQ(QImage(QString::fromStdString(IconResource(i.id))).size(), QSize(i.size, i.size));

@@ -44,7 +44,7 @@ const Product kProducts[] = {
 };
 
 // A small product picture as the server would send it: a BMP in the working folder.
-void writePicture(const fs::path& file, const Product& p) {
+void WritePicture(const fs::path& file, const Product& p) {
   QImage img(48, 48, QImage::Format_RGB32);
   img.fill(QColor(241, 245, 249));
   QPainter g(&img);
@@ -86,7 +86,7 @@ class Screenshots : public ::testing::Test {
       std::strncpy(t_.pageTexts[k].data(), p.caption, 39);
       const std::string picture = "m" + std::to_string(p.number) + ".bmp";
       std::strncpy(t_.pageTexts[k + 8].data(), picture.c_str(), 39);
-      writePicture(folder_ / picture, p);
+      WritePicture(folder_ / picture, p);
     }
   }
   // A few lines rung up through the basket itself, so the list and the totals are real.

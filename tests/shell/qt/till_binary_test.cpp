@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr std::size_t kParametersSize = 43030;
 
-std::string readAll(const fs::path& p) {
+std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
@@ -29,10 +29,10 @@ std::string readAll(const fs::path& p) {
 }
 
 // Waits (polling, at most `seconds`) until `file` holds `text`.
-bool waitFor(const fs::path& file, const std::string& text, int seconds) {
+bool WaitFor(const fs::path& file, const std::string& text, int seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    if (readAll(file).find(text) != std::string::npos) return true;
+    if (ReadAll(file).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;
@@ -59,7 +59,7 @@ TEST(TillBinary, StartsOfflineAndShutsDownCleanlyOnSigterm) {
   till.start(QStringLiteral(ORVO_BINARY_DIR "/bin/orvo-till"), {});
   ASSERT_TRUE(till.waitForStarted(10000));
 
-  const bool switchedOn = waitFor(dir / "bun4.dat", "Switched on", 20);
+  const bool switchedOn = WaitFor(dir / "bun4.dat", "Switched on", 20);
   EXPECT_TRUE(switchedOn);
   ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
   const bool finished = till.waitForFinished(20000);
@@ -68,7 +68,7 @@ TEST(TillBinary, StartsOfflineAndShutsDownCleanlyOnSigterm) {
   EXPECT_EQ(till.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(till.exitCode(), 0);
 
-  const std::string log = readAll(dir / "bun4.dat");
+  const std::string log = ReadAll(dir / "bun4.dat");
   const auto on = log.find("Switched on"), off = log.find("Switched off"),
              op = log.find("Operator");
   EXPECT_NE(on, std::string::npos);
@@ -76,7 +76,7 @@ TEST(TillBinary, StartsOfflineAndShutsDownCleanlyOnSigterm) {
   EXPECT_NE(op, std::string::npos) << log;
   EXPECT_LT(on, off);
   EXPECT_LT(off, op);
-  const std::string cfg = readAll(dir / "orvc.cfg");
+  const std::string cfg = ReadAll(dir / "orvc.cfg");
   EXPECT_EQ(cfg.size(), kParametersSize);
   EXPECT_NE(cfg, std::string(kParametersSize, '\0'));  // stamped and saved
   fs::remove_all(dir);
