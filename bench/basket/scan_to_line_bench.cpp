@@ -17,9 +17,9 @@
 #include "basket/basket_commands.h"
 #include "basket/basket_events.h"
 #include "basket/totals_panel.h"
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
+#include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_server.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/rpc_server_api.h"
 #include "service/shop_service.h"
 

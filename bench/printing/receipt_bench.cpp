@@ -2,7 +2,7 @@
 // a recording page: the time the till spends before the printer gets the page.
 #include <benchmark/benchmark.h>
 
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 #include "printing/document_kinds.h"
 #include "printing/receipt_inputs.h"
 #include "printing/till_receipt.h"

@@ -9,8 +9,9 @@
 #include <string>
 #include <system_error>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/password_protection.h"
 

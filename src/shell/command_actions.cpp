@@ -31,11 +31,6 @@ std::string ReadEntryText(const Shell& s) {
 }
 
 void LogonUntilDone(Shell& s) {
-  if (s.hooks.logon) {
-    while (!s.hooks.logon(s.t)) {
-    }
-    return;
-  }
   LogonWindow w;
   w.setCaption = [&s](std::string_view caption) { s.view.setCaption(caption); };
   w.refreshMenu = [&s] {

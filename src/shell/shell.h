@@ -13,8 +13,6 @@ struct Terminal;
 class MainWindowView;
 
 struct ShellHooks {
-  // Logon: shows the logon dialog once; true when an operator has logged on.
-  std::function<bool(Terminal&)> logon;
   // Item search for selling: finds an item by `text` (record text; type 0 initial
   // description characters, 2 within SKUs) into the current Item record and returns its
   // number, 0 when none was chosen.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "basket/basket_events.h"
-#include "platform/ui/scripted_ui.h"
+#include "doubles/scripted_ui.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/record_text.h"
 #include "serverlink/server_api.h"

@@ -6,7 +6,7 @@
 #include "basket/basket.h"
 #include "basket/money.h"
 #include "basket_fixture.h"
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 
 namespace orvo {
 namespace {

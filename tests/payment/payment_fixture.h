@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "basket/basket_events.h"
+#include "doubles/fixed_clock.h"
+#include "doubles/recording_printers.h"
+#include "doubles/scripted_ui.h"
 #include "payment/payments.h"
-#include "platform/print/recording_printers.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/record_text.h"
 #include "serverlink/server_api.h"
 #include "serverlink/terminal.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "doubles/recording_printers.h"
+#include "doubles/scripted_ui.h"
 #include "platform/ports/device_ports.h"
-#include "platform/print/recording_printers.h"
-#include "platform/ui/scripted_ui.h"
 #include "pty_fixture.h"
 #include "serverlink/terminal.h"
 

@@ -9,11 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/recording_canvas.h"
-#include "platform/print/recording_printers.h"
+#include "doubles/fixed_clock.h"
+#include "doubles/recording_canvas.h"
+#include "doubles/recording_printers.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "printing/receipt_inputs.h"
 #include "printing/till_receipt.h"
 #include "serverlink/record_text.h"

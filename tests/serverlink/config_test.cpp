@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/base/coding.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/local_members.h"
 #include "serverlink/record_text.h"

@@ -8,8 +8,9 @@
 #include <memory>
 #include <sstream>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/logon_dialog.h"
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"

@@ -1,8 +1,8 @@
 // The small shared dialogs: their limits, what Cancel leaves, and their fixed texts.
 #include <gtest/gtest.h>
 
+#include "doubles/scripted_ui.h"
 #include "platform/base/utf8_text.h"
-#include "platform/ui/scripted_ui.h"
 #include "shell/small_dialogs.h"
 
 namespace orvo {

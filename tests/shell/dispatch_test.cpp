@@ -46,7 +46,7 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   t().live.setOptionLong(kOptCategory, 4);
   openSale();
   int logons = 0;
-  s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
+  // No logon is scripted: a logon dialog would fail the test.
   openPaymentDialog();
 
   for (int id : {cmd::kCash, cmd::kCategory0 + 7, cmd::kLogOff, cmd::kNextCategory, cmd::kAddItem,
@@ -100,7 +100,8 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
                             cmd::kAmendCustomer,
                             cmd::kPrintActivitySummary,
                             cmd::kDisplayPreviousLog};
-  s().hooks.logon = [](Terminal&) { return true; };  // Log off asks for a logon
+  int logons = 0;
+  scriptLogons(1, logons);  // Log off asks for a logon
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
   for (int id : emptyFirst) {
     openSale();
@@ -210,7 +211,7 @@ TEST_F(DispatchTest, CommandsPutTheFocusBackIntoTheEntryBox) {
 
 TEST_F(DispatchTest, LogOffSetsTheCaptionAndAsksUntilSomeoneLogsOn) {
   int attempts = 0;
-  s().hooks.logon = [&](Terminal&) { return ++attempts == 3; };
+  scriptLogons(3, attempts);
   openSale();
   DispatchCommand(s(), cmd::kLogOff);
   EXPECT_FALSE(saleOpen());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/button_page.h"
 #include "serverlink/item_record.h"
+#include "serverlink/logon.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/record_text.h"
@@ -167,6 +170,19 @@ class ShellTest : public ::testing::Test {
   bool saleOpen() { return t().basket.lineCount() != 0; }
   using Lookup = std::pair<std::int64_t, std::string>;
   Shell& s() { return *shell; }
+  // Scripts the next `times` logon dialogs: the password is refused until the last, which logs
+  // the shown operator on. Each dialog counts in `count`.
+  void scriptLogons(int times, int& count) {
+    for (int i = 1; i <= times; ++i) {
+      ui.onModal("pasbo2", [this, i, times, &count](ScriptedDialog& d) {
+        ++count;
+        const int op = std::atoi(d.text(pasbo2::kOperator).c_str());
+        const std::string right = ReadText(t().live.passwords[op]);
+        d.type(pasbo2::kPassword, i == times ? right : right + "0");
+        d.press(1);
+      });
+    }
+  }
   std::string readFile(const char* name) {
     std::ifstream in(folder / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

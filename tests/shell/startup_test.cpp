@@ -91,7 +91,7 @@ TEST_F(StartupTest, FreshConfigStartsOfflineWithoutLogon) {
   writeUsedConfig(0);  // never used: offline even with a server
   server.parameters = std::make_unique<ParametersRecord>();
   int logons = 0;
-  s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
+  // No logon is scripted: a logon dialog would fail the test.
   EXPECT_TRUE(RunStartup(s()));
   EXPECT_FALSE(t().online);
   EXPECT_EQ(server.parameterCalls, 0);
@@ -117,7 +117,7 @@ TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
   server.pictures["STOCK3.bmp"] = "three";
   server.pages = {FakeServer::makePage(1, 4)};
   int logons = 0;
-  s().hooks.logon = [&](Terminal&) { return ++logons == 2; };
+  scriptLogons(2, logons);
 
   EXPECT_TRUE(RunStartup(s()));
   EXPECT_TRUE(t().online);
@@ -127,7 +127,9 @@ TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
   EXPECT_FALSE(view.tooltips);
   AfterSplash(s());
   EXPECT_EQ(logons, 2);
-  EXPECT_EQ(view.captions.back(), "Orvo Retail");
+  ASSERT_GE(view.captions.size(), 2u);
+  EXPECT_EQ(view.captions[view.captions.size() - 2], "Orvo Retail");  // logged off, then on
+  EXPECT_EQ(view.captions.back(), "Orvo Retail    Assoc: 1, ");
   EXPECT_TRUE(ui.messages().empty()) << texts().front();
 }
 
@@ -163,7 +165,7 @@ TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
   server.pictures["STOCK1.bmp"] = "one";
   server.pages = {FakeServer::makePage(30, 2)};
   int logons = 0;
-  s().hooks.logon = [&](Terminal&) { return ++logons > 0; };
+  scriptLogons(1, logons);
   t().live.setOption(kOptTransferPictures, 1);  // a local member: kept across the fetch
   ui.onModal("editserver", [](ScriptedDialog& d) {
     d.setText(1101, "127.0.0.1:2");

@@ -9,10 +9,11 @@
 #include <functional>
 #include <string>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/date_format.h"
 #include "platform/system/services.h"
 #include "platform/system/work_files.h"
-#include "platform/ui/scripted_ui.h"
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {

@@ -56,13 +56,6 @@ Status WriteFileAtomic(const std::filesystem::path& file, ByteSpan data,
     return Fail("cannot set permissions of", tmp, err);
   }
 
-  if (options.crashAfterBytes) {
-    const std::size_t n = std::min(*options.crashAfterBytes, data.size());
-    WriteAll(fd, data.data(), n);
-    ::close(fd);
-    return Status::IoError("write of " + tmp.string() + " interrupted");
-  }
-
   if (!WriteAll(fd, data.data(), data.size()) || ::fsync(fd) != 0) {
     const int err = errno;
     ::close(fd);

@@ -15,9 +15,6 @@ namespace orvo {
 struct AtomicWriteOptions {
   // Permissions of the file. Unset: those of the file being replaced, else 0666 less umask.
   std::optional<unsigned> mode;
-  // Fault fixture for tests: stop as a crash would after writing this many bytes of the
-  // temporary file, before the rename (the temporary file is left behind).
-  std::optional<std::size_t> crashAfterBytes;
 };
 
 // IoError (with the reason) when the file could not be replaced; the old file is intact.

@@ -26,15 +26,4 @@ class SystemClock final : public Clock {
   LocalTime now() const override;
 };
 
-// A clock that shows what it was set to.
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(LocalTime t = {}) : t_(t) {}
-  void set(LocalTime t) { t_ = t; }
-  LocalTime now() const override { return t_; }
-
- private:
-  LocalTime t_;
-};
-
 }  // namespace orvo

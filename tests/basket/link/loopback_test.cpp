@@ -11,8 +11,8 @@
 #include "admin/shop_admin.h"
 #include "basket/basket.h"
 #include "basket/basket_commands.h"
+#include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_server.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/rpc_server_api.h"
 #include "service/shop_service.h"
 

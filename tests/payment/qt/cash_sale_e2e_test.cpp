@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "admin/shop_admin.h"
+#include "doubles/fixed_clock.h"
 #include "payment/payment_templates.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"

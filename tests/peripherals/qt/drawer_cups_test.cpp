@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "doubles/scripted_ui.h"
 #include "peripherals/drawer.h"
 #include "platform/ports/device_ports.h"
 #include "platform/print/qt/qt_printers.h"
-#include "platform/ui/scripted_ui.h"
 #include "private_cupsd.h"
 #include "qt_app.h"
 #include "serverlink/terminal.h"

@@ -1,5 +1,5 @@
 // RecordingCanvas: its metrics rule, alignment, mapping mode, wrapping and font handles.
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The recording printer service: dialogs as scripted, documents and raw jobs as recorded.
-#include "platform/print/recording_printers.h"
+#include "doubles/recording_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,10 @@
 #include "platform/system/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -45,17 +48,35 @@ TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST_F(AtomicFileTest, CrashBeforeRenameLeavesOldFileAndNextWriteSucceeds) {
+// A child process replaces the file over and over and is killed while the temporary file is
+// being written: the file is the old content or a whole new one, never torn, and the next
+// write succeeds over what the crash left behind.
+TEST_F(AtomicFileTest, KilledWriterLeavesOldOrWholeFileAndNextWriteSucceeds) {
   const auto file = dir_ / "orvc.cfg";
   ASSERT_TRUE(WriteFileAtomic(file, B("old content")).ok());
-  AtomicWriteOptions crash;
-  crash.crashAfterBytes = 3;
-  EXPECT_FALSE(WriteFileAtomic(file, B("new content that never lands"), crash).ok());
-  EXPECT_EQ(Read(file), "old content");
-  EXPECT_EQ(Read(AtomicTempPath(file)), "new");  // what a crash leaves behind
+  const std::string large(16 << 20, 'n');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (;;) (void)WriteFileAtomic(file, B(large));
+  }
+  const auto tmp = AtomicTempPath(file);
+  bool caught = false;
+  for (int i = 0; i < 200000 && !caught; ++i) {
+    struct stat st {};
+    caught = ::stat(tmp.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < off_t(large.size());
+    if (!caught) ::usleep(50);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "the writer was never seen mid-write";
+  EXPECT_TRUE(WIFSIGNALED(status));
+  const std::string after = Read(file);
+  EXPECT_TRUE(after == "old content" || after == large) << after.size() << " bytes";
   ASSERT_TRUE(WriteFileAtomic(file, B("newer")).ok());
   EXPECT_EQ(Read(file), "newer");
-  EXPECT_FALSE(std::filesystem::exists(AtomicTempPath(file)));
+  EXPECT_FALSE(std::filesystem::exists(tmp));
 }
 
 TEST_F(AtomicFileTest, UnwritableFolderFailsWithReasonAndTouchesNothing) {

@@ -1,5 +1,5 @@
 // The scripted dialog host: scripts, records, control state and the failures it reports.
-#include "platform/ui/scripted_ui.h"
+#include "doubles/scripted_ui.h"
 
 #include <gtest/gtest.h>
 

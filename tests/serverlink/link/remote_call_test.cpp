@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_status.h"
-#include "platform/ui/scripted_ui.h"
 
 namespace orvo {
 namespace {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
+#include "doubles/scripted_ui.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu_stream.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/fixed_server/fixed_orvo_server.h"
 #include "serverlink/record_text.h"
 #include "serverlink/rpc_server_api.h"

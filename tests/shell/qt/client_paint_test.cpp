@@ -2,7 +2,7 @@
 // picture always, the basket and item-button frames and the rule of each layout.
 #include <gtest/gtest.h>
 
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 #include "shell/qt/client_area.h"
 
 namespace orvo {

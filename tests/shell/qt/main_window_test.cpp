@@ -12,9 +12,10 @@
 #include <QTest>
 #include <csignal>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "qt_test_app.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"

@@ -9,9 +9,10 @@
 
 #include "../../server/server_process.h"
 #include "basket/basket_commands.h"
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "qt_test_app.h"
 #include "serverlink/rpc_server_api.h"
 #include "serverlink/terminal.h"

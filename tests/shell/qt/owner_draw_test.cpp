@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 #include "platform/system/services.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"

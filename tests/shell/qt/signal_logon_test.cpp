@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "doubles/fixed_clock.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 #include "platform/print/printers.h"
 
 namespace orvo {

@@ -1,5 +1,5 @@
 // RecordingCanvas: deterministic metrics and a log of every drawing call.
-#include "platform/gdi/recording_canvas.h"
+#include "doubles/recording_canvas.h"
 
 #include <algorithm>
 #include <utility>

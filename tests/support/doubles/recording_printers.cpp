@@ -1,5 +1,5 @@
 // The recording printer service of the tests.
-#include "platform/print/recording_printers.h"
+#include "doubles/recording_printers.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // The scripted dialog host of the tests (see scripted_ui.h).
-#include "platform/ui/scripted_ui.h"
+#include "doubles/scripted_ui.h"
 
 #include <algorithm>
 #include <cctype>
