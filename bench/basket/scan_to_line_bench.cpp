@@ -16,6 +16,7 @@
 #include "basket/basket.h"
 #include "basket/basket_commands.h"
 #include "basket/basket_events.h"
+#include "basket/sale.h"
 #include "basket/totals_panel.h"
 #include "doubles/recording_canvas.h"
 #include "doubles/scripted_ui.h"
@@ -55,6 +56,13 @@ class PaintingView : public BasketView {
   RecordingCanvas canvas_;
   std::vector<std::string> lines_;
   int selected_ = -1;
+};
+
+// No pole display: the sale tells it nothing while it is not in use.
+class NoPole : public BasketDisplay {
+ public:
+  void showPassiveText() override {}
+  void showItemLine(std::string_view, double) override {}
 };
 
 struct Shop {
@@ -108,22 +116,23 @@ void BM_ScanToLine(benchmark::State& state) {
   t.live.setOption(kOptTax1Charged, 1);
   t.live.setOption(kOptTax1Rate, 1750);
   PaintingView view(t);
-  t.basketView = &view;
+  NoPole pole;
+  Sale sale{t, view, pole};
 
-  const char* scans[] = {"14\r\n", "15\r\n", "16\r\n"};
+  const char* scans[] = {"14", "15", "16"};  // as the entry box hands them over after Enter
   std::vector<double> micros;
   micros.reserve(static_cast<std::size_t>(state.max_iterations));
   std::size_t i = 0;
-  EntryEnter(t, "14\r\n");  // first call connects
+  AddItem(sale, 0, "14");  // first call connects
   for (auto _ : state) {
     if (t.basket.lineCount() >= 399) {
       state.PauseTiming();
-      EmptyBasket(t);
+      EmptyBasket(sale);
       state.ResumeTiming();
     }
     const int before = t.basket.lineCount();
     const auto start = std::chrono::steady_clock::now();
-    EntryEnter(t, scans[i++ % 3]);
+    AddItem(sale, 0, scans[i++ % 3]);
     const auto end = std::chrono::steady_clock::now();
     if (t.basket.lineCount() != before + 1 || !ui.messages().empty()) {
       state.SkipWithError("the scan did not add a line");

@@ -15,9 +15,7 @@ namespace orvo {
 
 bool TradePrices(const Terminal& t) { return t.live.option(kOptTradePrices) == 2; }
 bool SoundsOff(const Terminal& t) { return t.live.optionLong(kOptSoundsOff) != 0; }
-bool PoleInUse(const Terminal& t) {
-  return t.basketDisplay != nullptr && t.live.optionLong(kOptPoleInUse) != 0;
-}
+bool PoleInUse(const Terminal& t) { return t.live.optionLong(kOptPoleInUse) != 0; }
 bool CodeEntryMode(const Terminal& t) { return t.live.optionLong(kOptCodeEntry) == 2; }
 
 namespace {
@@ -28,9 +26,9 @@ void Play(Terminal& t, Wave wave) {
 
 // Refresh without its sound, for the changes that play the removal sound instead: one
 // asynchronous sound would cut the other off at once, so only the removal sound is played.
-void RefreshQuietly(Terminal& t) {
-  if (t.basketView) t.basketView->repaintTotals();
-  if (PoleInUse(t)) t.basketDisplay->showPassiveText();
+void RefreshQuietly(Sale& s) {
+  s.view.repaintTotals();
+  if (PoleInUse(s.t)) s.pole.showPassiveText();
 }
 
 int Occurrences(const TransactionRecord& b, std::int64_t itemNumber) {
@@ -137,7 +135,8 @@ Result<LinePrice> PriceLine(const Terminal& t) {
   return line;
 }
 
-Status PriceAndAddLine(Terminal& t) {
+Status PriceAndAddLine(Sale& s) {
+  Terminal& t = s.t;
   TransactionRecord& b = t.basket;
   const int i = b.lineCount();
   if (i >= TransactionRecord::kMaxLines) return Status::Refused(kLineLimit);
@@ -171,28 +170,24 @@ Status PriceAndAddLine(Terminal& t) {
   b.totalCost = static_cast<float>(double(b.totalCost) + item.costPrice);
   b.subtotal = Round2(double(b.subtotal) + price);
 
-  if (t.basketView) {
-    t.basketView->addLine(BasketListText(t.live, b, i, item.inStock));
-    t.basketView->selectLine(i);
-  }
+  s.view.addLine(BasketListText(t.live, b, i, item.inStock));
+  s.view.selectLine(i);
   b.setLineCount(i + 1);
-  Refresh(t);
-  if (PoleInUse(t) && !t.repeating)
-    t.basketDisplay->showItemLine(ReadText(item.description), b.lineTotal[i]);
+  Refresh(s);
+  if (PoleInUse(t) && !t.repeating) s.pole.showItemLine(ReadText(item.description), b.lineTotal[i]);
   return Status::Ok();
 }
 
-void RemoveLine(Terminal& t, int k) {
+void RemoveLine(Sale& s, int k) {
+  Terminal& t = s.t;
   TransactionRecord& b = t.basket;
   const int count = b.lineCount();
   if (k < 0 || k >= count) return;
-  BasketView* view = t.basketView;
+  BasketView& view = s.view;
   const bool last = k == count - 1;
   if (last) {
-    if (view) {
-      view->deleteLine(k);
-      if (count > 1) view->selectLine(count - 2);
-    }
+    view.deleteLine(k);
+    if (count > 1) view.selectLine(count - 2);
     b.setLineCount(count - 1);
     SubtractPrices(b, k);
     SubtractLineTotal(b, k);
@@ -204,18 +199,16 @@ void RemoveLine(Terminal& t, int k) {
     SubtractPrices(b, k);
     SubtractLineTotal(b, k);
     for (int j = k; j < count - 1; ++j) MoveSlot(b, j, j + 1);
-    if (view) {
-      view->deleteLine(k);
-      view->selectLine(count - 2);
-    }
+    view.deleteLine(k);
+    view.selectLine(count - 2);
     b.setLineCount(count - 1);
   }
   // Slots at and above the count stay zero, so a record sent later carries nothing stale.
   ClearSlot(b, count - 1);
   if (b.lineCount() == 0) b = TransactionRecord{};
 
-  RefreshQuietly(t);
-  if (count == 1 && PoleInUse(t)) t.basketDisplay->showPassiveText();
+  RefreshQuietly(s);
+  if (count == 1 && PoleInUse(t)) s.pole.showPassiveText();
   if (!SoundsOff(t)) Play(t, kWaveRemoved);
 }
 
@@ -230,27 +223,30 @@ std::string BasketListText(const ParametersRecord& p, const TransactionRecord& b
   return std::string(head) + description + " (" + std::to_string(inStock) + ")  " + total;
 }
 
-void Refresh(Terminal& t) {
-  RefreshQuietly(t);
+void Refresh(Sale& s) {
+  Terminal& t = s.t;
+  RefreshQuietly(s);
   if (!SoundsOff(t) && !t.repeating) Play(t, kWaveAdded);
 }
 
-void EmptyBasket(Terminal& t) {
+void EmptyBasket(Sale& s) {
+  Terminal& t = s.t;
   if (t.basket.lineCount() == 0) return;
-  if (t.basketView) t.basketView->clearLines();
+  s.view.clearLines();
   t.basket = TransactionRecord{};
-  RefreshQuietly(t);
-  if (PoleInUse(t)) t.basketDisplay->showPassiveText();
+  RefreshQuietly(s);
+  if (PoleInUse(t)) s.pole.showPassiveText();
   if (!SoundsOff(t)) Play(t, kWaveRemoved);
 }
 
-void ToggleTradePrices(Terminal& t) {
+void ToggleTradePrices(Sale& s) {
+  Terminal& t = s.t;
   if (t.paymentDialogFlag == 2) return;
   if (t.live.option(kOptTradeSwitchGuard) == 2 && t.live.operatorNumber != 1 &&
       t.live.operatorNumber != 2)
     return;
   t.live.setOption(kOptTradePrices, t.live.option(kOptTradePrices) != 0 ? 0 : 2);
-  Refresh(t);
+  Refresh(s);
 }
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "basket/sale.h"
 #include "platform/base/status.h"
 #include "serverlink/terminal.h"
 
@@ -24,7 +25,7 @@ inline constexpr double kMaxGrandTotal = 99999.99;
 // Settings the basket reads from the live Parameters record.
 bool TradePrices(const Terminal& t);    // 1696 = 2
 bool SoundsOff(const Terminal& t);      // 40694 non-zero
-bool PoleInUse(const Terminal& t);      // 41030 non-zero and a display attached
+bool PoleInUse(const Terminal& t);      // 41030 non-zero
 bool CodeEntryMode(const Terminal& t);  // 40654 = 2
 
 // The price, taxes and refusal of the current Item record as the next line, without
@@ -41,24 +42,24 @@ Result<LinePrice> PriceLine(const Terminal& t);
 // Price the current Item record and append it as a new line (keeping the totals, the list,
 // the panel, the pole display and the sound). Refusals change nothing and are returned as
 // Status::Refused with the message to show. The basket must hold fewer than 400 lines.
-Status PriceAndAddLine(Terminal& t);
+Status PriceAndAddLine(Sale& s);
 
 // Removes line k (0 <= k < count), keeping the totals; zero-fills the record when the last
 // line goes; refreshes, tells the pole display and plays the removal sound.
-void RemoveLine(Terminal& t, int k);
+void RemoveLine(Sale& s, int k);
 
 // The basket list text of line i; inStock is the count the lookup returned for it. UTF-8.
 std::string BasketListText(const ParametersRecord& p, const TransactionRecord& b, int i,
                            std::int32_t inStock);
 
 // Repaint the panel, give the pole display its passive text, play the "changed" sound.
-void Refresh(Terminal& t);
+void Refresh(Sale& s);
 
 // Clears a non-empty basket: list, record (customer and note included), refresh, pole display
 // passive text and the removal sound. An empty basket is left alone, silently.
-void EmptyBasket(Terminal& t);
+void EmptyBasket(Sale& s);
 
 // The "Toggle between trade and retail prices" command: later lines are priced the other way.
-void ToggleTradePrices(Terminal& t);
+void ToggleTradePrices(Sale& s);
 
 }  // namespace orvo

@@ -1,4 +1,4 @@
-// Add item, remove selected line, repeat last and the entry-box paths.
+// Add item, remove selected line and repeat last.
 #include "basket/basket_commands.h"
 
 #include <memory>
@@ -52,7 +52,8 @@ bool InStock(const Terminal& t) {
 
 }  // namespace
 
-void AddItem(Terminal& t, std::int64_t number, std::string_view entryText) {
+void AddItem(Sale& s, std::int64_t number, std::string_view entryText) {
+  Terminal& t = s.t;
   if (Blocked(t)) return;
   // A full basket takes no more lines; nothing is looked up.
   if (t.basket.lineCount() >= TransactionRecord::kMaxLines) {
@@ -90,23 +91,25 @@ void AddItem(Terminal& t, std::int64_t number, std::string_view entryText) {
     Tell(t, kOutOfStock);
     return;
   }
-  const Status added = PriceAndAddLine(t);
+  const Status added = PriceAndAddLine(s);
   if (!added.ok()) Tell(t, added.message());
 }
 
-void RemoveSelectedLine(Terminal& t) {
+void RemoveSelectedLine(Sale& s) {
+  Terminal& t = s.t;
   if (Blocked(t)) return;
   const int count = t.basket.lineCount();
   if (count == 0) {
     Tell(t, kNoItems);
     return;
   }
-  int k = t.basketView ? t.basketView->selectedLine() : count - 1;
+  int k = s.view.selectedLine();
   if (k < 0 || k >= count) k = count - 1;  // nothing selected: the last line
-  RemoveLine(t, k);
+  RemoveLine(s, k);
 }
 
-void RepeatLast(Terminal& t, std::string_view entryText) {
+void RepeatLast(Sale& s, std::string_view entryText) {
+  Terminal& t = s.t;
   if (Blocked(t)) return;
   const int count = t.basket.lineCount();
   if (count == 0) {
@@ -121,36 +124,14 @@ void RepeatLast(Terminal& t, std::string_view entryText) {
   }
   const std::int64_t number = t.basket.itemNumbers[count - 1];
   t.repeating = true;
-  for (std::int64_t i = 0; i < n; ++i) AddItem(t, number);
+  for (std::int64_t i = 0; i < n; ++i) AddItem(s, number);
   t.repeating = false;
 }
 
-EntryOutcome EntryEnter(Terminal& t, std::string_view boxText) {
-  if (Blocked(t)) return EntryOutcome::kNothing;
-  if (boxText.find('\n') == std::string_view::npos) return EntryOutcome::kNothing;
-  // Every line break goes: Enter typed anywhere in the text, or before it, still adds.
-  std::string text;
-  for (char c : boxText)
-    if (c != '\r' && c != '\n') text.push_back(c);
-  if (text.empty()) return EntryOutcome::kItemSearch;
-  if (CodeEntryMode(t)) {
-    AddItem(t, 0, Cp1252ToUtf8(UpperCaseCp1252(Utf8ToCp1252(text))));
-  } else {
-    AddItem(t, 0, text);
-  }
-  return EntryOutcome::kHandled;
-}
-
-EntryOutcome AddButton(Terminal& t, std::string_view boxText) {
-  if (Blocked(t)) return EntryOutcome::kNothing;
-  if (boxText.empty()) return EntryOutcome::kItemSearch;
-  AddItem(t, 0, boxText);
-  return EntryOutcome::kHandled;
-}
-
-void AddFoundItem(Terminal& t) {
+void AddFoundItem(Sale& s) {
+  Terminal& t = s.t;
   const std::int64_t number = t.item.number;
-  if (number > 0) AddItem(t, number);
+  if (number > 0) AddItem(s, number);
 }
 
 }  // namespace orvo

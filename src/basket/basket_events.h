@@ -1,6 +1,6 @@
 // What the Basket tells the rest of the till when it changes: the main window's list box and
-// totals panel (BasketView) and the pole display (BasketDisplay). Both are held by pointer in
-// the Terminal and may be null. Keeps the basket free of any user-interface library.
+// totals panel (BasketView) and the pole display (BasketDisplay), both reached through the
+// Sale (basket/sale.h). Keeps the basket free of any user-interface library.
 #pragma once
 
 #include <string_view>

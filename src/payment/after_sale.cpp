@@ -53,7 +53,7 @@ class SummaryProc final : public DialogProc {
 
 }  // namespace
 
-void AfterSale(Terminal& t) {
+void AfterSale(Terminal& t, bool largeFont) {
   if (t.live.option(kOptDrawerUse) > 0) OpenDrawer(t);
   PoleShowTenderAndChange(t);  // only when the display is in use
 
@@ -62,7 +62,7 @@ void AfterSale(Terminal& t) {
     if (PrintAutomaticDocument(t) == PrintOutcome::kNoPrinter) kitchen = false;
   } else {
     SummaryProc proc(t);
-    t.sys.ui->runModal(TenboxTemplate(PaymentDialogsOf(t).largeFont), proc, Owner::kMainWindow);
+    t.sys.ui->runModal(TenboxTemplate(largeFont), proc, Owner::kMainWindow);
   }
   if (kitchen && t.live.optionLong(kOptKitchenCopy) != 0) PrintKitchenCopy(t);
 }

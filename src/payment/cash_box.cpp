@@ -85,20 +85,16 @@ void CashBoxProc::pay(Dialog& d, double tendered, double change) {
   d.end(1);
   // The dialog is gone; what was due is what the sale records as paid in cash.
   if (forSplit_) {
-    FinishSale(t_, "Split");
+    FinishSale(p_, "Split");
   } else {
     t_.basket.paidCash = t_.basket.grandTotal;
-    FinishSale(t_, "Cash");
+    FinishSale(p_, "Cash");
   }
 }
 
 void CashBoxProc::closed(Dialog&) {
-  if (finishing_) {
-    t_.modeless = nullptr;
-    t_.modelessProc = nullptr;
-    return;
-  }
-  CancelPayment(t_);
+  if (finishing_) return;  // finish sale clears the flag and the handle
+  CancelPayment(p_);
 }
 
 }  // namespace orvo

@@ -39,10 +39,10 @@ std::string OperatorName(const ParametersRecord& p) {
 }
 
 // Clears the list and the record, and shows the empty sale.
-void DiscardSale(Terminal& t) {
-  if (t.basketView != nullptr) t.basketView->clearLines();
-  t.basket = TransactionRecord{};
-  Refresh(t);
+void DiscardSale(Sale& s) {
+  s.view.clearLines();
+  s.t.basket = TransactionRecord{};
+  Refresh(s);
 }
 
 void LogCommittedSale(Terminal& t, bool onAccount) {
@@ -89,7 +89,8 @@ std::string SaleDateText(const LocalTime& now, const DateFormatter* dates) {
   return buf;
 }
 
-std::int32_t CommitSale(Terminal& t, bool onAccount) {
+std::int32_t CommitSale(Sale& sale, bool onAccount) {
+  Terminal& t = sale.t;
   TransactionRecord& b = t.basket;
   if (b.lineCount() == 0) return 0;
   WriteText(b.computerName, t.sys.computerName);
@@ -105,7 +106,7 @@ std::int32_t CommitSale(Terminal& t, bool onAccount) {
 
   if (r < kAcceptedFrom) {
     t.sys.ui->messageBox(Owner::kMainWindow, RefusalText(r), kServerRefused);
-    DiscardSale(t);
+    DiscardSale(sale);
     return 0;
   }
   b.number = r - 21;
@@ -120,11 +121,10 @@ std::int32_t CommitSale(Terminal& t, bool onAccount) {
   return r;
 }
 
-void FinishSale(Terminal& t, std::string_view paymentType) {
+void FinishSale(PaymentDialogs& p, std::string_view paymentType) {
+  Terminal& t = p.sale.t;
   const LocalTime now = Now(t.sys);
-  t.paymentDialogFlag = 0;
-  t.modeless = nullptr;
-  t.modelessProc = nullptr;
+  t.closePaymentDialog();
 
   TransactionRecord& b = t.basket;
   b.number = t.live.nextTransactionNumber;  // sign-extended
@@ -133,20 +133,20 @@ void FinishSale(Terminal& t, std::string_view paymentType) {
   WriteText(b.paymentType, paymentType);
   b.clerk = static_cast<std::int32_t>(t.live.operatorNumber);
 
-  const std::int32_t r = CommitSale(t);
+  const std::int32_t r = CommitSale(p.sale);
   if (r == 0) {
-    const SaleWindow& w = PaymentDialogsOf(t).window;
+    const SaleWindow& w = p.window;
     if (w.focusEntry) w.focusEntry();
     return;
   }
-  AfterSale(t);
+  AfterSale(t, p.largeFont);
 
-  if (t.basketView != nullptr) t.basketView->clearLines();
+  p.sale.view.clearLines();
   t.basket = TransactionRecord{};
   t.live.nextTransactionNumber = r - 20;
-  Refresh(t);
+  Refresh(p.sale);
   if (!SoundsOff(t)) t.sys.ui->play(kWaveAdded);
-  const SaleWindow& w = PaymentDialogsOf(t).window;
+  const SaleWindow& w = p.window;
   if (w.focusEntry) w.focusEntry();
 }
 

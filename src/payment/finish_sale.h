@@ -10,6 +10,8 @@
 namespace orvo {
 
 struct Terminal;
+struct PaymentDialogs;
+struct Sale;
 struct LocalTime;
 class DateFormatter;
 
@@ -28,14 +30,15 @@ std::string SaleTimeText(const LocalTime& now);
 // Stamps the Basket with the next number, time, date, payment type and clerk, sends it, and
 // on acceptance runs after sale and starts a new sale under the next number r - 20. On a
 // refusal the sale is discarded; on a network failure the Basket is kept to be paid again.
-void FinishSale(Terminal& t, std::string_view paymentType);
+void FinishSale(PaymentDialogs& p, std::string_view paymentType);
 
 // Sends the Basket. Returns the server's r when it accepted the sale (r >= 20), else 0
 // (nothing to send, refused: the Basket is emptied, network failure: it is kept).
 // `onAccount`: a sale put on a customer's account, which logs its own entry.
-std::int32_t CommitSale(Terminal& t, bool onAccount = false);
+std::int32_t CommitSale(Sale& sale, bool onAccount = false);
 
-// Drawer, pole display, the automatic document or the summary dialog, the kitchen copy.
-void AfterSale(Terminal& t);
+// Drawer, pole display, the automatic document or the summary dialog (in the large font when
+// the cash box had it), the kitchen copy.
+void AfterSale(Terminal& t, bool largeFont);
 
 }  // namespace orvo

@@ -1,21 +1,23 @@
 // The modeless payment dialogs of one till: the cash box and the split dialog with their
-// procedures and handles, kept for the whole run (a procedure must outlive its dialog and
-// may not be destroyed from inside its own callbacks).
+// procedures and handles, built once by the shell's start-up and kept for the whole run (a
+// procedure must outlive its dialog and may not be destroyed from inside its own callbacks).
 #pragma once
 
 #include <memory>
 
+#include "basket/sale.h"
 #include "payment/payments.h"
 #include "platform/ui/ui.h"
 
 namespace orvo {
 
 struct Terminal;
+struct PaymentDialogs;
 
 // The cash box "CashBox": the cash payment, or the cash part of a split.
 class CashBoxProc final : public DialogProc {
  public:
-  explicit CashBoxProc(Terminal& t) : t_(t) {}
+  CashBoxProc(PaymentDialogs& p, Terminal& t) : p_(p), t_(t) {}
   // `forSplit`: the amount due is the split's cash part and the sale is a "Split".
   void start(double due, bool forSplit) {
     due_ = due;
@@ -33,6 +35,7 @@ class CashBoxProc final : public DialogProc {
   void pay(Dialog& d, double tendered, double change);
   void lessThanTotal(Dialog& d);
 
+  PaymentDialogs& p_;
   Terminal& t_;
   double due_ = 0;
   bool forSplit_ = false;
@@ -42,7 +45,7 @@ class CashBoxProc final : public DialogProc {
 // The split dialog "Split".
 class SplitProc final : public DialogProc {
  public:
-  explicit SplitProc(Terminal& t) : t_(t) {}
+  SplitProc(PaymentDialogs& p, Terminal& t) : p_(p), t_(t) {}
   void start() { toCashBox_ = false; }
 
   void opened(Dialog& d) override;
@@ -51,12 +54,16 @@ class SplitProc final : public DialogProc {
   void closed(Dialog& d) override;
 
  private:
+  PaymentDialogs& p_;
   Terminal& t_;
   bool toCashBox_ = false;
 };
 
 struct PaymentDialogs {
-  explicit PaymentDialogs(Terminal& t) : cashBox(t), split(t) {}
+  explicit PaymentDialogs(Sale& s) : sale(s), cashBox(*this, s.t), split(*this, s.t) {}
+  PaymentDialogs(const PaymentDialogs&) = delete;
+  PaymentDialogs& operator=(const PaymentDialogs&) = delete;
+  Sale& sale;
   CashBoxProc cashBox;
   SplitProc split;
   std::unique_ptr<Modeless> cashBoxHandle, splitHandle;
@@ -64,15 +71,13 @@ struct PaymentDialogs {
   SaleWindow window;
 };
 
-PaymentDialogs& PaymentDialogsOf(Terminal& t);
-
 // Opens the cash box for `due` (the Basket's flag is set to 2).
-void OpenCashBox(Terminal& t, double due, bool forSplit);
+void OpenCashBox(PaymentDialogs& p, double due, bool forSplit);
 
 // Centred horizontally over the main window, bottom edge 10 pixels above its bottom edge.
 void PlaceOverMainWindowBottom(const Ui& ui, Dialog& d);
 
 // The end of a dialog that did not pay: flag cleared, amounts forgotten, entry box focused.
-void CancelPayment(Terminal& t);
+void CancelPayment(PaymentDialogs& p);
 
 }  // namespace orvo

@@ -13,9 +13,10 @@ namespace orvo {
 namespace {
 
 // The checks before any payment; false when it must not start.
-bool MayPay(Terminal& t, const SaleWindow& w) {
+bool MayPay(PaymentDialogs& p, const SaleWindow& w) {
+  Terminal& t = p.sale.t;
   if (t.paymentDialogFlag != 0) return false;
-  PaymentDialogsOf(t).window = w;
+  p.window = w;
   if (t.basket.lineCount() == 0) {
     t.sys.ui->messageBox(Owner::kMainWindow, kPleaseSelectItems, kProblem);
     if (w.focusEntry) w.focusEntry();
@@ -25,30 +26,19 @@ bool MayPay(Terminal& t, const SaleWindow& w) {
   return true;
 }
 
-void Track(Terminal& t, Modeless* handle, DialogProc* proc) {
-  if (handle != nullptr && handle->open()) {
-    t.modeless = handle;
-    t.modelessProc = proc;
-  }
-}
-
 // The whole amount by CH or EFT.
-void PayWhole(Terminal& t, const SaleWindow& w, float TransactionRecord::*member,
+void PayWhole(PaymentDialogs& p, const SaleWindow& w, float TransactionRecord::*member,
               const char* type) {
-  if (!MayPay(t, w)) return;
+  if (!MayPay(p, w)) return;
+  Terminal& t = p.sale.t;
   const double total = t.basket.grandTotal;
   t.change = 0;
   t.tendered = total;
   t.basket.*member = t.basket.grandTotal;
-  FinishSale(t, type);
+  FinishSale(p, type);
 }
 
 }  // namespace
-
-PaymentDialogs& PaymentDialogsOf(Terminal& t) {
-  if (!t.paymentDialogs) t.paymentDialogs = std::make_shared<PaymentDialogs>(t);
-  return *t.paymentDialogs;
-}
 
 void ClearPaymentAmounts(Terminal& t) {
   t.basket.paidCash = 0;
@@ -66,46 +56,44 @@ void PlaceOverMainWindowBottom(const Ui& ui, Dialog& d) {
   d.move(m.x + (m.w - d.width()) / 2, m.y + m.h - 10 - d.height());
 }
 
-void CancelPayment(Terminal& t) {
-  t.paymentDialogFlag = 0;
-  t.modeless = nullptr;
-  t.modelessProc = nullptr;
+void CancelPayment(PaymentDialogs& p) {
+  Terminal& t = p.sale.t;
+  t.closePaymentDialog();
   ClearPaymentAmounts(t);
-  const SaleWindow& w = PaymentDialogsOf(t).window;
+  const SaleWindow& w = p.window;
   if (w.focusEntry) w.focusEntry();
 }
 
-void OpenCashBox(Terminal& t, double due, bool forSplit) {
-  PaymentDialogs& p = PaymentDialogsOf(t);
+void OpenCashBox(PaymentDialogs& p, double due, bool forSplit) {
+  Terminal& t = p.sale.t;
   p.cashBox.start(due, forSplit);
   const bool large = !forSplit;
   if (large) p.largeFont = true;
-  t.paymentDialogFlag = 2;
   p.cashBoxHandle = t.sys.ui->openModeless(CashBoxTemplate(large), p.cashBox);
-  Track(t, p.cashBoxHandle.get(), &p.cashBox);
+  t.openPaymentDialog(p.cashBoxHandle.get(), p.cashBox);
 }
 
-void PayCash(Terminal& t, const SaleWindow& w) {
-  if (!MayPay(t, w)) return;
+void PayCash(PaymentDialogs& p, const SaleWindow& w) {
+  if (!MayPay(p, w)) return;
+  Terminal& t = p.sale.t;
   PoleShowTotal(t, t.basket.grandTotal);
-  OpenCashBox(t, t.basket.grandTotal, false);
+  OpenCashBox(p, t.basket.grandTotal, false);
 }
 
-void PaySplit(Terminal& t, const SaleWindow& w) {
-  if (!MayPay(t, w)) return;
-  PaymentDialogs& p = PaymentDialogsOf(t);
+void PaySplit(PaymentDialogs& p, const SaleWindow& w) {
+  if (!MayPay(p, w)) return;
+  Terminal& t = p.sale.t;
   p.split.start();
-  t.paymentDialogFlag = 2;
   p.splitHandle = t.sys.ui->openModeless(SplitTemplate(), p.split);
-  Track(t, p.splitHandle.get(), &p.split);
+  t.openPaymentDialog(p.splitHandle.get(), p.split);
 }
 
-void PayCheque(Terminal& t, const SaleWindow& w) {
-  PayWhole(t, w, &TransactionRecord::paidCheque, "CH");
+void PayCheque(PaymentDialogs& p, const SaleWindow& w) {
+  PayWhole(p, w, &TransactionRecord::paidCheque, "CH");
 }
 
-void PayEft(Terminal& t, const SaleWindow& w) {
-  PayWhole(t, w, &TransactionRecord::paidEft, "EFT");
+void PayEft(PaymentDialogs& p, const SaleWindow& w) {
+  PayWhole(p, w, &TransactionRecord::paidEft, "EFT");
 }
 
 }  // namespace orvo

@@ -8,6 +8,7 @@
 namespace orvo {
 
 struct Terminal;
+struct PaymentDialogs;  // payment/payment_dialogs.h
 
 inline constexpr const char* kPleaseSelectItems = "Please select items";
 inline constexpr const char* kLessThanTotal = "Less than total";
@@ -18,10 +19,10 @@ struct SaleWindow {
   std::function<void()> focusEntry;  // the entry box
 };
 
-void PayCash(Terminal& t, const SaleWindow& w);
-void PaySplit(Terminal& t, const SaleWindow& w);
-void PayCheque(Terminal& t, const SaleWindow& w);
-void PayEft(Terminal& t, const SaleWindow& w);
+void PayCash(PaymentDialogs& p, const SaleWindow& w);
+void PaySplit(PaymentDialogs& p, const SaleWindow& w);
+void PayCheque(PaymentDialogs& p, const SaleWindow& w);
+void PayEft(PaymentDialogs& p, const SaleWindow& w);
 
 // Forgets every payment amount: the Basket's cash, EFT and CH amounts, the amount tendered,
 // the change and the split's two parts. Run when a payment begins and when one is cancelled,

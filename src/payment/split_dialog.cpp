@@ -60,16 +60,12 @@ void SplitProc::command(Dialog& d, int id) {
   t_.splitOther = total - cash;
   toCashBox_ = true;
   d.end(1);
-  OpenCashBox(t_, cash, true);
+  OpenCashBox(p_, cash, true);
 }
 
 void SplitProc::closed(Dialog&) {
-  if (toCashBox_) {
-    t_.modeless = nullptr;
-    t_.modelessProc = nullptr;
-    return;
-  }
-  CancelPayment(t_);
+  if (toCashBox_) return;  // the cash box takes the flag and the handle over
+  CancelPayment(p_);
 }
 
 }  // namespace orvo

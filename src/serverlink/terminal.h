@@ -1,11 +1,12 @@
-// All run-time state of the till in one object. Subsystems are free functions and small
-// classes that take a Terminal&; the world (dialogs, clock, files, printers, ports, the
-// server) comes in through Services so tests can fix every part of it.
+// All run-time state of the till in one object: the records, flags, counters and working
+// copies, and nothing of the layers above. Subsystems are free functions and small classes
+// that take a Terminal& (or a context built on it, such as the basket's Sale); the world
+// (dialogs, clock, files, printers, ports, the server) comes in through Services so tests can
+// fix every part of it.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "platform/system/services.h"
 #include "serverlink/button_page.h"
@@ -19,9 +20,6 @@ namespace orvo {
 
 class Modeless;
 class DialogProc;
-struct PaymentDialogs;
-class BasketView;
-class BasketDisplay;
 
 struct Terminal {
   explicit Terminal(Services& s) : sys(s) {}
@@ -44,21 +42,25 @@ struct Terminal {
   std::array<std::array<char, 40>, 2 * ButtonPage::kButtons> pageTexts{};
   TillCounters counters;
 
-  bool online = false;           // the Parameters record came from the server at start
-  bool dataOpened = false;       // open data succeeded: the exit writes orvc.cfg and the log
-  int paymentDialogFlag = 0;     // 2 while a payment or adjustment dialog is open
-  Modeless* modeless = nullptr;  // that dialog while it is open (its field 1101 takes the keypad)
-  DialogProc* modelessProc = nullptr;  // its procedure: told when the keypad changes 1101
-  // The payment dialogs and their state (payment/payment_dialogs.h), made on first use.
-  std::shared_ptr<PaymentDialogs> paymentDialogs;
+  bool online = false;      // the Parameters record came from the server at start
+  bool dataOpened = false;  // open data succeeded: the exit writes orvc.cfg and the log
+  // A payment or adjustment dialog is open: the flag is 2, and `modeless` is that dialog while
+  // it shows (its field 1101 takes the keypad; `modelessProc` is told when the keypad changes
+  // it). Set and cleared only through openPaymentDialog and closePaymentDialog.
+  int paymentDialogFlag = 0;
+  Modeless* modeless = nullptr;
+  DialogProc* modelessProc = nullptr;
+  // `dialog` may have failed to open: the flag is still set, the keypad types nowhere.
+  void openPaymentDialog(Modeless* dialog, DialogProc& proc);
+  void closePaymentDialog() {
+    paymentDialogFlag = 0;
+    modeless = nullptr;
+    modelessProc = nullptr;
+  }
   double tendered = 0;
   double change = 0;
   double splitCash = 0, splitOther = 0;
   bool repeating = false;  // suppresses sounds while a line is repeated
-
-  // Where the Basket shows itself (basket/basket_events.h); null when nobody looks.
-  BasketView* basketView = nullptr;        // the main window's list box and totals panel
-  BasketDisplay* basketDisplay = nullptr;  // the pole display
 
   // Start time of this run (shown in the caption, compared by the day change).
   int startHour = 0, startMinute = 0, startDay = 0, startMonth = 0, startYear = 0;

@@ -13,9 +13,9 @@ SaleWindow WindowOf(Shell& s) {
 
 }  // namespace
 
-void PayCash(Shell& s, int) { PayCash(s.t, WindowOf(s)); }
-void PaySplit(Shell& s, int) { PaySplit(s.t, WindowOf(s)); }
-void PayCheque(Shell& s, int) { PayCheque(s.t, WindowOf(s)); }
-void PayEft(Shell& s, int) { PayEft(s.t, WindowOf(s)); }
+void PayCash(Shell& s, int) { PayCash(s.payments, WindowOf(s)); }
+void PaySplit(Shell& s, int) { PaySplit(s.payments, WindowOf(s)); }
+void PayCheque(Shell& s, int) { PayCheque(s.payments, WindowOf(s)); }
+void PayEft(Shell& s, int) { PayEft(s.payments, WindowOf(s)); }
 
 }  // namespace orvo::act

@@ -9,22 +9,22 @@
 
 namespace orvo {
 
-void EmptySale(Shell& s) { EmptyBasket(s.t); }
+void EmptySale(Shell& s) { EmptyBasket(s.sale); }
 
-void AddItemByNumber(Shell& s, std::int64_t number) { AddItem(s.t, number); }
+void AddItemByNumber(Shell& s, std::int64_t number) { AddItem(s.sale, number); }
 
 void AddItemFromText(Shell& s, const std::string& entryText) {
-  AddItem(s.t, 0, Cp1252ToUtf8(entryText));
+  AddItem(s.sale, 0, Cp1252ToUtf8(entryText));
 }
 
 namespace act {
 
-void TradeToggle(Shell& s, int) { ToggleTradePrices(s.t); }
+void TradeToggle(Shell& s, int) { ToggleTradePrices(s.sale); }
 
-void VoidLine(Shell& s, int) { RemoveSelectedLine(s.t); }
+void VoidLine(Shell& s, int) { RemoveSelectedLine(s.sale); }
 
 void RepeatLast(Shell& s, int) {
-  RepeatLast(s.t, Cp1252ToUtf8(ReadEntryText(s)));
+  RepeatLast(s.sale, Cp1252ToUtf8(ReadEntryText(s)));
   s.view.setEntryText("");
 }
 

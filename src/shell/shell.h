@@ -1,6 +1,6 @@
-// The shell's working context: the Terminal, the main window it drives, and the call points
-// of the subsystems the program wires in (each may be left empty: the command then does
-// nothing visible).
+// The shell's working context: the Terminal, the sale and payment dialogs built on it, the
+// main window it drives, and the call points of the subsystems the program wires in (each
+// may be left empty: the command then does nothing visible).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@
 namespace orvo {
 
 struct Terminal;
+struct Sale;
+struct PaymentDialogs;
 class MainWindowView;
 
 struct ShellHooks {
@@ -20,8 +22,11 @@ struct ShellHooks {
 };
 
 struct Shell {
-  Shell(Terminal& terminal, MainWindowView& window) : t(terminal), view(window) {}
+  Shell(Terminal& terminal, Sale& sale, PaymentDialogs& payments, MainWindowView& window)
+      : t(terminal), sale(sale), payments(payments), view(window) {}
   Terminal& t;
+  Sale& sale;
+  PaymentDialogs& payments;
   MainWindowView& view;
   ShellHooks hooks;
 };

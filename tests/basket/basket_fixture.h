@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "basket/basket_events.h"
+#include "basket/sale.h"
+#include "doubles/basket_views.h"
 #include "doubles/scripted_ui.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/record_text.h"
@@ -70,37 +71,11 @@ class FakeItemServer : public ServerApi {
   static Status Unused() { return Status::Rpc(0x6BA, "not used by the basket"); }
 };
 
-class RecordingBasketView : public BasketView {
- public:
-  std::vector<std::string> lines;
-  int selected = -1;
-  int repaints = 0;
-  void addLine(std::string_view text) override { lines.emplace_back(text); }
-  void deleteLine(int index) override { lines.erase(lines.begin() + index); }
-  void selectLine(int index) override { selected = index; }
-  void clearLines() override {
-    lines.clear();
-    selected = -1;
-  }
-  int selectedLine() const override { return selected; }
-  void repaintTotals() override { ++repaints; }
-};
-
-class RecordingDisplay : public BasketDisplay {
- public:
-  int passive = 0;
-  std::vector<std::pair<std::string, double>> itemLines;
-  void showPassiveText() override { ++passive; }
-  void showItemLine(std::string_view d, double total) override { itemLines.emplace_back(d, total); }
-};
-
 class BasketTest : public ::testing::Test {
  protected:
   BasketTest() : ui([](const std::string& f) { ADD_FAILURE() << f; }), t(services) {
     services.ui = &ui;
     services.server = &server;
-    t.basketView = &view;
-    t.basketDisplay = &display;
   }
 
   // Tax 1 at rate1, tax 2 at rate2 (hundredths of a percent), charged when the rate is not 0.
@@ -126,6 +101,7 @@ class BasketTest : public ::testing::Test {
   Terminal t;
   RecordingBasketView view;
   RecordingDisplay display;
+  Sale sale{t, view, display};
 };
 
 }  // namespace orvo::test

@@ -1,4 +1,5 @@
-// Add item, remove selected line, repeat last and the entry paths, against a fake server.
+// Add item, remove selected line and repeat last, against a fake server. (The entry box's
+// Enter rule is the shell's: tests/shell/entry_test.cpp.)
 #include <gtest/gtest.h>
 
 #include "basket/basket.h"
@@ -21,12 +22,12 @@ class CommandsTest : public BasketTest {
   // Fills the basket with n lines of item 17 without going through the server.
   void fill(int n) {
     t.item = server.byNumber[17];
-    for (int i = 0; i < n; ++i) ASSERT_TRUE(PriceAndAddLine(t).ok());
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(PriceAndAddLine(sale).ok());
   }
 };
 
-TEST_F(CommandsTest, EnterAddsTheTypedNumber) {
-  EXPECT_EQ(EntryEnter(t, "17\r\n"), EntryOutcome::kHandled);
+TEST_F(CommandsTest, TypedNumberIsLookedUpAndAdded) {
+  AddItem(sale, 0, "17");
   ASSERT_EQ(+t.basket.count, 1);
   EXPECT_EQ(+t.basket.itemNumbers[0], 17);
   ASSERT_EQ(server.requests.size(), 1u);
@@ -45,14 +46,14 @@ TEST_F(CommandsTest, BadEntriesSayInvalidEntry) {
     std::size_t lookups;
   };
   const Case cases[] = {
-      {"-5\r\n", 0},   // refused before any call
-      {"abc\r\n", 1},  // looked up as item 0, which the server does not have
-      {"999\r\n", 1},
+      {"-5", 0},   // refused before any call
+      {"abc", 1},  // looked up as item 0, which the server does not have
+      {"999", 1},
   };
   for (const Case& c : cases) {
     server.requests.clear();
     const std::size_t shown = ui.messages().size();
-    EntryEnter(t, c.text);
+    AddItem(sale, 0, c.text);
     EXPECT_EQ(server.requests.size(), c.lookups) << c.text;
     ASSERT_EQ(ui.messages().size(), shown + 1) << c.text;
     EXPECT_EQ(ui.messages().back().text, "Invalid entry");
@@ -62,48 +63,40 @@ TEST_F(CommandsTest, BadEntriesSayInvalidEntry) {
 }
 
 TEST_F(CommandsTest, AbcIsLookedUpAsItemZero) {
-  EntryEnter(t, "abc\r\n");
+  AddItem(sale, 0, "abc");
   ASSERT_EQ(server.requests.size(), 1u);
   EXPECT_EQ(+server.requests[0].key, -1);
   EXPECT_STREQ(server.requests[0].text, "0");
 }
 
-TEST_F(CommandsTest, CodeEntryModeLooksUpTheUpperCasedCode) {
+TEST_F(CommandsTest, CodeEntryModeLooksUpTheCodeInTheRecordsCodePage) {
   t.live.setOptionLong(kOptCodeEntry, 2);
   server.byCode["ABC"] = MakeItem(40, "Coded", 1.00f);
-  EXPECT_EQ(EntryEnter(t, "abc\r\n"), EntryOutcome::kHandled);
+  AddItem(sale, 0, "ABC\r\n");  // the line break of Enter does not count
   ASSERT_EQ(server.requests.size(), 1u);
   EXPECT_EQ(+server.requests[0].key, 0);
   EXPECT_STREQ(server.requests[0].text, "ABC");
   EXPECT_EQ(+t.basket.count, 1);
 
-  // Accented letters are upper-cased too, and sent in the record's code page.
-  EntryEnter(t, "caf\xc3\xa9\r\n");
+  // The code travels in the record's code page (the entry box upper-cased it already).
+  AddItem(sale, 0, "CAF\xc3\x89");
   EXPECT_STREQ(server.requests.back().text, "CAF\xc9");
-
-  // The add button sends the text as typed.
-  AddButton(t, "abc");
-  EXPECT_STREQ(server.requests.back().text, "abc");
 
   // A code the request cannot hold whole is refused without a call.
   const std::size_t calls = server.requests.size();
-  EntryEnter(t, std::string(30, 'X') + "\r\n");
+  AddItem(sale, 0, std::string(30, 'X'));
   EXPECT_EQ(server.requests.size(), calls);
   EXPECT_EQ(ui.messages().back().text, "Invalid entry");
-  EntryEnter(t, std::string(29, 'X') + "\r\n");
+  AddItem(sale, 0, std::string(29, 'X'));
   EXPECT_EQ(server.requests.size(), calls + 1);
 }
 
-TEST_F(CommandsTest, EmptyEntryOpensTheItemSearch) {
-  EXPECT_EQ(EntryEnter(t, "\r\n"), EntryOutcome::kItemSearch);
-  EXPECT_EQ(AddButton(t, ""), EntryOutcome::kItemSearch);
-  EXPECT_EQ(EntryEnter(t, "12"), EntryOutcome::kNothing);  // no Enter yet
-  EXPECT_TRUE(server.requests.empty());
+TEST_F(CommandsTest, FoundItemIsAdded) {
   t.item = server.byNumber[18];
-  AddFoundItem(t);
+  AddFoundItem(sale);
   EXPECT_EQ(+t.basket.count, 1);
   t.item.number = 0;  // a cancelled search adds nothing
-  AddFoundItem(t);
+  AddFoundItem(sale);
   EXPECT_EQ(+t.basket.count, 1);
 }
 
@@ -111,7 +104,7 @@ TEST_F(CommandsTest, NetworkErrorShowsTheCode) {
   server.failure = Status::Rpc(0x6BE, "call failed");
   fill(1);
   const TransactionRecord before = t.basket;
-  AddItem(t, 17);
+  AddItem(sale, 17);
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Network error: (0x6be)\n");
   EXPECT_EQ(ui.messages()[0].caption, "Problem");
@@ -121,38 +114,38 @@ TEST_F(CommandsTest, NetworkErrorShowsTheCode) {
 }
 
 TEST_F(CommandsTest, StockCheckCountsTheLinesAlreadyIn) {
-  AddItem(t, 18);  // 2 in stock
-  AddItem(t, 18);
+  AddItem(sale, 18);  // 2 in stock
+  AddItem(sale, 18);
   EXPECT_EQ(+t.basket.count, 2);
   EXPECT_TRUE(ui.messages().empty());
   const TransactionRecord before = t.basket;
-  AddItem(t, 18);
+  AddItem(sale, 18);
   EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Item out of stock"}));
   EXPECT_TRUE(sameBasket(before));
 
-  AddItem(t, 19);  // none in stock
+  AddItem(sale, 19);  // none in stock
   EXPECT_EQ(ui.messages().back().text, "Item out of stock");
   t.live.setOption(kOptSellOutOfStock, 1);
-  AddItem(t, 19);
+  AddItem(sale, 19);
   EXPECT_EQ(+t.basket.count, 3);
   EXPECT_EQ(view.lines.back(), "Rare (0)  9.99");
 }
 
 TEST_F(CommandsTest, RepeatAddsTheLastItemQuietly) {
   t.live.setOptionLong(kOptPoleInUse, 2);
-  AddItem(t, 17);
+  AddItem(sale, 17);
   const std::size_t sounds = ui.sounds().size();
   const std::size_t itemLines = display.itemLines.size();
-  RepeatLast(t, "3");
+  RepeatLast(sale, "3");
   ASSERT_EQ(+t.basket.count, 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(+t.basket.itemNumbers[i], 17);
   EXPECT_EQ(server.requests.size(), 4u);
   EXPECT_EQ(ui.sounds().size(), sounds);
   EXPECT_EQ(display.itemLines.size(), itemLines);
   EXPECT_FALSE(t.repeating);
-  RepeatLast(t, "");  // no number: once
+  RepeatLast(sale, "");  // no number: once
   EXPECT_EQ(+t.basket.count, 5);
-  RepeatLast(t, "-2");  // negative: nothing
+  RepeatLast(sale, "-2");  // negative: nothing
   EXPECT_EQ(+t.basket.count, 5);
 }
 
@@ -161,36 +154,36 @@ TEST_F(CommandsTest, RepeatChecksTheLineLimitFirst) {
   fill(398);
   server.requests.clear();
   const TransactionRecord before = t.basket;
-  RepeatLast(t, "3");
+  RepeatLast(sale, "3");
   EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Transaction limit 400 items"}));
   EXPECT_TRUE(server.requests.empty());
   EXPECT_TRUE(sameBasket(before));
-  RepeatLast(t, "2");
+  RepeatLast(sale, "2");
   EXPECT_EQ(+t.basket.count, 400);
 
   // A full basket refuses an add without a lookup.
   server.requests.clear();
-  AddItem(t, 17);
+  AddItem(sale, 17);
   EXPECT_TRUE(server.requests.empty());
   EXPECT_EQ(ui.messages().back().text, "Transaction limit 400 items");
   EXPECT_EQ(+t.basket.count, 400);
 }
 
 TEST_F(CommandsTest, EmptyBasketCommandsSayNoItems) {
-  RemoveSelectedLine(t);
-  RepeatLast(t, "2");
+  RemoveSelectedLine(sale);
+  RepeatLast(sale, "2");
   EXPECT_EQ(messageTexts(), (std::vector<std::string>{"No items", "No items"}));
-  EmptyBasket(t);
+  EmptyBasket(sale);
   EXPECT_TRUE(ui.sounds().empty());
 }
 
 TEST_F(CommandsTest, RemoveTakesTheSelectedLine) {
-  AddItem(t, 17);
-  AddItem(t, 18);
+  AddItem(sale, 17);
+  AddItem(sale, 18);
   server.add(MakeItem(20, "Cake", 3.10f));
-  AddItem(t, 20);
+  AddItem(sale, 20);
   view.selected = 1;
-  RemoveSelectedLine(t);
+  RemoveSelectedLine(sale);
   ASSERT_EQ(+t.basket.count, 2);
   EXPECT_EQ(+t.basket.itemNumbers[0], 17);
   EXPECT_EQ(+t.basket.itemNumbers[1], 20);
@@ -205,10 +198,9 @@ TEST_F(CommandsTest, NothingChangesWhileAPaymentDialogIsOpen) {
   fill(1);
   t.paymentDialogFlag = 2;
   const TransactionRecord before = t.basket;
-  AddItem(t, 17);
-  RemoveSelectedLine(t);
-  RepeatLast(t, "2");
-  EXPECT_EQ(EntryEnter(t, "17\r\n"), EntryOutcome::kNothing);
+  AddItem(sale, 17);
+  RemoveSelectedLine(sale);
+  RepeatLast(sale, "2");
   EXPECT_TRUE(sameBasket(before));
   EXPECT_TRUE(server.requests.empty());
   EXPECT_TRUE(ui.messages().empty());
@@ -216,18 +208,18 @@ TEST_F(CommandsTest, NothingChangesWhileAPaymentDialogIsOpen) {
 
 TEST_F(CommandsTest, SoundsOffAndThePoleDisplay) {
   t.live.setOptionLong(kOptPoleInUse, 2);
-  AddItem(t, 17);
+  AddItem(sale, 17);
   ASSERT_EQ(display.itemLines.size(), 1u);
   EXPECT_EQ(display.itemLines[0].first, "Coffee");
   EXPECT_DOUBLE_EQ(display.itemLines[0].second, 2.5);
   EXPECT_EQ(display.passive, 1);  // from the refresh
-  RemoveSelectedLine(t);          // the only line: passive text once more
+  RemoveSelectedLine(sale);       // the only line: passive text once more
   EXPECT_EQ(display.passive, 3);
 
   t.live.setOptionLong(kOptSoundsOff, 1);
   const std::size_t sounds = ui.sounds().size();
-  AddItem(t, 17);
-  EmptyBasket(t);
+  AddItem(sale, 17);
+  EmptyBasket(sale);
   EXPECT_EQ(ui.sounds().size(), sounds);
 }
 

@@ -16,7 +16,7 @@ class PricingTest : public BasketTest {
  protected:
   Status add(const ItemRecord& item) {
     t.item = item;
-    return PriceAndAddLine(t);
+    return PriceAndAddLine(sale);
   }
 };
 
@@ -136,7 +136,7 @@ TEST_F(PricingTest, TradePricesAndTheToggle) {
   ItemRecord item = MakeItem(3, "Paint", 12.00f);
   item.tradePrice = 9.00f;
   ASSERT_TRUE(add(item).ok());
-  ToggleTradePrices(t);
+  ToggleTradePrices(sale);
   EXPECT_EQ(t.live.option(kOptTradePrices), 2);
   ASSERT_TRUE(add(item).ok());
   EXPECT_EQ(+t.basket.lineTotal[0], 12.00f);  // kept its retail price
@@ -147,20 +147,20 @@ TEST_F(PricingTest, TradePricesAndTheToggle) {
   EXPECT_EQ(add(item).message(), "No trade price");
   EXPECT_TRUE(sameBasket(before));
 
-  ToggleTradePrices(t);
+  ToggleTradePrices(sale);
   EXPECT_EQ(t.live.option(kOptTradePrices), 0);
 }
 
 TEST_F(PricingTest, TradeToggleGuardedForOtherOperators) {
   t.live.setOption(kOptTradeSwitchGuard, 2);
   t.live.operatorNumber = 5;
-  ToggleTradePrices(t);
+  ToggleTradePrices(sale);
   EXPECT_EQ(t.live.option(kOptTradePrices), 0);
   t.live.operatorNumber = 2;
-  ToggleTradePrices(t);
+  ToggleTradePrices(sale);
   EXPECT_EQ(t.live.option(kOptTradePrices), 2);
   t.paymentDialogFlag = 2;
-  ToggleTradePrices(t);
+  ToggleTradePrices(sale);
   EXPECT_EQ(t.live.option(kOptTradePrices), 2);
 }
 

@@ -49,7 +49,7 @@ class RemovalTest : public BasketTest {
  protected:
   void add(const ItemRecord& item) {
     t.item = item;
-    ASSERT_TRUE(PriceAndAddLine(t).ok());
+    ASSERT_TRUE(PriceAndAddLine(sale).ok());
   }
 };
 
@@ -58,7 +58,7 @@ TEST_F(RemovalTest, MiddleOfThreeKeepsTheOthersInOrder) {
   add(MakeItem(1, "One", 1.99f, kTax1And2));
   add(MakeItem(2, "Two", 10.00f, kNonTaxable));
   add(MakeItem(3, "Three", 0.01f, kTax1And2));
-  RemoveLine(t, 1);
+  RemoveLine(sale, 1);
   const TransactionRecord& b = t.basket;
   ASSERT_EQ(+b.count, 2);
   EXPECT_EQ(+b.itemNumbers[0], 1);
@@ -79,7 +79,7 @@ TEST_F(RemovalTest, MiddleOfThreeKeepsTheOthersInOrder) {
 TEST_F(RemovalTest, LastLineAndTheEmptyRecord) {
   add(MakeItem(1, "One", 1.00f));
   add(MakeItem(2, "Two", 2.00f));
-  RemoveLine(t, 1);
+  RemoveLine(sale, 1);
   EXPECT_EQ(+t.basket.count, 1);
   EXPECT_TRUE(SlotIsZero(t.basket, 1));
   EXPECT_EQ(view.selected, 0);
@@ -87,7 +87,7 @@ TEST_F(RemovalTest, LastLineAndTheEmptyRecord) {
 
   t.basket.customerNumber = 77;  // a customer and a note go with the last line
   WriteText(t.basket.note, "deliver");
-  RemoveLine(t, 0);
+  RemoveLine(sale, 0);
   const TransactionRecord zero{};
   EXPECT_EQ(std::memcmp(&zero, &t.basket, sizeof zero), 0);
   EXPECT_TRUE(view.lines.empty());
@@ -98,7 +98,7 @@ TEST_F(RemovalTest, EmptyBasketClearsEverything) {
   add(MakeItem(1, "One", 1.00f));
   t.basket.customerNumber = 5;
   const int passive = display.passive;
-  EmptyBasket(t);
+  EmptyBasket(sale);
   const TransactionRecord zero{};
   EXPECT_EQ(std::memcmp(&zero, &t.basket, sizeof zero), 0);
   EXPECT_TRUE(view.lines.empty());
@@ -116,14 +116,14 @@ TEST_F(RemovalTest, RandomAddsAndRemovesKeepTotalsEqualToTheLines) {
   for (int step = 0; step < 3000; ++step) {
     const int count = t.basket.lineCount();
     if (count > 0 && (pick(rng) < 4 || count == TransactionRecord::kMaxLines)) {
-      RemoveLine(t, std::uniform_int_distribution<int>(0, count - 1)(rng));
+      RemoveLine(sale, std::uniform_int_distribution<int>(0, count - 1)(rng));
     } else {
       ItemRecord item =
           MakeItem(1 + pick(rng), "Random", static_cast<float>(cents(rng)) / 100.0f, code(rng));
       item.costPrice = static_cast<float>(cents(rng)) / 100.0f;
       item.roundDown = pick(rng) < 3;
       t.item = item;
-      ASSERT_TRUE(PriceAndAddLine(t).ok());
+      ASSERT_TRUE(PriceAndAddLine(sale).ok());
     }
     ASSERT_EQ(static_cast<int>(view.lines.size()), t.basket.lineCount());
     const float cost = t.basket.totalCost;

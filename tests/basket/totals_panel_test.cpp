@@ -21,10 +21,10 @@ class TotalsPanelTest : public BasketTest {
     t.live.nextTransactionNumber = 1041;
     for (float price : {10.00f, 4.99f}) {
       t.item = MakeItem(1, "Thing", price, kTax1And2);
-      EXPECT_TRUE(PriceAndAddLine(t).ok());
+      EXPECT_TRUE(PriceAndAddLine(sale).ok());
     }
     t.item = MakeItem(2, "Free", 3.00f);
-    EXPECT_TRUE(PriceAndAddLine(t).ok());
+    EXPECT_TRUE(PriceAndAddLine(sale).ok());
     canvas.setResourceSize(kPanelEmptyBitmap, kPanelBitmapSize);
     canvas.setResourceSize(kPanelLinesBitmap, kPanelBitmapSize);
     canvas.setResourceSize(kCodeEntryBitmap, kCodeEntryBitmapSize);
@@ -96,7 +96,7 @@ TEST_F(TotalsPanelTest, RowsSitAtTheirDistancesInBothLayouts) {
 }
 
 TEST_F(TotalsPanelTest, EmptyBasketShowsOnlyThePanelAndTheNumber) {
-  EmptyBasket(t);
+  EmptyBasket(sale);
   PaintTotalsPanel(canvas, t, 1024, 712);
   ASSERT_EQ(canvas.texts().size(), 1u);
   EXPECT_EQ(canvas.texts()[0]->text, "Transaction: 1041");

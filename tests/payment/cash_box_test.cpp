@@ -29,7 +29,7 @@ class CashBoxTest : public PaymentTest {};
 TEST_F(CashBoxTest, OpensWithTotalDueFlagPositionAndLargeFont) {
   ui.setMainWindowRect({100, 40, 1024, 712});
   saleOf(12.34f);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   ScriptedDialog* d = cashBox();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(t->paymentDialogFlag, 2);
@@ -59,7 +59,7 @@ TEST_F(CashBoxTest, ChangeFieldFollowsTheTypedAmount) {
   for (const Case& c : cases) {
     t->basket = TransactionRecord{};
     saleOf(c.total);
-    PayCash(*t, window);
+    PayCash(*payments, window);
     ScriptedDialog* d = cashBox();
     ASSERT_NE(d, nullptr);
     d->type(cashbox::kTendered, c.typed);
@@ -95,7 +95,7 @@ TEST_F(CashBoxTest, WaysOfPaying) {
     server.sent.clear();
     const std::size_t shown = ui.messages().size();
     saleOf(c.total);
-    PayCash(*t, window);
+    PayCash(*payments, window);
     ScriptedDialog* d = cashBox();
     ASSERT_NE(d, nullptr);
     if (c.typed) d->type(cashbox::kTendered, c.typed);
@@ -125,17 +125,17 @@ TEST_F(CashBoxTest, WaysOfPaying) {
 }
 
 TEST_F(CashBoxTest, EmptyBasketOrOpenDialogStopsEveryPayment) {
-  using Pay = void (*)(Terminal&, const SaleWindow&);
-  for (Pay pay : {Pay{PayCash}, Pay{PaySplit}, Pay{PayCheque}, Pay{PayEft}}) pay(*t, window);
+  using Pay = void (*)(PaymentDialogs&, const SaleWindow&);
+  for (Pay pay : {Pay{PayCash}, Pay{PaySplit}, Pay{PayCheque}, Pay{PayEft}}) pay(*payments, window);
   EXPECT_EQ(texts(), std::vector<std::string>(4, kPleaseSelectItems));
   EXPECT_EQ(entryFocus, 4);
   EXPECT_TRUE(ui.dialogs().empty());
   EXPECT_TRUE(server.sent.empty());
 
   saleOf(3.00f);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   ASSERT_NE(cashBox(), nullptr);
-  for (Pay pay : {Pay{PayCash}, Pay{PaySplit}, Pay{PayCheque}, Pay{PayEft}}) pay(*t, window);
+  for (Pay pay : {Pay{PayCash}, Pay{PaySplit}, Pay{PayCheque}, Pay{PayEft}}) pay(*payments, window);
   EXPECT_EQ(ui.dialogs().size(), 1u);
   EXPECT_TRUE(server.sent.empty());
   EXPECT_EQ(ui.messages().size(), 4u);
@@ -143,7 +143,7 @@ TEST_F(CashBoxTest, EmptyBasketOrOpenDialogStopsEveryPayment) {
 
 TEST_F(CashBoxTest, CancelClearsFlagAndFocusesTheEntryBox) {
   saleOf(3.00f);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   cashBox()->type(cashbox::kTendered, "500");
   cashBox()->press(2);
   EXPECT_EQ(t->paymentDialogFlag, 0);
@@ -156,7 +156,7 @@ TEST_F(CashBoxTest, CancelClearsFlagAndFocusesTheEntryBox) {
 
 TEST_F(CashBoxTest, KeypadTypingReachesTheChangeField) {
   saleOf(12.34f);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   ASSERT_NE(t->modelessProc, nullptr);
   Dialog& d = t->modeless->dialog();
   // What the main window's keypad does: write the field and tell the procedure.

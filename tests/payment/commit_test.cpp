@@ -18,7 +18,7 @@ class CommitTest : public PaymentTest {
 
 TEST_F(CommitTest, StampsTheSaleBeforeSending) {
   twoLines();
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   ASSERT_EQ(server.sent.size(), 1u);
   const TransactionRecord& s = lastSent();
   EXPECT_EQ(+s.number, 1000);
@@ -42,7 +42,7 @@ TEST_F(CommitTest, AcceptedUnderTheServersNumberAndTheNextOneFollowsIt) {
   twoLines();
   t->basket.paidCash = t->basket.grandTotal;
   server.answer = 1021;
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_EQ(t->live.nextTransactionNumber, 1001);
   EXPECT_EQ(t->basket.lineCount(), 0);
   EXPECT_EQ(+t->basket.number, 0);
@@ -60,7 +60,7 @@ TEST_F(CommitTest, AcceptedUnderTheServersNumberAndTheNextOneFollowsIt) {
   // The server may hand out any number: the next sale follows it, not the old count.
   twoLines();
   server.answer = 5021 + 21;
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_EQ(+lastSent().number, 1001);
   EXPECT_EQ(t->live.nextTransactionNumber, 5022);
 }
@@ -87,7 +87,7 @@ TEST_F(CommitTest, RefusalsDiscardTheSaleWithTheirTexts) {
     twoLines();
     t->basket.paidCash = t->basket.grandTotal;
     server.answer = c.r;
-    FinishSale(*t, "Cash");
+    FinishSale(*payments, "Cash");
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_EQ(ui.messages().back().text, c.text) << c.r;
     EXPECT_EQ(ui.messages().back().caption, "Server refused update request.");
@@ -102,7 +102,7 @@ TEST_F(CommitTest, RefusalsDiscardTheSaleWithTheirTexts) {
 
 TEST_F(CommitTest, NetworkFailureKeepsTheBasketForAnotherTry) {
   twoLines();
-  PayCash(*t, window);
+  PayCash(*payments, window);
   server.failure = Status::Rpc(0x6BA, "server unavailable");
   cashBox()->press(cashbox::kExact);
   ASSERT_EQ(ui.messages().size(), 1u);
@@ -115,7 +115,7 @@ TEST_F(CommitTest, NetworkFailureKeepsTheBasketForAnotherTry) {
   EXPECT_EQ(t->counters[TillCounters::kCashSales], 0);
 
   server.failure = Status::Ok();
-  PayCash(*t, window);
+  PayCash(*payments, window);
   cashBox()->type(cashbox::kTendered, "500");
   cashBox()->press(1);
   ASSERT_EQ(server.sent.size(), 2u);
@@ -132,7 +132,7 @@ TEST_F(CommitTest, CountersTakeEachPaymentAmount) {
   t->basket.paidEft = 1.25f;
   t->basket.paidOther = 0.6f;
   t->counters[TillCounters::kCashSales] = 100;
-  FinishSale(*t, "Split");
+  FinishSale(*payments, "Split");
   EXPECT_NEAR(t->counters[TillCounters::kCashSales], 101.0, 1e-6);
   EXPECT_NEAR(t->counters[TillCounters::kChequeSales], 0.5, 1e-6);
   EXPECT_NEAR(t->counters[TillCounters::kEftSales], 1.85, 1e-6);
@@ -142,7 +142,7 @@ TEST_F(CommitTest, SaleWithACustomerIsLoggedWithItsCustomerLine) {
   addLine(101, "Apple", 1.10f);
   t->basket.customerNumber = 42;
   WriteText(t->basket.customerName, "SMITH JOHN");
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_EQ(log(),
             "\r\n14:05 18/12/2026  Transaction 1000"
             "\r\nCustomer 42 SMITH JOHN"
@@ -155,14 +155,14 @@ TEST_F(CommitTest, SaleWithACustomerIsLoggedWithItsCustomerLine) {
 TEST_F(CommitTest, SaleOnAccountLeavesTheLogToTheAccount) {
   addLine(101, "Apple", 1.10f);
   t->basket.customerNumber = 42;
-  EXPECT_EQ(CommitSale(*t, true), 1021);
+  EXPECT_EQ(CommitSale(*sale, true), 1021);
   EXPECT_EQ(log(), "");
 }
 
 TEST_F(CommitTest, UnwritableLogStillCommits) {
   std::filesystem::create_directory(folder / "bun4.dat");
   addLine(101, "Apple", 1.10f);
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Data file: bun4.dat, not present.");
   EXPECT_EQ(t->live.nextTransactionNumber, 1001);
@@ -170,7 +170,7 @@ TEST_F(CommitTest, UnwritableLogStillCommits) {
 }
 
 TEST_F(CommitTest, EmptyBasketSendsNothing) {
-  EXPECT_EQ(CommitSale(*t), 0);
+  EXPECT_EQ(CommitSale(*sale), 0);
   EXPECT_TRUE(server.sent.empty());
   EXPECT_TRUE(ui.messages().empty());
 }
@@ -179,7 +179,7 @@ TEST_F(CommitTest, NoSummaryAndNoAutomaticDocumentPrintsNothing) {
   t->live.setOption(kOptSkipSummary, 1);
   t->live.setOptionLong(kOptAutoReceipt, 0);
   twoLines();
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_TRUE(printers.documents.empty());
   EXPECT_TRUE(ui.dialogs().empty());
   EXPECT_EQ(t->basket.lineCount(), 0);
@@ -191,7 +191,7 @@ TEST_F(CommitTest, AutomaticDocumentWithoutSummaryAndTheKitchenCopy) {
   t->live.setOptionLong(kOptTwoCopies, 1);
   t->live.setOptionLong(kOptKitchenCopy, 1);
   twoLines();
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   // Two receipts in one job, then the kitchen copy.
   ASSERT_EQ(printers.documents.size(), 3u);
   EXPECT_NE(printers.documents[0].pages.at(0).findText("Receipt: 1000"), nullptr);
@@ -205,7 +205,7 @@ TEST_F(CommitTest, CancelledAutomaticDocumentSkipsTheKitchenCopy) {
   t->live.setOption(kOptShowPrintDialog, 1);
   printers.dialogAnswers.push_back({true});
   twoLines();
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_TRUE(printers.documents.empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(CommitTest, SummaryDialogShowsTheAmountsAndPrintsOnRequest) {
   t->live.setOption(kOptSkipSummary, 0);
   ui.setMainWindowRect({0, 0, 1024, 712});
   twoLines();
-  PayCash(*t, window);
+  PayCash(*payments, window);
   ui.onModal("Tenbox", [&](ScriptedDialog& d) {
     EXPECT_EQ(d.title(), "Transaction committed, summary");
     EXPECT_EQ(d.text(tenbox::kTotalDue), "3.35");
@@ -242,7 +242,7 @@ TEST_F(CommitTest, SummaryDialogPrintsTheAutomaticDocumentAsItOpens) {
     printedOnOpening = printers.documents.size();
     d.escape();
   });
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   EXPECT_EQ(printedOnOpening, 2u);  // the custom receipt twice
 }
 

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "basket/basket_events.h"
+#include "basket/sale.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
+#include "payment/payment_dialogs.h"
 #include "payment/payments.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
@@ -56,21 +58,6 @@ class CommitServer : public ServerApi {
   static Status Unused() { return Status::Rpc(0x6BA, "not used by the payments"); }
 };
 
-class ListView : public BasketView {
- public:
-  std::vector<std::string> lines;
-  int clears = 0;
-  void addLine(std::string_view text) override { lines.emplace_back(text); }
-  void deleteLine(int index) override { lines.erase(lines.begin() + index); }
-  void selectLine(int) override {}
-  void clearLines() override {
-    lines.clear();
-    ++clears;
-  }
-  int selectedLine() const override { return static_cast<int>(lines.size()) - 1; }
-  void repaintTotals() override {}
-};
-
 class PaymentTest : public ::testing::Test {
  protected:
   PaymentTest() : ui([](const std::string& f) { ADD_FAILURE() << f; }) {
@@ -87,7 +74,8 @@ class PaymentTest : public ::testing::Test {
     sys.folder = folder;
     sys.computerName = "TILL7";
     t = std::make_unique<Terminal>(sys);
-    t->basketView = &view;
+    sale = std::make_unique<Sale>(Sale{*t, view, pole});
+    payments = std::make_unique<PaymentDialogs>(*sale);
     printers.install("Receipts");
     printers.defaultPrinter = "Receipts";
     ParametersRecord& p = t->live;
@@ -144,7 +132,10 @@ class PaymentTest : public ::testing::Test {
   Services sys;
   std::filesystem::path folder;
   std::unique_ptr<Terminal> t;
-  ListView view;
+  RecordingBasketView view;
+  RecordingDisplay pole;
+  std::unique_ptr<Sale> sale;
+  std::unique_ptr<PaymentDialogs> payments;
   SaleWindow window;
   int entryFocus = 0;
 };

@@ -54,7 +54,7 @@ class PeripheralsCallsTest : public PaymentTest {
 TEST_F(PeripheralsCallsTest, CashSaleShowsTotalThenTenderAndChangeAndOpensTheDrawer) {
   t->live.setOption(kOptDrawerUse, 1);
   saleOf(12.34f);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   EXPECT_TRUE(ports.wrote("COM2", "Total: 12.34"));
   EXPECT_FALSE(ports.wrote("COM4", "\x07"));
   cashBox()->type(cashbox::kTendered, "2000");
@@ -66,7 +66,7 @@ TEST_F(PeripheralsCallsTest, CashSaleShowsTotalThenTenderAndChangeAndOpensTheDra
 
 TEST_F(PeripheralsCallsTest, SplitShowsNoTotalAndNoDrawerUnlessSet) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   EXPECT_TRUE(ports.writes.empty());
   splitBox()->type(split::kCash, "1000");
   splitBox()->press(1);

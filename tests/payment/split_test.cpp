@@ -9,7 +9,7 @@ class SplitTest : public PaymentTest {};
 
 TEST_F(SplitTest, CashPartThenEftThroughTheSplitCashBox) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   ScriptedDialog* s = splitBox();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(t->paymentDialogFlag, 2);
@@ -49,7 +49,7 @@ TEST_F(SplitTest, CashPartThenEftThroughTheSplitCashBox) {
 
 TEST_F(SplitTest, ChequeIsTheDefaultOther) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   splitBox()->type(split::kCash, "2550");
   splitBox()->press(1);
   EXPECT_FLOAT_EQ(+t->basket.paidCheque, 4.50f);
@@ -61,7 +61,7 @@ TEST_F(SplitTest, ChequeIsTheDefaultOther) {
 
 TEST_F(SplitTest, CashAboveTheTotalIsRefusedAndEmptied) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   ScriptedDialog* s = splitBox();
   s->type(split::kCash, "3001");
   EXPECT_EQ(s->text(split::kOther), "");
@@ -83,7 +83,7 @@ TEST_F(SplitTest, CashAboveTheTotalIsRefusedAndEmptied) {
 
 TEST_F(SplitTest, CancelledSplitAmountsNeverRideAlongWithALaterPayment) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   splitBox()->type(split::kCash, "1000");
   splitBox()->press(split::kEft);
   splitBox()->press(1);
@@ -93,7 +93,7 @@ TEST_F(SplitTest, CancelledSplitAmountsNeverRideAlongWithALaterPayment) {
   EXPECT_FLOAT_EQ(+t->basket.paidCash, 0.0f);
   EXPECT_EQ(t->splitCash, 0);
 
-  PayCash(*t, window);
+  PayCash(*payments, window);
   cashBox()->press(cashbox::kExact);
   ASSERT_EQ(server.sent.size(), 1u);
   EXPECT_FLOAT_EQ(+lastSent().paidCash, 30.00f);
@@ -104,7 +104,7 @@ TEST_F(SplitTest, CancelledSplitAmountsNeverRideAlongWithALaterPayment) {
 
 TEST_F(SplitTest, CancelledSplitDialog) {
   saleOf(30.00f);
-  PaySplit(*t, window);
+  PaySplit(*payments, window);
   splitBox()->press(2);
   EXPECT_EQ(t->paymentDialogFlag, 0);
   EXPECT_EQ(entryFocus, 1);
@@ -113,14 +113,14 @@ TEST_F(SplitTest, CancelledSplitDialog) {
 
 TEST_F(SplitTest, ChequeAndEftPayTheWholeAmountWithoutADialog) {
   struct Case {
-    void (*pay)(Terminal&, const SaleWindow&);
+    void (*pay)(PaymentDialogs&, const SaleWindow&);
     const char* type;
     int counter;
   } cases[] = {{PayCheque, "CH", TillCounters::kChequeSales},
                {PayEft, "EFT", TillCounters::kEftSales}};
   for (const Case& c : cases) {
     saleOf(12.50f);
-    c.pay(*t, window);
+    c.pay(*payments, window);
     ASSERT_FALSE(server.sent.empty());
     const TransactionRecord& sent = lastSent();
     EXPECT_EQ(ReadText(sent.paymentType), c.type);

@@ -31,8 +31,7 @@ class DispatchTest : public ShellTest {
  protected:
   void openPaymentDialog() {
     modeless = ui.openModeless(tpl, proc);
-    t().modeless = modeless.get();
-    t().paymentDialogFlag = 2;
+    t().openPaymentDialog(modeless.get(), proc);
     ui.modeless("CashBox")->focus(1102);
   }
   int dialogFocus() { return ui.modeless("CashBox")->focused(); }

@@ -75,6 +75,17 @@ TEST_F(EntryTest, EnterAfterTextAddsIt) {
   EXPECT_GE(view.entryFocus, 3);
 }
 
+TEST_F(EntryTest, EnterAddsNothingWhileAPaymentDialogIsOpen) {
+  openSale();
+  t().paymentDialogFlag = 2;
+  const TransactionRecord before = t().basket;
+  view.entry = "17\r\n";
+  EntryChanged(s(), false);
+  EXPECT_TRUE(server.lookups.empty());
+  EXPECT_EQ(std::memcmp(&before, &t().basket, sizeof before), 0);
+  EXPECT_TRUE(ui.messages().empty());
+}
+
 TEST_F(EntryTest, TypingAndCtrl) {
   view.entry = "12";
   EntryChanged(s(), false);  // ordinary typing
@@ -171,8 +182,7 @@ TEST_F(EntryTest, KeypadTypesIntoTheOpenPaymentDialog) {
   tpl.controls = {amount};
   DialogProc proc;
   auto modeless = ui.openModeless(tpl, proc);
-  t().modeless = modeless.get();
-  t().paymentDialogFlag = 2;
+  t().openPaymentDialog(modeless.get(), proc);
   view.entry = "5";
 
   DispatchCommand(s(), cmd::kKeypad0 + 4);

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "basket/sale.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "payment/payment_dialogs.h"
 #include "platform/system/clock.h"
 #include "serverlink/button_page.h"
 #include "serverlink/item_record.h"
@@ -157,7 +160,9 @@ class ShellTest : public ::testing::Test {
     services.computerName = "TILL1";
     services.machineIdFile = folder / "no-machine-id";  // nothing outside the test folder
     terminal = std::make_unique<Terminal>(services);
-    shell = std::make_unique<Shell>(*terminal, view);
+    sale = std::make_unique<Sale>(Sale{*terminal, basketView, pole});
+    payments = std::make_unique<PaymentDialogs>(*sale);
+    shell = std::make_unique<Shell>(*terminal, *sale, *payments, view);
   }
   ~ShellTest() override { std::filesystem::remove_all(folder); }
 
@@ -197,7 +202,11 @@ class ShellTest : public ::testing::Test {
   Services services;
   std::filesystem::path folder;
   RecordingView view;
+  RecordingBasketView basketView;
+  RecordingDisplay pole;
   std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<Sale> sale;
+  std::unique_ptr<PaymentDialogs> payments;
   std::unique_ptr<Shell> shell;
 };
 

@@ -55,8 +55,14 @@ bool IsChecked(int id) {
 
 }  // namespace
 
-TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
-    : QMainWindow(nullptr), t_(t), shell_(t, *this), options_(options) {
+TillWindow::TillWindow(Terminal& t, BasketDisplay& pole, ShellHooks hooks,
+                       MainWindowOptions options)
+    : QMainWindow(nullptr),
+      t_(t),
+      sale_{t, *this, pole},
+      payments_(sale_),
+      shell_(t, sale_, payments_, *this),
+      options_(options) {
   shell_.hooks = std::move(hooks);
   setObjectName(QStringLiteral("main"));
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -83,14 +89,11 @@ TillWindow::TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options)
   client_->layOut();
   client_->setPanelPainter([this](Canvas& c, int w, int h) { PaintTotalsPanel(c, t_, w, h); });
   entry_->attach(&shell_);
-  t_.basketView = this;
 }
 
 bool TillWindow::startUp() { return RunStartup(shell_); }
 
-TillWindow::~TillWindow() {
-  if (t_.basketView == this) t_.basketView = nullptr;
-}
+TillWindow::~TillWindow() = default;
 
 void TillWindow::buildMenu() {
   auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "basket/basket_events.h"
+#include "basket/sale.h"
+#include "payment/payment_dialogs.h"
 #include "shell/main_window_view.h"
 #include "shell/shell.h"
 
@@ -31,7 +33,8 @@ struct MainWindowOptions {
 
 class TillWindow : public QMainWindow, public MainWindowView, public BasketView {
  public:
-  TillWindow(Terminal& t, ShellHooks hooks, MainWindowOptions options = {});
+  // The window is the sale's basket view; `pole` is where the sale shows on the pole display.
+  TillWindow(Terminal& t, BasketDisplay& pole, ShellHooks hooks, MainWindowOptions options = {});
   ~TillWindow() override;
 
   Shell& shell() { return shell_; }
@@ -80,6 +83,8 @@ class TillWindow : public QMainWindow, public MainWindowView, public BasketView 
   void repaintControl(int id);
 
   Terminal& t_;
+  Sale sale_;
+  PaymentDialogs payments_;
   Shell shell_;
   MainWindowOptions options_;
   ClientArea* client_ = nullptr;

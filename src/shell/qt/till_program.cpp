@@ -31,7 +31,6 @@ struct TillProgram::Parts {
     sys.server = &server;
     sys.folder = folder;
     sys.computerName = ComputerName();
-    t.basketDisplay = &pole;
   }
   std::filesystem::path folder;  // the working folder is where the till was started
   QtUi ui;
@@ -62,7 +61,7 @@ int TillProgram::run() {
   options.largeDesktop = desktop.width() > kLargeDesktopWidth;
   // The logon and the item search for selling are the hooks of subsystems the shell sits on.
   ShellHooks hooks;
-  TillWindow window(p_->t, std::move(hooks), options);
+  TillWindow window(p_->t, p_->pole, std::move(hooks), options);
   p_->ui.setMainWindow(&window);
   target = &window;
   const bool started = window.startUp();  // hidden; a failed open data has posted the quit

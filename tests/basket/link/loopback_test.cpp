@@ -11,6 +11,7 @@
 #include "admin/shop_admin.h"
 #include "basket/basket.h"
 #include "basket/basket_commands.h"
+#include "doubles/basket_views.h"
 #include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/rpc_server_api.h"
@@ -45,6 +46,7 @@ class LoopbackTest : public ::testing::Test {
     services_.ui = &ui_;
     services_.server = &api_;
     t_ = std::make_unique<Terminal>(services_);
+    sale_ = std::make_unique<Sale>(Sale{*t_, view_, pole_});
     t_->live.setOption(kOptTax1Charged, 1);
     t_->live.setOption(kOptTax1Rate, 1750);
   }
@@ -56,6 +58,7 @@ class LoopbackTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
   Terminal& t() { return *t_; }
+  Sale& sale() { return *sale_; }
 
   std::filesystem::path dir_;
   std::unique_ptr<ShopServer> shop_;
@@ -65,10 +68,13 @@ class LoopbackTest : public ::testing::Test {
   ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
   Services services_;
   std::unique_ptr<Terminal> t_;
+  RecordingBasketView view_;
+  RecordingDisplay pole_;
+  std::unique_ptr<Sale> sale_;
 };
 
 TEST_F(LoopbackTest, NumberAndCodeLookupsAddPricedLines) {
-  EntryEnter(t(), "14\r\n");
+  AddItem(sale(), 0, "14");
   ASSERT_EQ(+t().basket.count, 1);
   EXPECT_EQ(+t().basket.itemNumbers[0], 14);
   EXPECT_STREQ(t().basket.descriptions[0], "Nails");
@@ -76,26 +82,26 @@ TEST_F(LoopbackTest, NumberAndCodeLookupsAddPricedLines) {
   EXPECT_EQ(+t().basket.grandTotal, 1.18f);
 
   t().live.setOptionLong(kOptCodeEntry, 2);
-  EntryEnter(t(), "dr-17\r\n");
+  AddItem(sale(), 0, "DR-17");
   ASSERT_EQ(+t().basket.count, 2);
   EXPECT_EQ(+t().basket.itemNumbers[1], 17);
   EXPECT_TRUE(ui_.messages().empty());
 
   // One drill in stock and one in the basket: a second is refused.
-  AddItem(t(), 17);
+  AddItem(sale(), 17);
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].text, "Item out of stock");
   EXPECT_EQ(+t().basket.count, 2);
 
-  EntryEnter(t(), "99\r\n");
+  AddItem(sale(), 0, "99");
   EXPECT_EQ(ui_.messages().back().text, "Invalid entry");
 }
 
 TEST_F(LoopbackTest, AGoneServerIsANetworkError) {
-  EntryEnter(t(), "14\r\n");
+  AddItem(sale(), 0, "14");
   ASSERT_EQ(+t().basket.count, 1);
   server_.stop();
-  AddItem(t(), 14);
+  AddItem(sale(), 14);
   ASSERT_EQ(ui_.messages().size(), 1u);
   EXPECT_EQ(ui_.messages()[0].text.rfind("Network error: (0x", 0), 0u) << ui_.messages()[0].text;
   EXPECT_EQ(ui_.messages()[0].caption, "Problem");

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "basket/basket.h"
+#include "basket/sale.h"
 #include "basket/totals_panel.h"
+#include "doubles/basket_views.h"
 #include "platform/gdi/qt/qt_canvas.h"
 #include "platform/system/services.h"
 #include "resources/resources.h"
@@ -48,6 +50,9 @@ TEST(TotalsPanelPng, BothLayoutsWithThePanelPictures) {
   EnsureApp();
   Services services;
   Terminal t(services);
+  RecordingBasketView view;
+  RecordingDisplay pole;
+  Sale sale{t, view, pole};
   t.live.setOption(kOptTax1Charged, 1);
   t.live.setOption(kOptTax1Rate, 1750);
   t.live.setOption(kOptTax2Charged, 1);
@@ -62,7 +67,7 @@ TEST(TotalsPanelPng, BothLayoutsWithThePanelPictures) {
        {Item(1, "Coffee beans", 10.00f, 1), Item(2, "Milk", 1.99f, 0), Item(3, "Mug", 4.99f, 2)}) {
     t.item = item;
     t.item.tradePrice = item.retailPrice;
-    ASSERT_TRUE(PriceAndAddLine(t).ok());
+    ASSERT_TRUE(PriceAndAddLine(sale).ok());
   }
   t.basket.totalDiscount = 1.50f;
   t.basket.grandTotal = t.basket.grandTotal - 1.50f;

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "admin/shop_admin.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "payment/payment_templates.h"
 #include "platform/system/clock.h"
@@ -174,7 +175,9 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   p.setOptionLong(kOptSoundsOff, 1);
   const std::int32_t firstNumber = p.nextTransactionNumber;
 
-  TillWindow window(*t, ShellHooks{}, MainWindowOptions{true});
+  RecordingDisplay pole;
+
+  TillWindow window(*t, pole, ShellHooks{}, MainWindowOptions{true});
   ui.setMainWindow(&window);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <csignal>
 
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
@@ -36,7 +37,7 @@ class MainWindowTest : public ::testing::Test {
     sys_.clock = &clock_;
     sys_.dates = &dates_;
     sys_.folder = QDir::tempPath().toStdString();
-    window_ = std::make_unique<TillWindow>(t_, ShellHooks{}, MainWindowOptions{true});
+    window_ = std::make_unique<TillWindow>(t_, pole_, ShellHooks{}, MainWindowOptions{true});
     window_->show();
   }
 
@@ -57,6 +58,7 @@ class MainWindowTest : public ::testing::Test {
   EnglishDateFormatter dates_;
   Services sys_;
   Terminal t_{sys_};
+  RecordingDisplay pole_;
   std::unique_ptr<TillWindow> window_;
 };
 
@@ -184,7 +186,7 @@ TEST_F(MainWindowTest, KeypadTypesIntoTheEntryBox) {
 }
 
 TEST_F(MainWindowTest, BasketListIsTheBasketsView) {
-  ASSERT_EQ(t_.basketView, window_.get());
+  ASSERT_EQ(&window_->shell().sale.view, static_cast<BasketView*>(window_.get()));
   clientWidth(1024);
   for (const char* line :
        {"Bananas loose (12)  1.29", "Whole milk 2L (26)  1.45", "Caf\xC3\xA9 (3)  2.00"})
@@ -211,15 +213,13 @@ TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
   DialogProc proc;
   std::unique_ptr<Modeless> cashBox = ui_.openModeless(tpl, proc);
   ui_.modeless("CashBox")->focus(1102);
-  t_.modeless = cashBox.get();
-  t_.paymentDialogFlag = 2;
+  t_.openPaymentDialog(cashBox.get(), proc);
   QApplication::setActiveWindow(window_.get());
   QEvent activation(QEvent::ActivationChange);
   QApplication::sendEvent(window_.get(), &activation);
   EXPECT_EQ(ui_.modeless("CashBox")->focused(), cmd::kAmountField);
 
-  t_.paymentDialogFlag = 0;
-  t_.modeless = nullptr;
+  t_.closePaymentDialog();
   window_->basketList().setFocus();
   QApplication::sendEvent(window_.get(), &activation);
   EXPECT_TRUE(window_->entry().hasFocus());
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
 
 TEST_F(MainWindowTest, SplashEndSizesANarrowDesktopsWindowAndShowsIt) {
   // Offline: no logon, the focus goes to the entry box.
-  TillWindow narrow(t_, ShellHooks{}, MainWindowOptions{false});
+  TillWindow narrow(t_, pole_, ShellHooks{}, MainWindowOptions{false});
   EXPECT_TRUE(narrow.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   narrow.move(200, 100);
@@ -237,7 +237,7 @@ TEST_F(MainWindowTest, SplashEndSizesANarrowDesktopsWindowAndShowsIt) {
   EXPECT_EQ(narrow.pos(), QPoint(0, 0));
   EXPECT_EQ(narrow.size(), QSize(800, 600));
 
-  TillWindow wide(t_, ShellHooks{}, MainWindowOptions{true});
+  TillWindow wide(t_, pole_, ShellHooks{}, MainWindowOptions{true});
   wide.move(200, 50);
   wide.afterSplash();
   EXPECT_EQ(wide.pos(), QPoint(200, 50));  // not moved

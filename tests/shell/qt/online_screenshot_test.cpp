@@ -9,6 +9,7 @@
 
 #include "../../server/server_process.h"
 #include "basket/basket_commands.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
@@ -54,14 +55,15 @@ TEST(OnlineScreenshot, TillAgainstTheDemoShop) {
   sys.computerName = "TILL1";
   Terminal t(sys);
   {
-    TillWindow window(t, ShellHooks{}, MainWindowOptions{true});
+    RecordingDisplay pole;
+    TillWindow window(t, pole, ShellHooks{}, MainWindowOptions{true});
     ASSERT_TRUE(window.startUp());
     EXPECT_TRUE(t.online);
     EXPECT_TRUE(fs::exists(dir / "till" / "STOCK24.bmp"));
     EXPECT_GT(t.pageItems[0], 0);  // the first page came from the server
 
     t.live.setOptionLong(kOptSoundsOff, 1);
-    for (std::int64_t number : {101, 201, 203}) AddItem(t, number);
+    for (std::int64_t number : {101, 201, 203}) AddItem(window.shell().sale, number);
     EXPECT_EQ(window.basketList().count(), 3);
     window.setEntryText("202");
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "basket/basket.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
@@ -91,7 +92,7 @@ class Screenshots : public ::testing::Test {
     }
   }
   // A few lines rung up through the basket itself, so the list and the totals are real.
-  void fillBasket() {
+  void fillBasket(TillWindow& w) {
     t_.basket = TransactionRecord{};
     t_.live.setOption(kOptTax1Charged, 1);
     t_.live.setOption(kOptTax1Rate, 1750);
@@ -107,7 +108,7 @@ class Screenshots : public ::testing::Test {
       t_.item.inStock = 12 + k * 7;
       t_.item.taxCode = p.taxCode;
       t_.item.retailPrice = p.price;
-      ASSERT_TRUE(PriceAndAddLine(t_).ok());
+      ASSERT_TRUE(PriceAndAddLine(w.shell().sale).ok());
     }
   }
   QImage shot(TillWindow& w, int width, int height) {
@@ -125,6 +126,7 @@ class Screenshots : public ::testing::Test {
   EnglishDateFormatter dates_;
   Services sys_;
   Terminal t_{sys_};
+  RecordingDisplay pole_;
 };
 
 TEST_F(Screenshots, SplashAndEmptyWindow) {
@@ -136,7 +138,7 @@ TEST_F(Screenshots, SplashAndEmptyWindow) {
   EXPECT_TRUE(s.save(orvo::testing::ScreenshotPath("splash")));
   splash->close();
 
-  TillWindow w(t_, ShellHooks{}, MainWindowOptions{true});
+  TillWindow w(t_, pole_, ShellHooks{}, MainWindowOptions{true});
   const QImage empty = shot(w, kMaxWindowWidth, kMaxWindowHeight);
   EXPECT_EQ(empty.size(), QSize(1024, 712));
   EXPECT_TRUE(empty.save(orvo::testing::ScreenshotPath("main_window_empty")));
@@ -144,16 +146,16 @@ TEST_F(Screenshots, SplashAndEmptyWindow) {
 
 TEST_F(Screenshots, TillAtBothSizesWithBasketAndPage) {
   fillPage();
-  TillWindow wide(t_, ShellHooks{}, MainWindowOptions{true});
-  fillBasket();
+  TillWindow wide(t_, pole_, ShellHooks{}, MainWindowOptions{true});
+  fillBasket(wide);
   EXPECT_EQ(wide.basketList().count(), 5);
   wide.setEntryText("1003");
   const QImage big = shot(wide, 1024, 712);
   EXPECT_TRUE(wide.client().selectorShown());
   EXPECT_TRUE(big.save(orvo::testing::ScreenshotPath("till_1024x712")));
 
-  TillWindow narrow(t_, ShellHooks{}, MainWindowOptions{false});
-  fillBasket();
+  TillWindow narrow(t_, pole_, ShellHooks{}, MainWindowOptions{false});
+  fillBasket(narrow);
   const QImage small = shot(narrow, 800, 600);
   EXPECT_FALSE(narrow.client().selectorShown());
   EXPECT_TRUE(small.save(orvo::testing::ScreenshotPath("till_800x600")));

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
@@ -30,7 +31,8 @@ TEST(SignalDuringLogon, EndsTheLoopAndTheLogon) {
   sys.folder = QDir::tempPath().toStdString();
   Terminal t(sys);
   t.online = true;  // the splash's end asks for a logon
-  TillWindow window(t, ShellHooks{}, MainWindowOptions{true});
+  RecordingDisplay pole;
+  TillWindow window(t, pole, ShellHooks{}, MainWindowOptions{true});
   ui.setMainWindow(&window);
   SignalCloser closer([&window] { window.closeWindow(); });
 
