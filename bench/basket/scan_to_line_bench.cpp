@@ -21,7 +21,7 @@
 #include "doubles/recording_canvas.h"
 #include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_server.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "service/shop_service.h"
 
 namespace orvo {
@@ -103,7 +103,7 @@ void BM_ScanToLine(benchmark::State& state) {
     state.SkipWithError("cannot start the shop server");
     return;
   }
-  RpcServerApi api;
+  OrvoClientStub api;
   if (!api.bind("127.0.0.1:" + std::to_string(shop.port)).ok()) {
     state.SkipWithError("cannot bind");
     return;

@@ -20,8 +20,8 @@
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/operations.h"
-#include "serverlink/orvo_service.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
+#include "serverlink/orvo_server_skeleton.h"
 #include "serverlink/transaction_record.h"
 
 namespace orvo {
@@ -117,7 +117,7 @@ struct Rpc {
   }
   BenchService service;
   rpc::RpcServer server;
-  RpcServerApi api;
+  OrvoClientStub api;
 };
 
 std::size_t StubOf(Op op, bool reply) {

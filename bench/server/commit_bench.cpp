@@ -11,8 +11,8 @@
 
 #include "admin/shop_admin.h"
 #include "platform/rpc/rpc_server.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
-#include "serverlink/rpc_server_api.h"
 #include "service/shop_service.h"
 
 namespace orvo {
@@ -73,7 +73,7 @@ std::unique_ptr<TransactionRecord> Sale20() {
 }
 
 void BM_CommitSale20Lines(benchmark::State& state) {
-  RpcServerApi api;
+  OrvoClientStub api;
   if (!api.bind(g_shop->address).ok()) {
     state.SkipWithError("bind failed");
     return;

@@ -1,7 +1,8 @@
-// The shop server as the RPC skeleton's OrvoService: each operation answered from ShopServer.
+// The shop's implementation of the operations, behind the server skeleton (ServeOrvo): each
+// answered from ShopServer.
 #pragma once
 
-#include "serverlink/orvo_service.h"
+#include "serverlink/orvo_server_skeleton.h"
 #include "service/shop_server.h"
 
 namespace orvo {
@@ -10,17 +11,7 @@ class ShopService final : public OrvoService {
  public:
   explicit ShopService(ShopServer& shop) : shop_(shop) {}
 
-  Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override;
-  Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) override;
-  Status getParameters(ParametersRecord& out) override;
-  Status nextCustomerNumber(CustomerNumberText& out) override;
-  Status pictureChunk(PictureChunk& io) override;
-  Status firstButtonPage(ButtonPage& io) override;
-  Status nextButtonPage(ButtonPage& io) override;
-  Status addCustomer(const CustomerRecord& rec, std::int32_t& result) override;
-  Status amendCustomer(const CustomerRecord& rec, std::int32_t& result) override;
-  Status commitSale(const TransactionRecord& rec, std::int32_t& result) override;
-  Status commitRefund(const TransactionRecord& rec, std::int32_t& result) override;
+  ORVO_OPERATION_OVERRIDES
 
  private:
   ShopServer& shop_;

@@ -12,29 +12,81 @@ constexpr NdrMember kCustomerNumber[] = {{NdrType::kChar, 40}};
 
 Status BadStub(const char* why) { return Status::Rpc(rpc::kBadStubData, why); }
 
+// Each record's member table.
+template <typename Record>
+NdrLayout LayoutOf();
+template <>
+NdrLayout LayoutOf<ItemLookupRequest>() {
+  return ItemLookupRequestLayout();
+}
+template <>
+NdrLayout LayoutOf<ItemRecord>() {
+  return ItemLayout();
+}
+template <>
+NdrLayout LayoutOf<CustomerLookupRequest>() {
+  return CustomerLookupRequestLayout();
+}
+template <>
+NdrLayout LayoutOf<CustomerRecord>() {
+  return CustomerLayout();
+}
+template <>
+NdrLayout LayoutOf<ParametersRecord>() {
+  return ParametersLayout();
+}
+template <>
+NdrLayout LayoutOf<CustomerNumberText>() {
+  return kCustomerNumber;
+}
+template <>
+NdrLayout LayoutOf<PictureChunk>() {
+  return PictureChunkLayout();
+}
+template <>
+NdrLayout LayoutOf<ButtonPage>() {
+  return ButtonPageLayout();
+}
+template <>
+NdrLayout LayoutOf<TransactionRecord>() {
+  return TransactionLayout();
+}
+
+// What each form carries: a request structure unless the call has an [out] reference only,
+// a reply structure unless it answers with a long alone.
+enum class Form { kOut, kInOut, kBoth, kReturns };
+template <Form F, typename Request>
+NdrLayout RequestLayout() {
+  if constexpr (F == Form::kOut) {
+    return {};
+  } else {
+    return LayoutOf<Request>();
+  }
+}
+template <Form F, typename Reply>
+NdrLayout ReplyLayout() {
+  if constexpr (F == Form::kReturns) {
+    return {};
+  } else {
+    return LayoutOf<Reply>();
+  }
+}
+
 }  // namespace
 
 NdrLayout CustomerNumberLayout() { return kCustomerNumber; }
 
 const std::array<Operation, kOperationCount>& Operations() {
   static const std::array<Operation, kOperationCount> kTable = {{
-      // op                      name                    request                        reply long
-      // wait
-      {Op::kItemLookup, "item lookup", ItemLookupRequestLayout(), ItemLayout(), false, true},
-      {Op::kCustomerLookup, "customer lookup", CustomerLookupRequestLayout(), CustomerLayout(),
-       false, true},
-      {Op::kGetParameters, "get parameters", {}, ParametersLayout(), false, false},
-      {Op::kNextCustomerNumber, "next customer number", {}, CustomerNumberLayout(), false, false},
-      {Op::kPictureChunk, "picture chunk", PictureChunkLayout(), PictureChunkLayout(), false,
-       false},
-      {Op::kFirstButtonPage, "first button page", ButtonPageLayout(), ButtonPageLayout(), false,
-       false},
-      {Op::kNextButtonPage, "next button page", ButtonPageLayout(), ButtonPageLayout(), false,
-       false},
-      {Op::kAddCustomer, "add customer", CustomerLayout(), {}, true, true},
-      {Op::kAmendCustomer, "amend customer", CustomerLayout(), {}, true, true},
-      {Op::kCommitSale, "commit sale", TransactionLayout(), {}, true, true},
-      {Op::kCommitRefund, "commit refund", TransactionLayout(), {}, true, true},
+#define ORVO_ROW(n, e, method, form, Request, Reply, name, wait) \
+  {Op::e,                                                        \
+   name,                                                         \
+   RequestLayout<Form::k##form, Request>(),                      \
+   ReplyLayout<Form::k##form, Reply>(),                          \
+   Form::k##form == Form::kReturns,                              \
+   wait},
+      ORVO_OPERATIONS(ORVO_ROW)
+#undef ORVO_ROW
   }};
   return kTable;
 }

@@ -1,7 +1,10 @@
-// The Orvo interface and its eleven operations, as one table: opnum, name, the structure
-// each request and reply carries (from the records' member tables), whether the reply ends
-// with a long result, and whether callers cover the call with the please-wait box. The
-// client stubs (RpcServerApi) and the server skeleton (ServeOrvo) are both made from it.
+// The Orvo interface and its eleven operations, written once in ORVO_OPERATIONS: opnum,
+// name, the form of the call and its records. From that list come the interface both sides
+// implement (OrvoOperations), the table the stub coding reads (Operations(): the structure
+// each request and reply carries, whether the reply ends with a long result, whether callers
+// cover the call with the please-wait box), the till's client stub (OrvoClientStub), the
+// server skeleton (ServeOrvo) and the tests' FakeServer. Adding an operation is one line
+// here and its handler in the shop.
 //
 // Stub grammar:  request = [request structure]
 //                reply   = [reply structure] [align(4) int32 result]
@@ -26,20 +29,71 @@ inline const rpc::SyntaxId kOrvoInterface{rpc::Uuid::Of("4ba0d271-91f4-4284-a0ce
 inline constexpr char kOrvoPipe[] = "\\pipe\\rpc2";
 inline constexpr char kOrvoProtseq[] = "ncacn_np";
 
+struct ItemLookupRequest;
+struct ItemRecord;
+struct CustomerLookupRequest;
+struct CustomerRecord;
+struct ParametersRecord;
+struct PictureChunk;
+struct ButtonPage;
+struct TransactionRecord;
+using CustomerNumberText = std::array<char, 40>;
+
+// X(opnum, enumerator, method, form, request record, reply record, name, please-wait).
+// Forms: Out      Status method(Reply& out)                      [out] reference only
+//        InOut    Status method(const Request& req, Reply& out)  [in] and [out] references
+//        Both     Status method(Reply& io)                       one [in,out] reference
+//        Returns  Status method(const Request& rec, int32& r)    [in] record, long result
+#define ORVO_OPERATIONS(X)                                                                       \
+  X(0, kItemLookup, itemLookup, InOut, ItemLookupRequest, ItemRecord, "item lookup", true)       \
+  X(1, kCustomerLookup, customerLookup, InOut, CustomerLookupRequest, CustomerRecord,            \
+    "customer lookup", true)                                                                     \
+  X(2, kGetParameters, getParameters, Out, void, ParametersRecord, "get parameters", false)      \
+  X(3, kNextCustomerNumber, nextCustomerNumber, Out, void, CustomerNumberText,                   \
+    "next customer number", false)                                                               \
+  X(4, kPictureChunk, pictureChunk, Both, PictureChunk, PictureChunk, "picture chunk", false)    \
+  X(5, kFirstButtonPage, firstButtonPage, Both, ButtonPage, ButtonPage, "first button page",     \
+    false)                                                                                       \
+  X(6, kNextButtonPage, nextButtonPage, Both, ButtonPage, ButtonPage, "next button page", false) \
+  X(7, kAddCustomer, addCustomer, Returns, CustomerRecord, void, "add customer", true)           \
+  X(8, kAmendCustomer, amendCustomer, Returns, CustomerRecord, void, "amend customer", true)     \
+  X(9, kCommitSale, commitSale, Returns, TransactionRecord, void, "commit sale", true)           \
+  X(10, kCommitRefund, commitRefund, Returns, TransactionRecord, void, "commit refund", true)
+
+// The signature of an operation's method, by its form.
+#define ORVO_SIGNATURE_Out(method, Request, Reply) Status method(Reply& out)
+#define ORVO_SIGNATURE_InOut(method, Request, Reply) Status method(const Request& req, Reply& out)
+#define ORVO_SIGNATURE_Both(method, Request, Reply) Status method(Reply& io)
+#define ORVO_SIGNATURE_Returns(method, Request, Reply) \
+  Status method(const Request& rec, std::int32_t& result)
+#define ORVO_SIGNATURE(form, method, Request, Reply) ORVO_SIGNATURE_##form(method, Request, Reply)
+
+// Declares every operation as an override, in a class that implements them all.
+#define ORVO_DECLARE_OVERRIDE(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_SIGNATURE(form, method, Request, Reply) override;
+#define ORVO_OPERATION_OVERRIDES ORVO_OPERATIONS(ORVO_DECLARE_OVERRIDE)
+
 enum class Op : std::uint16_t {
-  kItemLookup = 0,
-  kCustomerLookup = 1,
-  kGetParameters = 2,
-  kNextCustomerNumber = 3,
-  kPictureChunk = 4,
-  kFirstButtonPage = 5,
-  kNextButtonPage = 6,
-  kAddCustomer = 7,
-  kAmendCustomer = 8,
-  kCommitSale = 9,
-  kCommitRefund = 10,
+#define ORVO_ENUMERATOR(n, e, method, form, Request, Reply, name, wait) e = n,
+  ORVO_OPERATIONS(ORVO_ENUMERATOR)
+#undef ORVO_ENUMERATOR
 };
-inline constexpr std::uint16_t kOperationCount = 11;
+#define ORVO_COUNT(n, e, method, form, Request, Reply, name, wait) +1
+inline constexpr std::uint16_t kOperationCount = 0 ORVO_OPERATIONS(ORVO_COUNT);
+#undef ORVO_COUNT
+
+// The eleven operations with records in and out: what the till calls (through the client
+// stub, or a fake in tests) and what a server answers (behind the skeleton). A failed call
+// returns Status::Rpc with the Windows RPC status code; a refusal by the server is not a
+// failure (the int32 result carries it).
+class OrvoOperations {
+ public:
+  virtual ~OrvoOperations() = default;
+#define ORVO_DECLARE_PURE(n, e, method, form, Request, Reply, name, wait) \
+  virtual ORVO_SIGNATURE(form, method, Request, Reply) = 0;
+  ORVO_OPERATIONS(ORVO_DECLARE_PURE)
+#undef ORVO_DECLARE_PURE
+};
 
 struct Operation {
   Op op;

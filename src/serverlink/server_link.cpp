@@ -6,9 +6,9 @@
 #include "platform/rpc/rpc_status.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
 #include "serverlink/remote_call.h"
-#include "serverlink/rpc_server_api.h"
 #include "serverlink/server_api.h"
 #include "serverlink/terminal.h"
 

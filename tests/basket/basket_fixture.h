@@ -11,6 +11,7 @@
 
 #include "basket/sale.h"
 #include "doubles/basket_views.h"
+#include "doubles/fake_server.h"
 #include "doubles/scripted_ui.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/record_text.h"
@@ -32,7 +33,7 @@ inline ItemRecord MakeItem(std::int64_t number, const char* description, float r
 }
 
 // Answers item lookups from a table: key -1 by number text, key 0 by code.
-class FakeItemServer : public ServerApi {
+class FakeItemServer : public FakeServer {
  public:
   std::map<std::int64_t, ItemRecord> byNumber;
   std::map<std::string, ItemRecord> byCode;
@@ -41,7 +42,6 @@ class FakeItemServer : public ServerApi {
 
   void add(const ItemRecord& item) { byNumber[item.number] = item; }
 
-  Status bind(std::string_view) override { return Status::Ok(); }
   Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override {
     requests.push_back(req);
     if (!failure.ok()) return failure;
@@ -56,19 +56,6 @@ class FakeItemServer : public ServerApi {
     }
     return Status::Ok();
   }
-  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
-  Status getParameters(ParametersRecord&) override { return Unused(); }
-  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
-  Status pictureChunk(PictureChunk&) override { return Unused(); }
-  Status firstButtonPage(ButtonPage&) override { return Unused(); }
-  Status nextButtonPage(ButtonPage&) override { return Unused(); }
-  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status commitSale(const TransactionRecord&, std::int32_t&) override { return Unused(); }
-  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
-
- private:
-  static Status Unused() { return Status::Rpc(0x6BA, "not used by the basket"); }
 };
 
 class BasketTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 
 #include "basket/sale.h"
 #include "doubles/basket_views.h"
+#include "doubles/fake_server.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
@@ -30,7 +31,7 @@
 namespace orvo::test {
 
 // Answers operation 9 with `answer` (or fails with `failure`) and keeps what it was sent.
-class CommitServer : public ServerApi {
+class CommitServer : public FakeServer {
  public:
   std::int32_t answer = 1021;
   Status failure;
@@ -42,20 +43,6 @@ class CommitServer : public ServerApi {
     result = answer;
     return Status::Ok();
   }
-  Status bind(std::string_view) override { return Status::Ok(); }
-  Status itemLookup(const ItemLookupRequest&, ItemRecord&) override { return Unused(); }
-  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
-  Status getParameters(ParametersRecord&) override { return Unused(); }
-  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
-  Status pictureChunk(PictureChunk&) override { return Unused(); }
-  Status firstButtonPage(ButtonPage&) override { return Unused(); }
-  Status nextButtonPage(ButtonPage&) override { return Unused(); }
-  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
-
- private:
-  static Status Unused() { return Status::Rpc(0x6BA, "not used by the payments"); }
 };
 
 class PaymentTest : public ::testing::Test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "server_process.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "shop/transaction_store.h"
 #include "shop_fixture.h"
 
@@ -32,7 +32,7 @@ TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
   std::vector<std::thread> tills;
   for (int t = 0; t < 4; ++t) {
     tills.emplace_back([&, t] {
-      RpcServerApi api;
+      OrvoClientStub api;
       if (!api.bind(server->address()).ok()) return;
       const std::string computer = "TILL" + std::to_string(t);
       std::int64_t proposed = 1;
@@ -77,7 +77,7 @@ TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
 
   ServerProcess restarted(db_);
   ASSERT_NE(restarted.port(), 0);
-  RpcServerApi api;
+  OrvoClientStub api;
   ASSERT_TRUE(api.bind(restarted.address()).ok());
   std::int32_t r = 0;
   ASSERT_TRUE(api.commitSale(*Sale({30}, "TILLX", 1), r).ok());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/rpc/rpc_server.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "service/shop_service.h"
 #include "shop/item_store.h"
 #include "shop/transaction_store.h"
@@ -47,7 +47,7 @@ TEST_F(Loopback, FiftyTillsCommitAHundredSalesEach) {
   std::vector<std::thread> tills;
   for (int t = 0; t < kTills; ++t) {
     tills.emplace_back([&, t] {
-      RpcServerApi api;
+      OrvoClientStub api;
       if (!api.bind(address_).ok()) {
         ++failures;
         return;
@@ -87,7 +87,7 @@ TEST_F(Loopback, FiftyTillsCommitAHundredSalesEach) {
   EXPECT_EQ(rows->size(), static_cast<std::size_t>(kTills * kSales));
 
   // Stock is gone now: the next sale of item 31 is refused, and the shop still answers.
-  RpcServerApi api;
+  OrvoClientStub api;
   ASSERT_TRUE(api.bind(address_).ok());
   std::int32_t r = 0;
   ASSERT_TRUE(api.commitSale(*Sale({31}, "TILLX", 1), r).ok());
@@ -98,7 +98,7 @@ TEST_F(Loopback, FiftyTillsCommitAHundredSalesEach) {
 }
 
 TEST_F(Loopback, EveryOperationOverTheWire) {
-  RpcServerApi api;
+  OrvoClientStub api;
   ASSERT_TRUE(api.bind(address_).ok());
   ItemLookupRequest ireq{};
   ireq.key = -1;

@@ -11,11 +11,11 @@
 
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/temp_folder.h"
 #include "platform/base/coding.h"
 #include "serverlink/config_file.h"
 #include "serverlink/local_members.h"
 #include "serverlink/record_text.h"
-#include "temp_folder.h"
 
 namespace orvo {
 namespace {

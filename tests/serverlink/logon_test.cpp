@@ -10,11 +10,11 @@
 
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/temp_folder.h"
 #include "platform/system/clock.h"
 #include "serverlink/logon_dialog.h"
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
-#include "temp_folder.h"
 
 namespace orvo {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "temp_folder.h"
+#include "doubles/temp_folder.h"
 
 namespace orvo {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "basket/sale.h"
 #include "doubles/basket_views.h"
+#include "doubles/fake_server.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "payment/payment_dialogs.h"
@@ -58,27 +59,24 @@ class RecordingView : public MainWindowView {
 };
 
 // A server that knows some pictures and hands out button pages.
-class FakeServer : public ServerApi {
+class FakeServer : public orvo::FakeServer {
  public:
-  Status bind(std::string_view) override { return Status::Ok(); }
   // Records what was asked and finds nothing (the basket then says "Invalid entry").
   Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override {
     lookups.push_back({req.key, ReadText(req.text)});
     out = ItemRecord{};
     return Status::Ok();
   }
-  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return down(); }
   Status getParameters(ParametersRecord& out) override {
     ++parameterCalls;
-    if (!parameters) return down();
+    if (!parameters) return Down();
     out = *parameters;
     return Status::Ok();
   }
-  Status nextCustomerNumber(CustomerNumberText&) override { return down(); }
   Status pictureChunk(PictureChunk& io) override {
     const std::string name = ReadText(io.fileName);
     chunkCalls.push_back({name, io.offsetOrSize});
-    if (failPictureCall == static_cast<int>(chunkCalls.size())) return down();
+    if (failPictureCall == static_cast<int>(chunkCalls.size())) return Down();
     auto it = pictures.find(name);
     if (it == pictures.end()) {
       io.offsetOrSize = 0;
@@ -99,10 +97,6 @@ class FakeServer : public ServerApi {
   }
   Status firstButtonPage(ButtonPage& io) override { return page(io, 5); }
   Status nextButtonPage(ButtonPage& io) override { return page(io, 6); }
-  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return down(); }
-  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return down(); }
-  Status commitSale(const TransactionRecord&, std::int32_t&) override { return down(); }
-  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return down(); }
 
   // A page of `count` items starting at `first`, pictures "m<number>.bmp".
   static ButtonPage makePage(std::int64_t first, int count) {
@@ -131,10 +125,9 @@ class FakeServer : public ServerApi {
   std::vector<PageCall> pageCalls;
 
  private:
-  static Status down() { return Status::Rpc(0x6BA, "down"); }
   Status page(ButtonPage& io, int op) {
     pageCalls.push_back({op, io.category, io.direction, io.position});
-    if (pagesDown) return down();
+    if (pagesDown) return Down();
     const std::size_t i = pageCalls.size() - 1;
     ButtonPage reply = i < pages.size() ? pages[i] : ButtonPage{};
     reply.category = io.category;

@@ -12,7 +12,7 @@
 #include "platform/system/computer_name.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/signal_close.h"
@@ -38,7 +38,7 @@ struct TillProgram::Parts {
   LocaleDateFormatter dates;
   QtPrinters printers;
   DevicePorts ports;
-  RpcServerApi server;
+  OrvoClientStub server;
   Services sys;
   Terminal t;
   PoleLink pole;

@@ -14,7 +14,7 @@
 #include "doubles/basket_views.h"
 #include "doubles/scripted_ui.h"
 #include "platform/rpc/rpc_server.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "service/shop_service.h"
 
 namespace orvo {
@@ -64,7 +64,7 @@ class LoopbackTest : public ::testing::Test {
   std::unique_ptr<ShopServer> shop_;
   std::unique_ptr<ShopService> service_;
   rpc::RpcServer server_;
-  RpcServerApi api_;
+  OrvoClientStub api_;
   ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
   Services services_;
   std::unique_ptr<Terminal> t_;

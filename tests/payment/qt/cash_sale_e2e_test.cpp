@@ -25,8 +25,8 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "server_process.h"
 #include "serverlink/logon.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/parameters_record.h"
-#include "serverlink/rpc_server_api.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/qt/entry_edit.h"
@@ -154,7 +154,7 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   QtUi ui;
   FixedClock clock{LocalTime{2026, 12, 18, 14, 5, 0, 5}};
   EnglishDateFormatter dates;
-  RpcServerApi api;
+  OrvoClientStub api;
   Services sys;
   sys.ui = &ui;
   sys.clock = &clock;

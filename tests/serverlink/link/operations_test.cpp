@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "fixed_server/fixed_orvo_server.h"
 #include "platform/rpc/rpc_status.h"
-#include "serverlink/fixed_server/fixed_orvo_server.h"
 #include "serverlink/member_tables.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 
 namespace orvo {
 namespace {
@@ -27,7 +27,7 @@ TEST_P(EveryOperation, EveryOperationRoundTripsByteForByte) {
   FixedOrvoServer server(rpc::RpcServerOptions{frag});
   ASSERT_TRUE(server.listening());
   FixedOrvoService& s = server.service;
-  RpcServerApi api(rpc::RpcClientOptions{frag});
+  OrvoClientStub api(rpc::RpcClientOptions{frag});
   ASSERT_TRUE(api.bind(server.serverName()).ok());
 
   ItemLookupRequest ireq;

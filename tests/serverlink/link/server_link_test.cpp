@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "doubles/scripted_ui.h"
+#include "doubles/temp_folder.h"
+#include "fixed_server/fixed_orvo_server.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu_stream.h"
-#include "serverlink/fixed_server/fixed_orvo_server.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
-#include "serverlink/rpc_server_api.h"
 #include "serverlink/server_dialog.h"
-#include "serverlink/temp_folder.h"  // tests/serverlink
 #include "serverlink/terminal.h"
 
 namespace orvo {
@@ -87,7 +87,7 @@ class ServerLink : public ::testing::Test {
 
   testing_support::TempFolder folder;
   ScriptedUi ui;
-  RpcServerApi api;
+  OrvoClientStub api;
   Services sys;
   std::unique_ptr<Terminal> t;
   FixedOrvoServer server;

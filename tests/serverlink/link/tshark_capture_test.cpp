@@ -16,12 +16,12 @@
 #include <string>
 #include <thread>
 
+#include "doubles/temp_folder.h"
+#include "fixed_server/fixed_orvo_server.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_status.h"
-#include "serverlink/fixed_server/fixed_orvo_server.h"
 #include "serverlink/operations.h"
-#include "serverlink/rpc_server_api.h"
-#include "serverlink/temp_folder.h"
+#include "serverlink/orvo_client_stub.h"
 
 extern char** environ;
 
@@ -118,7 +118,7 @@ TEST(TsharkCapture, ASessionDecodesAsDceRpcWithNoMalformedFrame) {
   Capture capture(folder.path(), server.port());
   if (!capture.sync()) GTEST_SKIP() << "tshark cannot capture on lo here: " << capture.log();
 
-  RpcServerApi api;
+  OrvoClientStub api;
   ASSERT_TRUE(api.bind(server.serverName()).ok());
   auto params = std::make_unique<ParametersRecord>();
   ASSERT_TRUE(api.getParameters(*params).ok());  // op 2, reply in 8 fragments

@@ -15,7 +15,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "qt_test_app.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/main_window.h"
@@ -45,7 +45,7 @@ TEST(OnlineScreenshot, TillAgainstTheDemoShop) {
   ScriptedUi ui([](const std::string& f) { ADD_FAILURE() << f; });
   FixedClock clock{LocalTime{2026, 12, 18, 9, 5, 0, 5}};
   EnglishDateFormatter dates;
-  RpcServerApi rpc;
+  OrvoClientStub rpc;
   Services sys;
   sys.ui = &ui;
   sys.clock = &clock;

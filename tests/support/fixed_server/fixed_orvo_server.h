@@ -14,7 +14,7 @@
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
-#include "serverlink/orvo_service.h"
+#include "serverlink/orvo_server_skeleton.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/transaction_record.h"
@@ -44,17 +44,7 @@ class FixedOrvoService final : public OrvoService {
   ButtonPage receivedPage{};
   std::array<int, 11> calls{};  // calls per opnum
 
-  Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override;
-  Status customerLookup(const CustomerLookupRequest& req, CustomerRecord& out) override;
-  Status getParameters(ParametersRecord& out) override;
-  Status nextCustomerNumber(CustomerNumberText& out) override;
-  Status pictureChunk(PictureChunk& io) override;
-  Status firstButtonPage(ButtonPage& io) override;
-  Status nextButtonPage(ButtonPage& io) override;
-  Status addCustomer(const CustomerRecord& rec, std::int32_t& result) override;
-  Status amendCustomer(const CustomerRecord& rec, std::int32_t& result) override;
-  Status commitSale(const TransactionRecord& rec, std::int32_t& result) override;
-  Status commitRefund(const TransactionRecord& rec, std::int32_t& result) override;
+  ORVO_OPERATION_OVERRIDES
 };
 
 // The service behind an RpcServer on 127.0.0.1 and a free port.

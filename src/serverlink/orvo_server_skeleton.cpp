@@ -1,5 +1,5 @@
 // Dispatch of Orvo calls to an OrvoService, by the operation table.
-#include "serverlink/orvo_service.h"
+#include "serverlink/orvo_server_skeleton.h"
 
 #include <memory>
 
@@ -64,37 +64,17 @@ Status Returns(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stub
   return Status::Ok();
 }
 
-// Holds the char[40] of operation 3 as a record image.
-struct CustomerNumber {
-  CustomerNumberText text{};
-};
-static_assert(sizeof(CustomerNumber) == 40);
-Status NextNumber(OrvoService& s, const Operation& op, ByteSpan stubIn, Bytes& stubOut) {
-  Status st = DecodeRequestStub(op, stubIn, {});
-  if (!st.ok()) return st;
-  CustomerNumber n;
-  st = s.nextCustomerNumber(n.text);
-  if (!st.ok()) return st;
-  stubOut = EncodeReplyStub(op, ImageOf(n), 0);
-  return Status::Ok();
-}
-
 using Serve = Status (*)(OrvoService&, const Operation&, ByteSpan, Bytes&);
 
-// By opnum, in the order of the operation table.
-constexpr Serve kServe[kOperationCount] = {
-    InOut<ItemLookupRequest, ItemRecord, &OrvoService::itemLookup>,
-    InOut<CustomerLookupRequest, CustomerRecord, &OrvoService::customerLookup>,
-    OutOnly<ParametersRecord, &OrvoService::getParameters>,
-    NextNumber,
-    Both<PictureChunk, &OrvoService::pictureChunk>,
-    Both<ButtonPage, &OrvoService::firstButtonPage>,
-    Both<ButtonPage, &OrvoService::nextButtonPage>,
-    Returns<CustomerRecord, &OrvoService::addCustomer>,
-    Returns<CustomerRecord, &OrvoService::amendCustomer>,
-    Returns<TransactionRecord, &OrvoService::commitSale>,
-    Returns<TransactionRecord, &OrvoService::commitRefund>,
-};
+// By opnum, in the order of the operation list.
+#define ORVO_SERVE_Out(method, Request, Reply) OutOnly<Reply, &OrvoService::method>
+#define ORVO_SERVE_InOut(method, Request, Reply) InOut<Request, Reply, &OrvoService::method>
+#define ORVO_SERVE_Both(method, Request, Reply) Both<Reply, &OrvoService::method>
+#define ORVO_SERVE_Returns(method, Request, Reply) Returns<Request, &OrvoService::method>
+#define ORVO_SERVE(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_SERVE_##form(method, Request, Reply),
+constexpr Serve kServe[kOperationCount] = {ORVO_OPERATIONS(ORVO_SERVE)};
+#undef ORVO_SERVE
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The in-process test server.
-#include "serverlink/fixed_server/fixed_orvo_server.h"
+#include "fixed_server/fixed_orvo_server.h"
 
 #include <algorithm>
 #include <cstring>

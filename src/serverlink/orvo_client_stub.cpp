@@ -1,0 +1,72 @@
+// The till's client stub of the Orvo interface.
+#include "serverlink/orvo_client_stub.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/rpc/ndr.h"
+#include "platform/rpc/rpc_status.h"
+#include "platform/rpc/string_binding.h"
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/parameters_record.h"
+#include "serverlink/picture_chunk.h"
+#include "serverlink/transaction_record.h"
+
+namespace orvo {
+
+Status OrvoClientStub::bind(std::string_view serverName) {
+  rpc::StringBinding b;
+  b.protseq = kOrvoProtseq;
+  b.networkAddress = std::string(serverName);
+  b.endpoint = kOrvoPipe;
+  auto text = b.Compose();
+  if (!text.ok()) return Status::Rpc(text.status().rpcStatus(), kUnableToFormBind);
+  auto client = rpc::RpcClient::FromStringBinding(*text, kOrvoInterface, options_);
+  if (!client.ok()) return Status::Rpc(client.status().rpcStatus(), kUnableToBind);
+  client_ = std::move(client.value());
+  binding_ = *text;
+  return Status::Ok();
+}
+
+Status OrvoClientStub::invoke(Op op, ByteSpan request, std::span<std::uint8_t> reply,
+                              std::int32_t* result) {
+  if (!client_) return Status::Rpc(rpc::kInvalidBinding, "not bound to a server");
+  const Operation& o = OperationOf(op);
+  // Per thread, so that a call allocates nothing once the first has run.
+  thread_local Bytes stubIn, stubOut, image;
+  thread_local std::vector<ByteSpan> pieces;
+  // The record's members go out from the record itself, between zeros for the padding.
+  pieces.clear();
+  if (!o.request.empty() && !rpc::NdrPieces(o.request, request, pieces)) {
+    EncodeRequestStub(o, request, stubIn);
+    pieces.push_back(stubIn);
+  }
+  Status s = client_->callGathered(static_cast<std::uint16_t>(op),
+                                   std::span<const ByteSpan>(pieces), stubOut);
+  if (!s.ok()) return s;
+  image.resize(reply.size());
+  std::int32_t r = 0;
+  s = DecodeReplyStub(o, stubOut, image, r);
+  if (!s.ok()) return s;
+  if (!image.empty()) std::memcpy(reply.data(), image.data(), image.size());
+  if (result) *result = r;
+  return Status::Ok();
+}
+
+// Each operation's stub, by its form.
+#define ORVO_CALL_Out(e, Request, Reply) return invoke(Op::e, {}, ImageOf(out), nullptr);
+#define ORVO_CALL_InOut(e, Request, Reply) \
+  return invoke(Op::e, ImageOf(req), ImageOf(out), nullptr);
+#define ORVO_CALL_Both(e, Request, Reply) return invoke(Op::e, ImageOf(io), ImageOf(io), nullptr);
+#define ORVO_CALL_Returns(e, Request, Reply) return invoke(Op::e, ImageOf(rec), {}, &result);
+#define ORVO_STUB(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_SIGNATURE(form, OrvoClientStub::method, Request, Reply) {  \
+    ORVO_CALL_##form(e, Request, Reply)                           \
+  }
+ORVO_OPERATIONS(ORVO_STUB)
+#undef ORVO_STUB
+
+}  // namespace orvo
