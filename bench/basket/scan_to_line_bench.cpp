@@ -20,6 +20,7 @@
 #include "basket/totals_panel.h"
 #include "doubles/recording_canvas.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "service/shop_service.h"
@@ -109,7 +110,7 @@ void BM_ScanToLine(benchmark::State& state) {
     return;
   }
   ScriptedUi ui;
-  Services services;
+  TestServices services;
   services.ui = &ui;
   services.server = &api;
   Terminal t(services);

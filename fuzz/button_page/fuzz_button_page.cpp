@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doubles/test_services.h"
 #include "serverlink/terminal.h"
 #include "shell/category_buttons.h"
 #include "shell/picture_transfer.h"
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvo;
   static Services services = [] {
-    Services s;
+    TestServices s;
     s.folder = "/nonexistent-orvo-folder";
     return s;
   }();

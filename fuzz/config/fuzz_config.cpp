@@ -11,6 +11,7 @@
 
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "serverlink/config_file.h"
 #include "serverlink/password_protection.h"
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ScriptedUi ui([](const std::string&) {});
   FixedClock clock(LocalTime{2026, 5, 9, 12, 0, 0, 6});
-  Services sys;
+  TestServices sys;
   sys.ui = &ui;
   sys.clock = &clock;
   sys.folder = dir;

@@ -20,9 +20,7 @@ bool CodeEntryMode(const Terminal& t) { return t.live.optionLong(kOptCodeEntry) 
 
 namespace {
 
-void Play(Terminal& t, Wave wave) {
-  if (t.sys.ui) t.sys.ui->play(wave);
-}
+void Play(Terminal& t, Wave wave) { t.sys.ui->play(wave); }
 
 // Refresh without its sound, for the changes that play the removal sound instead: one
 // asynchronous sound would cut the other off at once, so only the removal sound is played.

@@ -17,26 +17,18 @@
 namespace orvo {
 namespace {
 
-// RPC_S_SERVER_UNAVAILABLE: what a till without a server link reports.
-constexpr std::uint32_t kServerUnavailable = 0x6BA;
-
 bool Blocked(const Terminal& t) { return t.paymentDialogFlag == 2; }
 
 void Tell(Terminal& t, std::string_view text, Owner owner = Owner::kMainWindow) {
-  if (t.sys.ui) t.sys.ui->messageBox(owner, text, kProblem, Buttons::kOk);
+  t.sys.ui->messageBox(owner, text, kProblem, Buttons::kOk);
 }
 
 // Remote operation 0 behind the please-wait box, into the current Item record; a failure
 // has been reported ("Network error: (0x%x)\n") when it returns non-ok.
 bool Lookup(Terminal& t, const ItemLookupRequest& req) {
-  ServerApi* server = t.sys.server;
-  auto call = [&]() -> Status {
-    return server ? server->itemLookup(req, t.item)
-                  : Status::Rpc(kServerUnavailable, "no server link");
-  };
-  if (t.sys.ui)
-    return RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode, call).ok();
-  return call().ok();
+  return RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode,
+                    [&] { return t.sys.server->itemLookup(req, t.item); })
+      .ok();
 }
 
 bool InStock(const Terminal& t) {

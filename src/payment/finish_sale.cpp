@@ -76,13 +76,11 @@ std::string SaleTimeText(const LocalTime& now) {
   return buf;
 }
 
-std::string SaleDateText(const LocalTime& now, const DateFormatter* dates) {
-  if (dates != nullptr) {
-    const Result<std::string> d = dates->format(now, kShortDatePicture);
-    if (d.ok()) {
-      std::string text = Utf8ToCp1252(*d);
-      if (text.size() < 20) return text;
-    }
+std::string SaleDateText(const LocalTime& now, const DateFormatter& dates) {
+  const Result<std::string> d = dates.format(now, kShortDatePicture);
+  if (d.ok()) {
+    std::string text = Utf8ToCp1252(*d);
+    if (text.size() < 20) return text;
   }
   char buf[48];
   std::snprintf(buf, sizeof buf, "D:%2d M:%2d Y:%d", now.day, now.month, now.year);
@@ -95,10 +93,6 @@ std::int32_t CommitSale(Sale& sale, bool onAccount) {
   if (b.lineCount() == 0) return 0;
   WriteText(b.computerName, t.sys.computerName);
 
-  if (t.sys.server == nullptr) {  // no link at all: as a call that could not be made
-    ShowCallFailure(*t.sys.ui, CallFailure::kNetworkError, Status::Rpc(0x6BA, "no server link"));
-    return 0;
-  }
   std::int32_t r = 0;
   const Status s = RemoteCall(*t.sys.ui, Op::kCommitSale, CallFailure::kNetworkError,
                               [&] { return t.sys.server->commitSale(b, r); });
@@ -129,7 +123,7 @@ void FinishSale(PaymentDialogs& p, std::string_view paymentType) {
   TransactionRecord& b = t.basket;
   b.number = t.live.nextTransactionNumber;  // sign-extended
   WriteText(b.time, SaleTimeText(now));
-  WriteText(b.date, SaleDateText(now, t.sys.dates));
+  WriteText(b.date, SaleDateText(now, *t.sys.dates));
   WriteText(b.paymentType, paymentType);
   b.clerk = static_cast<std::int32_t>(t.live.operatorNumber);
 

@@ -23,7 +23,7 @@ const char* RefusalText(std::int32_t r);
 
 // The date stamped on a sale: "ddd d MMM yy" in the locale when that works and is shorter
 // than 20 characters, else "D:%2d M:%2d Y:%d". Record text.
-std::string SaleDateText(const LocalTime& now, const DateFormatter* dates);
+std::string SaleDateText(const LocalTime& now, const DateFormatter& dates);
 // "%02d:%02d".
 std::string SaleTimeText(const LocalTime& now);
 

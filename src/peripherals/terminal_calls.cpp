@@ -50,7 +50,6 @@ void PoleShowTenderAndChange(Terminal& t) {
 }
 
 void RunTillConfiguration(Terminal& t) {
-  if (!t.sys.ui) return;
   DrawerSettings s = DrawerSettings::From(t.live);
   TillConfigDialog proc(s);
   if (t.sys.ui->runModal(TillConfigTemplate(), proc, Owner::kMainWindow) == 1) s.storeInto(t.live);

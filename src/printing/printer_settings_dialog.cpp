@@ -35,7 +35,7 @@ std::vector<PrinterInfo> Enumerate(Terminal& t) {
       t.sys.printers ? t.sys.printers->enumerate()
                      : Result<std::vector<PrinterInfo>>(Status::NotFound("no printers"));
   if (list.ok()) return *list;
-  if (t.sys.ui) t.sys.ui->messageBox(Owner::kDialog, "Unable to get printers", "Problem");
+  t.sys.ui->messageBox(Owner::kDialog, "Unable to get printers", "Problem");
   return {};
 }
 
@@ -192,7 +192,6 @@ void PrinterSettingsProc::command(Dialog& d, int id) {
 }
 
 void RunPrinterSettings(Terminal& t) {
-  if (!t.sys.ui) return;
   PrinterSettingsProc proc(t);
   t.sys.ui->runModal(PrinterSettingsTemplate(), proc, Owner::kMainWindow);
 }

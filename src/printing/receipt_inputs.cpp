@@ -14,7 +14,7 @@ ReceiptInputs ReceiptInputs::From(const Terminal& t) {
   in.change = t.change;
   in.customerNumber = t.customer.number;
   in.customerName = ReadText(t.customer.name);
-  if (t.sys.clock) in.now = t.sys.clock->now();
+  in.now = t.sys.clock->now();
   in.dates = t.sys.dates;
   in.logo = t.sys.file("receipt.bmp");
   in.ui = t.sys.ui;

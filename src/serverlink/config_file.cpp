@@ -35,7 +35,7 @@ constexpr char kPasswordsWithheld[] =
     "orvc.key could not be used: the operator passwords were left out of orvc.cfg.";
 
 void Show(Terminal& t, Owner owner, const char* text, const char* caption) {
-  if (t.sys.ui) t.sys.ui->messageBox(owner, text, caption);
+  t.sys.ui->messageBox(owner, text, caption);
 }
 
 PasswordKeyFiles KeyFiles(const Terminal& t) {

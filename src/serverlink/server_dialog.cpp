@@ -69,7 +69,6 @@ const DialogTemplate& EditServerTemplate() {
 }
 
 bool RunServerDialog(Terminal& t) {
-  if (!t.sys.ui) return false;
   Ui& ui = *t.sys.ui;
   std::string preset = Cp1252ToUtf8(ReadText(t.stored.serverName));
   if (preset.empty()) preset = t.sys.computerName;

@@ -32,7 +32,7 @@ bool StartConnection(Terminal& t) {
   auto fetched = std::make_unique<ParametersRecord>();
   Status s = t.sys.server->getParameters(*fetched);
   if (!s.ok()) {
-    if (t.sys.ui) ShowCallFailure(*t.sys.ui, CallFailure::kContactAtStart, s);
+    ShowCallFailure(*t.sys.ui, CallFailure::kContactAtStart, s);
     return false;
   }
   t.live = *fetched;

@@ -24,10 +24,6 @@ int CurrentCategory(const Terminal& t) { return t.live.optionLong(kOptCategory);
 
 // Operations 5 and 6; a failure has been reported when this returns false.
 bool PageCall(Terminal& t, bool first) {
-  if (t.sys.server == nullptr) {
-    ShowCallFailure(*t.sys.ui, CallFailure::kButtons, Status::Rpc(0x6BA, "no server link"));
-    return false;
-  }
   const Op op = first ? Op::kFirstButtonPage : Op::kNextButtonPage;
   return RemoteCall(*t.sys.ui, op, CallFailure::kButtons,
                     [&t, first] {

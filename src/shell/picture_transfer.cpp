@@ -48,10 +48,6 @@ bool IsPlainFileName(std::string_view name) {
 PictureOutcome TransferPicture(Terminal& t, std::string_view name) {
   if (name.size() > kNameLimit) name = name.substr(0, kNameLimit);
   if (!IsPlainFileName(name)) return PictureOutcome::kNotPlain;
-  if (t.sys.server == nullptr) {  // no server link at all
-    CallFailed(t, Status::Rpc(0x6BA, "no server link"));
-    return PictureOutcome::kCallFailed;
-  }
   const std::filesystem::path file = PictureFile(t.sys.folder, name);
 
   PictureChunk chunk{};

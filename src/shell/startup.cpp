@@ -46,10 +46,8 @@ std::string ClientCaption(int hour, int minute, std::string_view longDate) {
 std::string ClientCaption(const Services& sys) {
   const LocalTime now = sys.clock->now();
   std::string date;
-  if (sys.dates != nullptr) {
-    Result<std::string> d = sys.dates->format(now, "dddd MMMM d yyyy");
-    if (d.ok()) date = Utf8ToCp1252(*d);
-  }
+  Result<std::string> d = sys.dates->format(now, "dddd MMMM d yyyy");
+  if (d.ok()) date = Utf8ToCp1252(*d);
   return ClientCaption(now.hour, now.minute, date);
 }
 

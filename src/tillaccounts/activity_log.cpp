@@ -70,7 +70,7 @@ bool Append(const Services& sys, Entry kind, const std::vector<std::string>& lin
   auto file = AppendFile::Open(sys.file(kLogFile));
   if (!file.ok()) {
     const OpenFailure& f = kOpenFailure[static_cast<int>(kind)];
-    if (sys.ui) sys.ui->messageBox(f.owner, f.text, f.caption, Buttons::kOk, Icon::kNone);
+    sys.ui->messageBox(f.owner, f.text, f.caption, Buttons::kOk, Icon::kNone);
     return false;
   }
   for (const std::string& l : lines) (void)file->write(l);
@@ -89,9 +89,8 @@ bool RotateActivityLog(const Services& sys) {
   {
     auto file = AppendFile::Open(log);
     if (!file.ok()) {
-      if (sys.ui)
-        sys.ui->messageBox(Owner::kNone, "Unable to manipulate log.",
-                           "Problem, please check folder permissions", Buttons::kOk, Icon::kNone);
+      sys.ui->messageBox(Owner::kNone, "Unable to manipulate log.",
+                         "Problem, please check folder permissions", Buttons::kOk, Icon::kNone);
       return false;
     }
     auto s = FileSize(log);
@@ -170,7 +169,7 @@ std::vector<std::string> Headed(const Services& sys, const char* what, std::int6
                                 std::string_view opName) {
   LocalTime t = Now(sys);
   std::string c = ClockText(t);
-  return {Line("\r\n%s: %s %s\r\n", what, Hm(c).c_str(), EntryDate(t, sys.dates).c_str()),
+  return {Line("\r\n%s: %s %s\r\n", what, Hm(c).c_str(), EntryDate(t, *sys.dates).c_str()),
           Line("Assoc: %lld, %s\r\n", static_cast<long long>(op), Str(opName).c_str())};
 }
 

@@ -54,15 +54,15 @@ std::string_view ClockDate(std::string_view c) {
   return c.size() > 5 ? c.substr(5) : std::string_view{};
 }
 
-bool ShortDate(const DateFormatter* dates, std::string& text) {
+bool ShortDate(const DateFormatter& dates, std::string& text) {
   int day = FieldNumber(text, 5, 2), month = FieldNumber(text, 8, 2),
       year = FieldNumber(text, 11, 4);
-  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1980 || !dates) return false;
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1980) return false;
   LocalTime t;
   t.year = year;
   t.month = month;
   t.day = day;
-  auto r = dates->format(t, kShortDatePicture);
+  auto r = dates.format(t, kShortDatePicture);
   if (!r.ok()) return false;
   std::string out = Utf8ToCp1252(*r);
   if (out.empty() || out.size() >= kShortDateBuffer) return false;
@@ -70,7 +70,7 @@ bool ShortDate(const DateFormatter* dates, std::string& text) {
   return true;
 }
 
-std::string EntryDate(const LocalTime& t, const DateFormatter* dates) {
+std::string EntryDate(const LocalTime& t, const DateFormatter& dates) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "00:00%2d/%2d/%d", t.day, t.month, t.year);
   std::string text = buf;
@@ -78,6 +78,6 @@ std::string EntryDate(const LocalTime& t, const DateFormatter* dates) {
   std::snprintf(buf, sizeof buf, "%2d/%2d/%d", t.day, t.month, t.year);
   return buf;
 }
-std::string EntryDate(const Services& sys) { return EntryDate(Now(sys), sys.dates); }
+std::string EntryDate(const Services& sys) { return EntryDate(Now(sys), *sys.dates); }
 
 }  // namespace orvo

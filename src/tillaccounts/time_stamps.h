@@ -31,10 +31,10 @@ std::string_view ClockDate(std::string_view clockText);
 // date in the picture "ddd d MMM yy". Returns false, leaving `text` as it was, when the
 // day is not 1-31, the month not 1-12, the year before 1980, or formatting fails.
 // The result is in the log's code page (Windows-1252).
-bool ShortDate(const DateFormatter* dates, std::string& text);
+bool ShortDate(const DateFormatter& dates, std::string& text);
 
 // Today's short date, else "%2d/%2d/%d" (day, month, year).
-std::string EntryDate(const LocalTime& t, const DateFormatter* dates);
+std::string EntryDate(const LocalTime& t, const DateFormatter& dates);
 std::string EntryDate(const Services& sys);
 
 // The clock of `sys`, or the machine's when it has none.

@@ -13,6 +13,7 @@
 #include "doubles/basket_views.h"
 #include "doubles/fake_server.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/record_text.h"
 #include "serverlink/server_api.h"
@@ -84,7 +85,7 @@ class BasketTest : public ::testing::Test {
 
   ScriptedUi ui;
   FakeItemServer server;
-  Services services;
+  TestServices services;
   Terminal t;
   RecordingBasketView view;
   RecordingDisplay display;

@@ -1,5 +1,6 @@
 // Finish sale and commit: the stamp, the server's answers, the counters, the Sale entry and
 // what follows a sale.
+#include "doubles/long_names_dates.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_templates.h"
 #include "payment_fixture.h"
@@ -33,8 +34,9 @@ TEST_F(CommitTest, StampsTheSaleBeforeSending) {
 }
 
 TEST_F(CommitTest, DateFallsBackWithoutTheLocalePicture) {
-  EXPECT_EQ(SaleDateText(LocalTime{2026, 3, 5, 9, 7}, nullptr), "D: 5 M: 3 Y:2026");
-  EXPECT_EQ(SaleDateText(LocalTime{2026, 12, 18, 9, 7}, &dates), "Fri 18 Dec 26");
+  EXPECT_EQ(SaleDateText(LocalTime{2026, 3, 5, 9, 7}, LongNamesDateFormatter{}),
+            "D: 5 M: 3 Y:2026");
+  EXPECT_EQ(SaleDateText(LocalTime{2026, 12, 18, 9, 7}, dates), "Fri 18 Dec 26");
   EXPECT_EQ(SaleTimeText(LocalTime{2026, 12, 18, 9, 7}), "09:07");
 }
 

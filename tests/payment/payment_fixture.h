@@ -20,6 +20,7 @@
 #include "doubles/fixed_clock.h"
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payments.h"
 #include "platform/system/clock.h"
@@ -116,7 +117,7 @@ class PaymentTest : public ::testing::Test {
   EnglishDateFormatter dates;
   RecordingPrinters printers;
   CommitServer server;
-  Services sys;
+  TestServices sys;
   std::filesystem::path folder;
   std::unique_ptr<Terminal> t;
   RecordingBasketView view;

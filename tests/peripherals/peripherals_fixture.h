@@ -13,6 +13,7 @@
 
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/ports/device_ports.h"
 #include "pty_fixture.h"
 #include "serverlink/terminal.h"
@@ -54,7 +55,7 @@ class PeripheralsTest : public ::testing::Test {
   ScriptedUi ui;
   RecordingPrinters printers;
   std::unique_ptr<DevicePorts> ports;
-  Services sys;
+  TestServices sys;
   std::unique_ptr<Terminal> term;
   std::map<std::string, std::unique_ptr<PtyPort>> pty;
 };

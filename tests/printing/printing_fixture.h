@@ -13,6 +13,7 @@
 #include "doubles/recording_canvas.h"
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "printing/receipt_inputs.h"
@@ -114,7 +115,7 @@ class PrintingTest : public ::testing::Test {
   FixedClock clock_{LocalTime{2026, 12, 18, 14, 5, 0, 5}};
   EnglishDateFormatter dates_;
   RecordingPrinters printers_;
-  Services sys_;
+  TestServices sys_;
   std::filesystem::path folder_;
   std::unique_ptr<Terminal> t_;
 };

@@ -12,6 +12,7 @@
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "doubles/temp_folder.h"
+#include "doubles/test_services.h"
 #include "platform/base/coding.h"
 #include "serverlink/config_file.h"
 #include "serverlink/local_members.h"
@@ -85,7 +86,7 @@ class ConfigTest : public ::testing::Test {
   TempFolder dir;
   ScriptedUi ui{[](const std::string& f) { ADD_FAILURE() << f; }};
   FixedClock clock{LocalTime{2026, 3, 14, 9, 30, 0, 6}};
-  Services sys;
+  TestServices sys;
   std::unique_ptr<Terminal> t;
 };
 

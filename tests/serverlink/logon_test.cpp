@@ -11,6 +11,7 @@
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "doubles/temp_folder.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "serverlink/logon_dialog.h"
 #include "serverlink/record_text.h"
@@ -57,7 +58,7 @@ class LogonTest : public ::testing::Test {
   testing_support::TempFolder folder;
   ScriptedUi ui;
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 0, 4}};
-  Services sys;
+  TestServices sys;
   std::unique_ptr<Terminal> t;
   LogonWindow window;
   std::vector<std::string> captions;

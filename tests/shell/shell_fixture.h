@@ -18,6 +18,7 @@
 #include "doubles/fake_server.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "payment/payment_dialogs.h"
 #include "platform/system/clock.h"
 #include "serverlink/button_page.h"
@@ -192,7 +193,7 @@ class ShellTest : public ::testing::Test {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 0, 4}};
   FakeServer server;
-  Services services;
+  TestServices services;
   std::filesystem::path folder;
   RecordingView view;
   RecordingBasketView basketView;

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "doubles/fixed_clock.h"
+#include "doubles/long_names_dates.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/date_format.h"
 #include "platform/system/services.h"
 #include "platform/system/work_files.h"
@@ -41,7 +43,7 @@ class ActivityLog : public ::testing::Test {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 30, 4}};
   EnglishDateFormatter dates;
-  Services sys;
+  TestServices sys;
 };
 
 TEST_F(ActivityLog, RotatesOnlyPastTheLimit) {
@@ -200,7 +202,8 @@ TEST_F(ActivityLog, EveryEntryTellsWhenTheLogCannotBeOpened) {
 
 TEST_F(ActivityLog, EntryDateFallsBackToNumbers) {
   clock.set(LocalTime{2026, 3, 5, 0, 0, 0, 4});
-  sys.dates = nullptr;
+  LongNamesDateFormatter longNames;
+  sys.dates = &longNames;
   ASSERT_TRUE(LogPettyCash(sys, 1, "A", 0));
   EXPECT_EQ(Log(), "\r\nPetty cash payment: 00:00  5/ 3/2026\r\nAssoc: 1, A\r\nTotal: 0.00\r\n");
 }
@@ -212,8 +215,8 @@ TEST(TimeStamps, Texts) {
   EXPECT_EQ(ClockTime("09:0517/12/2026"), "09:05");
   EXPECT_EQ(ClockDate("09:0517/12/2026"), "17/12/2026");
   EnglishDateFormatter dates;
-  EXPECT_EQ(EntryDate(t, &dates), "Thu 17 Dec 26");
-  EXPECT_EQ(EntryDate(LocalTime{2026, 2, 1, 0, 0, 0, 0}, nullptr), " 1/ 2/2026");
+  EXPECT_EQ(EntryDate(t, dates), "Thu 17 Dec 26");
+  EXPECT_EQ(EntryDate(LocalTime{2026, 2, 1, 0, 0, 0, 0}, LongNamesDateFormatter{}), " 1/ 2/2026");
 }
 
 TEST(TimeStamps, ShortDateChecks) {
@@ -236,12 +239,12 @@ TEST(TimeStamps, ShortDateChecks) {
   };
   for (const Case& c : cases) {
     std::string text = c.in;
-    bool ok = ShortDate(&dates, text);
+    bool ok = ShortDate(dates, text);
     EXPECT_EQ(ok, c.out != nullptr) << c.in;
     EXPECT_EQ(text, c.out ? c.out : c.in);
   }
   std::string text = "09:0517/12/2026";
-  EXPECT_FALSE(ShortDate(nullptr, text));
+  EXPECT_FALSE(ShortDate(LongNamesDateFormatter{}, text));  // names too long
 }
 
 }  // namespace

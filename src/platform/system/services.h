@@ -1,5 +1,6 @@
 // The outside world as the till's subsystems see it: every service comes in through this
-// struct so that tests can replace any of them. Pointers may be null where a test needs none.
+// struct so that tests can replace any of them. Every pointer is set, always: the shell's
+// start-up sets the real ones, tests their doubles (tests/support: TestServices).
 #pragma once
 
 #include <filesystem>
@@ -13,9 +14,6 @@ class DateFormatter;
 class Printers;
 class Ports;
 class ServerApi;
-class PoleDisplay;
-class Drawer;
-class PrintJobs;
 
 struct Services {
   Ui* ui = nullptr;

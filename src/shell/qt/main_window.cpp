@@ -77,7 +77,7 @@ TillWindow::TillWindow(Terminal& t, BasketDisplay& pole, ShellHooks hooks,
   setAttribute(Qt::WA_AlwaysShowToolTips);  // tips also while another window is active
   resize(options_.largeDesktop ? QSize(kMaxWindowWidth, kMaxWindowHeight) : QSize(800, 600));
 
-  if (t_.sys.clock != nullptr && t_.sys.dates != nullptr) {
+  {
     const LocalTime now = t_.sys.clock->now();
     const Result<std::string> date = t_.sys.dates->format(now, "dddd MMMM d yyyy");
     const std::string caption = ClientCaption(now.hour, now.minute, date.ok() ? *date : "");

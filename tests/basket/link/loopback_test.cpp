@@ -13,6 +13,7 @@
 #include "basket/basket_commands.h"
 #include "doubles/basket_views.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "service/shop_service.h"
@@ -66,7 +67,7 @@ class LoopbackTest : public ::testing::Test {
   rpc::RpcServer server_;
   OrvoClientStub api_;
   ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
-  Services services_;
+  TestServices services_;
   std::unique_ptr<Terminal> t_;
   RecordingBasketView view_;
   RecordingDisplay pole_;

@@ -11,6 +11,7 @@
 #include "basket/sale.h"
 #include "basket/totals_panel.h"
 #include "doubles/basket_views.h"
+#include "doubles/test_services.h"
 #include "platform/gdi/qt/qt_canvas.h"
 #include "platform/system/services.h"
 #include "resources/resources.h"
@@ -48,7 +49,7 @@ bool DarkPixelIn(const QImage& img, QRect r) {
 
 TEST(TotalsPanelPng, BothLayoutsWithThePanelPictures) {
   EnsureApp();
-  Services services;
+  TestServices services;
   Terminal t(services);
   RecordingBasketView view;
   RecordingDisplay pole;

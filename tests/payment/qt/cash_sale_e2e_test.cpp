@@ -19,6 +19,7 @@
 #include "admin/shop_admin.h"
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
+#include "doubles/test_services.h"
 #include "payment/payment_templates.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
@@ -155,7 +156,7 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   FixedClock clock{LocalTime{2026, 12, 18, 14, 5, 0, 5}};
   EnglishDateFormatter dates;
   OrvoClientStub api;
-  Services sys;
+  TestServices sys;
   sys.ui = &ui;
   sys.clock = &clock;
   sys.dates = &dates;

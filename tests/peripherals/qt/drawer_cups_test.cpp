@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "peripherals/drawer.h"
 #include "platform/ports/device_ports.h"
 #include "platform/print/qt/qt_printers.h"
@@ -23,7 +24,7 @@ TEST(DrawerThroughCups, PulseArrivesAsOneRawJob) {
   ScriptedUi ui;
   QtPrinters printers;
   DevicePorts ports(cupsd.folder());
-  Services sys;
+  TestServices sys;
   sys.ui = &ui;
   sys.printers = &printers;
   sys.ports = &ports;

@@ -10,6 +10,7 @@
 
 #include "doubles/scripted_ui.h"
 #include "doubles/temp_folder.h"
+#include "doubles/test_services.h"
 #include "fixed_server/fixed_orvo_server.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu_stream.h"
@@ -88,7 +89,7 @@ class ServerLink : public ::testing::Test {
   testing_support::TempFolder folder;
   ScriptedUi ui;
   OrvoClientStub api;
-  Services sys;
+  TestServices sys;
   std::unique_ptr<Terminal> t;
   FixedOrvoServer server;
 };

@@ -12,6 +12,7 @@
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "qt_test_app.h"
@@ -46,7 +47,7 @@ TEST(OnlineScreenshot, TillAgainstTheDemoShop) {
   FixedClock clock{LocalTime{2026, 12, 18, 9, 5, 0, 5}};
   EnglishDateFormatter dates;
   OrvoClientStub rpc;
-  Services sys;
+  TestServices sys;
   sys.ui = &ui;
   sys.clock = &clock;
   sys.dates = &dates;

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "doubles/recording_canvas.h"
+#include "doubles/test_services.h"
 #include "platform/system/services.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
@@ -46,7 +47,7 @@ class OwnerDraw : public ::testing::Test {
   }
 
   fs::path folder_;
-  Services sys_;
+  TestServices sys_;
   Terminal t_{sys_};
 };
 

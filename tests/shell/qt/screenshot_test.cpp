@@ -14,6 +14,7 @@
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "qt_test_app.h"
@@ -124,7 +125,7 @@ class Screenshots : public ::testing::Test {
   ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
   FixedClock clock_{LocalTime{2026, 12, 18, 9, 5, 0, 5}};
   EnglishDateFormatter dates_;
-  Services sys_;
+  TestServices sys_;
   Terminal t_{sys_};
   RecordingDisplay pole_;
 };

@@ -8,6 +8,7 @@
 
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"
@@ -24,7 +25,7 @@ TEST(SignalDuringLogon, EndsTheLoopAndTheLogon) {
   QtUi ui;
   FixedClock clock{LocalTime{2026, 12, 18, 9, 5, 0, 5}};
   EnglishDateFormatter dates;
-  Services sys;
+  TestServices sys;
   sys.ui = &ui;
   sys.clock = &clock;
   sys.dates = &dates;

@@ -18,8 +18,12 @@ class FakeServer : public ServerApi {
   static Status Down() { return Status::Rpc(kUnavailable, "no server behind this fake"); }
 
   Status bind(std::string_view) override { return Status::Ok(); }
+#define ORVO_FAKE_UNUSED_Out (void)out;
+#define ORVO_FAKE_UNUSED_InOut (void)req, (void)out;
+#define ORVO_FAKE_UNUSED_Both (void)io;
+#define ORVO_FAKE_UNUSED_Returns (void)rec, (void)result;
 #define ORVO_FAKE_DOWN(n, e, method, form, Request, Reply, name, wait) \
-  ORVO_SIGNATURE(form, method, Request, Reply) override { return Down(); }
+  ORVO_SIGNATURE(form, method, Request, Reply) override { ORVO_FAKE_UNUSED_##form return Down(); }
   ORVO_OPERATIONS(ORVO_FAKE_DOWN)
 #undef ORVO_FAKE_DOWN
 };
