@@ -239,10 +239,6 @@ void EmptyBasket(Sale& s) {
 
 void ToggleTradePrices(Sale& s) {
   Terminal& t = s.t;
-  if (t.paymentDialogFlag == 2) return;
-  if (t.live.option(kOptTradeSwitchGuard) == 2 && t.live.operatorNumber != 1 &&
-      t.live.operatorNumber != 2)
-    return;
   t.live.setOption(kOptTradePrices, t.live.option(kOptTradePrices) != 0 ? 0 : 2);
   Refresh(s);
 }

@@ -60,6 +60,7 @@ void Refresh(Sale& s);
 void EmptyBasket(Sale& s);
 
 // The "Toggle between trade and retail prices" command: later lines are priced the other way.
+// (Its guard and permission are the command table's.)
 void ToggleTradePrices(Sale& s);
 
 }  // namespace orvo

@@ -17,8 +17,6 @@
 namespace orvo {
 namespace {
 
-bool Blocked(const Terminal& t) { return t.paymentDialogFlag == 2; }
-
 void Tell(Terminal& t, std::string_view text, Owner owner = Owner::kMainWindow) {
   t.sys.ui->messageBox(owner, text, kProblem, Buttons::kOk);
 }
@@ -46,7 +44,6 @@ bool InStock(const Terminal& t) {
 
 void AddItem(Sale& s, std::int64_t number, std::string_view entryText) {
   Terminal& t = s.t;
-  if (Blocked(t)) return;
   // A full basket takes no more lines; nothing is looked up.
   if (t.basket.lineCount() >= TransactionRecord::kMaxLines) {
     Tell(t, kLineLimit);
@@ -89,7 +86,6 @@ void AddItem(Sale& s, std::int64_t number, std::string_view entryText) {
 
 void RemoveSelectedLine(Sale& s) {
   Terminal& t = s.t;
-  if (Blocked(t)) return;
   const int count = t.basket.lineCount();
   if (count == 0) {
     Tell(t, kNoItems);
@@ -102,7 +98,6 @@ void RemoveSelectedLine(Sale& s) {
 
 void RepeatLast(Sale& s, std::string_view entryText) {
   Terminal& t = s.t;
-  if (Blocked(t)) return;
   const int count = t.basket.lineCount();
   if (count == 0) {
     Tell(t, kNoItems);

@@ -1,7 +1,8 @@
 // The commands that ring up a sale: add item with its lookup, remove the selected line,
 // repeat the last line. (The entry box's Enter rule is the shell's: shell/entry_box.h.) Each
 // reports its refusals in an OK box with the caption "Problem" and leaves the Basket unchanged
-// then. All are refused silently while a payment or adjustment dialog is open.
+// then. Whether they may run at all (a payment dialog open, the operator's rights) is the
+// command table's rule (shell/command_table.cpp).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/base/cp1252.h"
+#include "platform/ui/keypad.h"
 #include "serverlink/logon.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/record_text.h"
@@ -13,11 +14,11 @@
 namespace orvo {
 namespace {
 
-struct KeypadKey {
+struct DigitKey {
   int id;
-  char digit;  // 0 for C and CE
+  char digit;
 };
-constexpr KeypadKey kKeys[] = {
+constexpr DigitKey kKeys[] = {
     {pasbo2::kKey1, '1'}, {pasbo2::kKey2, '2'}, {pasbo2::kKey3, '3'}, {pasbo2::kKey4, '4'},
     {pasbo2::kKey5, '5'}, {pasbo2::kKey6, '6'}, {pasbo2::kKey7, '7'}, {pasbo2::kKey8, '8'},
     {pasbo2::kKey9, '9'}, {pasbo2::kKey0, '0'},
@@ -125,24 +126,20 @@ void LogonDialog::command(Dialog& d, int id) {
       d.focus(pasbo2::kPassword);
       return;
     case pasbo2::kClear:
-      d.setText(pasbo2::kPassword, "");
+    case pasbo2::kErase:
+      d.setText(pasbo2::kPassword,
+                KeypadEdit(d.text(pasbo2::kPassword),
+                           id == pasbo2::kClear ? KeypadKey::kClear : KeypadKey::kErase));
       d.focus(pasbo2::kPassword);
       return;
-    case pasbo2::kErase: {
-      std::string text = d.text(pasbo2::kPassword);
-      if (!text.empty()) text.pop_back();
-      d.setText(pasbo2::kPassword, text);
-      d.focus(pasbo2::kPassword);
-      return;
-    }
     default:
       break;
   }
-  for (const KeypadKey& k : kKeys) {
+  for (const DigitKey& k : kKeys) {
     if (k.id != id) continue;
-    std::string text = d.text(pasbo2::kPassword).substr(0, kPasswordRead);
-    text.push_back(k.digit);
-    d.setText(pasbo2::kPassword, text);  // the host puts the caret at the end
+    // The host puts the caret at the end.
+    d.setText(pasbo2::kPassword, KeypadEdit(d.text(pasbo2::kPassword).substr(0, kPasswordRead),
+                                            KeypadKey::kDigit, k.digit));
     d.focus(pasbo2::kPassword);
     return;
   }

@@ -20,7 +20,7 @@ constexpr bool kEmpty = true;
 constexpr bool kKeep = true;  // the action places the focus itself
 
 // Rows whose action is null belong to subsystems that are not wired in yet: they are
-// accepted (guard, empty first and permission apply) and do nothing else.
+// accepted (guard and permission apply) and change nothing, the open sale included.
 constexpr CommandEntry kCommands[] = {
     // first, last, guard, empty first, permission, keep focus, action
     {cmd::kAbout, cmd::kAbout, Guard::kNo, false, kFree, false, act::About},
@@ -136,7 +136,8 @@ bool DispatchCommand(Shell& s, int id) {
     }
     return true;
   }
-  if (e->emptyFirst) EmptySale(s);
+  // A command with nothing behind it yet leaves the open sale alone.
+  if (e->emptyFirst && e->action != nullptr) EmptySale(s);
   if (!Permitted(s, e->permission)) return true;
   if (e->action != nullptr) e->action(s, id);
   if (!e->keepFocus || e->action == nullptr) RestoreFocus(s);

@@ -3,6 +3,7 @@
 
 #include "basket/entry_text.h"
 #include "platform/base/cp1252.h"
+#include "platform/ui/keypad.h"
 #include "platform/ui/ui.h"
 #include "serverlink/terminal.h"
 #include "shell/command_actions.h"
@@ -22,6 +23,13 @@ Dialog* OpenAmountField(Shell& s) {
   return &s.t.modeless->dialog();
 }
 
+KeypadKey KeyOf(int id) {
+  if (id == cmd::kKeypadClear) return KeypadKey::kClear;
+  if (id == cmd::kKeypadErase) return KeypadKey::kErase;
+  return KeypadKey::kDigit;
+}
+char DigitOf(int id) { return static_cast<char>('0' + (id - cmd::kKeypad0)); }
+
 }  // namespace
 
 void ItemSearchForSale(Shell& s) {
@@ -40,6 +48,7 @@ void ItemSearchForSale(Shell& s) {
 }
 
 void EntryChanged(Shell& s, bool ctrlDown) {
+  if (s.t.paymentDialogFlag == 2) return;  // the keys go to the payment dialog's amount
   if (ctrlDown) {
     s.view.setEntryText("");
     return;
@@ -63,30 +72,16 @@ void EntryChanged(Shell& s, bool ctrlDown) {
 void KeypadCommand(Shell& s, int id) {
   Dialog* amount = OpenAmountField(s);
   if (amount != nullptr) {
-    std::string text = amount->text(cmd::kAmountField).substr(0, kAmountLimit);
-    if (id == cmd::kKeypadClear) {
-      text.clear();
-    } else if (id == cmd::kKeypadErase) {
-      if (!text.empty()) text.pop_back();
-    } else {
-      text.push_back(static_cast<char>('0' + (id - cmd::kKeypad0)));
-    }
-    amount->setText(cmd::kAmountField, text);
+    amount->setText(cmd::kAmountField,
+                    KeypadEdit(amount->text(cmd::kAmountField).substr(0, kAmountLimit), KeyOf(id),
+                               DigitOf(id)));
     // As typing would: the dialog works out what follows from the new amount.
     if (s.t.modelessProc != nullptr) s.t.modelessProc->changed(*amount, cmd::kAmountField);
     amount->focus(cmd::kAmountField);
     return;
   }
   if (s.t.paymentDialogFlag == 2) return;  // the flag without its dialog: nothing to type into
-  std::string text = ReadEntryText(s);
-  if (id == cmd::kKeypadClear) {
-    text.clear();
-  } else if (id == cmd::kKeypadErase) {
-    if (!text.empty()) text.pop_back();
-  } else {
-    text.push_back(static_cast<char>('0' + (id - cmd::kKeypad0)));
-  }
-  s.view.setEntryText(text);
+  s.view.setEntryText(KeypadEdit(ReadEntryText(s), KeyOf(id), DigitOf(id)));
   s.view.focusEntry();
 }
 

@@ -194,18 +194,6 @@ TEST_F(CommandsTest, RemoveTakesTheSelectedLine) {
   EXPECT_EQ(ui.sounds(), (std::vector<Wave>{kWaveAdded, kWaveAdded, kWaveAdded, kWaveRemoved}));
 }
 
-TEST_F(CommandsTest, NothingChangesWhileAPaymentDialogIsOpen) {
-  fill(1);
-  t.paymentDialogFlag = 2;
-  const TransactionRecord before = t.basket;
-  AddItem(sale, 17);
-  RemoveSelectedLine(sale);
-  RepeatLast(sale, "2");
-  EXPECT_TRUE(sameBasket(before));
-  EXPECT_TRUE(server.requests.empty());
-  EXPECT_TRUE(ui.messages().empty());
-}
-
 TEST_F(CommandsTest, SoundsOffAndThePoleDisplay) {
   t.live.setOptionLong(kOptPoleInUse, 2);
   AddItem(sale, 17);

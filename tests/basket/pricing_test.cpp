@@ -151,19 +151,6 @@ TEST_F(PricingTest, TradePricesAndTheToggle) {
   EXPECT_EQ(t.live.option(kOptTradePrices), 0);
 }
 
-TEST_F(PricingTest, TradeToggleGuardedForOtherOperators) {
-  t.live.setOption(kOptTradeSwitchGuard, 2);
-  t.live.operatorNumber = 5;
-  ToggleTradePrices(sale);
-  EXPECT_EQ(t.live.option(kOptTradePrices), 0);
-  t.live.operatorNumber = 2;
-  ToggleTradePrices(sale);
-  EXPECT_EQ(t.live.option(kOptTradePrices), 2);
-  t.paymentDialogFlag = 2;
-  ToggleTradePrices(sale);
-  EXPECT_EQ(t.live.option(kOptTradePrices), 2);
-}
-
 TEST_F(PricingTest, ListTextWithAndWithoutTheItemNumber) {
   ASSERT_TRUE(add(MakeItem(1234, "Blue mug", 3.5f, kNonTaxable, 7)).ok());
   EXPECT_EQ(view.lines.back(), "Blue mug (7)  3.50");

@@ -48,8 +48,9 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   // No logon is scripted: a logon dialog would fail the test.
   openPaymentDialog();
 
-  for (int id : {cmd::kCash, cmd::kCategory0 + 7, cmd::kLogOff, cmd::kNextCategory, cmd::kAddItem,
-                 cmd::kEmptyBasket, cmd::kTradeToggle}) {
+  for (int id :
+       {cmd::kCash, cmd::kCategory0 + 7, cmd::kLogOff, cmd::kNextCategory, cmd::kAddItem,
+        cmd::kEmptyBasket, cmd::kTradeToggle, cmd::kVoid, cmd::kRepeat, cmd::kItemButton0}) {
     ui.modeless("CashBox")->focus(1102);
     EXPECT_TRUE(DispatchCommand(s(), id));
     EXPECT_EQ(dialogFocus(), 1101) << id;
@@ -57,6 +58,7 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   EXPECT_EQ(t().live.optionLong(kOptCategory), 4);
   EXPECT_EQ(logons, 0);
   EXPECT_TRUE(saleOpen());
+  EXPECT_TRUE(server.lookups.empty());
   EXPECT_EQ(t().live.option(kOptTradePrices), 0);
   EXPECT_TRUE(server.pageCalls.empty());
   EXPECT_TRUE(ui.dialogs().size() == 1);  // only the payment dialog itself
@@ -86,6 +88,8 @@ TEST_F(DispatchTest, OpenPaymentDialogLeavesUnguardedCommandsActing) {
   EXPECT_EQ(dialogFocus(), 1101);
 }
 
+// An empty-first command discards the open sale before it acts; one with nothing behind it
+// yet changes nothing, the sale included.
 TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
   const int emptyFirst[] = {cmd::kServer,
                             cmd::kLogOff,
@@ -102,11 +106,16 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
   int logons = 0;
   scriptLogons(1, logons);  // Log off asks for a logon
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
+  int acting = 0;
   for (int id : emptyFirst) {
+    ASSERT_TRUE(FindCommand(id)->emptyFirst) << id;
+    const bool hasAction = FindCommand(id)->action != nullptr;
+    acting += hasAction;
     openSale();
     DispatchCommand(s(), id);
-    EXPECT_FALSE(saleOpen()) << id;
+    EXPECT_EQ(saleOpen(), !hasAction) << id;
   }
+  EXPECT_GE(acting, 2);  // Server and Log off
   for (int id :
        {cmd::kCash, cmd::kFindItem, cmd::kFindCustomer, cmd::kAssociateCustomer, cmd::kTendered}) {
     openSale();

@@ -143,13 +143,17 @@ TEST_F(EntryTest, KeyTable) {
 }
 
 TEST_F(EntryTest, KeysSendTheirCommands) {
+  // Till closeout and reconciliation (empty first) have nothing behind them yet: the key
+  // reaches the command, which puts the focus back and leaves the sale open.
   openSale();
-  EXPECT_TRUE(EntryKeyDown(s(), Key::kR, true));  // till closeout: empty first
-  EXPECT_FALSE(saleOpen());
-  openSale();
-  EXPECT_TRUE(EntryKeyDown(s(), Key::kT, true));  // till reconciliation: empty first
-  EXPECT_FALSE(saleOpen());
-  openSale();
+  int focus = view.entryFocus;
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kR, true));
+  EXPECT_GT(view.entryFocus, focus);
+  EXPECT_TRUE(saleOpen());
+  focus = view.entryFocus;
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kT, true));
+  EXPECT_GT(view.entryFocus, focus);
+  EXPECT_TRUE(saleOpen());
   EXPECT_FALSE(EntryKeyDown(s(), Key::kR, false));
   EXPECT_TRUE(saleOpen());
 
