@@ -11,21 +11,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace orvo;
-  static Services services = [] {
-    TestServices s;
-    s.folder = "/nonexistent-orvo-folder";
+  static TestServices* services = [] {
+    auto* s = new TestServices;
+    s->folder = "/nonexistent-orvo-folder";
     return s;
   }();
-  static Terminal* t = new Terminal(services);
+  static Terminal* t = new Terminal(*services);
   ButtonPage page{};
   std::memcpy(&page, data, size < sizeof page ? size : sizeof page);
   for (int k = 0; k < ButtonPage::kButtons; ++k) {
     t->pageItems[static_cast<std::size_t>(k)] = page.itemNumbers[k];
     std::memcpy(t->pageTexts[static_cast<std::size_t>(k)].data(), page.texts[k], 40);
     std::memcpy(t->pageTexts[static_cast<std::size_t>(k + 8)].data(), page.texts[k + 8], 40);
-    const ItemButtonFace face = ItemButtonFace(*t, k);
+    const ItemButtonFace face = FaceOfItemButton(*t, k);
     if (face.caption.size() > 14) std::abort();
-    if (!face.picture.empty() && face.picture.parent_path() != services.folder) std::abort();
+    if (!face.picture.empty() && face.picture.parent_path() != services->folder) std::abort();
     if (!face.picture.empty() && !IsPlainFileName(face.picture.filename().string())) std::abort();
   }
   return 0;
