@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "csv/shop_csv.h"
+#include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
 #include "shop/customer_store.h"
@@ -22,7 +23,6 @@
 #include "shop/pin_vault.h"
 #include "shop/settings_store.h"
 #include "shop/transaction_store.h"
-#include "store/ansi_text.h"
 
 namespace orvo {
 namespace {
@@ -132,7 +132,7 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   if (!c.ok()) return c.status();
   auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
   if (!vault.ok()) return vault.status();
-  auto ansi = Utf8ToAnsi(op.name);
+  auto ansi = Utf8ToCp1252Strict(op.name);
   if (!ansi || ansi->size() > 29)
     return Status::Invalid("operator name: at most 29 Windows-1252 characters");
   return PutOperator(*c, *vault, op);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "store/ansi_text.h"
+#include "platform/base/cp1252.h"
 
 namespace orvo {
 
@@ -26,7 +26,7 @@ template <typename Row, std::string Row::*M, std::size_t maxBytes>
 CsvColumn<Row> TextColumn(const char* name) {
   return {name,
           [](const std::string& v, Row& r) -> std::string {
-            auto ansi = Utf8ToAnsi(v);
+            auto ansi = Utf8ToCp1252Strict(v);
             if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
             if (ansi->size() > maxBytes)
               return "longer than " + std::to_string(maxBytes) + " characters";

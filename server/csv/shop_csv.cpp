@@ -14,7 +14,7 @@ template <int k>
 CsvColumn<ItemRow> SkuColumn(const char* name) {
   return {name,
           [](const std::string& v, ItemRow& r) -> std::string {
-            auto ansi = Utf8ToAnsi(v);
+            auto ansi = Utf8ToCp1252Strict(v);
             if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
             if (ansi->size() > 39) return "longer than 39 characters";
             r.sku[k] = v;

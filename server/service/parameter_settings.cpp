@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
-#include "store/ansi_text.h"
 
 namespace orvo {
 namespace {
@@ -139,12 +139,12 @@ void Apply(ParametersRecord& rec, const SettingSpec& desc, const std::string& va
   std::uint8_t* at = rec.bytes() + desc.offset;
   switch (desc.kind) {
     case K::kText: {
-      auto ansi = Utf8ToAnsi(value);
+      auto ansi = Utf8ToCp1252Strict(value);
       WriteText(reinterpret_cast<char*>(at), desc.size, ansi ? *ansi : std::string());
       break;
     }
     case K::kCode3: {
-      auto ansi = Utf8ToAnsi(value).value_or("");
+      auto ansi = Utf8ToCp1252Strict(value).value_or("");
       std::memset(at, ' ', 3);
       std::memcpy(at, ansi.data(), ansi.size() < 3 ? ansi.size() : 3);
       break;
@@ -182,7 +182,7 @@ Status CheckSetting(const SettingSpec& desc, const std::string& value) {
   const std::string where = std::string("setting ") + desc.name + ": ";
   switch (desc.kind) {
     case K::kText: {
-      auto ansi = Utf8ToAnsi(value);
+      auto ansi = Utf8ToCp1252Strict(value);
       if (!ansi) return Status::Invalid(where + "holds a character the tills cannot show");
       if (ansi->size() > desc.size - 1) {
         return Status::Invalid(where + "at most " + std::to_string(desc.size - 1) + " characters");
@@ -190,7 +190,7 @@ Status CheckSetting(const SettingSpec& desc, const std::string& value) {
       return Status::Ok();
     }
     case K::kCode3: {
-      auto ansi = Utf8ToAnsi(value);
+      auto ansi = Utf8ToCp1252Strict(value);
       if (!ansi || ansi->size() != 3) return Status::Invalid(where + "must be three characters");
       return Status::Ok();
     }
@@ -240,7 +240,7 @@ ParametersRecord BuildParameters(const std::map<std::string, std::string>& setti
   }
   for (const OperatorRow& op : operators) {
     if (op.number < 1 || op.number > 99) continue;
-    WriteText(rec.operatorNames[op.number - 1], Utf8ToAnsi(op.name).value_or("?"));
+    WriteText(rec.operatorNames[op.number - 1], Utf8ToCp1252Strict(op.name).value_or("?"));
     WriteText(rec.passwords[op.number], op.pin);
     rec.logonListAndFont[op.number - 1] = op.hidden ? 1 : 0;
   }

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
-#include "store/ansi_text.h"
 
 namespace orvo {
 namespace {
 
 void PutText(char* field, std::size_t size, const std::string& utf8) {
-  WriteText(field, size, Utf8ToAnsi(utf8).value_or(""));
+  WriteText(field, size, Utf8ToCp1252Strict(utf8).value_or(""));
 }
 template <std::size_t N>
 void PutText(char (&field)[N], const std::string& utf8) {
@@ -106,7 +106,7 @@ CustomerRecord ToCustomerRecord(const CustomerRow& r) {
 
 bool FieldText(const char* field, std::size_t size, std::string& utf8) {
   if (!std::memchr(field, 0, size)) return false;
-  utf8 = AnsiToUtf8(ReadText(field, size));
+  utf8 = Cp1252ToUtf8(ReadText(field, size));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
@@ -19,7 +20,6 @@
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
 #include "shop/transaction_store.h"
-#include "store/ansi_text.h"
 
 namespace orvo {
 namespace {
@@ -101,7 +101,7 @@ void FillPage(ButtonPage& io, const std::vector<ItemRow>& items) {
   std::memset(io.texts, 0, sizeof io.texts);
   for (std::size_t i = 0; i < items.size() && i < ButtonPage::kButtons; ++i) {
     io.itemNumbers[i] = items[i].number;
-    WriteText(io.texts[i], Utf8ToAnsi(items[i].description).value_or(""));
+    WriteText(io.texts[i], Utf8ToCp1252Strict(items[i].description).value_or(""));
     WriteText(io.texts[ButtonPage::kPictureTextBase + i], PictureNameOf(items[i]));
   }
   if (!items.empty()) io.position = items.front().number;

@@ -1,7 +1,7 @@
 // SQL of the customers table.
 #include "shop/customer_store.h"
 
-#include "store/ansi_text.h"
+#include "platform/base/cp1252.h"
 
 namespace orvo {
 namespace {
@@ -65,7 +65,7 @@ Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t 
 
 Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_view partUtf8,
                                                   std::int64_t after) {
-  const std::string fold = FoldUtf8(partUtf8);
+  const std::string fold = UpperCaseUtf8ToCp1252(partUtf8);
   if (after <= 0) {
     auto s = c.stmt("SELECT " CUSTOMER_COLUMNS
                     " FROM customers WHERE instr(name_fold, ?1) > 0 "
@@ -109,7 +109,7 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
   q.add(r.terms).add(r.taxCode).add(r.balance).add(r.creditLimit);
   q.add(r.totalPurchases).add(r.transactions).add(r.lastReference);
   for (auto m : kTexts3) q.add(r.*m);
-  const std::string fold = FoldUtf8(r.name);
+  const std::string fold = UpperCaseUtf8ToCp1252(r.name);
   q.addBlob(fold.data(), fold.size());
   return q.run();
 }

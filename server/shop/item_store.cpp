@@ -1,7 +1,7 @@
 // SQL of the items table.
 #include "shop/item_store.h"
 
-#include "store/ansi_text.h"
+#include "platform/base/cp1252.h"
 
 namespace orvo {
 namespace {
@@ -68,7 +68,7 @@ std::string PrefixEnd(const std::string& prefix) { return prefix + '\xFF'; }
 std::string SkuFold(const ItemRow& r) {
   std::string f;
   for (const auto& sku : r.sku) {
-    f += FoldUtf8(sku);
+    f += UpperCaseUtf8ToCp1252(sku);
     f += '\0';
   }
   return f;
@@ -85,7 +85,7 @@ Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number) 
 
 Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view prefixUtf8,
                                                  std::int64_t after) {
-  const std::string fold = FoldUtf8(prefixUtf8);
+  const std::string fold = UpperCaseUtf8ToCp1252(prefixUtf8);
   const std::string end = PrefixEnd(fold);
   if (after <= 0) {
     auto s = c.stmt("SELECT " ITEM_COLUMNS
@@ -108,7 +108,7 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
 }
 
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8) {
-  const std::string fold = FoldUtf8(codeUtf8);
+  const std::string fold = UpperCaseUtf8ToCp1252(codeUtf8);
   auto s = c.stmt("SELECT " ITEM_COLUMNS
                   " FROM items WHERE order_code_fold = ?1 ORDER BY number LIMIT 1");
   if (!s.ok()) return s.status();
@@ -118,7 +118,7 @@ Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view c
 
 Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf8,
                                          std::int64_t after) {
-  const std::string fold = FoldUtf8(textUtf8);
+  const std::string fold = UpperCaseUtf8ToCp1252(textUtf8);
   auto s = c.stmt("SELECT " ITEM_COLUMNS
                   " FROM items WHERE number > ?2 AND instr(sku_fold, ?1) > 0 ORDER BY number "
                   "LIMIT 1");
@@ -169,9 +169,9 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   q.add(int{r.weightPriced}).add(r.stockPicture).add(int{r.ownPicture});
   q.add(int{r.alternateFree}).add(int{r.roundDown}).add(int{r.saleOrReturn});
   q.add(r.dateAdded).add(r.notes);
-  const std::string descFold = FoldUtf8(r.description);
+  const std::string descFold = UpperCaseUtf8ToCp1252(r.description);
   const std::string skuFold = SkuFold(r);
-  const std::string codeFold = FoldUtf8(r.orderCode);
+  const std::string codeFold = UpperCaseUtf8ToCp1252(r.orderCode);
   q.addBlob(descFold.data(), descFold.size());
   q.addBlob(skuFold.data(), skuFold.size());
   q.addBlob(codeFold.data(), codeFold.size());

@@ -36,22 +36,4 @@ std::string_view TrimLineBreaks(std::string_view text) {
   return text;
 }
 
-std::string UpperCaseCp1252(std::string_view text) {
-  std::string out(text);
-  for (char& ch : out) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    unsigned char u = c;
-    if (c >= 'a' && c <= 'z')
-      u = c - 0x20;
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-      u = c - 0x20;  // à..þ except ÷
-    else if (c == 0x9A || c == 0x9C || c == 0x9E)
-      u = c - 0x10;  // š œ ž
-    else if (c == 0xFF)
-      u = 0x9F;  // ÿ
-    ch = static_cast<char>(u);
-  }
-  return out;
-}
-
 }  // namespace orvo

@@ -15,8 +15,4 @@ std::int64_t ParseEntryNumber(std::string_view text);
 // The text without its trailing line feeds and carriage returns.
 std::string_view TrimLineBreaks(std::string_view text);
 
-// Upper-cases Windows-1252 text as the system's character conversion does (ASCII and the
-// accented letters that have a capital in the code page).
-std::string UpperCaseCp1252(std::string_view text);
-
 }  // namespace orvo

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/cp1252.h"
+
 namespace orvo {
 namespace {
 
@@ -105,7 +107,8 @@ void PoleConfigDialog::opened(Dialog& d) {
   d.setText(ppr4::kColumns2, std::to_string(s_.columns2));
   for (int i = 0; i < 6; ++i) {
     const auto& slot = s_.texts[static_cast<std::size_t>(i)];
-    d.setText(kSlotIds[i], std::string(slot.data(), strnlen(slot.data(), slot.size())));
+    d.setText(kSlotIds[i],
+              Cp1252ToUtf8(std::string(slot.data(), strnlen(slot.data(), slot.size()))));
   }
 }
 
@@ -114,7 +117,8 @@ void PoleConfigDialog::storeTextsAndLists(Dialog& d) {
     if (int sel = d.selection(f.id); sel >= 0) s_.*f.member = sel;
   for (int i = 0; i < 6; ++i) {
     auto& slot = s_.texts[static_cast<std::size_t>(i)];
-    const std::string text = d.text(kSlotIds[i]).substr(0, 31);
+    // The dialog shows UTF-8; the slots hold record text, at most 31 bytes of it.
+    const std::string text = Utf8ToCp1252(d.text(kSlotIds[i])).substr(0, 31);
     slot.fill('\0');
     text.copy(slot.data(), text.size());
   }

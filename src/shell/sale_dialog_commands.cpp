@@ -1,6 +1,5 @@
 // The sale commands that run one of the small shared dialogs: the transaction note and
 // "Select by Sku".
-#include <cctype>
 
 #include "platform/base/cp1252.h"
 #include "platform/ui/ui.h"
@@ -27,11 +26,7 @@ void SelectBySku(Shell& s, int) {
     t.item.number = 0;
     return;
   }
-  std::string text = Utf8ToCp1252(prompt);
-  for (char& c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) c = static_cast<char>(std::toupper(u));
-  }
+  const std::string text = UpperCaseUtf8ToCp1252(prompt);
   if (!s.hooks.itemSearchForSale) return;
   const std::int64_t number = s.hooks.itemSearchForSale(t, text, 2);
   if (number != 0) AddItemByNumber(s, number);

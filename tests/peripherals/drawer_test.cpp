@@ -66,9 +66,17 @@ TEST_F(DrawerTest, ThroughTheReceiptPrinterIsOneRawJob) {
   EXPECT_EQ(ui.messages()[0].text, "Unable to open till drawer printer");
   EXPECT_EQ(ui.messages()[0].caption, "Gone");
 
+  // The record's Windows-1252 name reaches the printers in UTF-8.
+  printers.install("Caf\xC3\xA9");
+  SetText(term->live.receiptPrinter, "Caf\xE9");
+  OpenDrawer(*term);
+  ASSERT_EQ(printers.rawJobs.size(), 2u);
+  EXPECT_EQ(printers.rawJobs[1].printer, "Caf\xC3\xA9");
+  EXPECT_EQ(ui.messages().size(), 1u);
+
   term->live.drawerSequence[0] = '\0';  // nothing to send: nothing happens
   OpenDrawer(*term);
-  EXPECT_EQ(printers.rawJobs.size(), 1u);
+  EXPECT_EQ(printers.rawJobs.size(), 2u);
   EXPECT_EQ(ui.messages().size(), 1u);
 }
 

@@ -124,5 +124,25 @@ TEST_F(PoleTest, PreviewStoresSlotsEvenWhenTheDialogIsCancelled) {
   EXPECT_EQ(term->live.optionLong(kOptPoleBaud), 10);
 }
 
+// The dialog speaks UTF-8, the record and the port Windows-1252: "Café" is shown from the
+// slot's byte E9, stored back as that one byte, and sent to the port as it.
+TEST_F(PoleTest, TextsCrossTheDialogInTheirOwnCodePage) {
+  PtyPort& com2 = attach("COM2");
+  slot(kPoleCursor2, "Cr\xE8me");
+  ui.onModal("ppr4", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.text(ppr4::kCursor2), "Cr\xC3\xA8me");
+    d.type(ppr4::kPassive, "Caf\xC3\xA9");
+    d.press(ppr4::kPreview);
+    d.press(1);
+  });
+  RunPoleConfiguration(*term);
+  EXPECT_STREQ(term->live.poleSlot(kPolePassive), "Caf\xE9");
+  EXPECT_STREQ(term->live.poleSlot(kPoleCursor2), "Cr\xE8me");
+  const B sent = com2.read();
+  const std::string bytes(sent.begin(), sent.end());
+  EXPECT_NE(bytes.find("Caf\xE9"), std::string::npos);
+  EXPECT_EQ(bytes.find("\xC3"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvo::testing

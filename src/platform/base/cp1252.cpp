@@ -1,4 +1,4 @@
-// Windows-1252 <-> UTF-8: Latin-1 except for the 32 bytes 0x80-0x9F.
+// Windows-1252 <-> UTF-8: Latin-1 except for the 32 bytes 0x80-0x9F; the upper-casing.
 #include "platform/base/cp1252.h"
 
 #include <cstdint>
@@ -26,11 +26,51 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char ToCp1252(char32_t c) {
+std::optional<char> ToCp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i)
     if (kHigh[i] == c) return static_cast<char>(0x80 + i);
-  return '?';
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 character at `i` (advancing past it); false on a malformed sequence,
+// with `i` past the bytes that cannot start a character.
+bool NextUtf8(std::string_view in, std::size_t& i, char32_t& c) {
+  const auto b = static_cast<std::uint8_t>(in[i]);
+  int extra = 0;
+  if (b < 0x80) {
+    c = b;
+  } else if ((b & 0xE0) == 0xC0) {
+    extra = 1, c = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2, c = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3, c = b & 0x07;
+  } else {
+    ++i;  // stray continuation or invalid lead byte
+    return false;
+  }
+  std::size_t j = i + 1;
+  for (int k = 0; k < extra; ++k, ++j) {
+    if (j >= in.size() || (static_cast<std::uint8_t>(in[j]) & 0xC0) != 0x80) {
+      i = j > i + 1 ? j : i + 1;
+      return false;
+    }
+    c = (c << 6) | (static_cast<std::uint8_t>(in[j]) & 0x3F);
+  }
+  i = j;
+  // Overlong forms and surrogates are malformed.
+  static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  return !(c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF));
+}
+
+char UpperByte(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 0x20);  // à..þ but ÷
+  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<char>(c - 0x10);  // š œ ž
+  if (c == 0xFF) return static_cast<char>(0x9F);                                // ÿ
+  return ch;
 }
 
 }  // namespace
@@ -53,38 +93,35 @@ std::string Utf8ToCp1252(std::string_view in) {
   out.reserve(in.size());
   std::size_t i = 0;
   while (i < in.size()) {
-    const auto b = static_cast<std::uint8_t>(in[i]);
-    int extra = 0;
     char32_t c = 0;
-    if (b < 0x80) {
-      c = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, c = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, c = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, c = b & 0x07;
-    } else {
-      out += '?';  // stray continuation or invalid lead byte
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool good = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= in.size() || (static_cast<std::uint8_t>(in[j]) & 0xC0) != 0x80) {
-        good = false;
-        break;
-      }
-      c = (c << 6) | (static_cast<std::uint8_t>(in[j]) & 0x3F);
-    }
-    // Overlong forms and surrogates are malformed.
-    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (good && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) good = false;
-    out += good ? ToCp1252(c) : '?';
-    i = good ? j : (j > i + 1 ? j : i + 1);
+    const std::optional<char> b = NextUtf8(in, i, c) ? ToCp1252(c) : std::nullopt;
+    out += b ? *b : '?';
   }
   return out;
+}
+
+std::optional<std::string> Utf8ToCp1252Strict(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  while (i < in.size()) {
+    char32_t c = 0;
+    if (!NextUtf8(in, i, c)) return std::nullopt;
+    const std::optional<char> b = ToCp1252(c);
+    if (!b) return std::nullopt;
+    out += *b;
+  }
+  return out;
+}
+
+std::string UpperCaseCp1252(std::string_view in) {
+  std::string out(in);
+  for (char& ch : out) ch = UpperByte(ch);
+  return out;
+}
+
+std::string UpperCaseUtf8ToCp1252(std::string_view utf8) {
+  return UpperCaseCp1252(Utf8ToCp1252(utf8));
 }
 
 }  // namespace orvo
