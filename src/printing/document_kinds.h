@@ -14,6 +14,10 @@ enum DocumentKind : int {
 };
 
 inline bool IsReceipt(int kind) { return kind == kDocStandardReceipt || kind == kDocCustomReceipt; }
+inline bool IsInvoice(int kind) {
+  return kind == kDocInvoice1 || kind == kDocInvoice2 || kind == kDocCustomInvoice ||
+         kind == kDocDeliveryNote;
+}
 
 // The automatic document setting (0 none, 1 standard receipt, 2 Invoice 1, 3 custom invoice,
 // 4 custom receipt) as a document kind; 0 for none or an unknown value.

@@ -14,7 +14,13 @@ struct LineGroup {
   bool operator==(const LineGroup&) const = default;
 };
 
+enum class GroupRule {
+  kItemAndTotal,             // receipts, Invoice 1, the custom invoice, the delivery note
+  kItemTotalAndDescription,  // Invoice 2: the description must match as well
+};
+
 // Groups in the order of their first lines.
-std::vector<LineGroup> BuildLineGroups(const TransactionRecord& sale);
+std::vector<LineGroup> BuildLineGroups(const TransactionRecord& sale,
+                                       GroupRule rule = GroupRule::kItemAndTotal);
 
 }  // namespace orvo

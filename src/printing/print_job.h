@@ -30,8 +30,9 @@ struct PrintOptions {
   ReceiptPortSequence* portSequence = nullptr;
 };
 
-// One job of the document `kind` (2405 standard receipt, 2413 custom receipt; the invoice
-// kinds give kNothing until they can be drawn).
+// One job of the document `kind` (2405 standard receipt, 2413 custom receipt, 2406 Invoice
+// 1, 2401 Invoice 2, 2409 custom invoice, 2419 delivery note; kNothing for any other).
+// Invoices ask for A4 and may run to several pages.
 PrintOutcome PrintDocument(Terminal& t, int kind, const PrintOptions& options = {});
 
 // A sale document asked for on the summary dialog ("&Standard receipt" 2405, "&Custom

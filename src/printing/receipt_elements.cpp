@@ -12,19 +12,6 @@ namespace {
 
 std::string Heading(const ParametersRecord& p, int line) { return ReadText(p.headingLines[line]); }
 
-std::string TaxName(const ParametersRecord& p, int tax) {
-  return tax == 1 ? ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt,
-                             ParametersRecord::kTax1NameSize)
-                  : ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
-                             ParametersRecord::kTax2NameSize);
-}
-
-std::string OperatorName(const ParametersRecord& p) {
-  const std::int64_t n = p.operatorNumber;
-  if (n < 1 || n > ParametersRecord::kOperators) return {};
-  return ReadText(p.operatorNames[n - 1]);
-}
-
 // "hh:mm MMM d yyyy" of the local time.
 std::string TimeAndDate(const ReceiptInputs& in) {
   static const EnglishDateFormatter english;
@@ -61,6 +48,19 @@ std::string ExtraLine(const ParametersRecord& p, int k) {
 }
 
 }  // namespace
+
+std::string TaxName(const ParametersRecord& p, int tax) {
+  return tax == 1 ? ReadText(p.moreCategoryCodes + ParametersRecord::kTax1NameAt,
+                             ParametersRecord::kTax1NameSize)
+                  : ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
+                             ParametersRecord::kTax2NameSize);
+}
+
+std::string OperatorName(const ParametersRecord& p) {
+  const std::int64_t n = p.operatorNumber;
+  if (n < 1 || n > ParametersRecord::kOperators) return {};
+  return ReadText(p.operatorNames[n - 1]);
+}
 
 std::string PaymentLine(const ReceiptInputs& in) {
   const TransactionRecord& s = in.s();

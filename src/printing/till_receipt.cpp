@@ -26,11 +26,6 @@ constexpr int kFooterRows = 4;
 // A feed count from the server beyond this is taken as this many rows.
 constexpr int kMaxFeedLines = 100;
 
-int MulDiv(int a, int b, int c) {
-  const std::int64_t p = static_cast<std::int64_t>(a) * b;
-  return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
-}
-
 struct ItemStyle {
   bool centred = false;
   bool cut = false;

@@ -101,9 +101,55 @@ TEST_F(PrintJobTest, AutomaticDocumentTwiceInOneJob) {
 
   p().setOptionLong(kOptAutoReceipt, 0);
   EXPECT_EQ(PrintAutomaticDocument(*t_, &seq), PrintOutcome::kNothing);
-  p().setOptionLong(kOptAutoReceipt, 2);  // Invoice 1 is not drawn by this build
+  p().setOptionLong(kOptAutoReceipt, 5);  // no such document
   EXPECT_EQ(PrintAutomaticDocument(*t_, &seq), PrintOutcome::kNothing);
   EXPECT_EQ(printers_.documents.size(), 2u);
+}
+
+TEST_F(PrintJobTest, InvoicesGoThroughThePrintDialogOnA4) {
+  chooseReceiptPrinter("Receipts");  // receipts only
+  p().setOptionLong(kOptAutoReceipt, 2);
+  p().setOptionLong(kOptTwoCopies, 2);
+  printers_.events.clear();
+  EXPECT_EQ(PrintAutomaticDocument(*t_), PrintOutcome::kPrinted);
+  EXPECT_EQ(printers_.events, (std::vector<std::string>{"dialog", "start Orvo", "page", "end",
+                                                        "start Orvo", "page", "end", "release"}));
+  ASSERT_EQ(printers_.documents.size(), 2u);
+  EXPECT_EQ(printers_.documents[0].printer, "Office");
+  EXPECT_EQ(printers_.documents[0].paper, Paper::kA4);
+  EXPECT_NE(printers_.documents[0].pages[0].findText("INVOICE"), nullptr);
+
+  for (int kind : {kDocInvoice2, kDocCustomInvoice, kDocDeliveryNote}) {
+    printers_.events.clear();
+    EXPECT_EQ(PrintSaleDocument(*t_, kind, nullptr), PrintOutcome::kPrinted) << kind;
+    EXPECT_EQ(printers_.events.front(), "dialog");
+    EXPECT_EQ(printers_.documents.back().paper, Paper::kA4);
+  }
+  EXPECT_NE(printers_.documents.back().pages[0].findText("Delivery Note"), nullptr);
+  PrintSaleDocument(*t_, kDocStandardReceipt, nullptr);
+  EXPECT_EQ(printers_.documents.back().paper, Paper::kPrinterDefault);
+}
+
+TEST_F(PrintJobTest, LongInvoiceIsOneDocumentOfSeveralPages) {
+  for (int i = 1; i < 120; ++i) addLine(1000 + i, "Tinned tomatoes 400g", 0.65f);
+  printers_.dialogAnswers.push_back({false, "Office", 2});
+  printers_.events.clear();
+  EXPECT_EQ(PrintSaleDocument(*t_, kDocInvoice1, nullptr), PrintOutcome::kPrinted);
+  ASSERT_EQ(printers_.documents.size(), 2u);  // one per copy
+  const std::size_t pages = printers_.documents[0].pages.size();
+  EXPECT_GT(pages, 2u);
+  EXPECT_EQ(printers_.documents[1].pages.size(), pages);
+  std::vector<std::string> one{"start Orvo"};
+  for (std::size_t k = 0; k < pages; ++k) one.push_back("page");
+  one.push_back("end");
+  std::vector<std::string> expected{"dialog"};
+  for (int copy = 0; copy < 2; ++copy) expected.insert(expected.end(), one.begin(), one.end());
+  expected.push_back("release");
+  EXPECT_EQ(printers_.events, expected);
+  // The barcode and totals are on the last page only.
+  EXPECT_EQ(printers_.documents[0].pages[0].findText("LINE COST") != nullptr, true);
+  EXPECT_EQ(printers_.documents[0].pages[0].findText("Received"), nullptr);
+  EXPECT_NE(printers_.documents[0].pages[pages - 1].findText("Received"), nullptr);
 }
 
 TEST_F(PrintJobTest, ReleaseFailureIsReported) {

@@ -44,13 +44,18 @@ class PrinterContext {
 
 enum class PrintDialogMode { kShown, kSilent };  // silent: the system default, no dialog
 
+// The paper a document is laid out for: the dialog starts with it and a silent job uses it,
+// when the printer takes it; otherwise the printer's own paper.
+enum class Paper { kPrinterDefault, kA4 };
+
 class Printers {
  public:
   virtual ~Printers() = default;
   // Local and connected printers in the system's order; a failure when they cannot be read.
   virtual Result<std::vector<PrinterInfo>> enumerate() = 0;
   // The print dialog; null when it is cancelled or no printer can be had.
-  virtual std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode) = 0;
+  virtual std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode,
+                                                      Paper paper = Paper::kPrinterDefault) = 0;
   // A printer by its name, without any dialog; null when there is no such printer.
   virtual std::unique_ptr<PrinterContext> open(std::string_view name) = 0;
   // One raw document of `bytes` (no filtering) to the named printer. NotFound when the

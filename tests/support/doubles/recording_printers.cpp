@@ -8,8 +8,8 @@ namespace orvo {
 
 class RecordingPrinters::Context final : public PrinterContext {
  public:
-  Context(RecordingPrinters& owner, std::string printer, int copies)
-      : owner_(owner), printer_(std::move(printer)), copies_(copies) {
+  Context(RecordingPrinters& owner, std::string printer, int copies, Paper paper)
+      : owner_(owner), printer_(std::move(printer)), copies_(copies), paper_(paper) {
     prepare(scratch_);
   }
 
@@ -21,6 +21,7 @@ class RecordingPrinters::Context final : public PrinterContext {
     RecordedDocument doc;
     doc.printer = printer_;
     doc.name = std::string(name);
+    doc.paper = paper_;
     owner_.documents.push_back(std::move(doc));
     document_ = owner_.documents.size() - 1;
     inDocument_ = true;
@@ -78,6 +79,7 @@ class RecordingPrinters::Context final : public PrinterContext {
   RecordingPrinters& owner_;
   std::string printer_;
   int copies_;
+  Paper paper_;
   RecordingCanvas scratch_;
   std::size_t document_ = 0;
   bool inDocument_ = false;
@@ -107,16 +109,17 @@ Result<std::vector<PrinterInfo>> RecordingPrinters::enumerate() {
   return installed;
 }
 
-std::unique_ptr<PrinterContext> RecordingPrinters::contextFor(std::string printer, int copies) {
-  return std::make_unique<Context>(*this, std::move(printer), copies);
+std::unique_ptr<PrinterContext> RecordingPrinters::contextFor(std::string printer, int copies,
+                                                              Paper paper) {
+  return std::make_unique<Context>(*this, std::move(printer), copies, paper);
 }
 
-std::unique_ptr<PrinterContext> RecordingPrinters::printDialog(PrintDialogMode mode) {
+std::unique_ptr<PrinterContext> RecordingPrinters::printDialog(PrintDialogMode mode, Paper paper) {
   if (mode == PrintDialogMode::kSilent) {
     events.push_back("silent");
     ++silentDialogs;
     if (defaultPrinter.empty()) return nullptr;
-    return contextFor(defaultPrinter, 1);
+    return contextFor(defaultPrinter, 1, paper);
   }
   events.push_back("dialog");
   ++shownDialogs;
@@ -128,7 +131,7 @@ std::unique_ptr<PrinterContext> RecordingPrinters::printDialog(PrintDialogMode m
   if (answer.cancel) return nullptr;
   std::string printer = answer.printer.empty() ? defaultPrinter : answer.printer;
   if (printer.empty()) return nullptr;
-  return contextFor(std::move(printer), std::max(1, answer.copies));
+  return contextFor(std::move(printer), std::max(1, answer.copies), paper);
 }
 
 std::unique_ptr<PrinterContext> RecordingPrinters::open(std::string_view name) {

@@ -17,8 +17,9 @@ struct RecordedDocument {
   std::string printer;  // the printer it went to
   std::string name;     // document name
   std::deque<RecordingCanvas> pages;
-  bool ended = false;    // endDocument was called
-  bool aborted = false;  // abortDocument was called
+  Paper paper = Paper::kPrinterDefault;  // what the print dialog was asked for
+  bool ended = false;                    // endDocument was called
+  bool aborted = false;                  // abortDocument was called
 };
 
 struct RecordedRawJob {
@@ -62,14 +63,16 @@ class RecordingPrinters : public Printers {
   std::vector<const RecordingCanvas*> printedPages() const;
 
   Result<std::vector<PrinterInfo>> enumerate() override;
-  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode) override;
+  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode,
+                                              Paper paper = Paper::kPrinterDefault) override;
   std::unique_ptr<PrinterContext> open(std::string_view name) override;
   Status rawJob(std::string_view printer, std::string_view document, ByteSpan bytes) override;
 
  private:
   class Context;
   bool installedName(std::string_view name) const;
-  std::unique_ptr<PrinterContext> contextFor(std::string printer, int copies);
+  std::unique_ptr<PrinterContext> contextFor(std::string printer, int copies,
+                                             Paper paper = Paper::kPrinterDefault);
 };
 
 }  // namespace orvo

@@ -9,7 +9,8 @@ namespace orvo {
 class QtPrinters final : public Printers {
  public:
   Result<std::vector<PrinterInfo>> enumerate() override;
-  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode) override;
+  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode mode,
+                                              Paper paper = Paper::kPrinterDefault) override;
   std::unique_ptr<PrinterContext> open(std::string_view name) override;
   Status rawJob(std::string_view printer, std::string_view document, ByteSpan bytes) override;
 };
