@@ -44,8 +44,9 @@ class PrinterContext {
 
 enum class PrintDialogMode { kShown, kSilent };  // silent: the system default, no dialog
 
-// The paper a document is laid out for: the dialog starts with it and a silent job uses it,
-// when the printer takes it; otherwise the printer's own paper.
+// The page a document is laid out for: the dialog starts with its paper and a silent job
+// uses it, when the printer takes it (else the printer's own paper). kA4 is an A4 page of
+// 600 device units to the inch, the page the invoices are drawn for.
 enum class Paper { kPrinterDefault, kA4 };
 
 class Printers {

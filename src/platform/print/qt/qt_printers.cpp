@@ -14,12 +14,11 @@ namespace orvo {
 
 Result<std::vector<PrinterInfo>> QtPrinters::enumerate() { return CupsQueues(); }
 
-namespace {
-
-// A4 on a printer that takes it (or says nothing about its papers); the printer's own paper
-// otherwise, so nothing is cut off a page the printer cannot feed.
 void UsePaper(QPrinter& printer, Paper paper) {
   if (paper != Paper::kA4) return;
+  printer.setResolution(kA4Dpi);
+  // A4 on a printer that takes it (or says nothing about its papers); the printer's own
+  // paper otherwise, so nothing is cut off a page the printer cannot feed.
   const QPageSize a4(QPageSize::A4);
   const QPrinterInfo info(printer);
   const QList<QPageSize> sizes = info.isNull() ? QList<QPageSize>{} : info.supportedPageSizes();
@@ -28,8 +27,6 @@ void UsePaper(QPrinter& printer, Paper paper) {
                                      [&](const QPageSize& s) { return s.isEquivalentTo(a4); });
   if (takesA4) printer.setPageSize(a4);
 }
-
-}  // namespace
 
 std::unique_ptr<PrinterContext> QtPrinters::printDialog(PrintDialogMode mode, Paper paper) {
   if (mode == PrintDialogMode::kSilent) {

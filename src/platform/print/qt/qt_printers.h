@@ -2,9 +2,17 @@
 // through Qt (QPrintDialog, QPrinterInfo), documents drawn with QPainter on a QPrinter.
 #pragma once
 
+#include <QPrinter>
+
 #include "platform/print/printers.h"
 
 namespace orvo {
+
+// Device units of the A4 page: the resolution its layouts are drawn for.
+inline constexpr int kA4Dpi = 600;
+
+// Sets up a printer for a document asking for `paper` (before its print dialog is shown).
+void UsePaper(QPrinter& printer, Paper paper);
 
 class QtPrinters final : public Printers {
  public:
