@@ -248,5 +248,42 @@ TEST_F(CommitTest, SummaryDialogPrintsTheAutomaticDocumentAsItOpens) {
   EXPECT_EQ(printedOnOpening, 2u);  // the custom receipt twice
 }
 
+TEST_F(CommitTest, SummaryDialogInvoiceButtonsPrintTheCommittedSale) {
+  t->live.setOption(kOptSkipSummary, 0);
+  twoLines();
+  ui.onModal("Tenbox", [&](ScriptedDialog& d) {
+    for (int button :
+         {tenbox::kInvoice1, tenbox::kInvoice2, tenbox::kCustomInvoice, tenbox::kDeliveryNote}) {
+      d.press(button);
+      EXPECT_EQ(d.focused(), tenbox::kTendered);
+    }
+    d.press(1);
+  });
+  FinishSale(*t, "Cash");
+  ASSERT_EQ(printers.documents.size(), 4u);
+  const char* const marks[] = {"Invoice Number: 1000", "Order No: 1000", "INVOICE",
+                               "Transaction reference: 1000"};
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_EQ(printers.documents[k].pages.size(), 1u);
+    EXPECT_NE(printers.documents[k].pages[0].findText(marks[k]), nullptr) << marks[k];
+    // The custom invoice's rows are all 0 here: title only.
+    EXPECT_EQ(printers.documents[k].pages[0].findText("Bread") != nullptr, k != 2);
+  }
+  EXPECT_EQ(t->basket.lineCount(), 0);  // emptied only after the documents
+}
+
+TEST_F(CommitTest, AutomaticInvoiceAfterASaleWithoutSummary) {
+  t->live.setOption(kOptSkipSummary, 1);
+  for (int setting : {2, 3}) {
+    t->live.setOptionLong(kOptAutoReceipt, setting);
+    twoLines();
+    FinishSale(*t, "Cash");
+  }
+  ASSERT_EQ(printers.documents.size(), 2u);
+  EXPECT_NE(printers.documents[0].pages.at(0).findText("Invoice Number: 1000"), nullptr);
+  EXPECT_NE(printers.documents[1].pages.at(0).findText("INVOICE"), nullptr);  // custom invoice
+  EXPECT_EQ(printers.documents[1].paper, Paper::kA4);
+}
+
 }  // namespace
 }  // namespace orvo::test
