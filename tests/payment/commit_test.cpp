@@ -259,7 +259,7 @@ TEST_F(CommitTest, SummaryDialogInvoiceButtonsPrintTheCommittedSale) {
     }
     d.press(1);
   });
-  FinishSale(*t, "Cash");
+  FinishSale(*payments, "Cash");
   ASSERT_EQ(printers.documents.size(), 4u);
   const char* const marks[] = {"Invoice Number: 1000", "Order No: 1000", "INVOICE",
                                "Transaction reference: 1000"};
@@ -277,7 +277,7 @@ TEST_F(CommitTest, AutomaticInvoiceAfterASaleWithoutSummary) {
   for (int setting : {2, 3}) {
     t->live.setOptionLong(kOptAutoReceipt, setting);
     twoLines();
-    FinishSale(*t, "Cash");
+    FinishSale(*payments, "Cash");
   }
   ASSERT_EQ(printers.documents.size(), 2u);
   EXPECT_NE(printers.documents[0].pages.at(0).findText("Invoice Number: 1000"), nullptr);
