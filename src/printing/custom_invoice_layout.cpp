@@ -1,7 +1,8 @@
 // The custom invoice (kind 2409): every element on the row the settings give it (0 leaves
 // it out), switches for the letterhead, the frame, and the barcode with the signatures.
-// When the table is longer than the room the layout leaves it, the elements above the
-// table start every page and those below it follow on the last.
+// When the table is longer than the room the layout leaves it, the table continues on
+// further pages: the heading lines, time, associate and number above the table start every
+// page; the totals, the note, the customer's lines and all below the table are on the last.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -93,8 +94,10 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
   const int pages = static_cast<int>(plan.size());
   if (page < 0 || page >= pages) return pages;
   const bool last = page == pages - 1;
-  // Elements above the table are on every page, those below it on the last one.
+  // The heading, time, associate and number start every page when they lie above the table;
+  // the totals, the note and the customer's lines are on the last page only.
   auto shown = [&](int row) { return row != 0 && (last || items == 0 || row <= items); };
+  auto atEnd = [&](int row) { return row != 0 && last; };
 
   if (p.optionLong(kOptInvoiceLetterhead) != 0) s.letterhead(g.PX + 10, L, 11 * L);
   if (foot && last) {
@@ -149,9 +152,9 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
   }
 
   const int net = rowOf(kInvoiceRowNetTotal);
-  if (shown(net)) s.text(TextAlign::kLeft, x, net * L, "NET TOTAL: " + FormatMoney(sale.subtotal));
+  if (atEnd(net)) s.text(TextAlign::kLeft, x, net * L, "NET TOTAL: " + FormatMoney(sale.subtotal));
   const int tax = rowOf(kInvoiceRowTax);
-  if (shown(tax) && (tax1 || tax2)) {
+  if (atEnd(tax) && (tax1 || tax2)) {
     int row = tax;
     if (tax1)
       s.text(TextAlign::kLeft, x, row++ * L, TaxName(p, 1) + ": " + FormatMoney(sale.totalTax1));
@@ -159,12 +162,12 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
       s.text(TextAlign::kLeft, x, row * L, TaxName(p, 2) + ": " + FormatMoney(sale.totalTax2));
   }
   const int discount = rowOf(kInvoiceRowDiscount);
-  if (shown(discount) && sale.totalDiscount != 0) {
+  if (atEnd(discount) && sale.totalDiscount != 0) {
     s.text(TextAlign::kLeft, x, discount * L,
            "DISCOUNT: (" + FormatMoney(sale.totalDiscount) + ")");
   }
   const int total = rowOf(kInvoiceRowTotal);
-  if (shown(total)) {
+  if (atEnd(total)) {
     s.bold();
     s.text(TextAlign::kLeft, x, total * L,
            "TOTAL: " + ReadText(p.currencySymbol) + FormatMoney(sale.grandTotal));
@@ -172,13 +175,13 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
     s.bar(total * L + L + L / 2);
   }
   const int noteRow = rowOf(kInvoiceRowNote);
-  if (shown(noteRow) && !note.empty()) s.text(TextAlign::kLeft, x, noteRow * L, note);
+  if (atEnd(noteRow) && !note.empty()) s.text(TextAlign::kLeft, x, noteRow * L, note);
 
   if (!account) return pages;
   const int id = rowOf(kInvoiceRowCustomerId);
-  if (shown(id)) s.text(TextAlign::kLeft, x, id * L, "Customer ID: " + Number(sale.customerNumber));
+  if (atEnd(id)) s.text(TextAlign::kLeft, x, id * L, "Customer ID: " + Number(sale.customerNumber));
   const int customer = rowOf(kInvoiceRowCustomer);
-  if (shown(customer)) {
+  if (atEnd(customer)) {
     const char* const fields[] = {sale.customerName, sale.customerRoad, sale.customerArea,
                                   sale.customerTown, sale.customerPostCode};
     const std::size_t sizes[] = {sizeof sale.customerName, sizeof sale.customerRoad,
@@ -190,9 +193,9 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
     s.lineAcross((customer + 5) * L + L / 2);
   }
   const int terms = rowOf(kInvoiceRowTerms);
-  if (shown(terms)) s.text(TextAlign::kLeft, x, terms * L, TermsText(p, in.customerTerms));
+  if (atEnd(terms)) s.text(TextAlign::kLeft, x, terms * L, TermsText(p, in.customerTerms));
   const int balance = rowOf(kInvoiceRowBalance);
-  if (shown(balance)) {
+  if (atEnd(balance)) {
     s.text(TextAlign::kLeft, x, balance * L,
            "Previous balance: " + FormatMoney(sale.balanceBefore));
     s.text(TextAlign::kCentre, g.C, balance * L, "Balance: " + FormatMoney(sale.balanceAfter));

@@ -148,6 +148,8 @@ TEST_F(LongInvoice, CustomInvoiceKeepsItsRowsOnTheLastPage) {
   ringUp(60);
   onAccount();
   customLayout();
+  p().setOptionLong(kInvoiceRowNote, 14);  // above the table, yet part of the sale's end
+  WriteText(sale().note, "Fragile");
   const std::vector<RecordingCanvas> doc = pages(kDocCustomInvoice);
   ASSERT_GE(doc.size(), 2u);
   for (std::size_t pg = 0; pg < doc.size(); ++pg) {
@@ -166,7 +168,9 @@ TEST_F(LongInvoice, CustomInvoiceKeepsItsRowsOnTheLastPage) {
     EXPECT_TRUE(At(first, PX + 80, 18 * L)) << pg;
     const DrawOp* net = c.findText("NET TOTAL: " + FormatMoney(sale().subtotal));
     EXPECT_EQ(net != nullptr, last);
+    EXPECT_EQ(c.findText("Fragile") != nullptr, last);
     if (last) {
+      EXPECT_TRUE(At(c.findText("Fragile"), PX + 40, 14 * L));
       EXPECT_TRUE(At(net, PX + 40, 40 * L));
       EXPECT_TRUE(At(c.findText("Customer ID: 5001"), PX + 40, 46 * L));
       EXPECT_TRUE(At(c.findText("Terms: 5% disc, 30 days"), PX + 40, 53 * L));
