@@ -28,7 +28,6 @@ struct InvoiceGeometry {
   int H = 0;      // V / 20 (Invoice 2)
   int F = 0;      // V - PY: the foot of the printable area
   int R = 0;      // 2C - PX: the right edge of frames and right-aligned text
-  int row(int n) const { return n * L; }
 };
 
 // The item table's columns.
