@@ -208,7 +208,10 @@ TEST_F(RenderedInvoice, LongInvoiceToAPdfOfSeveralPages) {
     std::snprintf(desc, sizeof desc, "Garden item no. %03d", i);
     addLine(20000 + i, desc, 0.99f + static_cast<float>(i % 9));
   }
+  sale().balanceAfter = sale().balanceBefore + sale().grandTotal;
   SavePngs(kDocInvoice1, "invoice1_long");
+  SavePngs(kDocInvoice2, "invoice2_long");
+  SavePngs(kDocCustomInvoice, "custom_invoice_long");
   const std::filesystem::path pdf = SavePdf(kDocInvoice1, "invoice1_long");
   if (!HavePoppler()) return;
   // The PDF has the pages the invoice said it has.
