@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,9 +45,12 @@ inline constexpr int kX0 = 8;
 class PrintingTest : public ::testing::Test {
  protected:
   PrintingTest() : ui_([](const std::string& f) { ADD_FAILURE() << f; }) {
+    // Parameterised tests are named "Name/0": one folder, not a folder inside another that
+    // would be left behind.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     folder_ = std::filesystem::temp_directory_path() /
-              ("orvo-printing-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("orvo-printing-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     sys_.ui = &ui_;
