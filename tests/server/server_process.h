@@ -14,9 +14,11 @@ namespace orvo::testing {
 
 inline std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
 
-// Runs orvo-server with `args` to the end; returns its exit code, output in `out`.
-inline int RunServerCommand(const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::string cmd = ServerBinary();
+// Runs orvo-server with `args` to the end; returns its exit code, output in `out`. `input`
+// (no quotes in it) is its standard input; without it, the input is empty.
+inline int RunServerCommand(const std::vector<std::string>& args, std::string* out = nullptr,
+                            const std::string& input = {}) {
+  std::string cmd = "printf '" + input + "' | " + ServerBinary();
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
