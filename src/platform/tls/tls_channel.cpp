@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +46,39 @@ bool Wait(int fd, short events, TlsChannel::Clock::time_point deadline) {
     if (errno != EINTR) return true;  // the next SSL call reports the failure
   }
 }
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE when the peer has gone. The
+// signal is held back on this thread while OpenSSL runs and a pending one is taken away, so
+// a closed peer is an error return, as for the plain socket's send(MSG_NOSIGNAL).
+class NoSigpipe {
+ public:
+  NoSigpipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~NoSigpipe() {
+    if (!wasPending_) {
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        const timespec zero{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &zero) == -1 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  NoSigpipe(const NoSigpipe&) = delete;
+  NoSigpipe& operator=(const NoSigpipe&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
+  bool wasPending_ = false;
+};
 
 TlsChannel::Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
   return timeout.count() > 0 ? TlsChannel::Clock::now() + timeout
@@ -126,6 +160,7 @@ Status TlsChannel::handshake(Clock::time_point deadline) {
   SSL* ssl = impl_->ssl;
   if (!ssl) return Status::IoError("TLS set-up failed");
   ERR_clear_error();
+  NoSigpipe guard;
   for (;;) {
     const int r = SSL_do_handshake(ssl);
     if (r == 1) break;
@@ -161,6 +196,7 @@ Result<std::size_t> TlsChannel::read(std::uint8_t* dst, std::size_t capacity,
   SSL* ssl = impl_->ssl;
   const Clock::time_point deadline = DeadlineAfter(timeout);
   ERR_clear_error();
+  NoSigpipe guard;
   for (;;) {
     std::size_t got = 0;
     const int r = SSL_read_ex(ssl, dst, capacity, &got);
@@ -183,6 +219,7 @@ Result<std::size_t> TlsChannel::read(std::uint8_t* dst, std::size_t capacity,
 Status TlsChannel::write(std::span<const ByteSpan> parts) {
   SSL* ssl = impl_->ssl;
   ERR_clear_error();
+  NoSigpipe guard;
   auto flush = [&](const std::uint8_t* data, std::size_t n) -> Status {
     while (n > 0) {
       std::size_t done = 0;
@@ -229,6 +266,7 @@ bool TlsChannel::pending() const { return impl_->ssl && SSL_pending(impl_->ssl) 
 
 void TlsChannel::closeNotify() {
   if (impl_->ssl && SSL_is_init_finished(impl_->ssl)) {
+    NoSigpipe guard;
     SSL_shutdown(impl_->ssl);
     ERR_clear_error();
   }
