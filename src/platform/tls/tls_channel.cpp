@@ -7,9 +7,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
-#include <signal.h>
+#include <sys/socket.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/tls/openssl_errors.h"
@@ -47,38 +48,62 @@ bool Wait(int fd, short events, TlsChannel::Clock::time_point deadline) {
   }
 }
 
-// OpenSSL writes to the socket with write(), which raises SIGPIPE when the peer has gone. The
-// signal is held back on this thread while OpenSSL runs and a pending one is taken away, so
-// a closed peer is an error return, as for the plain socket's send(MSG_NOSIGNAL).
-class NoSigpipe {
- public:
-  NoSigpipe() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~NoSigpipe() {
-    if (!wasPending_) {
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        const timespec zero{0, 0};
-        while (sigtimedwait(&pipe_, nullptr, &zero) == -1 && errno == EINTR) {
-        }
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  NoSigpipe(const NoSigpipe&) = delete;
-  NoSigpipe& operator=(const NoSigpipe&) = delete;
+}  // namespace
 
- private:
-  sigset_t pipe_, old_;
-  bool wasPending_ = false;
+// The socket under OpenSSL. send() has MSG_NOSIGNAL, so that a peer that has gone is an error
+// return (as on the plain socket) and never a SIGPIPE. The descriptor stays blocking: a wait
+// with a deadline polls and then reads without waiting, a wait without one simply blocks (one
+// system call, as on the plain socket).
+struct TlsSocket {
+  int fd = -1;
+  bool block = false;
+  std::string* collect = nullptr;  // set: records are gathered here and sent by the caller
 };
+
+namespace {
+
+TlsSocket& SocketOf(BIO* bio) { return *static_cast<TlsSocket*>(BIO_get_data(bio)); }
+
+int SocketWrite(BIO* bio, const char* data, int n) {
+  BIO_clear_retry_flags(bio);
+  const TlsSocket& s = SocketOf(bio);
+  if (s.collect) {
+    s.collect->append(data, static_cast<std::size_t>(n));
+    return n;
+  }
+  const ssize_t r =
+      ::send(s.fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL | (s.block ? 0 : MSG_DONTWAIT));
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+    BIO_set_retry_write(bio);
+  return static_cast<int>(r);
+}
+
+int SocketRead(BIO* bio, char* data, int n) {
+  BIO_clear_retry_flags(bio);
+  const TlsSocket& s = SocketOf(bio);
+  const ssize_t r = ::recv(s.fd, data, static_cast<std::size_t>(n), s.block ? 0 : MSG_DONTWAIT);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_read(bio);
+  return static_cast<int>(r);
+}
+
+long SocketCtrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int SocketCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+BIO_METHOD* SocketMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "orvo socket");
+    BIO_meth_set_write(m, SocketWrite);
+    BIO_meth_set_read(m, SocketRead);
+    BIO_meth_set_ctrl(m, SocketCtrl);
+    BIO_meth_set_create(m, SocketCreate);
+    return m;
+  }();
+  return method;
+}
 
 TlsChannel::Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout) {
   return timeout.count() > 0 ? TlsChannel::Clock::now() + timeout
@@ -104,6 +129,10 @@ Result<std::shared_ptr<TlsContext>> TlsContext::Load(Role role, const Credential
   SSL_CTX* ctx = impl->ctx;
   if (!ctx) return Status::IoError(TakeOpenSslError("TLS set-up failed"));
   SSL_CTX_set_min_proto_version(ctx, TLS1_3_VERSION);
+  // AES-128 first: as strong as the link needs, and the cheapest with AES instructions.
+  SSL_CTX_set_ciphersuites(ctx,
+                           "TLS_AES_128_GCM_SHA256:TLS_AES_256_GCM_SHA384:"
+                           "TLS_CHACHA20_POLY1305_SHA256");
   if (SSL_CTX_use_certificate_file(ctx, files.certificate.c_str(), SSL_FILETYPE_PEM) != 1)
     return Status::Corrupt(
         TakeOpenSslError(("cannot read certificate " + files.certificate).c_str()));
@@ -120,6 +149,7 @@ Result<std::shared_ptr<TlsContext>> TlsContext::Load(Role role, const Credential
   // A till's certificate must never pass for the server's, nor the other way round.
   SSL_CTX_set_purpose(ctx, server ? X509_PURPOSE_SSL_CLIENT : X509_PURPOSE_SSL_SERVER);
   SSL_CTX_set_mode(ctx, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  SSL_CTX_set_read_ahead(ctx, 1);  // a record's header and body (and what follows) in one recv
   if (server) {
     // Tills do not resume sessions: every connection shows its certificate again, so a
     // revoked till cannot come back on an old ticket.
@@ -134,6 +164,8 @@ Result<std::shared_ptr<TlsContext>> TlsContext::Load(Role role, const Credential
 
 struct TlsChannel::Impl {
   std::shared_ptr<const TlsContext> context;
+  TlsSocket socket;
+  std::string wire;  // the records of the write under way
   SSL* ssl = nullptr;
   ~Impl() { SSL_free(ssl); }
 };
@@ -141,9 +173,12 @@ struct TlsChannel::Impl {
 TlsChannel::TlsChannel(std::shared_ptr<const TlsContext> context, int fd)
     : impl_(std::make_unique<Impl>()), fd_(fd) {
   impl_->context = std::move(context);
+  impl_->socket.fd = fd;
   impl_->ssl = SSL_new(impl_->context->impl_->ctx);
-  if (impl_->ssl) {
-    SSL_set_fd(impl_->ssl, fd);
+  BIO* bio = impl_->ssl ? BIO_new(SocketMethod()) : nullptr;
+  if (bio) {
+    BIO_set_data(bio, &impl_->socket);
+    SSL_set_bio(impl_->ssl, bio, bio);
     if (impl_->context->role() == TlsContext::Role::kServer) {
       SSL_set_accept_state(impl_->ssl);
     } else {
@@ -151,7 +186,6 @@ TlsChannel::TlsChannel(std::shared_ptr<const TlsContext> context, int fd)
       SSL_set1_host(impl_->ssl, kServerName);
     }
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
 }
 
 TlsChannel::~TlsChannel() = default;
@@ -160,7 +194,7 @@ Status TlsChannel::handshake(Clock::time_point deadline) {
   SSL* ssl = impl_->ssl;
   if (!ssl) return Status::IoError("TLS set-up failed");
   ERR_clear_error();
-  NoSigpipe guard;
+  impl_->socket.block = false;
   for (;;) {
     const int r = SSL_do_handshake(ssl);
     if (r == 1) break;
@@ -196,7 +230,11 @@ Result<std::size_t> TlsChannel::read(std::uint8_t* dst, std::size_t capacity,
   SSL* ssl = impl_->ssl;
   const Clock::time_point deadline = DeadlineAfter(timeout);
   ERR_clear_error();
-  NoSigpipe guard;
+  impl_->socket.block = timeout.count() == 0;
+  // With a deadline, waiting first saves a read that would find nothing (the usual case
+  // between calls).
+  if (!impl_->socket.block && !SSL_has_pending(ssl) && !Wait(fd_, POLLIN, deadline))
+    return Status::IoError("timeout");
   for (;;) {
     std::size_t got = 0;
     const int r = SSL_read_ex(ssl, dst, capacity, &got);
@@ -218,34 +256,23 @@ Result<std::size_t> TlsChannel::read(std::uint8_t* dst, std::size_t capacity,
 
 Status TlsChannel::write(std::span<const ByteSpan> parts) {
   SSL* ssl = impl_->ssl;
-  ERR_clear_error();
-  NoSigpipe guard;
-  auto flush = [&](const std::uint8_t* data, std::size_t n) -> Status {
-    while (n > 0) {
-      std::size_t done = 0;
-      const int r = SSL_write_ex(ssl, data, n, &done);
-      if (r == 1) {
-        data += done;
-        n -= done;
-        continue;
-      }
-      const int e = SSL_get_error(ssl, r);
-      if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
-        Wait(fd_, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, Clock::time_point::max());
-        continue;
-      }
-      if (e == SSL_ERROR_SYSCALL && ERR_peek_error() == 0 && errno == EINTR) continue;
-      return Status::IoError(TakeOpenSslError("TLS write failed"));
-    }
-    return Status::Ok();
+  // The records of one write go out in one send, as the plain socket's gathered write does:
+  // a fragmented call is not cut into a send per record.
+  std::string& wire = impl_->wire;
+  wire.clear();
+  impl_->socket.collect = &wire;
+  auto seal = [&](const std::uint8_t* data, std::size_t n) -> Status {
+    std::size_t done = 0;
+    if (SSL_write_ex(ssl, data, n, &done) == 1 && done == n) return Status::Ok();
+    return Status::IoError(TakeOpenSslError("TLS write failed"));
   };
-  // Small parts (PDU headers between stub slices) are gathered into full records.
+  Status s = Status::Ok();
   scratch_.clear();
   for (const ByteSpan& part : parts) {
     std::size_t at = 0;
-    while (at < part.size()) {
+    while (s.ok() && at < part.size()) {
       if (scratch_.empty() && part.size() - at >= kRecord) {
-        if (Status s = flush(part.data() + at, kRecord); !s.ok()) return s;
+        s = seal(part.data() + at, kRecord);
         at += kRecord;
         continue;
       }
@@ -253,20 +280,30 @@ Status TlsChannel::write(std::span<const ByteSpan> parts) {
       scratch_.insert(scratch_.end(), part.begin() + at, part.begin() + at + k);
       at += k;
       if (scratch_.size() == kRecord) {
-        if (Status s = flush(scratch_.data(), scratch_.size()); !s.ok()) return s;
+        s = seal(scratch_.data(), scratch_.size());
         scratch_.clear();
       }
     }
   }
-  if (!scratch_.empty()) return flush(scratch_.data(), scratch_.size());
+  if (s.ok() && !scratch_.empty()) s = seal(scratch_.data(), scratch_.size());
+  impl_->socket.collect = nullptr;
+  if (!s.ok()) return s;
+  std::size_t sent = 0;
+  while (sent < wire.size()) {
+    const ssize_t n = ::send(fd_, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(std::string("send: ") + std::strerror(errno));
+    }
+    sent += static_cast<std::size_t>(n);
+  }
   return Status::Ok();
 }
 
-bool TlsChannel::pending() const { return impl_->ssl && SSL_pending(impl_->ssl) > 0; }
+bool TlsChannel::pending() const { return impl_->ssl && SSL_has_pending(impl_->ssl) == 1; }
 
 void TlsChannel::closeNotify() {
   if (impl_->ssl && SSL_is_init_finished(impl_->ssl)) {
-    NoSigpipe guard;
     SSL_shutdown(impl_->ssl);
     ERR_clear_error();
   }
