@@ -24,8 +24,8 @@
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/operations.h"
-#include "serverlink/orvo_service.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_server_skeleton.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/transaction_record.h"
 
 namespace orvo {
@@ -156,7 +156,7 @@ struct Links {
     address = "127.0.0.1:" + std::to_string(*port);
     rpc::RpcClientOptions secure;
     secure.tls = Creds().tillTls;
-    tlsApi = std::make_unique<RpcServerApi>(secure);
+    tlsApi = std::make_unique<OrvoClientStub>(secure);
     if (!plainApi.bind(address).ok() || !tlsApi->bind(address).ok()) std::abort();
   }
   static rpc::RpcServerOptions Options() {
@@ -167,8 +167,8 @@ struct Links {
   BenchService service;
   rpc::RpcServer server;
   std::string address;
-  RpcServerApi plainApi;
-  std::unique_ptr<RpcServerApi> tlsApi;
+  OrvoClientStub plainApi;
+  std::unique_ptr<OrvoClientStub> tlsApi;
 };
 
 template <typename Call>
@@ -197,7 +197,7 @@ void BM_Op0(benchmark::State& state) {
   req.key = -1;
   ItemRecord item{};
   Measure(state, Op::kItemLookup, "op 0",
-          [&](RpcServerApi& api) { return api.itemLookup(req, item).ok(); });
+          [&](OrvoClientStub& api) { return api.itemLookup(req, item).ok(); });
 }
 
 void BM_Op9(benchmark::State& state) {
@@ -205,7 +205,7 @@ void BM_Op9(benchmark::State& state) {
   std::memset(sale.get(), 0x33, sizeof *sale);
   std::int32_t r = 0;
   Measure(state, Op::kCommitSale, "op 9",
-          [&](RpcServerApi& api) { return api.commitSale(*sale, r).ok(); });
+          [&](OrvoClientStub& api) { return api.commitSale(*sale, r).ok(); });
 }
 
 // A new binding each time: connect (and TLS handshake), bind, one op 0.
@@ -218,14 +218,14 @@ void BM_SetUp(benchmark::State& state) {
   secure.tls = Creds().tillTls;
   for (auto _ : state) {
     {
-      RpcServerApi api(secure);
+      OrvoClientStub api(secure);
       auto t0 = Clock::now();
       if (!api.bind(links.address).ok() || !api.itemLookup(req, item).ok())
         state.SkipWithError("TLS set-up failed");
       g_latencies["set-up tls"].push_back(Micros(t0));
     }
     {
-      RpcServerApi api;
+      OrvoClientStub api;
       auto t0 = Clock::now();
       if (!api.bind(links.address).ok() || !api.itemLookup(req, item).ok())
         state.SkipWithError("plain set-up failed");

@@ -26,7 +26,7 @@
 #include "platform/rpc/rpc_status.h"
 #include "platform/tls/shop_authority.h"
 #include "server_process.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/till_credentials.h"
 #include "shop_fixture.h"
 
@@ -105,10 +105,10 @@ class Security : public ShopFixture {
     EXPECT_TRUE(s.ok()) << s.message();
     return folder;
   }
-  static std::unique_ptr<RpcServerApi> Till(const std::string& folder, const std::string& server) {
+  static std::unique_ptr<OrvoClientStub> Till(const std::string& folder, const std::string& server) {
     rpc::RpcClientOptions base;
     base.connectTimeout = 3000ms;
-    auto api = std::make_unique<RpcServerApi>(TillLinkOptions(folder, base));
+    auto api = std::make_unique<OrvoClientStub>(TillLinkOptions(folder, base));
     EXPECT_TRUE(api->bind(server).ok());
     return api;
   }
@@ -124,7 +124,7 @@ class Security : public ShopFixture {
   std::string log_;
 };
 
-std::int32_t Sell(RpcServerApi& api, const char* computer, std::int64_t proposed) {
+std::int32_t Sell(OrvoClientStub& api, const char* computer, std::int64_t proposed) {
   auto sale = Sale({14, 16}, computer, proposed);  // items with stock for every test
   std::int32_t r = 0;
   return api.commitSale(*sale, r).ok() ? r : -1;
@@ -397,7 +397,7 @@ class PayloadCapture {
 };
 
 // Operation 2 (the PINs), a customer lookup (name and card) and a sale.
-void RunSession(RpcServerApi& api) {
+void RunSession(OrvoClientStub& api) {
   ParametersRecord p;
   ASSERT_TRUE(api.getParameters(p).ok());
   ASSERT_EQ(ReadText(p.passwords[3]), kPin);  // the PIN did travel
