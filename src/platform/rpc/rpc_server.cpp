@@ -42,8 +42,22 @@ RpcServer::~RpcServer() { stop(); }
 
 void RpcServer::addInterface(RpcInterface iface) { interfaces_.push_back(std::move(iface)); }
 
-void RpcServer::log(const std::string& line) const {
-  if (options_.log) options_.log(line);
+void RpcServer::log(const std::string& line) {
+  constexpr std::size_t kLinesPerSecond = 50;
+  if (!options_.log) return;
+  std::lock_guard lock(logMu_);
+  const auto now = Clock::now();
+  if (now - logSecond_ >= std::chrono::seconds(1)) {
+    if (logHeld_ > 0)
+      options_.log(std::to_string(logHeld_) + " more line(s) of refused or closed connections " +
+                   "were not logged");
+    logSecond_ = now;
+    logLines_ = logHeld_ = 0;
+  }
+  if (logLines_++ < kLinesPerSecond)
+    options_.log(line);
+  else
+    ++logHeld_;
 }
 
 Result<std::uint16_t> RpcServer::listen(const std::string& host, std::uint16_t port) {

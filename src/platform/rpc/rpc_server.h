@@ -102,7 +102,7 @@ class RpcServer {
   bool setUp(Connection& c, std::chrono::steady_clock::time_point deadline);
   void reapFinished();
   bool makeRoom(const IpAddress& address);
-  void log(const std::string& line) const;
+  void log(const std::string& line);
 
   RpcServerOptions options_;
   std::vector<RpcInterface> interfaces_;
@@ -114,6 +114,10 @@ class RpcServer {
   std::mutex mu_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::size_t refusedOverLimit_ = 0;
+  // A flood must not flood the log: at most so many lines a second, then a count.
+  std::mutex logMu_;
+  std::chrono::steady_clock::time_point logSecond_{};
+  std::size_t logLines_ = 0, logHeld_ = 0;
 };
 
 }  // namespace orvo::rpc

@@ -120,11 +120,11 @@ Status Echo(RpcClient& c) {
 }
 
 // A socket from `source` (a loopback address) to the server, connected.
-int ConnectFrom(const char* source, std::uint16_t port) {
+int ConnectFrom(const std::string& source, std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &a.sin_addr);
+  ::inet_pton(AF_INET, source.c_str(), &a.sin_addr);
   ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   sockaddr_in to{};
   to.sin_family = AF_INET;
@@ -274,6 +274,23 @@ TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
   EXPECT_NE(log.find("nothing sent within the set-up time"), std::string::npos) << log;
   EXPECT_NE(log.find("TLS handshake not finished in time"), std::string::npos) << log;
   EXPECT_NE(log.find("not bound within the set-up time"), std::string::npos) << log;
+}
+
+TEST(ServerLimits, AFloodOfRefusalsLogsAtMostFiftyLinesASecond) {
+  RpcServerOptions o;
+  o.setupTimeout = 100ms;
+  Server s(o);
+  std::vector<int> silent;
+  for (int i = 1; i <= 80; ++i)
+    silent.push_back(ConnectFrom("127.0.3." + std::to_string(i), s.port));
+  std::this_thread::sleep_for(500ms);
+  const std::string first = s.logText();
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 50) << first;
+  std::this_thread::sleep_for(700ms);
+  silent.push_back(ConnectFrom("127.0.3.200", s.port));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_NE(s.logText().find("30 more line(s)"), std::string::npos) << s.logText();
+  for (int fd : silent) ::close(fd);
 }
 
 TEST(ServerLimits, AnIdleAssociationIsClosedAndTheClientConnectsAgain) {
