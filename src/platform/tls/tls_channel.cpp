@@ -71,18 +71,23 @@ int SocketWrite(BIO* bio, const char* data, int n) {
     s.collect->append(data, static_cast<std::size_t>(n));
     return n;
   }
-  const ssize_t r =
-      ::send(s.fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL | (s.block ? 0 : MSG_DONTWAIT));
-  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-    BIO_set_retry_write(bio);
+  ssize_t r;
+  do {
+    r = ::send(s.fd, data, static_cast<std::size_t>(n),
+               MSG_NOSIGNAL | (s.block ? 0 : MSG_DONTWAIT));
+  } while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(bio);
   return static_cast<int>(r);
 }
 
 int SocketRead(BIO* bio, char* data, int n) {
   BIO_clear_retry_flags(bio);
   const TlsSocket& s = SocketOf(bio);
-  const ssize_t r = ::recv(s.fd, data, static_cast<std::size_t>(n), s.block ? 0 : MSG_DONTWAIT);
-  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) BIO_set_retry_read(bio);
+  ssize_t r;
+  do {
+    r = ::recv(s.fd, data, static_cast<std::size_t>(n), s.block ? 0 : MSG_DONTWAIT);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(bio);
   return static_cast<int>(r);
 }
 
@@ -241,6 +246,8 @@ Result<std::size_t> TlsChannel::read(std::uint8_t* dst, std::size_t capacity,
     if (r == 1) return got;
     const int e = SSL_get_error(ssl, r);
     if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      // A blocking read that would block ran into the socket's own receive timeout.
+      if (impl_->socket.block) return Status::IoError("timeout");
       if (!Wait(fd_, e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline))
         return Status::IoError("timeout");
       continue;
@@ -293,6 +300,8 @@ Status TlsChannel::write(std::span<const ByteSpan> parts) {
     const ssize_t n = ::send(fd_, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK)
+        return Status::IoError("timeout");  // SO_SNDTIMEO
       return Status::IoError(std::string("send: ") + std::strerror(errno));
     }
     sent += static_cast<std::size_t>(n);
