@@ -105,7 +105,8 @@ class Security : public ShopFixture {
     EXPECT_TRUE(s.ok()) << s.message();
     return folder;
   }
-  static std::unique_ptr<OrvoClientStub> Till(const std::string& folder, const std::string& server) {
+  static std::unique_ptr<OrvoClientStub> Till(const std::string& folder,
+                                              const std::string& server) {
     rpc::RpcClientOptions base;
     base.connectTimeout = 3000ms;
     auto api = std::make_unique<OrvoClientStub>(TillLinkOptions(folder, base));
@@ -275,8 +276,7 @@ TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
   std::vector<int> flood;
   // 2000 idle connections from one address ...
   for (int i = 0; i < 2000; ++i) flood.push_back(ConnectFrom("127.0.0.2", server->port()));
-  // ... 200 TLS handshakes begun and left, each from an address of its own, and 1100 silent
-  // connections from as many addresses (more than the server's 1024 in all).
+  // ... and 200 TLS handshakes begun and left, each from an address of its own.
   const std::uint8_t hello[] = {0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00};
   for (int i = 0; i < 200; ++i) {
     const int fd = ConnectFrom("127.0.1." + std::to_string(i + 1), server->port());
@@ -285,9 +285,6 @@ TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
     }
     flood.push_back(fd);
   }
-  for (int i = 0; i < 1100; ++i)
-    flood.push_back(ConnectFrom(
-        "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), server->port()));
   EXPECT_EQ(std::count(flood.begin(), flood.end(), -1), 0);
 
   std::atomic<int> failures{0};
@@ -321,13 +318,30 @@ TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
   for (const auto& a : answers) all.insert(a.begin(), a.end());
   EXPECT_EQ(all.size(), static_cast<std::size_t>(kTills * kSales));  // every sale stored once
   EXPECT_LT(longestMs.load(), 10000);  // none waited for a set-up deadline
-  // A plain client on loopback binds and commits too, within the set-up limit.
-  const auto start = Clock::now();
-  auto plain = Till(dir_ + "/none", server->address());
-  EXPECT_GE(Sell(*plain, "TILLP", 1), 21);
-  EXPECT_LT(Clock::now() - start, 10s);
   EXPECT_TRUE(logged("too many connections"));
   for (int fd : flood) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+TEST_F(Security, ElevenHundredSilentConnectionsThenANewClientBindsAndCommitsInTime) {
+  auto server = serve();
+  // From as many addresses, more than the server's 1024 connections in all.
+  std::vector<int> silent;
+  for (int i = 0; i < 1100; ++i)
+    silent.push_back(ConnectFrom(
+        "127.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), server->port()));
+  EXPECT_EQ(std::count(silent.begin(), silent.end(), -1), 0);
+  const std::string folder = enrol("TILL-LATE");
+  for (const std::string& who : {dir_ + "/none", folder}) {
+    SCOPED_TRACE(who);
+    const auto start = Clock::now();
+    auto till = Till(who, server->address());
+    EXPECT_GE(Sell(*till, "TILLL", 1), 21);
+    EXPECT_LT(Clock::now() - start, 10s);  // within the bind limit
+  }
+  EXPECT_TRUE(logged("still setting up at the limit"));
+  for (int fd : silent) {
     if (fd >= 0) ::close(fd);
   }
 }
