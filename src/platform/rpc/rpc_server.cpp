@@ -97,7 +97,7 @@ std::size_t RpcServer::closeTillConnections(
   std::lock_guard lock(mu_);
   std::size_t n = 0;
   for (auto& c : connections_) {
-    if (c->done || !c->bound || c->tillName.empty() || !which(c->tillName)) continue;
+    if (c->done || c->tillName.empty() || !which(c->tillName)) continue;
     c->socket.shutdown();
     ++n;
   }
