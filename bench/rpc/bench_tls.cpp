@@ -24,8 +24,8 @@
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/operations.h"
-#include "serverlink/orvo_server_skeleton.h"
 #include "serverlink/orvo_client_stub.h"
+#include "serverlink/orvo_server_skeleton.h"
 #include "serverlink/transaction_record.h"
 
 namespace orvo {

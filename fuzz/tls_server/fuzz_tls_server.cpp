@@ -21,15 +21,14 @@ std::shared_ptr<const orvo::tls::TlsContext> ServerContext() {
     const auto dir = std::filesystem::temp_directory_path() / "orvo-fuzz-tls";
     std::filesystem::create_directories(dir);
     auto ca = orvo::tls::MakeAuthority("Fuzz CA", 30).value();
-    auto server =
-        orvo::tls::IssueCertificate(ca, {"", orvo::tls::CertificateUse::kServer}).value();
+    auto server = orvo::tls::IssueCertificate(ca, {"", orvo::tls::CertificateUse::kServer}).value();
     std::ofstream(dir / "ca.pem") << ca.certificate;
     std::ofstream(dir / "server.pem") << server.certificate;
     std::ofstream(dir / "server-key.pem") << server.key;
-    auto c = orvo::tls::TlsContext::Load(
-        orvo::tls::TlsContext::Role::kServer,
-        {(dir / "server.pem").string(), (dir / "server-key.pem").string(),
-         (dir / "ca.pem").string()});
+    auto c =
+        orvo::tls::TlsContext::Load(orvo::tls::TlsContext::Role::kServer,
+                                    {(dir / "server.pem").string(),
+                                     (dir / "server-key.pem").string(), (dir / "ca.pem").string()});
     if (!c.ok()) std::abort();
     return *c;
   }();
