@@ -1,4 +1,7 @@
 // serve: the shop server on the RPC runtime until SIGINT or SIGTERM.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -78,6 +81,18 @@ void LogCommit(const rpc::RpcCall& call, const Status& outcome, ByteSpan stubOut
     LogLine(what + " from " + who + " refused with code " + std::to_string(answer));
 }
 
+// Room for every connection the limits allow, and the database's files beside them.
+void AllowDescriptorsFor(std::size_t connections) {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+  const rlim_t want = static_cast<rlim_t>(connections) + 256;
+  if (r.rlim_cur >= want) return;
+  r.rlim_cur = std::min(want, r.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur < want)
+    LogLine("only " + std::to_string(r.rlim_cur) + " file descriptors are allowed: fewer than " +
+            std::to_string(connections) + " connections can be served at once");
+}
+
 }  // namespace
 
 int CmdServe(const ServeOptions& o) {
@@ -107,6 +122,7 @@ int CmdServe(const ServeOptions& o) {
   rpcOptions.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
   rpcOptions.maxConnections = static_cast<std::size_t>(o.maxConnections);
   rpcOptions.log = LogLine;
+  AllowDescriptorsFor(rpcOptions.maxConnections);
 
   ShopServer::Options options{o.db, o.pictures.empty() ? FolderOf(o.db) + "/pictures" : o.pictures};
   auto shop = ShopServer::open(options);

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,6 +81,16 @@ int ConnectFrom(const std::string& source, int port) {
     return -1;
   }
   return fd;
+}
+
+// Lets this process (and the server it starts) hold `n` descriptors; false when it may not.
+bool AllowDescriptors(rlim_t n) {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return false;
+  if (r.rlim_cur >= n) return true;
+  if (r.rlim_max < n) return false;
+  r.rlim_cur = n;
+  return ::setrlimit(RLIMIT_NOFILE, &r) == 0;
 }
 
 class Security : public ShopFixture {
@@ -270,6 +281,7 @@ TEST_F(Security, PlainFromTheLanIsRefusedUnlessItsBlockIsAllowed) {
 
 TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
   constexpr int kTills = 8, kSales = 5;
+  if (!AllowDescriptors(4096)) GTEST_SKIP() << "this process may not open 4096 descriptors";
   std::vector<std::string> folders;
   for (int t = 0; t < kTills; ++t) folders.push_back(enrol("TILL-" + std::to_string(t)));
   auto server = serve();
@@ -325,6 +337,7 @@ TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
 }
 
 TEST_F(Security, ElevenHundredSilentConnectionsThenANewClientBindsAndCommitsInTime) {
+  if (!AllowDescriptors(4096)) GTEST_SKIP() << "this process may not open 4096 descriptors";
   auto server = serve();
   // From as many addresses, more than the server's 1024 connections in all.
   std::vector<int> silent;
