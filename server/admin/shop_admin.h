@@ -38,6 +38,7 @@ Result<std::string> TransactionsReport(const std::string& dbPath, int limit, boo
 
 // Reads a whole file / writes a whole file atomically.
 Result<std::string> ReadWholeFile(const std::string& path);
-Status WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+Status WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                           unsigned mode = 0644);
 
 }  // namespace orvo

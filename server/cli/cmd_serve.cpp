@@ -1,11 +1,20 @@
 // serve: the shop server on the RPC runtime until SIGINT or SIGTERM.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
+#include <mutex>
 
+#include "admin/shop_tls.h"
 #include "cli/commands.h"
+#include "platform/base/coding.h"
 #include "platform/rpc/rpc_server.h"
+#include "serverlink/operations.h"
 #include "service/shop_service.h"
+#include "service/till_registry.h"
 
 namespace orvo {
 namespace {
@@ -40,31 +49,126 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// One line per event on standard error, with the UTC time.
+void LogLine(const std::string& line) {
+  static std::mutex mu;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::lock_guard lock(mu);
+  std::fprintf(stderr, "%s orvo-server: %s\n", stamp, line.c_str());
+}
+
+// The commits, with the till that sent them: who sold what is on record.
+void LogCommit(const rpc::RpcCall& call, const Status& outcome, ByteSpan stubOut) {
+  const auto op = static_cast<Op>(call.opnum);
+  if (op != Op::kCommitSale && op != Op::kCommitRefund) return;
+  const std::string what = op == Op::kCommitSale ? "sale" : "refund";
+  const std::string who = call.tillName.empty() ? "plain link " + std::string(call.peer)
+                                                : "till \"" + std::string(call.tillName) + "\" (" +
+                                                      std::string(call.peer) + ")";
+  if (!outcome.ok() || stubOut.size() < 4) {
+    LogLine(what + " from " + who + " failed: " + outcome.message());
+    return;
+  }
+  const auto answer = static_cast<std::int32_t>(LoadU32(stubOut.data() + stubOut.size() - 4));
+  if (answer >= answer::kNumberOffset)
+    LogLine(what + " from " + who + " stored as number " +
+            std::to_string(answer - answer::kNumberOffset));
+  else
+    LogLine(what + " from " + who + " refused with code " + std::to_string(answer));
+}
+
+// Room for every connection the limits allow, and the database's files beside them.
+void AllowDescriptorsFor(std::size_t connections) {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+  const rlim_t want = static_cast<rlim_t>(connections) + 256;
+  if (r.rlim_cur >= want) return;
+  r.rlim_cur = std::min(want, r.rlim_max);
+  if (::setrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur < want)
+    LogLine("only " + std::to_string(r.rlim_cur) + " file descriptors are allowed: fewer than " +
+            std::to_string(connections) + " connections can be served at once");
+}
+
 }  // namespace
 
-int CmdServe(const std::string& db, const std::string& listen, const std::string& pictures) {
+int CmdServe(const ServeOptions& o) {
   std::string host;
   std::uint16_t port = 0;
-  if (!SplitListen(listen, host, port)) {
-    std::cerr << "orvo-server: --listen wants ADDR:PORT, not \"" << listen << "\"\n";
+  if (!SplitListen(o.listen, host, port)) {
+    std::cerr << "orvo-server: --listen wants ADDR:PORT, not \"" << o.listen << "\"\n";
     return 2;
   }
-  ShopServer::Options options{db, pictures.empty() ? FolderOf(db) + "/pictures" : pictures};
+  rpc::RpcServerOptions rpcOptions;
+  for (const std::string& text : o.allowPlain) {
+    auto block = rpc::AddressBlock::Parse(text);
+    if (!block) {
+      std::cerr << "orvo-server: --allow-plain wants an address block such as 192.168.1.0/24, "
+                   "not \""
+                << text << "\"\n";
+      return 2;
+    }
+    rpcOptions.plainAllowed.push_back(*block);
+  }
+  if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1) {
+    std::cerr << "orvo-server: the limits must be at least 1\n";
+    return 2;
+  }
+  rpcOptions.idleTimeout = std::chrono::minutes(o.idleMinutes);
+  rpcOptions.setupTimeout = std::chrono::seconds(o.setupSeconds);
+  rpcOptions.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
+  rpcOptions.maxConnections = static_cast<std::size_t>(o.maxConnections);
+  rpcOptions.log = LogLine;
+  AllowDescriptorsFor(rpcOptions.maxConnections);
+
+  ShopServer::Options options{o.db, o.pictures.empty() ? FolderOf(o.db) + "/pictures" : o.pictures};
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";
     return 1;
   }
+  std::unique_ptr<TillRegistry> tills;
+  if (HasShopTls(o.db)) {
+    auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
+                                         ShopTlsFiles::For(o.db).serverCredentials());
+    if (!context.ok()) {
+      std::cerr << "orvo-server: " << context.status().message() << "\n";
+      return 1;
+    }
+    auto registry = TillRegistry::Open(o.db);
+    if (!registry.ok()) {
+      std::cerr << "orvo-server: " << registry.status().message() << "\n";
+      return 1;
+    }
+    tills = std::move(registry).value();
+    rpcOptions.tls = *context;
+    rpcOptions.admit = [&tills](const rpc::TlsPeer& peer) { return tills->admit(peer); };
+  } else {
+    LogLine("the shop has no certificates (run init --db " + o.db +
+            "): only plain connections from loopback and --allow-plain are taken");
+  }
   ShopService service(**shop);
-  rpc::RpcServer server;
-  ServeOrvo(server, service);
+  rpc::RpcServer server(rpcOptions);
+  ServeOrvo(server, service, LogCommit);
   auto bound = server.listen(host, port);
   if (!bound.ok()) {
-    std::cerr << "orvo-server: cannot listen on " << listen << ": " << bound.status().message()
+    std::cerr << "orvo-server: cannot listen on " << o.listen << ": " << bound.status().message()
               << "\n";
     return 1;
   }
-  std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", db.c_str(), host.c_str(),
+  if (tills) {
+    tills->watch([&server](const std::set<std::string>& gone) {
+      const std::size_t n = server.closeTillConnections(
+          [&gone](std::string_view name) { return gone.count(std::string(name)) > 0; });
+      for (const std::string& name : gone)
+        LogLine("till \"" + name + "\" is no longer enrolled; its connections are closed");
+      if (n > 0) LogLine("closed " + std::to_string(n) + " connection(s) of revoked tills");
+    });
+  }
+  std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());
   std::fflush(stdout);
 
@@ -74,6 +178,7 @@ int CmdServe(const std::string& db, const std::string& listen, const std::string
   sigaddset(&set, SIGTERM);
   int signal = 0;
   sigwait(&set, &signal);
+  if (tills) tills->stop();
   server.stop();
   std::printf("orvo-server: stopped\n");
   return 0;

@@ -2,18 +2,36 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orvo {
 
 void BlockStopSignals();
 int CmdInit(const std::string& db);
-int CmdServe(const std::string& db, const std::string& listen, const std::string& pictures);
+
+struct ServeOptions {
+  std::string db, listen, pictures;
+  std::vector<std::string> allowPlain;  // address blocks that may speak plain RPC
+  int idleMinutes = 15;
+  int setupSeconds = 10;
+  int maxPerAddress = 32;
+  int maxConnections = 1024;
+};
+int CmdServe(const ServeOptions& options);
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers);
 int CmdExport(const std::string& db, const std::string& outPath, bool customers);
+// The PIN comes from `pinArg` only when `pinFromArg` (with a warning); otherwise from a
+// prompt on a terminal or one line of standard input.
 int CmdSetOperator(const std::string& db, int number, const std::string& name,
-                   const std::string& pin, bool hidden);
+                   const std::string& pinArg, bool pinFromArg, bool hidden);
 int CmdSettings(const std::string& db, const std::string& name, const std::string& value, bool set);
-int CmdTillConfig(const std::string& db, const std::string& server, const std::string& out);
+// With a till name, the till is enrolled too and its credentials go beside orvc.cfg.
+int CmdTillConfig(const std::string& db, const std::string& server, const std::string& out,
+                  const std::string& till, bool withShop);
+int CmdEnrolTill(const std::string& db, const std::string& name, const std::string& dir,
+                 const std::string& caKey, bool replace);
+int CmdTills(const std::string& db);
+int CmdRevokeTill(const std::string& db, const std::string& name);
 int CmdTransactions(const std::string& db, int limit, bool lines);
 int CmdDemo(const std::string& dir);
 

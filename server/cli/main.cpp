@@ -20,15 +20,32 @@ int main(int argc, char** argv) {
   dbOption(init);
   init->callback([&] { rc = orvo::CmdInit(db); });
 
-  std::string listen = "127.0.0.1:7135", pictures;
+  orvo::ServeOptions so;
+  so.listen = "127.0.0.1:7135";
   auto* serve = app.add_subcommand(
       "serve", "answer the tills (loopback unless --listen names another address)");
   dbOption(serve);
-  serve->add_option("--listen", listen, "ADDR:PORT to listen on (port 0 picks a free one)")
+  serve->add_option("--listen", so.listen, "ADDR:PORT to listen on (port 0 picks a free one)")
       ->capture_default_str();
-  serve->add_option("--pictures", pictures,
+  serve->add_option("--pictures", so.pictures,
                     "picture folder (default: 'pictures' beside the database)");
-  serve->callback([&] { rc = orvo::CmdServe(db, listen, pictures); });
+  serve->add_option("--allow-plain", so.allowPlain,
+                    "address block (CIDR) whose clients may speak plain RPC without TLS; "
+                    "loopback always may");
+  serve->add_option("--idle-minutes", so.idleMinutes, "close an association idle this long")
+      ->capture_default_str();
+  serve
+      ->add_option("--setup-seconds", so.setupSeconds,
+                   "a connection must finish TLS and bind within this time")
+      ->capture_default_str();
+  serve->add_option("--max-per-address", so.maxPerAddress, "connections one peer address may hold")
+      ->capture_default_str();
+  serve->add_option("--max-connections", so.maxConnections, "connections in all")
+      ->capture_default_str();
+  serve->callback([&] {
+    so.db = db;
+    rc = orvo::CmdServe(so);
+  });
 
   std::string csv, out;
   auto* importItems =
@@ -52,15 +69,20 @@ int main(int argc, char** argv) {
 
   int number = 0;
   std::string name, pin;
-  bool hidden = false;
+  bool hidden = false, pinFromArg = false;
   auto* setOperator = app.add_subcommand(
-      "set-operator", "add or change an operator (number 1-99, PIN of 1-9 digits)");
+      "set-operator",
+      "add or change an operator (number 1-99); the PIN of 1-9 digits is asked for, or read "
+      "from standard input");
   dbOption(setOperator);
   setOperator->add_option("number", number, "operator number 1-99")->required();
   setOperator->add_option("name", name, "operator name")->required();
-  setOperator->add_option("pin", pin, "PIN, one to nine digits")->required();
+  setOperator->add_option("pin", pin, "the PIN, only with --pin-from-arg");
+  setOperator->add_flag("--pin-from-arg", pinFromArg,
+                        "take the PIN from the command line (other users can see it)");
   setOperator->add_flag("--hidden", hidden, "leave the operator out of the logon list");
-  setOperator->callback([&] { rc = orvo::CmdSetOperator(db, number, name, pin, hidden); });
+  setOperator->callback(
+      [&] { rc = orvo::CmdSetOperator(db, number, name, pin, pinFromArg, hidden); });
 
   std::string settingName, settingValue;
   auto* settings =
@@ -71,7 +93,7 @@ int main(int argc, char** argv) {
   settings->callback(
       [&] { rc = orvo::CmdSettings(db, settingName, settingValue, settings->count("value") > 0); });
 
-  std::string server;
+  std::string server, till;
   bool withShop = true;
   auto* tillConfig = app.add_subcommand(
       "till-config", "write a till's orvc.cfg that contacts this server at its first start");
@@ -82,8 +104,28 @@ int main(int argc, char** argv) {
   tillConfig->add_option("--out", out, "DIR/orvc.cfg to write")->required();
   tillConfig->add_flag("!--no-shop", withShop,
                        "use default settings instead of the shop database's");
-  tillConfig->callback(
-      [&] { rc = orvo::CmdTillConfig(withShop ? db : std::string(), server, out); });
+  tillConfig->add_option("--till", till,
+                         "enrol the till under this name and put its credentials beside the file");
+  tillConfig->callback([&] { rc = orvo::CmdTillConfig(db, server, out, till, withShop); });
+
+  std::string caKey;
+  bool replace = false;
+  auto* enrol = app.add_subcommand(
+      "enrol-till", "give a till its certificate: writes till.pem, till-key.pem and shop-ca.pem");
+  dbOption(enrol);
+  enrol->add_option("name", name, "the till's name (letters, digits, - _ .)")->required();
+  enrol->add_option("--out", out, "the till's folder")->required();
+  enrol->add_option("--ca-key", caKey, "the CA key, when it is kept away from the database");
+  enrol->add_flag("--replace", replace, "enrol again: a new certificate, the old one stops");
+  enrol->callback([&] { rc = orvo::CmdEnrolTill(db, name, out, caKey, replace); });
+  auto* tills = app.add_subcommand("tills", "list the enrolled and revoked tills");
+  dbOption(tills);
+  tills->callback([&] { rc = orvo::CmdTills(db); });
+  auto* revoke =
+      app.add_subcommand("revoke-till", "refuse a till from now on and close its open connections");
+  dbOption(revoke);
+  revoke->add_option("name", name, "the till's name")->required();
+  revoke->callback([&] { rc = orvo::CmdRevokeTill(db, name); });
 
   int limit = 50;
   bool lines = false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "admin/shop_admin.h"
+#include "admin/shop_tls.h"
 #include "demo/bmp_writer.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
@@ -193,6 +194,7 @@ Result<DemoShop> MakeDemoShop(const std::string& dir) {
   std::filesystem::create_directories(demo.pictureFolder, ec);
   if (ec) return Status::IoError("cannot make folder " + demo.pictureFolder + ": " + ec.message());
   if (Status s = CreateShop(demo.database); !s.ok()) return s;
+  if (Status s = CreateShopTls(demo.database); !s.ok()) return s;
   auto c = Connection::open(demo.database, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();
   auto vault = PinVault::open(PinVault::keyPathFor(demo.database), false);

@@ -160,6 +160,14 @@ CREATE TABLE transaction_lines(
   PRIMARY KEY (transaction_number, line)
 ) WITHOUT ROWID;
 )sql"},
+    {2, R"sql(
+CREATE TABLE tills(
+  name TEXT PRIMARY KEY,
+  fingerprint TEXT NOT NULL,
+  enrolled TEXT NOT NULL,
+  revoked TEXT
+) WITHOUT ROWID;
+)sql"},
 };
 
 }  // namespace

@@ -83,10 +83,13 @@ Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, 
   return kServe[opnum](service, Operations()[opnum], stubIn, stubOut);
 }
 
-void ServeOrvo(rpc::RpcServer& server, OrvoService& service) {
+void ServeOrvo(rpc::RpcServer& server, OrvoService& service, OrvoCallObserver observer) {
   server.addInterface(
-      {kOrvoInterface, kOperationCount, [&service](const rpc::RpcCall& call, Bytes& stubOut) {
-         return DispatchOrvo(service, call.opnum, call.stub, stubOut);
+      {kOrvoInterface, kOperationCount,
+       [&service, observer = std::move(observer)](const rpc::RpcCall& call, Bytes& stubOut) {
+         Status s = DispatchOrvo(service, call.opnum, call.stub, stubOut);
+         if (observer) observer(call, s, stubOut);
+         return s;
        }});
 }
 

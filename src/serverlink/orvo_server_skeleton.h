@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/base/status.h"
 #include "platform/rpc/rpc_server.h"
@@ -18,8 +19,12 @@ namespace orvo {
 // What a server implements: the operations, records in and out.
 using OrvoService = OrvoOperations;
 
+// Told of every call once it is answered (its outcome and [out] stub), on the call's thread.
+using OrvoCallObserver =
+    std::function<void(const rpc::RpcCall& call, const Status& outcome, ByteSpan stubOut)>;
+
 // Adds the Orvo interface to `server` (before it listens); `service` must outlive it.
-void ServeOrvo(rpc::RpcServer& server, OrvoService& service);
+void ServeOrvo(rpc::RpcServer& server, OrvoService& service, OrvoCallObserver observer = {});
 
 // The dispatch itself, for tests and fuzzing: one call's [in] stub to its [out] stub.
 Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut);

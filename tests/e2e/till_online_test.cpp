@@ -1,6 +1,9 @@
 // The till starts online against the demo server: it fetches its Parameters record, then the
 // stock pictures and the first button page's item pictures into its folder.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,80 @@ std::string Slurp(const std::string& path) {
 std::string TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-e2e-XXXXXX").string();
   return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// Runs orvo-till in `folder` until `done` says so (at most ~15 s), then stops it.
+template <typename Done>
+void RunTillUntil(const std::string& till, const std::string& folder, Done done) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execl(till.c_str(), till.c_str(), nullptr);
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 150 && !done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+}
+
+std::string LanAddress() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {};
+  std::string found;
+  for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+    if (std::string(text).rfind("127.", 0) != 0) found = text;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+// The till program uses the credentials enrol-till put in its folder: across the LAN, where
+// the server takes no plain RPC, the enrolled till starts online; the same folder without
+// them is refused and starts offline.
+TEST(TillAgainstDemoServer, AnEnrolledTillReachesTheServerAcrossTheLanOverTls) {
+  const std::string till = std::string(ORVO_BINARY_DIR) + "/bin/orvo-till";
+  if (access(till.c_str(), X_OK) != 0) GTEST_SKIP() << "build/bin/orvo-till is not built";
+  const std::string lan = LanAddress();
+  if (lan.empty()) GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
+  const std::string log = dir + "/server.log";
+  ServerProcess server(dir + "/shop/shop.db", {}, "0.0.0.0:0", log);
+  ASSERT_NE(server.port(), 0);
+  const std::string address = lan + ":" + std::to_string(server.port());
+  for (bool enrolled : {false, true}) {
+    SCOPED_TRACE(enrolled ? "enrolled" : "not enrolled");
+    const std::string folder = dir + (enrolled ? "/enrolled" : "/plain");
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> args = {"till-config", "--db",  dir + "/shop/shop.db", "--server",
+                                     address,       "--out", folder + "/orvc.cfg"};
+    if (enrolled) args.insert(args.end(), {"--till", "lane-1"});
+    ASSERT_EQ(RunServerCommand(args, &out), 0) << out;
+    RunTillUntil(till, folder, [&] {
+      return enrolled ? std::filesystem::exists(folder + "/STOCK24.bmp")
+                      : Slurp(log).find("refused a plain connection") != std::string::npos;
+    });
+    EXPECT_EQ(std::filesystem::exists(folder + "/STOCK24.bmp"), enrolled);
+  }
+  const std::string text = Slurp(log);
+  EXPECT_NE(text.find("refused a plain connection from " + lan), std::string::npos) << text;
+  EXPECT_EQ(text.find("refused the till"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {

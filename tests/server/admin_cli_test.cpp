@@ -37,10 +37,22 @@ TEST_F(AdminCli, ShopLifecycle) {
   ASSERT_EQ(RunServerCommand({"export-items", "--db", db}, &out), 0);
   EXPECT_NE(out.find("2,Coffee,0,3.20"), std::string::npos) << out;
 
-  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "12a4"}, &out), 1);
-  EXPECT_NE(out.find("PIN must be one to nine digits"), std::string::npos);
-  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "100", "Nobody", "1234"}, &out), 1);
-  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "4321"}, &out), 0)
+  // The PIN comes on standard input; on the command line only when asked for, with a warning.
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator"}, &out, "12a4\\n"),
+            1);
+  EXPECT_NE(out.find("PIN must be one to nine digits"), std::string::npos) << out;
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "100", "Nobody"}, &out, "1234\\n"), 1);
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator"}, &out), 1);
+  EXPECT_NE(out.find("no PIN on standard input"), std::string::npos) << out;
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator", "4321"}, &out), 1);
+  EXPECT_NE(out.find("visible to every user"), std::string::npos) << out;
+  EXPECT_EQ(RunServerCommand(
+                {"set-operator", "--db", db, "2", "Scripted", "5555", "--pin-from-arg"}, &out),
+            0)
+      << out;
+  EXPECT_NE(out.find("warning: the PIN was given as an argument"), std::string::npos) << out;
+  EXPECT_EQ(RunServerCommand({"set-operator", "--db", db, "1", "Administrator"}, &out, "4321\\n"),
+            0)
       << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "heading1", "Tea Room"}, &out), 0) << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "current_category", "40"}, &out), 1);

@@ -14,9 +14,11 @@ namespace orvo::testing {
 
 inline std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
 
-// Runs orvo-server with `args` to the end; returns its exit code, output in `out`.
-inline int RunServerCommand(const std::vector<std::string>& args, std::string* out = nullptr) {
-  std::string cmd = ServerBinary();
+// Runs orvo-server with `args` to the end; returns its exit code, output in `out`. `input`
+// (no quotes in it) is its standard input; without it, the input is empty.
+inline int RunServerCommand(const std::vector<std::string>& args, std::string* out = nullptr,
+                            const std::string& input = {}) {
+  std::string cmd = "printf '" + input + "' | " + ServerBinary();
   for (const std::string& a : args) cmd += " '" + a + "'";
   cmd += " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
@@ -31,8 +33,11 @@ inline int RunServerCommand(const std::vector<std::string>& args, std::string* o
 
 class ServerProcess {
  public:
-  // Starts `orvo-server serve --db db --listen 127.0.0.1:0`; port() is 0 when it did not start.
-  explicit ServerProcess(const std::string& db) {
+  // Starts `orvo-server serve --db db --listen LISTEN ARGS...`; port() is 0 when it did not
+  // start. Its log (standard error) goes to `logFile` when one is named.
+  explicit ServerProcess(const std::string& db, const std::vector<std::string>& args = {},
+                         const std::string& listen = "127.0.0.1:0",
+                         const std::string& logFile = {}) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -40,18 +45,28 @@ class ServerProcess {
       dup2(fds[1], STDOUT_FILENO);
       close(fds[0]);
       close(fds[1]);
+      if (!logFile.empty()) {
+        FILE* log = std::fopen(logFile.c_str(), "a");
+        if (log) dup2(fileno(log), STDERR_FILENO);
+      }
       const std::string bin = ServerBinary();
-      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            nullptr);
+      std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
+      all.insert(all.end(), args.begin(), args.end());
+      std::vector<char*> argv;
+      for (std::string& a : all) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(bin.c_str(), argv.data());
       _exit(127);
     }
     close(fds[1]);
     FILE* in = fdopen(fds[0], "r");
     char line[512];
     if (in && std::fgets(line, sizeof line, in)) {
+      // "orvo-server: serving DB on HOST:PORT (pictures from ...)"
       const std::string text(line);
-      const auto at = text.find("127.0.0.1:");
-      if (at != std::string::npos) port_ = std::stoi(text.substr(at + 10));
+      const auto end = text.find(" (pictures");
+      const auto colon = end == std::string::npos ? end : text.rfind(':', end);
+      if (colon != std::string::npos) port_ = std::stoi(text.substr(colon + 1));
     }
     if (in) std::fclose(in);
   }

@@ -49,11 +49,19 @@ void RpcClient::disconnect() {
 }
 
 Status RpcClient::connectAndBind() {
+  if (!options_.tlsUnusable.empty()) return Error(kServerUnavailable, options_.tlsUnusable);
+  const auto deadline = std::chrono::steady_clock::now() + options_.connectTimeout;
   auto sock = TcpSocket::Connect(endpoint_.host, endpoint_.port, options_.connectTimeout);
   if (!sock.ok())
     return Error(kServerUnavailable, endpoint_.host + ":" + std::to_string(endpoint_.port) + ": " +
                                          sock.status().message());
   socket_ = std::move(sock.value());
+  if (options_.tls) {
+    if (Status s = socket_.startTls(options_.tls, deadline); !s.ok()) {
+      drop();
+      return Error(kServerUnavailable, "TLS with the server failed: " + s.message());
+    }
+  }
 
   const std::uint16_t frag = Proposed(options_.maxFragment);
   BindBody bind{frag, frag, 0, {ContextElement{kContextId, interface_, {kNdrSyntax}}}};

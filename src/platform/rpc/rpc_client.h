@@ -26,6 +26,11 @@ struct RpcClientOptions {
   std::chrono::milliseconds connectTimeout{3000};  // connecting and binding
   std::chrono::milliseconds replyTimeout{0};       // 0: a call waits for the server
   std::size_t maxReplyStub = 4u << 20;             // a longer reply is a protocol error
+  // Set: every connection runs TLS with this context first (the handshake counts in the
+  // connect timeout). `tlsUnusable` set: the credentials could not be loaded; every call
+  // fails as the server being unreachable, never falling back to plain.
+  std::shared_ptr<const tls::TlsContext> tls;
+  std::string tlsUnusable;
 };
 
 class RpcClient {

@@ -1,18 +1,40 @@
-// The RPC server: listener, one thread per connection, and a clean stop.
+// The RPC server: listener, one thread per connection, connection limits and a clean stop.
 #include "platform/rpc/rpc_server.h"
+
+#include <algorithm>
 
 #include "platform/rpc/pdu_stream.h"
 #include "platform/rpc/server_association.h"
+#include "platform/tls/tls_channel.h"
 
 namespace orvo::rpc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint8_t kTlsHandshakeRecord = 0x16;  // first byte of a TLS ClientHello
+constexpr int kListenBacklog = 4096;                // a burst of connects must not be dropped
+
+std::chrono::milliseconds Until(Clock::time_point deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::max(left, std::chrono::milliseconds(1));
+}
+
+}  // namespace
 
 struct RpcServer::Connection {
   TcpSocket socket;
   std::thread thread;
+  IpAddress address;
+  std::string peer;      // "address:port"
+  std::string tillName;  // set before `bound`
+  Clock::time_point accepted;
+  std::atomic<bool> bound{false};  // past set-up: no longer the first to be dropped
+  bool evicted = false;            // under mu_
   std::atomic<bool> done{false};
 };
 
-RpcServer::RpcServer(RpcServerOptions options) : options_(options) {
+RpcServer::RpcServer(RpcServerOptions options) : options_(std::move(options)) {
   if (options_.maxFragment < kMinFragment) options_.maxFragment = kMinFragment;
 }
 
@@ -20,9 +42,27 @@ RpcServer::~RpcServer() { stop(); }
 
 void RpcServer::addInterface(RpcInterface iface) { interfaces_.push_back(std::move(iface)); }
 
+void RpcServer::log(const std::string& line) {
+  constexpr std::size_t kLinesPerSecond = 50;
+  if (!options_.log) return;
+  std::lock_guard lock(logMu_);
+  const auto now = Clock::now();
+  if (now - logSecond_ >= std::chrono::seconds(1)) {
+    if (logHeld_ > 0)
+      options_.log(std::to_string(logHeld_) + " more line(s) of refused or closed connections " +
+                   "were not logged");
+    logSecond_ = now;
+    logLines_ = logHeld_ = 0;
+  }
+  if (logLines_++ < kLinesPerSecond)
+    options_.log(line);
+  else
+    ++logHeld_;
+}
+
 Result<std::uint16_t> RpcServer::listen(const std::string& host, std::uint16_t port) {
   if (acceptThread_.joinable()) return Status::Invalid("server already listening");
-  auto l = TcpListener::Listen(host, port);
+  auto l = TcpListener::Listen(host, port, kListenBacklog);
   if (!l.ok()) return l.status();
   listener_ = std::move(l.value());
   port_ = listener_.port();
@@ -52,6 +92,18 @@ std::size_t RpcServer::connectionCount() {
   return connections_.size();
 }
 
+std::size_t RpcServer::closeTillConnections(
+    const std::function<bool(std::string_view tillName)>& which) {
+  std::lock_guard lock(mu_);
+  std::size_t n = 0;
+  for (auto& c : connections_) {
+    if (c->done || c->tillName.empty() || !which(c->tillName)) continue;
+    c->socket.shutdown();
+    ++n;
+  }
+  return n;
+}
+
 void RpcServer::reapFinished() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if ((*it)->done) {
@@ -63,6 +115,27 @@ void RpcServer::reapFinished() {
   }
 }
 
+// Called with mu_ held. At the global limit the oldest connection still in set-up gives way:
+// a till sets up in milliseconds, so only a connection that holds a place without using it is
+// dropped, and a flood cannot keep enrolled tills out.
+bool RpcServer::makeRoom(const IpAddress& address) {
+  std::size_t fromAddress = 0;
+  Connection* oldestSetup = nullptr;
+  for (auto& c : connections_) {
+    if (c->done) continue;
+    if (c->address == address) ++fromAddress;
+    if (!c->bound && !c->evicted && (!oldestSetup || c->accepted < oldestSetup->accepted))
+      oldestSetup = c.get();
+  }
+  if (fromAddress >= options_.maxPerAddress) return false;
+  if (connections_.size() < options_.maxConnections) return true;
+  if (!oldestSetup) return false;
+  oldestSetup->socket.shutdown();
+  oldestSetup->evicted = true;
+  log("closed the connection from " + oldestSetup->peer + ": still setting up at the limit");
+  return true;
+}
+
 void RpcServer::acceptLoop() {
   while (!stopping_) {
     auto sock = listener_.accept();
@@ -71,30 +144,98 @@ void RpcServer::acceptLoop() {
       continue;
     }
     if (!sock->valid() || stopping_) break;
+    auto address = sock->peerAddress();
+    if (!address) continue;  // gone already
     std::lock_guard lock(mu_);
     reapFinished();
-    if (connections_.size() >= options_.maxConnections) continue;  // closes the socket
+    if (!makeRoom(*address)) {
+      // One line for the first refusal and then one per hundred: a flood must not fill the log.
+      if (refusedOverLimit_++ % 100 == 0)
+        log("refused a connection from " + address->text() + ": too many connections (" +
+            std::to_string(refusedOverLimit_) + " refused so far)");
+      continue;  // closes the socket
+    }
     auto c = std::make_unique<Connection>();
     c->socket = std::move(sock.value());
+    c->socket.setKeepAlive();
+    c->address = *address;
+    c->peer = c->socket.peerName();
+    c->accepted = Clock::now();
     Connection& ref = *c;
+    try {
+      ref.thread = std::thread([this, &ref] { serve(ref); });
+    } catch (const std::system_error&) {
+      log("refused a connection from " + ref.peer + ": no thread for it");
+      continue;
+    }
     connections_.push_back(std::move(c));
-    ref.thread = std::thread([this, &ref] { serve(ref); });
   }
 }
 
+bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
+  auto first = c.socket.peekFirstByte(deadline);
+  if (!first.ok()) {
+    if (first.status().message() == "timeout")
+      log("closed the connection from " + c.peer + ": nothing sent within the set-up time");
+    return false;
+  }
+  if (*first != kTlsHandshakeRecord) {
+    const bool allowed = c.address.loopback() ||
+                         std::any_of(options_.plainAllowed.begin(), options_.plainAllowed.end(),
+                                     [&](const AddressBlock& b) { return b.contains(c.address); });
+    if (!allowed)
+      log("refused a plain connection from " + c.peer +
+          ": only TLS with a till certificate is taken from this address");
+    return allowed;
+  }
+  if (!options_.tls) {
+    log("refused a TLS connection from " + c.peer + ": this server has no certificate");
+    return false;
+  }
+  if (Status s = c.socket.startTls(options_.tls, deadline); !s.ok()) {
+    const std::string why = s.message() == "timeout"  ? "TLS handshake not finished in time"
+                            : s.message() == "closed" ? "closed during the TLS handshake"
+                                                      : s.message();
+    log("refused a TLS connection from " + c.peer + ": " + why);
+    return false;
+  }
+  const tls::PeerCertificate& cert = *c.socket.peerCertificate();
+  if (options_.admit) {
+    if (Status s = options_.admit(TlsPeer{c.peer, cert.commonName, cert.fingerprint}); !s.ok()) {
+      log("refused the till \"" + cert.commonName + "\" from " + c.peer + ": " + s.message());
+      return false;
+    }
+  }
+  std::lock_guard lock(mu_);  // closeTillConnections() reads it
+  c.tillName = cert.commonName;
+  return true;
+}
+
 void RpcServer::serve(Connection& c) {
-  ServerAssociation assoc(interfaces_, options_, nextGroup_++, std::to_string(port_),
-                          c.socket.peerName());
+  const Clock::time_point deadline = c.accepted + options_.setupTimeout;
+  if (!setUp(c, deadline)) {
+    c.socket.shutdown();
+    c.done = true;
+    return;
+  }
+  ServerAssociation assoc(interfaces_, options_, nextGroup_++, std::to_string(port_), c.peer,
+                          c.tillName);
   std::vector<Bytes> out;
   std::vector<ByteSpan> parts;
   for (bool open = true; open && !stopping_;) {
+    const bool bound = assoc.bound();
     PduRead rd =
-        ReadPdu(c.socket, assoc.maxReceive(), std::chrono::milliseconds(0), options_.pduTimeout);
+        ReadPdu(c.socket, assoc.maxReceive(), bound ? options_.idleTimeout : Until(deadline),
+                bound ? options_.pduTimeout : std::min(options_.pduTimeout, Until(deadline)));
     out.clear();
     if (rd.outcome == PduRead::kOk) {
       open = assoc.onPdu(rd.header, rd.pdu, out);
+      if (assoc.bound()) c.bound = true;
     } else {
       if (rd.outcome == PduRead::kTooLong) assoc.onTooLong(rd.header, out);
+      if (rd.outcome == PduRead::kTimeout)
+        log("closed the connection from " + c.peer +
+            (bound ? ": idle beyond the limit" : ": not bound within the set-up time"));
       open = false;
     }
     // Whatever answers this PDU goes out in one gathered write.

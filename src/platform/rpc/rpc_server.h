@@ -2,6 +2,12 @@
 // connection binds once (bind_ack / bind_nak), may add contexts with alter_context, and
 // sends calls that are joined from their fragments, dispatched by opnum to the interface's
 // handler, and answered with response fragments or a fault PDU.
+//
+// A connection speaks TLS (its first byte opens a TLS handshake) or plain DCE/RPC. TLS needs
+// a client certificate of the server's CA that the admit hook accepts; plain is taken only
+// from loopback and the trusted address blocks. Set-up (handshake and bind) has a deadline,
+// a bound association that stays silent is closed, and each peer address may hold only so
+// many connections, so that nobody can use up the server's connections.
 #pragma once
 
 #include <atomic>
@@ -17,6 +23,7 @@
 
 #include "platform/base/coding.h"
 #include "platform/base/status.h"
+#include "platform/rpc/ip_address.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/tcp_socket.h"
 #include "platform/rpc/uuid.h"
@@ -25,8 +32,16 @@ namespace orvo::rpc {
 
 struct RpcCall {
   std::uint16_t opnum = 0;
-  ByteSpan stub;          // the joined [in] stub
-  std::string_view peer;  // "address:port" of the client
+  ByteSpan stub;              // the joined [in] stub
+  std::string_view peer;      // "address:port" of the client
+  std::string_view tillName;  // the enrolled till's name on a TLS link; empty on a plain one
+};
+
+// The peer of a TLS connection, for the admit hook.
+struct TlsPeer {
+  std::string_view address;      // "address:port"
+  std::string_view commonName;   // from its certificate
+  std::string_view fingerprint;  // SHA-256 of its certificate, hex
 };
 
 // Runs one call on the connection's thread (calls of different connections run at the same
@@ -47,6 +62,17 @@ struct RpcServerOptions {
   std::size_t maxConnections = 1024;
   // Once a PDU has begun, the rest must follow within this time (a stalled peer is closed).
   std::chrono::milliseconds pduTimeout{30000};
+  // From accept to a bound association (TLS handshake included).
+  std::chrono::milliseconds setupTimeout{10000};
+  // A bound association with no call for this long is closed (the client connects again).
+  std::chrono::milliseconds idleTimeout{15 * 60 * 1000};
+  std::size_t maxPerAddress = 32;  // connections open at once from one peer address
+  // TLS: the server's context (nullptr: plain only). `admit` decides on a verified peer
+  // certificate (Ok, or the reason it is refused); unset admits every certificate of the CA.
+  std::shared_ptr<const tls::TlsContext> tls;
+  std::function<Status(const TlsPeer&)> admit;
+  std::vector<AddressBlock> plainAllowed;       // beside loopback
+  std::function<void(const std::string&)> log;  // one line per refusal or closed connection
 };
 
 class RpcServer {
@@ -64,12 +90,19 @@ class RpcServer {
   void stop();
   std::uint16_t port() const { return port_; }
   std::size_t connectionCount();
+  // Closes at once every connection of an enrolled till for which `which` says yes; returns
+  // how many.
+  std::size_t closeTillConnections(const std::function<bool(std::string_view tillName)>& which);
 
  private:
   struct Connection;
   void acceptLoop();
   void serve(Connection& c);
+  // TLS or plain as the peer chose and the rules allow; false when the connection must go.
+  bool setUp(Connection& c, std::chrono::steady_clock::time_point deadline);
   void reapFinished();
+  bool makeRoom(const IpAddress& address);
+  void log(const std::string& line);
 
   RpcServerOptions options_;
   std::vector<RpcInterface> interfaces_;
@@ -80,6 +113,11 @@ class RpcServer {
   std::atomic<std::uint32_t> nextGroup_{0x1000};
   std::mutex mu_;
   std::list<std::unique_ptr<Connection>> connections_;
+  std::size_t refusedOverLimit_ = 0;
+  // A flood must not flood the log: at most so many lines a second, then a count.
+  std::mutex logMu_;
+  std::chrono::steady_clock::time_point logSecond_{};
+  std::size_t logLines_ = 0, logHeld_ = 0;
 };
 
 }  // namespace orvo::rpc

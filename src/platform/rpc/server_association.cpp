@@ -9,12 +9,14 @@ namespace orvo::rpc {
 
 ServerAssociation::ServerAssociation(const std::vector<RpcInterface>& interfaces,
                                      const RpcServerOptions& options, std::uint32_t assocGroup,
-                                     std::string secondaryAddress, std::string peer)
+                                     std::string secondaryAddress, std::string peer,
+                                     std::string tillName)
     : interfaces_(interfaces),
       options_(options),
       assocGroup_(assocGroup),
       secondaryAddress_(std::move(secondaryAddress)),
       peer_(std::move(peer)),
+      tillName_(std::move(tillName)),
       call_(options.maxCallStub) {}
 
 Bytes ServerAssociation::Fault(std::uint32_t callId, std::uint16_t contextId, std::uint32_t status,
@@ -157,7 +159,7 @@ void ServerAssociation::dispatch(std::uint32_t callId, std::uint16_t contextId, 
   Bytes reply;
   Status s;
   try {
-    s = iface.handler(RpcCall{opnum, stub, peer_}, reply);
+    s = iface.handler(RpcCall{opnum, stub, peer_, tillName_}, reply);
   } catch (const std::bad_alloc&) {
     s = Status::Rpc(kNcaRemoteNoMemory, "out of memory");
   } catch (...) {

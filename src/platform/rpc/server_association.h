@@ -17,7 +17,8 @@ namespace orvo::rpc {
 class ServerAssociation {
  public:
   ServerAssociation(const std::vector<RpcInterface>& interfaces, const RpcServerOptions& options,
-                    std::uint32_t assocGroup, std::string secondaryAddress, std::string peer);
+                    std::uint32_t assocGroup, std::string secondaryAddress, std::string peer,
+                    std::string tillName = {});
 
   // Handles one whole PDU that ReadPdu accepted; appends what to send to `out`. Returns
   // false when the connection must close once `out` is sent.
@@ -27,6 +28,7 @@ class ServerAssociation {
   // The largest fragment accepted now: the transport limit until bind, then the negotiated size.
   std::size_t maxReceive() const { return bound_ ? fragment_ : options_.maxFragment; }
   std::uint16_t fragment() const { return fragment_; }
+  bool bound() const { return bound_; }
 
  private:
   bool onBind(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out);
@@ -43,6 +45,7 @@ class ServerAssociation {
   std::uint32_t assocGroup_;
   std::string secondaryAddress_;
   std::string peer_;
+  std::string tillName_;
   bool bound_ = false;
   std::uint16_t fragment_ = kMinFragment;
   std::map<std::uint16_t, std::size_t> contexts_;  // p_cont_id -> interface index

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/tls/tls_channel.h"
+
 namespace orvo::rpc {
 namespace {
 
@@ -63,6 +65,7 @@ TcpSocket::TcpSocket(int fd) : fd_(fd) {}
 TcpSocket::~TcpSocket() { close(); }
 TcpSocket::TcpSocket(TcpSocket&& o) noexcept
     : fd_(std::exchange(o.fd_, -1)),
+      tls_(std::move(o.tls_)),
       buffer_(std::move(o.buffer_)),
       bufferPos_(std::exchange(o.bufferPos_, 0)),
       bufferEnd_(std::exchange(o.bufferEnd_, 0)) {}
@@ -70,6 +73,7 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& o) noexcept {
   if (this != &o) {
     close();
     fd_ = std::exchange(o.fd_, -1);
+    tls_ = std::move(o.tls_);
     buffer_ = std::move(o.buffer_);
     bufferPos_ = std::exchange(o.bufferPos_, 0);
     bufferEnd_ = std::exchange(o.bufferEnd_, 0);
@@ -105,7 +109,48 @@ Result<TcpSocket> TcpSocket::Connect(const std::string& host, std::uint16_t port
   return last;
 }
 
+Status TcpSocket::startTls(std::shared_ptr<const tls::TlsContext> context,
+                           std::chrono::steady_clock::time_point deadline) {
+  if (fd_ < 0) return Status::IoError("closed");
+  auto channel = std::make_unique<tls::TlsChannel>(std::move(context), fd_);
+  if (Status s = channel->handshake(deadline); !s.ok()) return s;
+  tls_ = std::move(channel);
+  return Status::Ok();
+}
+
+const tls::PeerCertificate* TcpSocket::peerCertificate() const {
+  return tls_ ? &tls_->peer() : nullptr;
+}
+
+Result<std::uint8_t> TcpSocket::peekFirstByte(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Status::IoError("timeout");
+    bool failed = false;
+    if (!WaitFor(fd_, POLLIN, left, failed)) return Status::IoError("timeout");
+    std::uint8_t b = 0;
+    const ssize_t r = ::recv(fd_, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r == 1) return b;
+    if (r == 0) return Status::IoError("closed");
+    if (errno == EINTR || errno == EAGAIN) continue;
+    return Status::IoError(Errno("recv"));
+  }
+}
+
+void TcpSocket::setKeepAlive() {
+  int on = 1, idle = 60, interval = 10, count = 5;  // a dead peer is dropped after ~2 minutes
+  ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+}
+
 Status TcpSocket::writeAll(ByteSpan data) {
+  if (tls_) {
+    const ByteSpan one[] = {data};
+    return tls_->write(one);
+  }
   std::size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
@@ -119,6 +164,7 @@ Status TcpSocket::writeAll(ByteSpan data) {
 }
 
 Status TcpSocket::writeAll(std::span<const ByteSpan> parts) {
+  if (tls_) return tls_->write(parts);
   constexpr std::size_t kMaxIov = 1024;
   std::size_t part = 0, offset = 0;  // the first byte not yet written
   while (part < parts.size()) {
@@ -154,8 +200,34 @@ Status TcpSocket::writeAll(std::span<const ByteSpan> parts) {
   return Status::Ok();
 }
 
-Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout) {
+Status TcpSocket::fill(std::chrono::milliseconds timeout) {
   constexpr std::size_t kBufferSize = 64 * 1024;
+  if (buffer_.size() != kBufferSize) buffer_.resize(kBufferSize);
+  if (tls_) {
+    auto got = tls_->read(buffer_.data(), buffer_.size(), timeout);
+    if (!got.ok()) return got.status();
+    bufferPos_ = 0;
+    bufferEnd_ = *got;
+    return Status::Ok();
+  }
+  for (;;) {
+    if (timeout.count() > 0) {
+      bool failed = false;
+      if (!WaitFor(fd_, POLLIN, timeout, failed)) return Status::IoError("timeout");
+    }
+    const ssize_t r = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+    if (r == 0) return Status::IoError("closed");
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return Status::IoError(Errno("recv"));
+    }
+    bufferPos_ = 0;
+    bufferEnd_ = static_cast<std::size_t>(r);
+    return Status::Ok();
+  }
+}
+
+Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout) {
   std::size_t done = 0;
   while (done < n) {
     if (bufferPos_ < bufferEnd_) {
@@ -165,25 +237,13 @@ Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milli
       done += k;
       continue;
     }
-    if (timeout.count() > 0) {
-      bool failed = false;
-      if (!WaitFor(fd_, POLLIN, timeout, failed)) return Status::IoError("timeout");
-    }
-    if (buffer_.size() != kBufferSize) buffer_.resize(kBufferSize);
-    const ssize_t r = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
-    if (r == 0) return Status::IoError("closed");
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Status::IoError(Errno("recv"));
-    }
-    bufferPos_ = 0;
-    bufferEnd_ = static_cast<std::size_t>(r);
+    if (Status s = fill(timeout); !s.ok()) return s;
   }
   return Status::Ok();
 }
 
 bool TcpSocket::stale() const {
-  if (bufferPos_ < bufferEnd_) return true;
+  if (bufferPos_ < bufferEnd_ || (tls_ && tls_->pending())) return true;
   pollfd p{fd_, POLLIN, 0};
   return ::poll(&p, 1, 0) != 0;
 }
@@ -193,6 +253,8 @@ void TcpSocket::shutdown() {
 }
 
 void TcpSocket::close() {
+  if (tls_) tls_->closeNotify();
+  tls_.reset();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   bufferPos_ = bufferEnd_ = 0;
@@ -207,6 +269,13 @@ std::string TcpSocket::peerName() const {
                     NI_NUMERICHOST | NI_NUMERICSERV) != 0)
     return {};
   return std::string(host) + ":" + serv;
+}
+
+std::optional<IpAddress> TcpSocket::peerAddress() const {
+  sockaddr_storage ss{};
+  socklen_t len = sizeof ss;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&ss), &len) != 0) return std::nullopt;
+  return IpAddress::FromSockaddr(reinterpret_cast<sockaddr*>(&ss));
 }
 
 std::uint16_t TcpSocket::localPort() const {
@@ -234,7 +303,7 @@ TcpListener& TcpListener::operator=(TcpListener&& o) noexcept {
   return *this;
 }
 
-Result<TcpListener> TcpListener::Listen(const std::string& host, std::uint16_t port) {
+Result<TcpListener> TcpListener::Listen(const std::string& host, std::uint16_t port, int backlog) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -251,7 +320,7 @@ Result<TcpListener> TcpListener::Listen(const std::string& host, std::uint16_t p
     if (fd < 0) continue;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, 128) != 0) {
+    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) != 0 || ::listen(fd, backlog) != 0) {
       last = Status::IoError(Errno("listen"));
       ::close(fd);
       continue;

@@ -1,16 +1,21 @@
 // Blocking TCP sockets for the RPC runtime (POSIX), with TCP_NODELAY set: every PDU is
 // written whole, and waiting for acknowledgements would add a delay to each call. Reads go
 // through a buffer, so a PDU's header and body, and back-to-back fragments, cost one recv.
+// startTls() puts TLS under the same reads and writes; the bytes above it do not change.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "platform/base/coding.h"
 #include "platform/base/status.h"
+#include "platform/rpc/ip_address.h"
+#include "platform/tls/tls_channel.h"
 
 namespace orvo::rpc {
 
@@ -29,6 +34,16 @@ class TcpSocket {
                                    std::chrono::milliseconds timeout);
 
   bool valid() const { return fd_ >= 0; }
+  // Runs the TLS handshake (as the context's role) and carries every later byte over TLS.
+  Status startTls(std::shared_ptr<const tls::TlsContext> context,
+                  std::chrono::steady_clock::time_point deadline);
+  bool secure() const { return tls_ != nullptr; }
+  // The peer's certificate once startTls() succeeded (nullptr on a plain socket).
+  const tls::PeerCertificate* peerCertificate() const;
+  // The first byte the peer sends, left unread; fails with "timeout" or "closed".
+  Result<std::uint8_t> peekFirstByte(std::chrono::steady_clock::time_point deadline);
+  // Probes a silent peer, so that one that lost power is noticed and closed.
+  void setKeepAlive();
   Status writeAll(ByteSpan data);
   // Writes the parts one after the other as one stream (gathered, without joining them).
   Status writeAll(std::span<const ByteSpan> parts);
@@ -48,10 +63,14 @@ class TcpSocket {
   void shutdown();
   void close();
   std::string peerName() const;
+  std::optional<IpAddress> peerAddress() const;
   std::uint16_t localPort() const;
 
  private:
+  Status fill(std::chrono::milliseconds timeout);
+
   int fd_ = -1;
+  std::unique_ptr<tls::TlsChannel> tls_;
   Bytes buffer_;
   std::size_t bufferPos_ = 0, bufferEnd_ = 0;
 };
@@ -64,7 +83,7 @@ class TcpListener {
   TcpListener& operator=(TcpListener&& o) noexcept;
 
   // Port 0 picks a free one; port() tells which.
-  static Result<TcpListener> Listen(const std::string& host, std::uint16_t port);
+  static Result<TcpListener> Listen(const std::string& host, std::uint16_t port, int backlog = 128);
   std::uint16_t port() const { return port_; }
   // Waits for a connection or for wake(); an invalid socket after wake().
   Result<TcpSocket> accept();

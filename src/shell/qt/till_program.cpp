@@ -14,6 +14,7 @@
 #include "platform/ui/qt/qt_ui.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
+#include "serverlink/till_credentials.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/signal_close.h"
 #include "shell/qt/splash.h"
@@ -22,7 +23,12 @@
 namespace orvo {
 
 struct TillProgram::Parts {
-  Parts() : folder(std::filesystem::current_path()), ports(folder), t(sys), pole(t) {
+  Parts()
+      : folder(std::filesystem::current_path()),
+        ports(folder),
+        server(TillLinkOptions(folder)),
+        t(sys),
+        pole(t) {
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
