@@ -17,14 +17,6 @@ double ParseFixed(const std::string& text) {
 
 }  // namespace
 
-std::string FormatFixed(double x, int decimals) {
-  if (!std::isfinite(x)) x = 0;  // money never holds these; keep the text a number
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) return "0";
-  return std::string(buf, r.ptr);
-}
-
 float Round2(double x) { return static_cast<float>(ParseFixed(FormatFixed(x, 2))); }
 
 float RoundTax(float t, bool roundDown) {

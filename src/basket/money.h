@@ -1,15 +1,12 @@
-// Money as the records hold it: two-decimal rounding through "%.2f" text, the tax rounding
-// with its third-decimal rule, and locale-independent "%.Nf" formatting.
+// Money as the records hold it: two-decimal rounding through "%.2f" text and the tax
+// rounding with its third-decimal rule. (The texts: platform/base/number_text.h.)
 #pragma once
 
 #include <string>
 
-namespace orvo {
+#include "platform/base/number_text.h"
 
-// x formatted with `decimals` decimals as "%.*f" does in the C locale.
-std::string FormatFixed(double x, int decimals);
-// "%.2f" of x.
-inline std::string FormatMoney(double x) { return FormatFixed(x, 2); }
+namespace orvo {
 
 // Format x with "%.2f", parse the text back, store as float.
 float Round2(double x);

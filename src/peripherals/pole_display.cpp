@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "peripherals/byte_list.h"
+#include "platform/base/number_text.h"
 #include "platform/ui/ui.h"
 
 namespace orvo {
@@ -45,14 +46,10 @@ LineSettings PoleLine(const PoleSettings& s) {
 }
 
 std::string PoleItemLineText(std::string_view description, double lineTotal) {
-  char buf[64];
-  if (description.size() <= 12) {
-    std::snprintf(buf, sizeof buf, "%.*s %.2f", static_cast<int>(description.size()),
-                  description.data(), lineTotal);
-    return buf;
-  }
-  std::snprintf(buf, sizeof buf, "  %.2f", lineTotal);
-  std::string amount(buf);
+  if (description.size() <= 12)
+    return CFormat("%.*s %.2f", static_cast<int>(description.size()), description.data(),
+                   lineTotal);
+  std::string amount = CFormat("  %.2f", lineTotal);
   if (amount.size() > 10) amount.resize(10);
   return std::string(description.substr(0, 12)) + amount;
 }
@@ -113,17 +110,12 @@ void PoleDisplay::showItemLine(const PoleSettings& s, std::string_view descripti
 }
 
 void PoleDisplay::showTotal(const PoleSettings& s, double total) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "Total: %.2f", total);
-  output(s, buf, "Problem", nullptr);
+  output(s, CFormat("Total: %.2f", total), "Problem", nullptr);
 }
 
 void PoleDisplay::showTenderAndChange(const PoleSettings& s, double tendered, double change) {
-  char tender[64], changeText[64];
-  std::snprintf(tender, sizeof tender, "Tender: %.2f", tendered);
-  std::snprintf(changeText, sizeof changeText, "Change: %.2f", change);
-  const std::string second(changeText);
-  output(s, tender, "Problem", &second);
+  const std::string second = CFormat("Change: %.2f", change);
+  output(s, CFormat("Tender: %.2f", tendered), "Problem", &second);
 }
 
 void PoleDisplay::preview(const PoleSettings& s) {

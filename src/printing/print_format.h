@@ -1,11 +1,7 @@
-// printf-style formatting into a std::string, for the printed texts.
+// Arithmetic of the printed pages. (Texts with numbers: platform/base/number_text.h, CFormat.)
 #pragma once
 
-#include <string>
-
 namespace orvo {
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // a * b / c rounded to the nearest integer, as font heights are computed from the resolution.
 int MulDiv(int a, int b, int c);

@@ -2,8 +2,8 @@
 #include "printing/receipt_elements.h"
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "platform/system/date_format.h"
-#include "printing/print_format.h"
 #include "serverlink/record_text.h"
 
 namespace orvo {
@@ -18,15 +18,15 @@ std::string TimeAndDate(const ReceiptInputs& in) {
   const DateFormatter& dates = in.dates ? *in.dates : english;
   auto date = dates.format(in.now, "MMM d yyyy");
   const std::string day = date.ok() ? Utf8ToCp1252(*date) : std::string();
-  return Printf("%02d:%02d %s", in.now.hour, in.now.minute, day.c_str());
+  return CFormat("%02d:%02d %s", in.now.hour, in.now.minute, day.c_str());
 }
 
 std::string TaxLine(const ReceiptInputs& in, int tax) {
   const ParametersRecord& p = in.p();
   const double total = tax == 1 ? in.s().totalTax1 : in.s().totalTax2;
   const std::int64_t rate = tax == 1 ? p.option(kOptTax1Rate) : p.option(kOptTax2Rate);
-  return Printf("%s: %.2f (%.2f%%)", TaxName(p, tax).c_str(), total,
-                static_cast<double>(rate) / 100.0);
+  return CFormat("%s: %.2f (%.2f%%)", TaxName(p, tax).c_str(), total,
+                 static_cast<double>(rate) / 100.0);
 }
 
 std::string TotalLine(const ReceiptInputs& in, ElementLayout layout) {
@@ -36,10 +36,10 @@ std::string TotalLine(const ReceiptInputs& in, ElementLayout layout) {
   const double rate = p.secondCurrencyRate();
   if (layout == ElementLayout::kCustom && p.optionLong(kCustomSecondCurrency) != 0 &&
       p.optionLong(kOptSecondCurrency) != 0 && rate > 0) {
-    return Printf("Total %s%.2f  %s%.2f", symbol.c_str(), total,
-                  ReadText(p.secondCurrencySymbol).c_str(), total * rate);
+    return CFormat("Total %s%.2f  %s%.2f", symbol.c_str(), total,
+                   ReadText(p.secondCurrencySymbol).c_str(), total * rate);
   }
-  return Printf("Total: %s%.2f", symbol.c_str(), total);
+  return CFormat("Total: %s%.2f", symbol.c_str(), total);
 }
 
 std::string ExtraLine(const ParametersRecord& p, int k) {
@@ -103,13 +103,13 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element, Ele
     case 7:
       return ReadText(p.footer);
     case 8:
-      return Printf("Customer: %lld", static_cast<long long>(in.customerNumber));
+      return CFormat("Customer: %lld", static_cast<long long>(in.customerNumber));
     case 9:
       return in.customerName;
     case 10:
-      return Printf("Non taxable: %.2f", static_cast<double>(s.totalNonTaxable));
+      return CFormat("Non taxable: %.2f", static_cast<double>(s.totalNonTaxable));
     case 11:
-      return Printf("Taxable: %.2f", static_cast<double>(s.totalTaxable));
+      return CFormat("Taxable: %.2f", static_cast<double>(s.totalTaxable));
     case 12:
       return TaxLine(in, 1);
     case 13:
@@ -117,15 +117,15 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element, Ele
     case 14:
       return TotalLine(in, layout);
     case 15:
-      return Printf("%lld, %s", static_cast<long long>(p.operatorNumber), OperatorName(p).c_str());
+      return CFormat("%lld, %s", static_cast<long long>(p.operatorNumber), OperatorName(p).c_str());
     case 16:
-      return Printf(in.refund() ? "Refund: %lld" : "Receipt: %lld",
-                    static_cast<long long>(s.number));
+      return CFormat(in.refund() ? "Refund: %lld" : "Receipt: %lld",
+                     static_cast<long long>(s.number));
     case 17:
-      return Printf("Tendered: %.2f", in.tendered);
+      return CFormat("Tendered: %.2f", in.tendered);
     case 18:
       if (in.refund()) return std::nullopt;
-      return Printf("Cash change: %.2f", in.change);
+      return CFormat("Cash change: %.2f", in.change);
     case 19:
     case 20:
     case 21:

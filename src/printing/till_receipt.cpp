@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "platform/gdi/bmp_header.h"
 #include "platform/ui/ui.h"
 #include "printing/barcode.h"
 #include "printing/document_kinds.h"
 #include "printing/line_groups.h"
-#include "printing/print_format.h"
 #include "printing/receipt_elements.h"
 #include "serverlink/record_text.h"
 
@@ -35,7 +35,7 @@ struct ItemStyle {
   int rightX = 0;
 };
 
-std::string Amount(double v, bool exempt) { return Printf(exempt ? "E  %.2f" : "%.2f", v); }
+std::string Amount(double v, bool exempt) { return CFormat(exempt ? "E  %.2f" : "%.2f", v); }
 
 // Draws the item groups from `row`; returns the row after the last one.
 int DrawItems(Canvas& c, const ReceiptInputs& in, const PageGeometry& g, const ItemStyle& st,
@@ -54,8 +54,8 @@ int DrawItems(Canvas& c, const ReceiptInputs& in, const PageGeometry& g, const I
     if (st.centred) {
       const std::string text =
           group.count == 1
-              ? Printf("%s, %s", desc.c_str(), Amount(price, exempt).c_str())
-              : Printf("%d %s, %s", group.count, desc.c_str(), Amount(amount, exempt).c_str());
+              ? CFormat("%s, %s", desc.c_str(), Amount(price, exempt).c_str())
+              : CFormat("%d %s, %s", group.count, desc.c_str(), Amount(amount, exempt).c_str());
       DrawRecordText(c, TextAlign::kCentre, g.centre, row * L, text);
       ++row;
       continue;
@@ -67,7 +67,8 @@ int DrawItems(Canvas& c, const ReceiptInputs& in, const PageGeometry& g, const I
       continue;
     }
     ++row;
-    DrawRecordText(c, TextAlign::kLeft, st.leftX, row * L, Printf("%d @ %.2f", group.count, price));
+    DrawRecordText(c, TextAlign::kLeft, st.leftX, row * L,
+                   CFormat("%d @ %.2f", group.count, price));
     DrawRecordText(c, TextAlign::kRight, st.rightX, row * L, Amount(amount, exempt));
     ++row;
   }
@@ -109,20 +110,20 @@ void DrawStandard(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
   const std::string tax2Name = ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
                                         ParametersRecord::kTax2NameSize);
   if (st.exclusive && (tax1 || tax2)) {
-    Centred(c, g, row++, Printf("Sub total: %.2f", static_cast<double>(s.subtotal)));
+    Centred(c, g, row++, CFormat("Sub total: %.2f", static_cast<double>(s.subtotal)));
     if (tax1)
-      Centred(c, g, row++, Printf("%s: %.2f", tax1Name.c_str(), static_cast<double>(s.totalTax1)));
+      Centred(c, g, row++, CFormat("%s: %.2f", tax1Name.c_str(), static_cast<double>(s.totalTax1)));
     if (tax2)
-      Centred(c, g, row++, Printf("%s: %.2f", tax2Name.c_str(), static_cast<double>(s.totalTax2)));
+      Centred(c, g, row++, CFormat("%s: %.2f", tax2Name.c_str(), static_cast<double>(s.totalTax2)));
   }
   if (s.totalDiscount != 0) {
     const bool untaxed = !tax1 && !tax2;
     const TextAlign align = untaxed ? TextAlign::kLeft : TextAlign::kCentre;
     if (untaxed)
       DrawRecordText(c, align, C, row++ * L,
-                     Printf("Sub total: %.2f", static_cast<double>(s.subtotal)));
+                     CFormat("Sub total: %.2f", static_cast<double>(s.subtotal)));
     DrawRecordText(c, align, C, row++ * L,
-                   Printf("Discount: (%.2f)", static_cast<double>(s.totalDiscount)));
+                   CFormat("Discount: (%.2f)", static_cast<double>(s.totalDiscount)));
   }
   element(14, row++);
   Centred(c, g, row++, kDoubleRule);
@@ -184,7 +185,7 @@ void DrawCustom(Canvas& c, const ReceiptInputs& in, const PageGeometry& g) {
   int J = DrawItems(c, in, g, st, B + m1 + 2);
   if (s.totalDiscount != 0) {
     DrawRecordText(c, TextAlign::kLeft, 20, J * L,
-                   Printf("(Discount: %.2f)", static_cast<double>(s.totalDiscount)));
+                   CFormat("(Discount: %.2f)", static_cast<double>(s.totalDiscount)));
     ++J;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/number_text.h"
 #include "platform/system/services.h"
 #include "platform/system/work_files.h"
 #include "platform/ui/ui.h"
@@ -47,20 +48,6 @@ constexpr OpenFailure kOpenFailure[] = {
 };
 
 constexpr const char* kRefundForm[] = {"Form: Cash", "Form: CH", "Form: EFT", "Form: Credit"};
-
-// printf into a string of any length: record texts are bounded, but a line is never cut.
-__attribute__((format(printf, 1, 2))) std::string Line(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, again);
-  va_end(again);
-  return out;
-}
 
 std::string Str(std::string_view s) { return std::string(s); }
 
@@ -107,15 +94,15 @@ bool RotateActivityLog(const Services& sys) {
 bool LogSwitchedOn(const Services& sys) {
   std::string c = ClockText(sys);
   return Append(sys, Entry::kSwitchedOn,
-                {Line("\r\n%s %s  Switched on.\r\n", Hm(c).c_str(), Date(c).c_str())});
+                {CFormat("\r\n%s %s  Switched on.\r\n", Hm(c).c_str(), Date(c).c_str())});
 }
 
 bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNumber,
               std::string_view operatorName) {
-  return Append(
-      sys, Entry::kLogon,
-      {Line("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour, at.minute, at.day,
-            at.month, at.year, static_cast<long long>(operatorNumber), Str(operatorName).c_str())});
+  return Append(sys, Entry::kLogon,
+                {CFormat("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour,
+                         at.minute, at.day, at.month, at.year,
+                         static_cast<long long>(operatorNumber), Str(operatorName).c_str())});
 }
 
 bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines, double total,
@@ -123,16 +110,17 @@ bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> 
              const LoggedCustomer* customer) {
   std::string c = ClockText(sys);
   std::vector<std::string> out;
-  out.push_back(Line("\r\n%s %s  Transaction %d", Hm(c).c_str(), Date(c).c_str(), transaction));
+  out.push_back(CFormat("\r\n%s %s  Transaction %d", Hm(c).c_str(), Date(c).c_str(), transaction));
   if (customer)
-    out.push_back(Line("\r\nCustomer %lld %s", static_cast<long long>(customer->number),
-                       Str(customer->name).c_str()));
+    out.push_back(CFormat("\r\nCustomer %lld %s", static_cast<long long>(customer->number),
+                          Str(customer->name).c_str()));
   for (const SaleLogLine& l : lines)
-    out.push_back(Line("\r\n%lld  %s", static_cast<long long>(l.item), Str(l.description).c_str()));
-  out.push_back(Line("\r\nTotal: %.2f\r\n", total));
-  out.push_back(Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(),
-                     static_cast<int>(lines.size())));
-  out.push_back(Line("Payment type: %s\r\n", Str(paymentType).c_str()));
+    out.push_back(
+        CFormat("\r\n%lld  %s", static_cast<long long>(l.item), Str(l.description).c_str()));
+  out.push_back(CFormat("\r\nTotal: %.2f\r\n", total));
+  out.push_back(CFormat("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(),
+                        static_cast<int>(lines.size())));
+  out.push_back(CFormat("Payment type: %s\r\n", Str(paymentType).c_str()));
   return Append(sys, Entry::kSale, out);
 }
 
@@ -141,25 +129,25 @@ bool LogAccountSale(const Services& sys, std::int64_t transaction, double total,
                     LoggedCustomer customer) {
   std::string c = ClockText(sys);
   return Append(sys, Entry::kAccountSale,
-                {Line("\r\n%s %s Sale: %lld, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
-                      static_cast<long long>(transaction), total),
-                 Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
-                 Line("Payment type: %s\r\n", Str(paymentType).c_str()),
-                 Line("Customer: %lld %s\r\n", static_cast<long long>(customer.number),
-                      Str(customer.name).c_str())});
+                {CFormat("\r\n%s %s Sale: %lld, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
+                         static_cast<long long>(transaction), total),
+                 CFormat("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
+                 CFormat("Payment type: %s\r\n", Str(paymentType).c_str()),
+                 CFormat("Customer: %lld %s\r\n", static_cast<long long>(customer.number),
+                         Str(customer.name).c_str())});
 }
 
 bool LogRefund(const Services& sys, int refund, double total, int clerk,
                std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer) {
   std::string c = ClockText(sys);
   int f = static_cast<int>(form);
-  return Append(
-      sys, Entry::kRefund,
-      {Line("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(), refund, total),
-       Line("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
-       kRefundForm[f >= 0 && f <= 3 ? f : 0],
-       Line("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),
-            Str(customer.name).c_str())});
+  return Append(sys, Entry::kRefund,
+                {CFormat("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
+                         refund, total),
+                 CFormat("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
+                 kRefundForm[f >= 0 && f <= 3 ? f : 0],
+                 CFormat("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),
+                         Str(customer.name).c_str())});
 }
 
 namespace {
@@ -169,8 +157,8 @@ std::vector<std::string> Headed(const Services& sys, const char* what, std::int6
                                 std::string_view opName) {
   LocalTime t = Now(sys);
   std::string c = ClockText(t);
-  return {Line("\r\n%s: %s %s\r\n", what, Hm(c).c_str(), EntryDate(t, *sys.dates).c_str()),
-          Line("Assoc: %lld, %s\r\n", static_cast<long long>(op), Str(opName).c_str())};
+  return {CFormat("\r\n%s: %s %s\r\n", what, Hm(c).c_str(), EntryDate(t, *sys.dates).c_str()),
+          CFormat("Assoc: %lld, %s\r\n", static_cast<long long>(op), Str(opName).c_str())};
 }
 
 }  // namespace
@@ -178,17 +166,17 @@ std::vector<std::string> Headed(const Services& sys, const char* what, std::int6
 bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
                     LoggedCustomer customer) {
   auto out = Headed(sys, "New customer", operatorNumber, operatorName);
-  out.push_back(Line("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
-                     Str(customer.name).c_str()));
+  out.push_back(CFormat("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
+                        Str(customer.name).c_str()));
   return Append(sys, Entry::kNewCustomer, out);
 }
 
 bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
                        std::string_view operatorName, LoggedCustomer customer, double balance) {
   auto out = Headed(sys, "Customer update", operatorNumber, operatorName);
-  out.push_back(Line("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
-                     Str(customer.name).c_str()));
-  out.push_back(Line("Balance: %.2f\r\n", balance));
+  out.push_back(CFormat("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
+                        Str(customer.name).c_str()));
+  out.push_back(CFormat("Balance: %.2f\r\n", balance));
   return Append(sys, Entry::kCustomerUpdate, out);
 }
 
@@ -205,14 +193,14 @@ bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
       {"Ch refunds", f.chequeRefunds}, {"EFT", f.eft},
       {"EFT refunds", f.eftRefunds},   {"Till total", f.tillTotal},
   };
-  for (const auto& r : rows) out.push_back(Line("%s: %.2f\r\n", r.label, r.value));
+  for (const auto& r : rows) out.push_back(CFormat("%s: %.2f\r\n", r.label, r.value));
   return Append(sys, Entry::kTillCloseout, out);
 }
 
 bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
                   double amount) {
   auto out = Headed(sys, "Petty cash payment", operatorNumber, operatorName);
-  out.push_back(Line("Total: %s\r\n", Line("%.2f", amount).c_str()));
+  out.push_back(CFormat("Total: %s\r\n", CFormat("%.2f", amount).c_str()));
   return Append(sys, Entry::kPettyCash, out);
 }
 
@@ -220,9 +208,9 @@ bool LogSwitchedOff(const Services& sys, std::int64_t operatorNumber,
                     std::string_view operatorName) {
   std::string c = ClockText(sys);
   return Append(sys, Entry::kSwitchedOff,
-                {Line("\r\n%s %s  Switched off. \r\n", Hm(c).c_str(), Date(c).c_str()),
-                 Line("Operator: %lld, %s\r\n", static_cast<long long>(operatorNumber),
-                      Str(operatorName).c_str())});
+                {CFormat("\r\n%s %s  Switched off. \r\n", Hm(c).c_str(), Date(c).c_str()),
+                 CFormat("Operator: %lld, %s\r\n", static_cast<long long>(operatorNumber),
+                         Str(operatorName).c_str())});
 }
 
 }  // namespace orvo

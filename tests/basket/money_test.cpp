@@ -5,6 +5,8 @@
 
 #include <clocale>
 
+#include "doubles/comma_locale.h"
+
 namespace orvo {
 namespace {
 
@@ -35,12 +37,11 @@ TEST(Money, TaxRoundingByTheThirdDecimal) {
 }
 
 TEST(Money, TheProcessLocaleDoesNotChangeTheText) {
-  const char* old = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = old ? old : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
   EXPECT_EQ(FormatMoney(12.5), "12.50");
   EXPECT_EQ(Round2(12.345678), 12.35f);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(CFormat("%.2f|%5.1f|%g", 28.68, 2.5, 0.25), "28.68|  2.5|0.25");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "basket/basket.h"
 #include "basket/money.h"
 #include "basket_fixture.h"
+#include "doubles/comma_locale.h"
 #include "doubles/recording_canvas.h"
 
 namespace orvo {
@@ -120,6 +121,21 @@ TEST_F(TotalsPanelTest, OptionalRowsAndIndicators) {
   ASSERT_EQ(bitmaps.size(), 2u);
   EXPECT_EQ(bitmaps[1]->text, kCodeEntryBitmap);
   EXPECT_EQ(bitmaps[1]->rect, (Rect{72, 42, 98, 50}));
+}
+
+// The panel's amounts keep their decimal point under a locale that writes 28,68.
+TEST_F(TotalsPanelTest, SamePanelUnderACommaLocale) {
+  auto texts = [this] {
+    canvas.clear();
+    PaintTotalsPanel(canvas, t, 1024, 712);
+    std::vector<std::string> out;
+    for (const DrawOp* o : canvas.texts()) out.push_back(o->text);
+    return out;
+  };
+  const std::vector<std::string> plain = texts();
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
+  EXPECT_EQ(texts(), plain);
 }
 
 }  // namespace

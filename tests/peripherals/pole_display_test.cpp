@@ -1,5 +1,6 @@
 #include "peripherals/pole_display.h"
 
+#include "doubles/comma_locale.h"
 #include "peripherals/pole_config_dialog.h"
 #include "peripherals_fixture.h"
 #include "serverlink/parameters_record.h"
@@ -142,6 +143,22 @@ TEST_F(PoleTest, TextsCrossTheDialogInTheirOwnCodePage) {
   const std::string bytes(sent.begin(), sent.end());
   EXPECT_NE(bytes.find("Caf\xE9"), std::string::npos);
   EXPECT_EQ(bytes.find("\xC3"), std::string::npos);
+}
+
+// Under a locale that writes 28,68 the pole still shows 28.68.
+TEST_F(PoleTest, AmountsUnderACommaLocale) {
+  PtyPort& com2 = attach("COM2");
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
+  EXPECT_EQ(PoleItemLineText("Tea", 28.68), "Tea 28.68");
+  EXPECT_EQ(PoleItemLineText("A long description", 28.68), "A long descr  28.68");
+  PoleShowTotal(*term, 28.68);
+  PoleShowTenderAndChange(*term);
+  const B sent = com2.read();
+  const std::string bytes(sent.begin(), sent.end());
+  EXPECT_NE(bytes.find("Total: 28.68"), std::string::npos);
+  EXPECT_NE(bytes.find("Tender: "), std::string::npos);
+  EXPECT_EQ(bytes.find(','), std::string::npos) << bytes;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The standard and custom till receipts drawn on a recording receipt-printer page.
 #include <fstream>
 
+#include "doubles/comma_locale.h"
 #include "platform/base/coding.h"
 #include "printing/document_kinds.h"
 #include "printing/line_groups.h"
@@ -380,6 +381,24 @@ TEST_F(PrintingTest, BadLogosGiveNoLogoAndNoMessage) {
     EXPECT_EQ(RowOf(page, "CORNER STORES"), 1) << i;
   }
   EXPECT_TRUE(ui_.messages().empty());
+}
+
+// The receipt is drawn the same, byte for byte, whatever the decimal point of the locale.
+TEST_F(PrintingTest, SameReceiptUnderACommaLocale) {
+  addLine(101, "Apple", 28.68f);
+  addLine(102, "Pear", 0.99f);
+  auto texts = [](const RecordingCanvas& c) {
+    std::vector<std::string> out;
+    for (const DrawOp* o : c.texts()) out.push_back(o->text);
+    return out;
+  };
+  const std::vector<std::string> plain = texts(draw(kDocStandardReceipt));
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
+  EXPECT_EQ(texts(draw(kDocStandardReceipt)), plain);
+  bool amount = false;
+  for (const std::string& t : plain) amount = amount || t.find("28.68") != std::string::npos;
+  EXPECT_TRUE(amount);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "doubles/comma_locale.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/long_names_dates.h"
 #include "doubles/scripted_ui.h"
@@ -182,6 +183,18 @@ TEST_F(ActivityLog, EveryEntryByteForByte) {
     EXPECT_EQ(Log(), "old" + c.bytes);
   }
   EXPECT_TRUE(ui.messages().empty());
+}
+
+// The user's locale may write 28,68; the log's amounts keep their decimal point.
+TEST_F(ActivityLog, EveryEntryByteForByteUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
+  for (const EntryCase& c : Entries()) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(sys.file(kLogFile));
+    EXPECT_TRUE(c.write(sys));
+    EXPECT_EQ(Log(), c.bytes);
+  }
 }
 
 TEST_F(ActivityLog, EveryEntryTellsWhenTheLogCannotBeOpened) {
