@@ -27,7 +27,9 @@ void Checkpointer::loop() {
     const bool stop =
         wake_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; });
     lock.unlock();
-    db->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    // Deliberately unchecked: a passive checkpoint that cannot run now (a reader holds the
+    // log) runs again half a second later; the commits never wait on it.
+    (void)db->exec("PRAGMA wal_checkpoint(PASSIVE)");
     lock.lock();
     if (stop) return;
   }

@@ -104,18 +104,26 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     Result<Answer> r = p.job(c, stock_);
     const bool undo = !r.ok() || r->undo;
     if (undo && !savepoints) {
-      c.db().exec("ROLLBACK");
+      (void)c.db().exec("ROLLBACK");  // as below: nothing of the batch is committed either way
       stock_.clear();
       return false;
     }
     answers[i] = r.ok() ? r->value : p.failure;
-    if (undo) exec("ROLLBACK TO job");
-    if (savepoints) exec("RELEASE job");
+    // A job whose writes cannot be undone (or whose savepoint is gone) must not ride along
+    // into the commit: the whole batch is rolled back and every till told it failed.
+    if ((undo && !exec("ROLLBACK TO job")) || (savepoints && !exec("RELEASE job"))) {
+      // Deliberately unchecked: a rollback that fails leaves nothing committed either, and
+      // the next batch's BEGIN reports the broken connection.
+      (void)c.db().exec("ROLLBACK");
+      stock_.clear();
+      for (std::size_t k = 0; k < batch.size(); ++k) answers[k] = batch[k].failure;
+      return true;
+    }
   }
   const bool flushed = began && stock_.flush(c).ok();
   stock_.clear();
   if (began && (!flushed || !exec("COMMIT"))) {
-    c.db().exec("ROLLBACK");
+    (void)c.db().exec("ROLLBACK");  // as above
     for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
   }
   return true;

@@ -11,6 +11,8 @@ SqliteStmt& SqliteStmt::operator=(SqliteStmt&& o) noexcept {
     db_ = o.db_;
     stmt_ = std::exchange(o.stmt_, nullptr);
     status_ = std::move(o.status_);
+    bindStatus_ = std::move(o.bindStatus_);
+    cursor_ = o.cursor_;
   }
   return *this;
 }
@@ -19,28 +21,42 @@ SqliteStmt::~SqliteStmt() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
+// A bind that fails (a parameter number out of range, a value too large) is kept and
+// refuses the next step, so a statement never runs with a parameter left unset.
+void SqliteStmt::checkBind(int rc, int i) {
+  if (rc == SQLITE_OK || !bindStatus_.ok()) return;
+  bindStatus_ = Status::IoError("database: cannot bind parameter " + std::to_string(i) + ": " +
+                                sqlite3_errstr(rc));
+}
+
 SqliteStmt& SqliteStmt::bind(int i, std::int64_t v) {
-  sqlite3_bind_int64(stmt_, i, v);
+  checkBind(sqlite3_bind_int64(stmt_, i, v), i);
   return *this;
 }
 SqliteStmt& SqliteStmt::bind(int i, double v) {
-  sqlite3_bind_double(stmt_, i, v);
+  checkBind(sqlite3_bind_double(stmt_, i, v), i);
   return *this;
 }
 SqliteStmt& SqliteStmt::bind(int i, std::string_view text) {
-  sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  checkBind(
+      sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT), i);
   return *this;
 }
 SqliteStmt& SqliteStmt::bindBlob(int i, const void* data, std::size_t size) {
-  sqlite3_bind_blob(stmt_, i, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT);
+  checkBind(sqlite3_bind_blob(stmt_, i, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT),
+            i);
   return *this;
 }
 SqliteStmt& SqliteStmt::bindNull(int i) {
-  sqlite3_bind_null(stmt_, i);
+  checkBind(sqlite3_bind_null(stmt_, i), i);
   return *this;
 }
 
 bool SqliteStmt::step() {
+  if (!bindStatus_.ok()) {
+    status_ = bindStatus_;
+    return false;
+  }
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc != SQLITE_DONE) {
@@ -61,6 +77,7 @@ void SqliteStmt::reset() {
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
   status_ = Status::Ok();
+  bindStatus_ = Status::Ok();
   cursor_ = 0;
 }
 
@@ -149,7 +166,9 @@ Status SqliteDb::error(std::string_view what) const {
 }
 
 SqliteTransaction::~SqliteTransaction() {
-  if (open_) db_.exec("ROLLBACK");
+  // Deliberately unchecked: a failed rollback in a destructor has nobody to tell, and an
+  // uncommitted transaction is rolled back by SQLite when the connection closes anyway.
+  if (open_) (void)db_.exec("ROLLBACK");
 }
 
 Status SqliteTransaction::begin() {

@@ -19,7 +19,14 @@ class SqliteStmt {
  public:
   SqliteStmt() = default;
   SqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
-  SqliteStmt(SqliteStmt&& o) noexcept : db_(o.db_), stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  SqliteStmt(SqliteStmt&& o) noexcept
+      : db_(o.db_),
+        stmt_(o.stmt_),
+        status_(o.status_),
+        bindStatus_(o.bindStatus_),
+        cursor_(o.cursor_) {
+    o.stmt_ = nullptr;
+  }
   SqliteStmt& operator=(SqliteStmt&& o) noexcept;
   SqliteStmt(const SqliteStmt&) = delete;
   SqliteStmt& operator=(const SqliteStmt&) = delete;
@@ -60,7 +67,10 @@ class SqliteStmt {
  private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  void checkBind(int rc, int i);
+
   Status status_;
+  Status bindStatus_;  // the first failed bind since the last reset
   int cursor_ = 0;
 };
 

@@ -61,7 +61,7 @@ void PoleDisplay::printerSwitch(const PoleSettings& s, int slot) {
     ui_.messageBox(Owner::kNone, "Unable to open port", "Problem");
     return;
   }
-  (*port)->setLine(PoleLine(s));  // the line is set without checking the result
+  (void)(*port)->setLine(PoleLine(s));  // deliberately unchecked: a failed write says it
   if (!(*port)->write(SlotBytes(s, slot)).ok())
     ui_.messageBox(Owner::kNone, "Unable write to port", "Problem");
 }
@@ -87,7 +87,7 @@ void PoleDisplay::output(const PoleSettings& s, std::string_view text, const cha
       ui_.messageBox(Owner::kNone, "Unable to open port", openFailCaption);
       return;
     }
-    (*port)->setLine(PoleLine(s));
+    (void)(*port)->setLine(PoleLine(s));  // as above: the write that follows reports
     writeFailed = !(*port)->write(frame(s, text)).ok();
     if (secondText) {
       Bytes second = SlotBytes(s, kPoleCursor2);
@@ -121,7 +121,7 @@ void PoleDisplay::showTenderAndChange(const PoleSettings& s, double tendered, do
 void PoleDisplay::preview(const PoleSettings& s) {
   {
     auto port = ports_.open(PolePortName(s.portIndex));
-    if (port.ok()) (*port)->setLine(PoleLine(s));
+    if (port.ok()) (void)(*port)->setLine(PoleLine(s));  // nothing is written: nothing to tell
   }
   printerSwitch(s, kPolePrinterOff);
   bool writeFailed = false;
@@ -131,7 +131,7 @@ void PoleDisplay::preview(const PoleSettings& s) {
       ui_.messageBox(Owner::kNone, "Unable to open port", "Problem");
       return;
     }
-    (*port)->setLine(PoleLine(s));
+    (void)(*port)->setLine(PoleLine(s));  // as above: the write that follows reports
     writeFailed = !(*port)->write(frame(s, SlotText(s, kPolePassive))).ok();
   }
   printerSwitch(s, kPolePrinterOn);

@@ -168,7 +168,7 @@ void PrinterSettingsProc::chooseLogo(int button) {
   if (chosen.empty()) return;
   const bool receipt = button == pprs::kReceiptLogo;
   // The message is the same whether or not the copy worked; a failed copy keeps the old logo.
-  ReplaceFile(chosen, folder / (receipt ? kReceiptLogo : kInvoiceLogo));
+  (void)ReplaceFile(chosen, folder / (receipt ? kReceiptLogo : kInvoiceLogo));
   ui->messageBox(Owner::kDialog, "Updated.",
                  receipt ? "Receipt logo picture" : "Invoice logo picture");
 }

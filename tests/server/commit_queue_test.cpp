@@ -51,5 +51,44 @@ TEST(CommitQueue, AFailedOrUndoneJobLosesOnlyItsOwnChanges) {
   std::filesystem::remove_all(dir);
 }
 
+// A job that asks for undo after its savepoint has gone: the undo cannot be done, so its
+// writes must not be committed with the batch (before, the failed ROLLBACK TO was ignored and
+// the COMMIT kept them).
+TEST(CommitQueue, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
+  std::string dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/queue.db";
+  auto writer = Connection::open(path, SqliteDb::Mode::kCreate);
+  ASSERT_TRUE(writer.ok());
+  {
+    CommitQueue queue(std::make_unique<Connection>(std::move(writer).value()));
+    const std::int64_t answer = queue.run(
+        [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+          if (Status s = PutCounter(c, "lost", 5); !s.ok()) return s;
+          (void)c.db().exec("RELEASE job");  // no savepoint to go back to (an error first time)
+          return CommitQueue::Answer{5, true};
+        },
+        -1);
+    EXPECT_EQ(answer, -1);
+    // The queue goes on working.
+    EXPECT_EQ(queue.run(
+                  [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+                    if (Status s = PutCounter(c, "kept", 6); !s.ok()) return s;
+                    return CommitQueue::Answer{6, false};
+                  },
+                  -1),
+              6);
+  }
+  auto c = Connection::open(path, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto lost = Counter(*c, "lost", -7);
+  ASSERT_TRUE(lost.ok());
+  EXPECT_EQ(*lost, -7);
+  auto kept = Counter(*c, "kept", -7);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(*kept, 6);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace orvo::testing

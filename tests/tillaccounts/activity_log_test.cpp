@@ -53,7 +53,7 @@ TEST_F(ActivityLog, RotatesOnlyPastTheLimit) {
   EXPECT_EQ(*FileSize(sys.file(kLogFile)), 100000u);
   EXPECT_FALSE(FileExists(sys.file(kOldLogFile)));
 
-  AppendToFile(sys.file(kLogFile), "b");  // 100001, no bun2.dat yet
+  ASSERT_TRUE(AppendToFile(sys.file(kLogFile), "b").ok());  // 100001, no bun2.dat yet
   ASSERT_TRUE(RotateActivityLog(sys));
   EXPECT_FALSE(FileExists(sys.file(kLogFile)));
   EXPECT_EQ(*FileSize(sys.file(kOldLogFile)), 100001u);
@@ -178,7 +178,7 @@ TEST_F(ActivityLog, EveryEntryByteForByte) {
   for (const EntryCase& c : Entries()) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(sys.file(kLogFile));
-    AppendToFile(sys.file(kLogFile), "old");  // appended, never rewritten
+    ASSERT_TRUE(AppendToFile(sys.file(kLogFile), "old").ok());  // appended, never rewritten
     EXPECT_TRUE(c.write(sys));
     EXPECT_EQ(Log(), "old" + c.bytes);
   }

@@ -9,7 +9,9 @@
 
 namespace orvo {
 
-class Status {
+// [[nodiscard]]: a Status dropped on the floor is a failure nobody hears of; a result left
+// unchecked on purpose is cast to void with a comment saying why.
+class [[nodiscard]] Status {
  public:
   enum class Code : std::uint8_t { kOk, kNotFound, kCorrupt, kIoError, kInvalid, kRefused, kRpc };
 
@@ -42,7 +44,7 @@ class Status {
 
 // A value or the Status that says why there is none.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}         // NOLINT: implicit by design
   Result(Status status) : v_(std::move(status)) {}  // NOLINT: implicit by design
