@@ -6,8 +6,8 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/qt/qt_canvas.h"
 #include "shell/command_ids.h"
-#include "shell/qt/face_table.h"
-#include "shell/qt/main_layout.h"
+#include "shell/face_table.h"
+#include "shell/main_layout.h"
 
 namespace orvo {
 namespace {

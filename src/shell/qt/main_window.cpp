@@ -20,14 +20,14 @@
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/command_table.h"
+#include "shell/controls_table.h"
+#include "shell/face_table.h"
+#include "shell/main_layout.h"
 #include "shell/main_menu.h"
+#include "shell/owner_draw.h"
 #include "shell/qt/client_area.h"
-#include "shell/qt/controls_table.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/face_button.h"
-#include "shell/qt/face_table.h"
-#include "shell/qt/main_layout.h"
-#include "shell/qt/owner_draw.h"
 #include "shell/startup.h"
 
 namespace orvo {

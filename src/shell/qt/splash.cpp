@@ -7,7 +7,7 @@
 #include <QTimerEvent>
 
 #include "platform/gdi/qt/qt_canvas.h"
-#include "shell/qt/face_table.h"
+#include "shell/face_table.h"
 
 namespace orvo {
 

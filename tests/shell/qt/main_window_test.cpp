@@ -22,9 +22,9 @@
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/entry_keys.h"
+#include "shell/main_layout.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
-#include "shell/qt/main_layout.h"
 #include "shell/qt/signal_close.h"
 
 namespace orvo {

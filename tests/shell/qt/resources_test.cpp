@@ -8,8 +8,8 @@
 #include <QImage>
 
 #include "shell/command_ids.h"
-#include "shell/qt/face_table.h"
-#include "shell/qt/main_layout.h"
+#include "shell/face_table.h"
+#include "shell/main_layout.h"
 
 namespace orvo {
 namespace {

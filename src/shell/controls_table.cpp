@@ -1,5 +1,5 @@
 // The owner-drawn buttons of the main window with their tooltips.
-#include "shell/qt/controls_table.h"
+#include "shell/controls_table.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // The main window's layout tables.
-#include "shell/qt/main_layout.h"
+#include "shell/main_layout.h"
 
 namespace orvo {
 namespace {

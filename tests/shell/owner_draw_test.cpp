@@ -1,6 +1,6 @@
 // Owner draw of the main window's buttons on a RecordingCanvas: faces by state, the category
 // codes, the item buttons' texts and pictures (plain names only) and the basket-table number.
-#include "shell/qt/owner_draw.h"
+#include "shell/owner_draw.h"
 
 #include <gtest/gtest.h>
 

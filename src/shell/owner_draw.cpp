@@ -1,5 +1,5 @@
 // Owner draw of the main window's buttons.
-#include "shell/qt/owner_draw.h"
+#include "shell/owner_draw.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include "serverlink/terminal.h"
 #include "shell/category_buttons.h"
 #include "shell/command_ids.h"
-#include "shell/qt/face_table.h"
+#include "shell/face_table.h"
 
 namespace orvo {
 namespace {

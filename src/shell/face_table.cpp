@@ -1,7 +1,6 @@
 // The button faces of the main window as one table.
-#include "shell/qt/face_table.h"
+#include "shell/face_table.h"
 
-#include "resources/resources.h"
 #include "shell/command_ids.h"
 
 namespace orvo {
@@ -44,6 +43,8 @@ std::string_view KeypadFace(int id) {
   return kKeypad[id - cmd::kKeypad0];
 }
 
-std::string BitmapPath(std::string_view name) { return BitmapResource(name); }
+std::string BitmapPath(std::string_view name) {
+  return ":/bitmaps/" + std::string(name) + ".png";  // the resource tree the front end compiles in
+}
 
 }  // namespace orvo

@@ -1,5 +1,5 @@
 // The main window's two layouts: the switch at client width 809/810 and sample positions.
-#include "shell/qt/main_layout.h"
+#include "shell/main_layout.h"
 
 #include <gtest/gtest.h>
 
