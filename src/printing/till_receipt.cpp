@@ -12,6 +12,7 @@
 #include "printing/barcode.h"
 #include "printing/document_kinds.h"
 #include "printing/line_groups.h"
+#include "printing/print_format.h"
 #include "printing/receipt_elements.h"
 #include "serverlink/record_text.h"
 
