@@ -31,23 +31,13 @@ DialogTemplate Tpl(std::string name, std::string title, int w, int h) {
   return t;
 }
 
-DialogTemplate MakeEditBox() {
-  DialogTemplate t = Tpl("editbox", "", 200, 66);
+// "editbox" and "edit2box": one edit in a group box, OK and Cancel; they differ in the group's
+// id (the prompt box writes its prompt into it, the titled box its label).
+DialogTemplate MakePromptBox(const char* name, int groupId) {
+  DialogTemplate t = Tpl(name, "", 200, 66);
   t.controls = {
       Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
-      Ctl(ControlKind::kGroupBox, dlg::kPromptGroup, "", 34, 4, 158, 34),
-      Ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
-      Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
-      Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
-  };
-  return t;
-}
-
-DialogTemplate MakeEdit2Box() {
-  DialogTemplate t = Tpl("edit2box", "", 200, 66);
-  t.controls = {
-      Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
-      Ctl(ControlKind::kGroupBox, dlg::kTitledGroup, "", 34, 4, 158, 34),
+      Ctl(ControlKind::kGroupBox, groupId, "", 34, 4, 158, 34),
       Ctl(ControlKind::kEdit, dlg::kEdit, "", 42, 16, 142, 14),
       Ctl(ControlKind::kDefaultButton, dlg::kOk, "OK", 86, 46, 50, 14),
       Ctl(ControlKind::kPushButton, dlg::kCancel, "Cancel", 142, 46, 50, 14),
@@ -179,11 +169,11 @@ class CloseProc : public DialogProc {
 }  // namespace
 
 const DialogTemplate& EditBoxTemplate() {
-  static const DialogTemplate t = MakeEditBox();
+  static const DialogTemplate t = MakePromptBox("editbox", dlg::kPromptGroup);
   return t;
 }
 const DialogTemplate& Edit2BoxTemplate() {
-  static const DialogTemplate t = MakeEdit2Box();
+  static const DialogTemplate t = MakePromptBox("edit2box", dlg::kTitledGroup);
   return t;
 }
 const DialogTemplate& NoteBoxTemplate() {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,14 +15,26 @@
 namespace orvo::testing {
 namespace {
 
-TEST(CommitQueue, AFailedOrUndoneJobLosesOnlyItsOwnChanges) {
-  std::string dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/queue.db";
-  auto writer = Connection::open(path, SqliteDb::Mode::kCreate);
-  ASSERT_TRUE(writer.ok());
+// A new database in a folder of its own, and the writer connection of its queue.
+class CommitQueueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    path = dir + "/queue.db";
+    auto c = Connection::open(path, SqliteDb::Mode::kCreate);
+    ASSERT_TRUE(c.ok());
+    writer = std::make_unique<Connection>(std::move(c).value());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::string dir, path;
+  std::unique_ptr<Connection> writer;
+};
+
+TEST_F(CommitQueueTest, AFailedOrUndoneJobLosesOnlyItsOwnChanges) {
   {
-    CommitQueue queue(std::make_unique<Connection>(std::move(writer).value()));
+    CommitQueue queue(std::move(writer));
     // Many tills at once, so that kept and undone jobs share batches.
     std::vector<std::thread> tills;
     std::vector<std::int64_t> answers(48);
@@ -48,20 +61,14 @@ TEST(CommitQueue, AFailedOrUndoneJobLosesOnlyItsOwnChanges) {
     ASSERT_TRUE(v.ok());
     EXPECT_EQ(*v, i % 3 == 0 ? i : -7) << i;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A job that asks for undo after its savepoint has gone: the undo cannot be done, so its
 // writes must not be committed with the batch (before, the failed ROLLBACK TO was ignored and
 // the COMMIT kept them).
-TEST(CommitQueue, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
-  std::string dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  const std::string path = dir + "/queue.db";
-  auto writer = Connection::open(path, SqliteDb::Mode::kCreate);
-  ASSERT_TRUE(writer.ok());
+TEST_F(CommitQueueTest, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
   {
-    CommitQueue queue(std::make_unique<Connection>(std::move(writer).value()));
+    CommitQueue queue(std::move(writer));
     const std::int64_t answer = queue.run(
         [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
           if (Status s = PutCounter(c, "lost", 5); !s.ok()) return s;
@@ -87,7 +94,6 @@ TEST(CommitQueue, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
   auto kept = Counter(*c, "kept", -7);
   ASSERT_TRUE(kept.ok());
   EXPECT_EQ(*kept, 6);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
