@@ -125,6 +125,8 @@ int CmdServe(const ServeOptions& o) {
   AllowDescriptorsFor(rpcOptions.maxConnections);
 
   ShopServer::Options options{o.db, o.pictures.empty() ? FolderOf(o.db) + "/pictures" : o.pictures};
+  options.replayWindow = std::chrono::seconds(o.replaySeconds);
+  options.log = LogLine;
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";

@@ -16,6 +16,7 @@ struct ServeOptions {
   int setupSeconds = 10;
   int maxPerAddress = 32;
   int maxConnections = 1024;
+  int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
 };
 int CmdServe(const ServeOptions& options);
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers);

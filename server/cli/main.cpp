@@ -42,6 +42,11 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   serve->add_option("--max-connections", so.maxConnections, "connections in all")
       ->capture_default_str();
+  serve
+      ->add_option("--replay-time", so.replaySeconds,
+                   "seconds after which a till's retry of its last sale is no longer a replay")
+      ->check(CLI::Range(1, 86400))
+      ->capture_default_str();
   serve->callback([&] {
     so.db = db;
     rc = orvo::CmdServe(so);

@@ -15,6 +15,7 @@
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
+#include "service/replay_rule.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
@@ -352,10 +353,25 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
       answer::kCustomerFileError));
 }
 
-std::int32_t ShopServer::commitSale(const TransactionRecord& rec) { return commit(rec, false); }
-std::int32_t ShopServer::commitRefund(const TransactionRecord& rec) { return commit(rec, true); }
+std::int32_t ShopServer::commitSale(const TransactionRecord& rec, const CallOrigin& from) {
+  return commit(rec, false, from);
+}
+std::int32_t ShopServer::commitRefund(const TransactionRecord& rec, const CallOrigin& from) {
+  return commit(rec, true, from);
+}
 
-std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
+std::int64_t ShopServer::nowMs() const {
+  if (options_.clockMs) return options_.clockMs();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void ShopServer::log(const std::string& line) const {
+  if (options_.log) options_.log(line);
+}
+
+std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
   auto t = std::make_shared<TransactionRow>();
   if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
   if (refund && (t->paymentType != "Refund" || t->repaymentForm < 0 || t->repaymentForm > 3 ||
@@ -363,14 +379,56 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
     return answer::kRefundInvalidType;
   }
   if (refund && t->repaymentForm == 3 && t->customer == 0) return answer::kRefundNoCustomer;
+  t->enrolled = !from.tillName.empty();
+  t->till = t->enrolled ? std::string(from.tillName) : t->computer;
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
+  const std::int64_t now = nowMs();
+  const std::int64_t window = options_.replayWindow.count();
+
+  // What the job found, for the log once its batch is durable (the job may run again).
+  struct Outcome {
+    RetryVerdict verdict = RetryVerdict::kNew;
+    std::optional<TillNewest> newest;
+    bool paymentChanged = false;
+  };
+  auto outcome = std::make_shared<Outcome>();
 
   const std::int64_t r = writer_->run(
-      [t, fingerprint, refund](Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
-        auto replay = FindReplay(c, refund, t->computer, t->proposedNumber, fingerprint);
-        if (!replay.ok()) return replay.status();
-        if (*replay) return CommitQueue::Answer{**replay + answer::kNumberOffset};
+      [t, fingerprint, refund, now, window, outcome](
+          Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
+        *outcome = Outcome{};
+        auto newest = NewestOfTill(c, t->till, t->enrolled);
+        if (!newest.ok()) return newest.status();
+        if (*newest) {
+          const TillNewest& n = **newest;
+          outcome->newest = n;
+          outcome->verdict = JudgeRetry(n, refund, t->proposedNumber, fingerprint, now, window);
+          if (outcome->verdict == RetryVerdict::kReplay) {
+            // The retry is what happened at the till: its payment replaces the first one's.
+            const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
+                                      t->paidEftOther, t->paidCheque, t->repaymentForm};
+            double balanceAfter = n.balanceAfter;
+            outcome->paymentChanged = !(retry == n.payment);
+            if (outcome->paymentChanged && n.customer != 0) {
+              const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
+              if (shift != 0) {
+                auto customer = CustomerByNumber(c, n.customer);
+                if (!customer.ok()) return customer.status();
+                if (*customer) {
+                  (*customer)->balance += shift;
+                  balanceAfter += shift;
+                  if (Status s = UpdateCustomerAccount(c, **customer); !s.ok()) return s;
+                }
+              }
+            }
+            if (Status s = RecordReplay(c, n.number, UtcNow(),
+                                        outcome->paymentChanged ? &retry : nullptr, balanceAfter);
+                !s.ok())
+              return s;
+            return CommitQueue::Answer{n.number + answer::kNumberOffset};
+          }
+        }
 
         std::optional<CustomerRow> customer;
         if (t->customer != 0) {
@@ -404,6 +462,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
         }
         t->number = *number;
         t->committedAt = UtcNow();
+        t->storedMs = now;
         if (customer) {
           t->balanceBefore = customer->balance;
           if (!refund) {
@@ -426,6 +485,49 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund) {
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
       failure);
+  if (r < answer::kNumberOffset) return static_cast<std::int32_t>(r);
+
+  const std::int64_t number = r - answer::kNumberOffset;
+  const char* kind = refund ? "refund" : "sale";
+  const std::string who = (t->enrolled ? "till " : "computer ") + t->till;
+  const std::string proposed = std::to_string(t->proposedNumber);
+  if (outcome->verdict == RetryVerdict::kReplay) {
+    const TillNewest& n = *outcome->newest;
+    log(std::string(kind) + " " + std::to_string(number) + " of " + who +
+        " answered as a replay: a retry of proposed number " + proposed + " first stored " +
+        std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
+        std::to_string(n.replays + 1) + ")");
+    if (outcome->paymentChanged) {
+      const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
+                                t->paidEftOther, t->paidCheque, t->repaymentForm};
+      log(std::string(kind) + " " + std::to_string(number) + " of " + who +
+          ": the retry was paid differently; its payment replaces the first attempt's: " +
+          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, retry));
+    }
+    if (refund && t->itemsFaulty != n.itemsFaulty)
+      log("refund " + std::to_string(number) + " of " + who +
+          ": the retry's items-faulty flag differs; the stock moves of the first attempt stand");
+    return static_cast<std::int32_t>(r);
+  }
+  // A plain new sale is logged with the call (who sent it, its number); only a repeat that
+  // was not taken for a retry needs saying why.
+  if (outcome->verdict == RetryVerdict::kTooOld || outcome->verdict == RetryVerdict::kClockBack) {
+    log(std::string(kind) + " " + std::to_string(number) + " stored for " + who +
+        " (proposed number " + proposed + "); it repeats " + kind + " " +
+        std::to_string(outcome->newest->number) +
+        (outcome->verdict == RetryVerdict::kTooOld
+             ? ", stored longer ago than the replay time, so it is a new "
+             : ", stored ahead of this server's clock (the clock went back), so it is a new ") +
+        kind);
+  }
+  if (!t->enrolled) {
+    if (auto other = plainPeers_.committed(t->computer, from.peer, now, window)) {
+      log("warning: two tills named \"" + t->computer + "\" commit over plain links (from " +
+          *other + " and " + std::string(PeerAddress(from.peer)) +
+          "); they can take each other's sales for retries: give each till its own computer "
+          "name");
+    }
+  }
   return static_cast<std::int32_t>(r);
 }
 

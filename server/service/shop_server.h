@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,11 +15,13 @@
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
+#include "serverlink/orvo_server_skeleton.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/picture_chunk.h"
 #include "serverlink/transaction_record.h"
 #include "service/checkpointer.h"
 #include "service/commit_queue.h"
+#include "service/plain_peers.h"
 #include "service/reader_pool.h"
 #include "shop/pin_vault.h"
 
@@ -40,7 +44,13 @@ class ShopServer {
   struct Options {
     std::string database;
     std::string pictureFolder;  // pictures are served from here only
+    // A retry of a till's newest sale or refund is answered as a replay only this long after
+    // its first attempt was stored.
+    std::chrono::milliseconds replayWindow = kDefaultReplayWindow;
+    std::function<void(const std::string&)> log;  // one line per event; nothing when empty
+    std::function<std::int64_t()> clockMs;        // wall clock in ms since 1970; the system's
   };
+  static constexpr std::chrono::milliseconds kDefaultReplayWindow = std::chrono::minutes(10);
   static Result<std::unique_ptr<ShopServer>> open(const Options& options);
 
   Result<ItemRecord> itemLookup(const ItemLookupRequest& req);
@@ -52,20 +62,25 @@ class ShopServer {
   Status nextButtonPage(ButtonPage& io);
   std::int32_t addCustomer(const CustomerRecord& rec);
   std::int32_t amendCustomer(const CustomerRecord& rec);
-  std::int32_t commitSale(const TransactionRecord& rec);
-  std::int32_t commitRefund(const TransactionRecord& rec);
+  // `from` names the till (its enrolled name, or none on a plain link: then the record's
+  // computer name) for the replay rule.
+  std::int32_t commitSale(const TransactionRecord& rec, const CallOrigin& from = {});
+  std::int32_t commitRefund(const TransactionRecord& rec, const CallOrigin& from = {});
 
   const CommitQueue& commitQueue() const { return *writer_; }
 
  private:
   ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
-  std::int32_t commit(const TransactionRecord& rec, bool refund);
+  std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
+  std::int64_t nowMs() const;
+  void log(const std::string& line) const;
 
   Options options_;
   PinVault vault_;
   ReaderPool readers_;
   std::unique_ptr<CommitQueue> writer_;
   Checkpointer checkpointer_;  // stops before the writer
+  PlainPeerWatch plainPeers_;
 };
 
 }  // namespace orvo

@@ -38,12 +38,11 @@ Status ShopService::amendCustomer(const CustomerRecord& rec, std::int32_t& resul
   return Status::Ok();
 }
 Status ShopService::commitSale(const TransactionRecord& rec, std::int32_t& result) {
-  result = shop_.commitSale(rec);
+  result = shop_.commitSale(rec, ServedCallOrigin());
   return Status::Ok();
 }
 Status ShopService::commitRefund(const TransactionRecord& rec, std::int32_t& result) {
-  result = shop_.commitRefund(rec);
+  result = shop_.commitRefund(rec, ServedCallOrigin());
   return Status::Ok();
 }
-
 }  // namespace orvo

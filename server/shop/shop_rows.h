@@ -61,8 +61,14 @@ struct TransactionRow {
   std::int64_t number = 0;
   bool refund = false;
   std::string computer;
+  // Whose sale it is for the replay rule: the enrolled till's name (`enrolled`), else the
+  // computer name.
+  std::string till;
+  bool enrolled = false;
   std::int64_t proposedNumber = 0;
   std::string committedAt;  // server time, UTC, ISO 8601
+  std::int64_t storedMs = 0;  // server clock of the first attempt, ms since 1970
+  std::int64_t replays = 0;   // retries answered with this number
   std::int64_t customer = 0;
   std::string customerName;
   std::int64_t clerk = 0;

@@ -40,20 +40,56 @@ Result<std::int64_t> NextTransactionNumber(Connection& c) {
   return Counter(c, "first_transaction", 1);
 }
 
-Result<std::optional<std::int64_t>> FindReplay(Connection& c, bool refund,
-                                               const std::string& computer, std::int64_t proposed,
-                                               const std::string& fingerprint) {
+Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string& till,
+                                               bool enrolled) {
   auto s = c.stmt(
-      "SELECT number FROM transactions WHERE computer = ?1 AND proposed_number = ?2 "
-      "AND kind = ?3 AND fingerprint = ?4 ORDER BY number LIMIT 1");
+      "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
+      "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
+      "items_faulty, balance_after, replays FROM transactions WHERE till = ?1 AND enrolled = ?2 "
+      "ORDER BY number DESC LIMIT 1");
   if (!s.ok()) return s.status();
-  (*s)->bind(1, computer).bind(2, proposed).bind(3, refund ? "refund" : "sale");
-  (*s)->bindBlob(4, fingerprint.data(), fingerprint.size());
-  std::optional<std::int64_t> n;
-  if ((*s)->step()) n = (*s)->int64(0);
+  (*s)->bind(1, till).bind(2, static_cast<std::int64_t>(enrolled ? 1 : 0));
+  std::optional<TillNewest> newest;
+  if ((*s)->step()) {
+    const SqliteStmt& q = **s;
+    TillNewest n;
+    n.number = q.int64(0);
+    n.refund = q.text(1) == "refund";
+    n.proposedNumber = q.int64(2);
+    const std::vector<std::uint8_t> fingerprint = q.blob(3);
+    n.fingerprint.assign(fingerprint.begin(), fingerprint.end());
+    n.storedMs = q.int64(4);
+    n.customer = q.int64(5);
+    n.grandTotal = q.real(6);
+    n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
+    n.itemsFaulty = q.int32(13);
+    n.balanceAfter = q.real(14);
+    n.replays = q.int64(15);
+    newest = std::move(n);
+  }
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
-  return n;
+  return newest;
+}
+
+Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
+                    const PaymentFields* payment, double balanceAfter) {
+  if (payment != nullptr) {
+    auto s = c.stmt(
+        "UPDATE transactions SET payment_type = ?2, paid_cash = ?3, paid_eft = ?4, "
+        "paid_eft_other = ?5, paid_cheque = ?6, repayment_form = ?7, balance_after = ?8 "
+        "WHERE number = ?1");
+    if (!s.ok()) return s.status();
+    SqliteStmt& q = **s;
+    q.add(number).add(payment->type).add(payment->cash).add(payment->eft).add(payment->eftOther);
+    q.add(payment->cheque).add(payment->repaymentForm).add(balanceAfter);
+    if (Status st = q.run(); !st.ok()) return st;
+  }
+  auto s = c.stmt(
+      "UPDATE transactions SET replays = replays + 1, last_replay_at = ?2 WHERE number = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->add(number).add(at);
+  return (*s)->run();
 }
 
 Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint) {
@@ -62,9 +98,9 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
       "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, "
       "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "
       "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "
-      "till_time, till_date, note, repayment_form, items_faulty) VALUES(?1, ?2, ?3, ?4, ?5, ?6, "
-      "?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, "
-      "?25, ?26, ?27, ?28, ?29, ?30)");
+      "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "
+      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
+      "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
   if (!s.ok()) return s.status();
   SqliteStmt& q = **s;
   q.add(t.number).add(t.refund ? "refund" : "sale").add(t.computer);
@@ -78,6 +114,7 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
   }
   q.add(t.paymentType).add(t.tillTime).add(t.tillDate).add(t.note);
   q.add(t.repaymentForm).add(t.itemsFaulty);
+  q.add(t.till).add(static_cast<std::int64_t>(t.enrolled ? 1 : 0)).add(t.storedMs);
   if (Status st = q.run(); !st.ok()) return st;
 
   // Lines go in by up to kLinesPerInsert rows per statement: one statement for a usual sale.
@@ -104,7 +141,8 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
       "SELECT number, kind, computer, proposed_number, committed_at, customer, "
       "customer_name, clerk, grand_total, payment_type, till_time, till_date, note, "
       "repayment_form, items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, "
-      "paid_cheque FROM transactions ORDER BY number DESC LIMIT ?1");
+      "paid_cheque, till, enrolled, stored_ms, replays FROM transactions ORDER BY number DESC "
+      "LIMIT ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
   std::vector<TransactionRow> out;
@@ -131,6 +169,10 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
     t.paidCash = q.real(17);
     t.paidEft = q.real(18);
     t.paidCheque = q.real(19);
+    t.till = q.text(20);
+    t.enrolled = q.int64(21) != 0;
+    t.storedMs = q.int64(22);
+    t.replays = q.int64(23);
     out.push_back(std::move(t));
   }
   if (!(*s)->status().ok()) return (*s)->status();

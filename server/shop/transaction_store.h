@@ -14,11 +14,36 @@ namespace orvo {
 // The number the next transaction gets: one above the highest stored (gap-free), or the
 // counter "first_transaction" while the table is empty.
 Result<std::int64_t> NextTransactionNumber(Connection& c);
-// An earlier transaction of the same kind from the same computer with the same proposed
-// number and fingerprint: its number.
-Result<std::optional<std::int64_t>> FindReplay(Connection& c, bool refund,
-                                               const std::string& computer, std::int64_t proposed,
-                                               const std::string& fingerprint);
+// How a sale or refund was paid: what a retry may change.
+struct PaymentFields {
+  std::string type;
+  double cash = 0, eft = 0, eftOther = 0, cheque = 0;
+  int repaymentForm = 0;
+  bool operator==(const PaymentFields&) const = default;
+};
+
+// What the replay rule compares of a till's newest sale or refund.
+struct TillNewest {
+  std::int64_t number = 0;
+  bool refund = false;
+  std::int64_t proposedNumber = 0;
+  std::string fingerprint;
+  std::int64_t storedMs = 0;
+  std::int64_t customer = 0;
+  double grandTotal = 0;
+  PaymentFields payment;
+  int itemsFaulty = 0;
+  double balanceAfter = 0;
+  std::int64_t replays = 0;
+};
+
+// The newest sale or refund stored for `till` (an enrolled till's name or a computer name).
+Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string& till,
+                                               bool enrolled);
+// Counts a replay of transaction `number` at `at`; with `payment`, the retry's payment fields
+// and the balance they leave replace the stored ones.
+Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
+                    const PaymentFields* payment, double balanceAfter);
 Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint);
 // Newest first; `limit` 0 = all.
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines);

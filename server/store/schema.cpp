@@ -168,6 +168,19 @@ CREATE TABLE tills(
   revoked TEXT
 ) WITHOUT ROWID;
 )sql"},
+    // The replay rule asks for the newest sale or refund of a till, and how long ago its
+    // first attempt was stored; replays are counted. Rows from before keep their computer
+    // name as their till and a time of 0, which no retry matches.
+    {3, R"sql(
+ALTER TABLE transactions ADD COLUMN till TEXT NOT NULL DEFAULT '';
+ALTER TABLE transactions ADD COLUMN enrolled INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN stored_ms INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN replays INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN last_replay_at TEXT NOT NULL DEFAULT '';
+UPDATE transactions SET till = computer;
+DROP INDEX transactions_by_proposal;
+CREATE INDEX transactions_by_till ON transactions(till, enrolled, number);
+)sql"},
 };
 
 }  // namespace

@@ -76,10 +76,24 @@ using Serve = Status (*)(OrvoService&, const Operation&, ByteSpan, Bytes&);
 constexpr Serve kServe[kOperationCount] = {ORVO_OPERATIONS(ORVO_SERVE)};
 #undef ORVO_SERVE
 
+// Each connection thread serves one call at a time.
+thread_local const CallOrigin* served = nullptr;
+
 }  // namespace
 
-Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
+const CallOrigin& ServedCallOrigin() {
+  static const CallOrigin kNone;
+  return served != nullptr ? *served : kNone;
+}
+
+Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut,
+                    const CallOrigin& from) {
   if (opnum >= kOperationCount) return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+  struct Serving {
+    explicit Serving(const CallOrigin& from) : before(served) { served = &from; }
+    ~Serving() { served = before; }
+    const CallOrigin* before;
+  } serving(from);
   return kServe[opnum](service, Operations()[opnum], stubIn, stubOut);
 }
 
@@ -87,7 +101,8 @@ void ServeOrvo(rpc::RpcServer& server, OrvoService& service, OrvoCallObserver ob
   server.addInterface(
       {kOrvoInterface, kOperationCount,
        [&service, observer = std::move(observer)](const rpc::RpcCall& call, Bytes& stubOut) {
-         Status s = DispatchOrvo(service, call.opnum, call.stub, stubOut);
+         Status s =
+             DispatchOrvo(service, call.opnum, call.stub, stubOut, {call.tillName, call.peer});
          if (observer) observer(call, s, stubOut);
          return s;
        }});

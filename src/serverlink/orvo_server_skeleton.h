@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/base/status.h"
 #include "platform/rpc/rpc_server.h"
@@ -23,10 +24,22 @@ using OrvoService = OrvoOperations;
 using OrvoCallObserver =
     std::function<void(const rpc::RpcCall& call, const Status& outcome, ByteSpan stubOut)>;
 
+// Who sent a call: the enrolled till's name on an authenticated link (empty on a plain one)
+// and the peer's "address:port".
+struct CallOrigin {
+  std::string_view tillName;
+  std::string_view peer;
+};
+
+// The origin of the call this thread is serving, for the operations that tell tills apart
+// (the commits); empty outside a call. Valid while the operation's method runs.
+const CallOrigin& ServedCallOrigin();
+
 // Adds the Orvo interface to `server` (before it listens); `service` must outlive it.
 void ServeOrvo(rpc::RpcServer& server, OrvoService& service, OrvoCallObserver observer = {});
 
 // The dispatch itself, for tests and fuzzing: one call's [in] stub to its [out] stub.
-Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut);
+Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut,
+                    const CallOrigin& from = {});
 
 }  // namespace orvo

@@ -181,10 +181,13 @@ TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
   EXPECT_EQ(stock(4), 97);
   EXPECT_EQ(stored().size(), 4u);
 
-  // The replay still answers after a restart.
+  // The replay of the till's newest still answers after a restart; the older sale is no
+  // longer the till's last attempt, so its repeat is a new sale.
   open();
-  EXPECT_EQ(shop_->commitSale(*again), 1 + 21);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)), 4 + 21);
   EXPECT_EQ(stored().size(), 4u);
+  EXPECT_EQ(shop_->commitSale(*again), 5 + 21);
+  EXPECT_EQ(stored().size(), 5u);
 }
 
 TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "admin/shop_admin.h"
 #include "serverlink/record_text.h"
@@ -80,9 +84,24 @@ class ShopFixture : public ::testing::Test {
   }
   void open() {
     shop_.reset();
-    auto s = ShopServer::open({db_, pictures_});
+    ShopServer::Options options{db_, pictures_};
+    options.log = [this](const std::string& line) {
+      std::lock_guard lock(logMu_);
+      log_.push_back(line);
+    };
+    options.clockMs = [this]() -> std::int64_t {
+      if (const std::int64_t set = nowMs_; set != 0) return set;
+      return std::chrono::duration_cast<std::chrono::milliseconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+          .count();
+    };
+    auto s = ShopServer::open(options);
     ASSERT_TRUE(s.ok()) << s.status().message();
     shop_ = std::move(*s);
+  }
+  std::vector<std::string> logLines() {
+    std::lock_guard lock(logMu_);
+    return log_;
   }
   void writePicture(const std::string& name, std::size_t size) {
     std::ofstream out(pictures_ + "/" + name, std::ios::binary);
@@ -91,6 +110,9 @@ class ShopFixture : public ::testing::Test {
 
   std::string dir_, db_, pictures_;
   std::unique_ptr<ShopServer> shop_;
+  std::atomic<std::int64_t> nowMs_{0};  // the server's clock; 0: the system's
+  std::mutex logMu_;
+  std::vector<std::string> log_;  // the server's log lines
 };
 
 // A sale as a till sends it: one line per unit, totals summed, stamped.
