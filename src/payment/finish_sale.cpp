@@ -10,6 +10,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/ui.h"
+#include "serverlink/config_file.h"
 #include "serverlink/operations.h"
 #include "serverlink/record_text.h"
 #include "serverlink/remote_call.h"
@@ -105,6 +106,8 @@ std::int32_t CommitSale(Sale& sale, bool onAccount) {
   }
   b.number = r - 21;
   t.live.nextTransactionNumber = r - 21;
+  // Kept at once: a restart without the server must not propose this number again.
+  (void)KeepNextNumber(t, r - 20);
 
   TillCounters& c = t.counters;
   c[TillCounters::kCashSales] += b.paidCash;

@@ -218,6 +218,14 @@ Status WriteAtStart(Terminal& t) {
   return s;
 }
 
+Status KeepNextNumber(Terminal& t, std::int32_t next) {
+  if (!t.dataOpened) return Status::Ok();
+  t.stored.nextTransactionNumber = next;
+  Status s = WriteImage(t, t.stored);
+  if (!s.ok()) Show(t, Owner::kNone, "orvc.cfg", kProblem);
+  return s;
+}
+
 void KeepLocalsBeforeFetch(Terminal& t) { CopyLocalMembers(t.live, t.stored, true); }
 
 void RestoreLocalsAfterFetch(Terminal& t) { CopyLocalMembers(t.stored, t.live, true); }

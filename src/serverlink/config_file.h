@@ -30,6 +30,12 @@ bool OpenData(Terminal& t, const std::function<bool()>& rotateLog);
 // Stamps the stored copy with the save time and the till-counter day and writes it.
 Status WriteAtStart(Terminal& t);
 
+// After every accepted commit: the next transaction number goes into the stored copy and is
+// written to orvc.cfg at once, so that a start without the server proposes a number the
+// server has not answered yet. Shows "orvc.cfg" / "Problem" when the file cannot be written.
+// Does nothing before open data has succeeded.
+Status KeepNextNumber(Terminal& t, std::int32_t next);
+
 // Around a fetch of the Parameters record by the Server dialog: the terminal-local members
 // go into the stored copy before, and back into the live record after a successful fetch.
 void KeepLocalsBeforeFetch(Terminal& t);

@@ -1,6 +1,7 @@
 // The till's client stub of the Orvo interface.
 #include "serverlink/orvo_client_stub.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,19 @@
 #include "serverlink/transaction_record.h"
 
 namespace orvo {
+
+rpc::RpcClientOptions LinkOptionsFromEnvironment() {
+  rpc::RpcClientOptions options;
+  const char* text = std::getenv("ORVO_REPLY_TIMEOUT");
+  if (text == nullptr || *text == '\0' || std::strlen(text) > 4) return options;
+  int seconds = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return options;
+    seconds = seconds * 10 + (*p - '0');
+  }
+  if (seconds >= 1 && seconds <= 3600) options.replyTimeout = std::chrono::seconds(seconds);
+  return options;
+}
 
 Status OrvoClientStub::bind(std::string_view serverName) {
   rpc::StringBinding b;

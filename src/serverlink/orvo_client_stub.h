@@ -15,6 +15,11 @@ namespace orvo {
 inline constexpr char kUnableToFormBind[] = "Unable to form bind.";
 inline constexpr char kUnableToBind[] = "Unable to bind.";
 
+// The link options the environment sets: calls wait at most 30 s for their reply, or the
+// whole number of seconds (1 to 3600) that ORVO_REPLY_TIMEOUT gives; any other value of it is
+// ignored. (TillLinkOptions adds the till's credentials.)
+rpc::RpcClientOptions LinkOptionsFromEnvironment();
+
 class OrvoClientStub final : public ServerApi {
  public:
   explicit OrvoClientStub(rpc::RpcClientOptions options = {}) : options_(options) {}

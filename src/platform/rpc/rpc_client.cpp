@@ -62,6 +62,8 @@ Status RpcClient::connectAndBind() {
       return Error(kServerUnavailable, "TLS with the server failed: " + s.message());
     }
   }
+  // A server that stops reading must not hold the caller in a send either.
+  socket_.setSendTimeout(options_.replyTimeout);
 
   const std::uint16_t frag = Proposed(options_.maxFragment);
   BindBody bind{frag, frag, 0, {ContextElement{kContextId, interface_, {kNdrSyntax}}}};
@@ -150,8 +152,17 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
     drop();
     return Error(code, why);
   };
+  // The reply timeout bounds the whole reply, however many fragments it comes in.
+  const bool bounded = options_.replyTimeout.count() > 0;
+  const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
   for (;;) {
-    PduRead rd = ReadPdu(socket_, maxRecv, options_.replyTimeout, options_.replyTimeout);
+    std::chrono::milliseconds wait{0};
+    if (bounded) {
+      wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (wait.count() <= 0) return fail(kCallFailed, "no reply from the server");
+    }
+    PduRead rd = ReadPdu(socket_, maxRecv, wait, wait);
     switch (rd.outcome) {
       case PduRead::kOk:
         break;

@@ -21,10 +21,14 @@
 
 namespace orvo::rpc {
 
+inline constexpr std::chrono::milliseconds kDefaultReplyTimeout{30000};
+
 struct RpcClientOptions {
   std::uint16_t maxFragment = kTcpFragment;        // proposed as max_xmit_frag and max_recv_frag
   std::chrono::milliseconds connectTimeout{3000};  // connecting and binding
-  std::chrono::milliseconds replyTimeout{0};       // 0: a call waits for the server
+  // A call whose reply has not come within this time (or whose request cannot be sent) is
+  // dropped with the connection and fails as RPC_S_CALL_FAILED; 0 waits for ever.
+  std::chrono::milliseconds replyTimeout{kDefaultReplyTimeout};
   std::size_t maxReplyStub = 4u << 20;             // a longer reply is a protocol error
   // Set: every connection runs TLS with this context first (the handshake counts in the
   // connect timeout). `tlsUnusable` set: the credentials could not be loaded; every call

@@ -44,6 +44,8 @@ class TcpSocket {
   Result<std::uint8_t> peekFirstByte(std::chrono::steady_clock::time_point deadline);
   // Probes a silent peer, so that one that lost power is noticed and closed.
   void setKeepAlive();
+  // A send that cannot go on for `timeout` fails (0: sends wait for ever).
+  void setSendTimeout(std::chrono::milliseconds timeout);
   Status writeAll(ByteSpan data);
   // Writes the parts one after the other as one stream (gathered, without joining them).
   Status writeAll(std::span<const ByteSpan> parts);

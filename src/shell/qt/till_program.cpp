@@ -26,7 +26,7 @@ struct TillProgram::Parts {
   Parts()
       : folder(std::filesystem::current_path()),
         ports(folder),
-        server(TillLinkOptions(folder)),
+        server(TillLinkOptions(folder, LinkOptionsFromEnvironment())),
         t(sys),
         pole(t) {
     sys.ui = &ui;
