@@ -72,6 +72,7 @@ class ServerProcess {
   }
   ~ServerProcess() { stop(SIGTERM); }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Sends `sig` and waits for the process; returns its wait status.
   int stop(int sig) {
