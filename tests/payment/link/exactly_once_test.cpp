@@ -1,0 +1,342 @@
+// Every sale the till is told is committed is stored once, under its own number: the till's
+// own code (start-up, ring-up, payments, finish sale, shutdown) against the shop server over
+// loopback RPC, with the server down at start, hung, or losing its answers.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "admin/shop_admin.h"
+#include "basket/basket_commands.h"
+#include "dropping_proxy.h"
+#include "payment/payment_templates.h"
+#include "payment/payments.h"
+#include "payment/finish_sale.h"
+#include "platform/rpc/rpc_server.h"
+#include "platform/system/date_format.h"
+#include "platform/ui/scripted_ui.h"
+#include "server_process.h"
+#include "serverlink/config_file.h"
+#include "serverlink/operations.h"
+#include "serverlink/rpc_server_api.h"
+#include "serverlink/terminal.h"
+#include "service/shop_service.h"
+#include "shell/shell.h"
+#include "shell/startup.h"
+#include "shell_fixture.h"
+#include "shop/transaction_store.h"
+#include "store/connection.h"
+
+namespace orvo::testing {
+namespace {
+
+const LocalTime kToday{2026, 12, 18, 14, 5, 0, 5};
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One till: its folder, dialog host, clock and RPC link, started as the program starts it.
+struct Till {
+  Till(const std::filesystem::path& folder, const std::string& computer,
+       std::chrono::milliseconds replyTimeout = std::chrono::seconds(5))
+      : api([replyTimeout] {
+          rpc::RpcClientOptions o;
+          o.replyTimeout = replyTimeout;
+          return o;
+        }()) {
+    sys.ui = &ui;
+    sys.clock = &clock;
+    sys.dates = &dates;
+    sys.server = &api;
+    sys.folder = folder;
+    sys.computerName = computer;
+    sys.machineIdFile = folder / "machine-id";
+    t = std::make_unique<Terminal>(sys);
+    shell = std::make_unique<Shell>(*t, view);
+  }
+  // A till that is already running, linked to `server`, with `next` as its next number.
+  void runAt(const std::string& server, std::int32_t next) {
+    ASSERT_TRUE(api.bind(server).ok());
+    t->live.nextTransactionNumber = next;
+    t->live.operatorNumber = 1;
+    t->live.setOption(kOptSkipSummary, 1);
+    t->live.setOptionLong(kOptAutoReceipt, 0);
+    t->live.setOptionLong(kOptSoundsOff, 1);
+  }
+  // Item `number` by its number and Enter, as the operator types it.
+  void ringUp(std::int64_t number) { EntryEnter(*t, std::to_string(number) + "\r\n"); }
+  void payCash() {
+    PayCash(*t, window);
+    ScriptedDialog* box = ui.modeless("CashBox");
+    ASSERT_NE(box, nullptr);
+    box->press(cashbox::kExact);
+  }
+  void payEft() { PayEft(*t, window); }
+  std::string lastMessage() const {
+    return ui.messages().empty() ? std::string()
+                                 : ui.messages().back().text + " / " + ui.messages().back().caption;
+  }
+
+  ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
+  FixedClock clock{kToday};
+  EnglishDateFormatter dates;
+  RpcServerApi api;
+  Services sys;
+  RecordingView view;
+  SaleWindow window;
+  std::unique_ptr<Terminal> t;
+  std::unique_ptr<Shell> shell;
+};
+
+class ExactlyOnce : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-once-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    db_ = (dir_ / "shop.db").string();
+    ASSERT_TRUE(CreateShop(db_).ok());
+    ASSERT_TRUE(ImportItemsCsv(db_,
+                               "number,description,category,retail_price,tax_code,stock\n"
+                               "201,Tea Towel,3,4.50,0,10\n"
+                               "202,Oven Glove,3,6.00,0,10\n")
+                    .ok());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::filesystem::path tillFolder(const char* name) {
+    const std::filesystem::path f = dir_ / name;
+    std::filesystem::create_directories(f);
+    return f;
+  }
+  std::vector<TransactionRow> stored() {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto rows = RecentTransactions(*c, 0, true);
+    return rows.ok() ? *rows : std::vector<TransactionRow>{};
+  }
+  std::int64_t stock(std::int64_t item) {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto q = c->db().prepare("SELECT stock FROM items WHERE number = ?1");
+    q->bind(1, item);
+    return q->step() ? q->int64(0) : -1;
+  }
+  // An orvc.cfg that has been used before, naming the server at `port`.
+  void writeUsedConfig(const std::filesystem::path& folder, int port) {
+    auto rec = std::make_unique<ParametersRecord>();
+    std::memset(rec.get(), 0, sizeof *rec);
+    PutInitialDefaults(*rec, kToday);
+    PutDefaultOperatorNames(*rec);
+    rec->tillCounterDay = kToday.day;
+    rec->operatorNumber = 1;
+    rec->setOption(kOptSkipSummary, 1);
+    rec->setOptionLong(kOptSoundsOff, 1);
+    WriteText(rec->serverName, "127.0.0.1:" + std::to_string(port));
+    std::ofstream(folder / "orvc.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(rec.get()), sizeof *rec);
+  }
+
+  std::filesystem::path dir_;
+  std::string db_;
+};
+
+// Start the till while the server is down, bring the server up, sell item 201; close the
+// till, start it again with the server down, bring it up, sell item 201 again.
+TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
+  int port = 0;
+  {
+    ServerProcess probe(db_);  // a port that the server can have again
+    port = probe.port();
+  }
+  ASSERT_NE(port, 0);
+  const std::filesystem::path folder = tillFolder("till");
+  writeUsedConfig(folder, port);
+
+  std::vector<std::int64_t> numbers;
+  for (int start = 0; start < 2; ++start) {
+    Till till(folder, "TILL1");
+    ASSERT_TRUE(runStartup(*till.shell));
+    ASSERT_FALSE(till.t->online);
+    EXPECT_EQ(till.lastMessage(), "Unable to contact server, using defaults. / Problem");
+    ServerProcess server(db_, port);
+    ASSERT_EQ(server.port(), port);
+    till.ringUp(201);
+    ASSERT_EQ(till.t->basket.lineCount(), 1);
+    const std::int32_t proposed = till.t->live.nextTransactionNumber;
+    till.payCash();
+    ASSERT_EQ(till.t->basket.lineCount(), 0) << till.lastMessage();
+    numbers.push_back(till.t->live.nextTransactionNumber - 1);
+    if (start == 1) {
+      EXPECT_EQ(proposed, numbers[0] + 1) << "the offline start did not propose a fresh number";
+    }
+    runShutdown(*till.shell);
+  }
+  EXPECT_NE(numbers[0], numbers[1]);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1].number, numbers[0]);
+  EXPECT_EQ(rows[0].number, numbers[1]);
+  for (const auto& r : rows) EXPECT_EQ(r.replays, 0);
+  EXPECT_EQ(stock(201), 8);
+  const std::string log = Slurp(folder / "bun4.dat");
+  EXPECT_NE(log.find("Transaction " + std::to_string(numbers[0]) + "\r\n201  Tea Towel"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Transaction " + std::to_string(numbers[1]) + "\r\n201  Tea Towel"),
+            std::string::npos)
+      << log;
+  // orvc.cfg keeps the next number after the second sale.
+  const std::string cfg = Slurp(folder / "orvc.cfg");
+  ASSERT_EQ(cfg.size(), sizeof(ParametersRecord));
+  std::int32_t kept = 0;
+  std::memcpy(&kept, cfg.data() + offsetof(ParametersRecord, nextTransactionNumber), 4);
+  EXPECT_EQ(kept, numbers[1] + 1);
+}
+
+// The server of two enrolled tills: each of its two listeners stands for one authenticated
+// link and names the till it serves.
+class EnrolledLinks {
+ public:
+  explicit EnrolledLinks(const std::string& db) {
+    auto shop = ShopServer::open({db, {}});
+    EXPECT_TRUE(shop.ok()) << shop.status().message();
+    shop_ = std::move(*shop);
+    service_ = std::make_unique<ShopService>(*shop_);
+    for (const char* name : {"front", "back"}) {
+      auto server = std::make_unique<rpc::RpcServer>();
+      server->addInterface({kOrvoInterface, kOperationCount,
+                            [this, name](const rpc::RpcCall& call, Bytes& out) {
+                              return DispatchOrvo(*service_, call.opnum, call.stub, out,
+                                                  {name, call.peer});
+                            }});
+      auto port = server->listen("127.0.0.1", 0);
+      EXPECT_TRUE(port.ok());
+      addresses_.push_back("127.0.0.1:" + std::to_string(port.ok() ? *port : 0));
+      servers_.push_back(std::move(server));
+    }
+  }
+  ~EnrolledLinks() {
+    for (auto& s : servers_) s->stop();
+  }
+  const std::string& address(int i) const { return addresses_[static_cast<std::size_t>(i)]; }
+
+ private:
+  std::unique_ptr<ShopServer> shop_;
+  std::unique_ptr<ShopService> service_;
+  std::vector<std::unique_ptr<rpc::RpcServer>> servers_;
+  std::vector<std::string> addresses_;
+};
+
+TEST_F(ExactlyOnce, EnrolledTillsWithOneComputerNameSellTheSameBasketUnderOneNumber) {
+  EnrolledLinks links(db_);
+  Till front(tillFolder("front"), "SHOPPC"), back(tillFolder("back"), "SHOPPC");
+  front.runAt(links.address(0), 6);
+  back.runAt(links.address(1), 6);
+  for (Till* till : {&front, &back}) {
+    till->ringUp(201);
+    till->ringUp(202);
+    ASSERT_EQ(till->t->basket.lineCount(), 2);
+  }
+  front.payCash();
+  back.payCash();
+  for (Till* till : {&front, &back}) EXPECT_EQ(till->t->basket.lineCount(), 0);
+  const std::int32_t a = front.t->live.nextTransactionNumber - 1;
+  const std::int32_t b = back.t->live.nextTransactionNumber - 1;
+  EXPECT_NE(a, b);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].proposedNumber, 6);
+  EXPECT_EQ(rows[1].proposedNumber, 6);
+  EXPECT_EQ(rows[0].computer, "SHOPPC");
+  EXPECT_NE(rows[0].till, rows[1].till);
+  EXPECT_EQ(stock(201), 8);
+  EXPECT_EQ(stock(202), 8);
+}
+
+// A server stopped with SIGSTOP during a commit: "Network error" once the reply timeout has
+// passed; after SIGCONT the retry is answered with the sale's one number.
+TEST_F(ExactlyOnce, AHungServerIsANetworkErrorAndTheRetryIsStoredOnce) {
+  ServerProcess server(db_);
+  ASSERT_NE(server.port(), 0);
+  const auto timeout = std::chrono::milliseconds(800);
+  Till till(tillFolder("till"), "TILL1", timeout);
+  till.runAt(server.address(), 40);
+  till.ringUp(201);  // the link is up
+  ASSERT_EQ(till.t->basket.lineCount(), 1);
+
+  ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+  const auto start = std::chrono::steady_clock::now();
+  till.payCash();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::kill(server.pid(), SIGCONT);
+  EXPECT_EQ(till.lastMessage(), "Network error / Problem");
+  EXPECT_GE(waited, timeout);
+  EXPECT_LT(waited, timeout + std::chrono::seconds(2));
+  EXPECT_EQ(till.t->basket.lineCount(), 1);  // kept to be paid again
+  EXPECT_EQ(till.t->counters[TillCounters::kCashSales], 0);
+
+  till.payCash();
+  ASSERT_EQ(till.t->basket.lineCount(), 0) << till.lastMessage();
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].number, till.t->live.nextTransactionNumber - 1);
+  EXPECT_EQ(stock(201), 9);
+  EXPECT_NEAR(till.t->counters[TillCounters::kCashSales], 4.5, 1e-6);
+}
+
+// First tried as Cash, the answer lost; then paid by EFT after "Network error".
+TEST_F(ExactlyOnce, ARetryPaidDifferentlyIsStoredAsTheRetryPaid) {
+  ServerProcess server(db_);
+  ASSERT_NE(server.port(), 0);
+  const int port = server.port();
+  DroppingProxy proxy([port] { return port; },
+                      [](int call) {
+                        return call == 0 ? DroppingProxy::Fault::kDropReply
+                                         : DroppingProxy::Fault::kNone;
+                      });
+  Till till(tillFolder("till"), "TILL1");
+  till.runAt(proxy.address(), 1);
+  till.ringUp(201);
+  till.ringUp(202);
+  till.payCash();
+  EXPECT_EQ(till.lastMessage(), "Network error / Problem");
+  ASSERT_EQ(till.t->basket.lineCount(), 2);
+  ASSERT_EQ(stored().size(), 1u);  // stored, but the till was not told
+  EXPECT_EQ(stored()[0].paymentType, "Cash");
+
+  till.payEft();
+  ASSERT_EQ(till.t->basket.lineCount(), 0) << till.lastMessage();
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 1u);
+  const TransactionRow& t = rows[0];
+  EXPECT_EQ(t.number, till.t->live.nextTransactionNumber - 1);
+  EXPECT_EQ(t.replays, 1);
+  EXPECT_EQ(t.paymentType, "EFT");
+  EXPECT_DOUBLE_EQ(t.paidCash, 0);
+  EXPECT_NEAR(t.paidEft, 10.5, 1e-6);
+  EXPECT_EQ(stock(201), 9);
+  EXPECT_EQ(stock(202), 9);
+  // The till's counters and the server's figures for the day agree.
+  double cash = 0, eft = 0, cheque = 0;
+  for (const TransactionRow& r : rows) {
+    cash += r.paidCash;
+    eft += r.paidEft;
+    cheque += r.paidCheque;
+  }
+  EXPECT_NEAR(till.t->counters[TillCounters::kCashSales], cash, 1e-6);
+  EXPECT_NEAR(till.t->counters[TillCounters::kEftSales], eft, 1e-6);
+  EXPECT_NEAR(till.t->counters[TillCounters::kChequeSales], cheque, 1e-6);
+}
+
+}  // namespace
+}  // namespace orvo::testing
