@@ -1,7 +1,7 @@
 // The replay rule and what a retry that paid differently changes.
 #include "service/replay_rule.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace orvo {
 
@@ -30,14 +30,15 @@ double BalanceShift(bool refund, const PaymentFields& first, const PaymentFields
 }
 
 std::string DescribePayment(bool refund, const PaymentFields& p) {
-  char buf[160];
-  if (refund) {
-    std::snprintf(buf, sizeof buf, "%s form %d", p.type.c_str(), p.repaymentForm);
-  } else {
-    std::snprintf(buf, sizeof buf, "%s (cash %.2f, EFT %.2f, other %.2f, CH %.2f)",
-                  p.type.c_str(), p.cash, p.eft, p.eftOther, p.cheque);
-  }
-  return buf;
+  // Amounts through to_chars: the log reads the same whatever the process locale.
+  auto amount = [](double v) {
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return std::string(buf, end.ptr);
+  };
+  if (refund) return p.type + " form " + std::to_string(p.repaymentForm);
+  return p.type + " (cash " + amount(p.cash) + ", EFT " + amount(p.eft) + ", other " +
+         amount(p.eftOther) + ", CH " + amount(p.cheque) + ")";
 }
 
 }  // namespace orvo

@@ -64,6 +64,8 @@ Status RpcClient::connectAndBind() {
   }
   // A server that stops reading must not hold the caller in a send either.
   socket_.setSendTimeout(options_.replyTimeout);
+  socket_.setReceiveTimeout(options_.replyTimeout);
+  receiveTimeout_ = options_.replyTimeout;
 
   const std::uint16_t frag = Proposed(options_.maxFragment);
   BindBody bind{frag, frag, 0, {ContextElement{kContextId, interface_, {kNdrSyntax}}}};
@@ -152,17 +154,25 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
     drop();
     return Error(code, why);
   };
-  // The reply timeout bounds the whole reply, however many fragments it comes in.
+  // The reply timeout bounds the whole reply, however many fragments it comes in. The socket's
+  // receive timeout does the waiting; it is shortened only for the later fragments of a reply.
   const bool bounded = options_.replyTimeout.count() > 0;
   const auto deadline = std::chrono::steady_clock::now() + options_.replyTimeout;
-  for (;;) {
-    std::chrono::milliseconds wait{0};
+  for (bool first = true;; first = false) {
     if (bounded) {
-      wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      if (wait.count() <= 0) return fail(kCallFailed, "no reply from the server");
+      auto wait = options_.replyTimeout;
+      if (!first) {
+        wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (wait.count() <= 0) return fail(kCallFailed, "no reply from the server");
+      }
+      if (wait != receiveTimeout_) {
+        socket_.setReceiveTimeout(wait);
+        receiveTimeout_ = wait;
+      }
     }
-    PduRead rd = ReadPdu(socket_, maxRecv, wait, wait);
+    PduRead rd = ReadPdu(socket_, maxRecv, std::chrono::milliseconds(0),
+                         std::chrono::milliseconds(0));
     switch (rd.outcome) {
       case PduRead::kOk:
         break;

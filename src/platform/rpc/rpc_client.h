@@ -73,6 +73,7 @@ class RpcClient {
   TcpSocket socket_;
   std::uint16_t sendFrag_ = 0;
   std::uint32_t callId_ = 0;
+  std::chrono::milliseconds receiveTimeout_{0};  // the socket's present receive timeout
   std::chrono::steady_clock::time_point lastUse_{};
   // Kept between calls so that a call allocates nothing once the first has run.
   Bytes headers_;

@@ -147,11 +147,21 @@ void TcpSocket::setKeepAlive() {
   ::setsockopt(fd_, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-void TcpSocket::setSendTimeout(std::chrono::milliseconds timeout) {
+namespace {
+void SetTimeout(int fd, int option, std::chrono::milliseconds timeout) {
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
   tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+}  // namespace
+
+void TcpSocket::setSendTimeout(std::chrono::milliseconds timeout) {
+  SetTimeout(fd_, SO_SNDTIMEO, timeout);
+}
+
+void TcpSocket::setReceiveTimeout(std::chrono::milliseconds timeout) {
+  SetTimeout(fd_, SO_RCVTIMEO, timeout);
 }
 
 Status TcpSocket::writeAll(ByteSpan data) {
@@ -227,6 +237,8 @@ Status TcpSocket::fill(std::chrono::milliseconds timeout) {
     if (r == 0) return Status::IoError("closed");
     if (r < 0) {
       if (errno == EINTR) continue;
+      // A blocking read that ran into the socket's receive timeout.
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return Status::IoError("timeout");
       return Status::IoError(Errno("recv"));
     }
     bufferPos_ = 0;

@@ -46,6 +46,9 @@ class TcpSocket {
   void setKeepAlive();
   // A send that cannot go on for `timeout` fails (0: sends wait for ever).
   void setSendTimeout(std::chrono::milliseconds timeout);
+  // A read with timeout 0 that gets nothing for `timeout` fails with "timeout" (0: it waits
+  // for ever). Kept by the kernel: no extra system call per read.
+  void setReceiveTimeout(std::chrono::milliseconds timeout);
   Status writeAll(ByteSpan data);
   // Writes the parts one after the other as one stream (gathered, without joining them).
   Status writeAll(std::span<const ByteSpan> parts);

@@ -239,6 +239,25 @@ TEST(ClientFailures, RefusedAndSilentServers) {
   EXPECT_EQ(client.call(0, {}, out).rpcStatus(), kCallFailed);
 }
 
+TEST(ClientFailures, TheReplyTimeoutBoundsTheWholeReply) {
+  EXPECT_EQ(RpcClientOptions{}.replyTimeout, std::chrono::seconds(30));
+  // The first of two fragments comes late, the second never: the call gives up when the
+  // timeout has passed since it was sent, not a timeout after the first fragment.
+  RawPeer slow([](const PduHeader& h, bool&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return Response(h.callId, kFirstFrag, Bytes{1, 2, 3, 4});
+  });
+  RpcClientOptions o;
+  o.replyTimeout = std::chrono::milliseconds(600);
+  RpcClient client(TcpEndpoint{"127.0.0.1", slow.port()}, kIf, o);
+  Bytes out;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.call(0, {}, out).rpcStatus(), kCallFailed);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(590));
+  EXPECT_LT(waited, std::chrono::milliseconds(900));
+}
+
 TEST(ClientFailures, TheCallAfterABrokenConnectionConnectsAgain) {
   int call = 0;
   RawPeer peer([&](const PduHeader& h, bool& close) {
