@@ -202,22 +202,20 @@ Result<std::string> TransactionsReport(const std::string& dbPath, int limit, boo
   if (!rows.ok()) return rows.status();
   std::string out;
   char buf[512];
-  std::snprintf(buf, sizeof buf,
-                "%8s  %-6s  %-20s  %-15s  %-15s  %8s  %6s  %10s  %-8s  %7s  %s\n", "number",
-                "kind", "committed (UTC)", "computer", "enrolled till", "proposed", "clerk",
-                "total", "payment", "replays", "customer");
+  std::snprintf(buf, sizeof buf, "%8s  %-6s  %-20s  %-15s  %-15s  %8s  %6s  %10s  %-8s  %7s  %s\n",
+                "number", "kind", "committed (UTC)", "computer", "enrolled till", "proposed",
+                "clerk", "total", "payment", "replays", "customer");
   out += buf;
   for (const TransactionRow& t : *rows) {
     // How often a retry was answered with this number: "-" for never.
     const std::string replays = t.replays ? std::to_string(t.replays) + "x" : "-";
-    std::snprintf(
-        buf, sizeof buf,
-        "%8lld  %-6s  %-20s  %-15s  %-15s  %8lld  %6lld  %10.2f  %-8s  %7s  %lld %s\n",
-        static_cast<long long>(t.number), t.refund ? "refund" : "sale", t.committedAt.c_str(),
-        t.computer.c_str(), t.enrolled ? t.till.c_str() : "-",
-        static_cast<long long>(t.proposedNumber), static_cast<long long>(t.clerk), t.grandTotal,
-        t.paymentType.c_str(), replays.c_str(), static_cast<long long>(t.customer),
-        t.customerName.c_str());
+    std::snprintf(buf, sizeof buf,
+                  "%8lld  %-6s  %-20s  %-15s  %-15s  %8lld  %6lld  %10.2f  %-8s  %7s  %lld %s\n",
+                  static_cast<long long>(t.number), t.refund ? "refund" : "sale",
+                  t.committedAt.c_str(), t.computer.c_str(), t.enrolled ? t.till.c_str() : "-",
+                  static_cast<long long>(t.proposedNumber), static_cast<long long>(t.clerk),
+                  t.grandTotal, t.paymentType.c_str(), replays.c_str(),
+                  static_cast<long long>(t.customer), t.customerName.c_str());
     out += buf;
     for (const TransactionLineRow& l : t.lines) {
       std::snprintf(buf, sizeof buf, "          %10lld  %-39s  %10.2f\n",

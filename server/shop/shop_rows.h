@@ -66,7 +66,7 @@ struct TransactionRow {
   std::string till;
   bool enrolled = false;
   std::int64_t proposedNumber = 0;
-  std::string committedAt;  // server time, UTC, ISO 8601
+  std::string committedAt;    // server time, UTC, ISO 8601
   std::int64_t storedMs = 0;  // server clock of the first attempt, ms since 1970
   std::int64_t replays = 0;   // retries answered with this number
   std::int64_t customer = 0;

@@ -25,9 +25,9 @@ class DroppingProxy {
  public:
   enum class Fault {
     kNone,
-    kDropRequest,    // the call never reaches the server; the till's connection closes
-    kDropReply,      // the server answers; the answer is lost with the connection
-    kResetMidReply,  // half the answer reaches the till, then the connection is reset
+    kDropRequest,     // the call never reaches the server; the till's connection closes
+    kDropReply,       // the server answers; the answer is lost with the connection
+    kResetMidReply,   // half the answer reaches the till, then the connection is reset
     kKillAfterReply,  // the server has answered (the commit is durable), then dies by kill -9
     kKillAtOnce,      // the server dies by kill -9 as soon as the call reaches it
   };

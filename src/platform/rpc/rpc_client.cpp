@@ -171,8 +171,8 @@ Status RpcClient::exchange(std::uint32_t callId, Bytes& stubOut) {
         receiveTimeout_ = wait;
       }
     }
-    PduRead rd = ReadPdu(socket_, maxRecv, std::chrono::milliseconds(0),
-                         std::chrono::milliseconds(0));
+    PduRead rd =
+        ReadPdu(socket_, maxRecv, std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     switch (rd.outcome) {
       case PduRead::kOk:
         break;

@@ -14,9 +14,9 @@
 #include "admin/shop_admin.h"
 #include "basket/basket_commands.h"
 #include "dropping_proxy.h"
+#include "payment/finish_sale.h"
 #include "payment/payment_templates.h"
 #include "payment/payments.h"
-#include "payment/finish_sale.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/scripted_ui.h"
@@ -214,11 +214,10 @@ class EnrolledLinks {
     service_ = std::make_unique<ShopService>(*shop_);
     for (const char* name : {"front", "back"}) {
       auto server = std::make_unique<rpc::RpcServer>();
-      server->addInterface({kOrvoInterface, kOperationCount,
-                            [this, name](const rpc::RpcCall& call, Bytes& out) {
-                              return DispatchOrvo(*service_, call.opnum, call.stub, out,
-                                                  {name, call.peer});
-                            }});
+      server->addInterface(
+          {kOrvoInterface, kOperationCount, [this, name](const rpc::RpcCall& call, Bytes& out) {
+             return DispatchOrvo(*service_, call.opnum, call.stub, out, {name, call.peer});
+           }});
       auto port = server->listen("127.0.0.1", 0);
       EXPECT_TRUE(port.ok());
       addresses_.push_back("127.0.0.1:" + std::to_string(port.ok() ? *port : 0));
