@@ -31,6 +31,8 @@ struct Row {
   int transactions;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 constexpr std::int64_t kItems[] = {30, 31, 32};
 constexpr std::int64_t kStartStock = 100000;
 

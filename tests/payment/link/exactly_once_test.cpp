@@ -13,13 +13,14 @@
 
 #include "admin/shop_admin.h"
 #include "basket/basket_commands.h"
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "dropping_proxy.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_templates.h"
 #include "payment/payments.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "server_process.h"
 #include "serverlink/config_file.h"
 #include "serverlink/operations.h"
@@ -165,7 +166,7 @@ TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
   std::vector<std::int64_t> numbers;
   for (int start = 0; start < 2; ++start) {
     Till till(folder, "TILL1");
-    ASSERT_TRUE(runStartup(*till.shell));
+    ASSERT_TRUE(RunStartup(*till.shell));
     ASSERT_FALSE(till.t->online);
     EXPECT_EQ(till.lastMessage(), "Unable to contact server, using defaults. / Problem");
     ServerProcess server(db_, port);
@@ -179,7 +180,7 @@ TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
     if (start == 1) {
       EXPECT_EQ(proposed, numbers[0] + 1) << "the offline start did not propose a fresh number";
     }
-    runShutdown(*till.shell);
+    RunShutdown(*till.shell);
   }
   EXPECT_NE(numbers[0], numbers[1]);
   const auto rows = stored();
