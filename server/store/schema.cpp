@@ -194,7 +194,7 @@ Result<int> SchemaVersion(const SqliteDb& db) {
   return stmt->int32(0);
 }
 
-Status MigrateSchema(const SqliteDb& db) {
+Status MigrateSchema(const SqliteDb& db, int target) {
   auto current = SchemaVersion(db);
   if (!current.ok()) return current.status();
   if (*current > LatestSchemaVersion()) {
@@ -204,6 +204,7 @@ Status MigrateSchema(const SqliteDb& db) {
   }
   for (const Migration& m : kMigrations) {
     if (m.version <= *current) continue;
+    if (target > 0 && m.version > target) break;
     SqliteTransaction txn(db);
     if (Status s = txn.begin(); !s.ok()) return s;
     if (Status s = db.exec(m.sql); !s.ok()) return s;

@@ -8,9 +8,9 @@ namespace orvo {
 
 // Newest schema version this program knows.
 int LatestSchemaVersion();
-// Runs every migration above the database's user_version, each in its own transaction.
-// A database newer than this program is refused.
-Status MigrateSchema(const SqliteDb& db);
+// Runs every migration above the database's user_version up to `target` (the newest when
+// 0), each in its own transaction. A database newer than this program is refused.
+Status MigrateSchema(const SqliteDb& db, int target = 0);
 // The database's user_version.
 Result<int> SchemaVersion(const SqliteDb& db);
 

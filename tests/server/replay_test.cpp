@@ -9,6 +9,7 @@
 #include "shop/item_store.h"
 #include "shop/transaction_store.h"
 #include "shop_fixture.h"
+#include "store/schema.h"
 
 namespace orvo::testing {
 namespace {
@@ -225,6 +226,44 @@ TEST_F(Replays, APaymentChangeMovesTheAccountItConcerns) {
   EXPECT_DOUBLE_EQ(balance(1), 110);
   EXPECT_EQ(row(2).repaymentForm, 0);
   EXPECT_EQ(stock(4), 100);
+}
+
+}  // namespace
+}  // namespace orvo::testing
+
+namespace orvo::testing {
+namespace {
+
+TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndAreNeverRetried) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  {
+    auto db = SqliteDb::open(dir + "/old.db", SqliteDb::Mode::kCreate);
+    ASSERT_TRUE(db.ok()) << db.status().message();
+    ASSERT_TRUE(MigrateSchema(*db, 1).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO transactions(number, kind, computer, proposed_number, "
+                         "fingerprint, committed_at, customer, clerk, line_count, "
+                         "total_nontaxable, total_taxable, subtotal, total_tax1, total_tax2, "
+                         "total_cost, grand_total, total_discount, paid_cash, paid_eft, "
+                         "paid_eft_other, paid_cheque, balance_before, balance_after, "
+                         "payment_type, till_time, till_date, note) VALUES(4, 'sale', 'TILL1', "
+                         "7, x'01', '2026-12-01T10:00:00Z', 0, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 1, "
+                         "0, 0, 0, 0, 0, 'Cash', '10:00', 'Tue 1 Dec 26', '')")
+                    .ok());
+    ASSERT_TRUE(MigrateSchema(*db).ok());
+    auto version = SchemaVersion(*db);
+    ASSERT_TRUE(version.ok());
+    EXPECT_EQ(*version, LatestSchemaVersion());
+  }
+  auto c = Connection::open(dir + "/old.db", SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok()) << c.status().message();
+  auto newest = NewestOfTill(*c, "TILL1", false);
+  ASSERT_TRUE(newest.ok() && *newest);
+  EXPECT_EQ((*newest)->number, 4);
+  EXPECT_EQ((*newest)->storedMs, 0);
+  EXPECT_EQ((*newest)->replays, 0);
+  EXPECT_EQ(JudgeRetry(**newest, false, 7, "\x01", kT0, 10 * kMinute), RetryVerdict::kNew);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
