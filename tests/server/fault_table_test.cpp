@@ -14,7 +14,7 @@
 #include "dropping_proxy.h"
 #include "platform/rpc/rpc_status.h"
 #include "server_process.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "shop/item_store.h"
 #include "shop/transaction_store.h"
 #include "shop_fixture.h"
@@ -78,7 +78,7 @@ TEST_P(FaultTable, EveryAcknowledgedCommitIsStoredOnceGapFreeWithExactStock) {
   ASSERT_NE(proxy.port(), 0);
   rpc::RpcClientOptions options;
   options.replyTimeout = std::chrono::seconds(5);  // a hang fails the test instead
-  RpcServerApi api(options);
+  OrvoClientStub api(options);
   ASSERT_TRUE(api.bind(proxy.address()).ok());
 
   std::map<std::int64_t, std::int64_t> moved;  // units per item the acknowledged commits moved

@@ -12,11 +12,13 @@
 #include <string>
 
 #include "admin/shop_admin.h"
-#include "basket/basket_commands.h"
+#include "basket/sale.h"
+#include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "dropping_proxy.h"
 #include "payment/finish_sale.h"
+#include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"
 #include "payment/payments.h"
 #include "platform/rpc/rpc_server.h"
@@ -24,12 +26,13 @@
 #include "server_process.h"
 #include "serverlink/config_file.h"
 #include "serverlink/operations.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "service/shop_service.h"
+#include "shell/entry_box.h"
+#include "shell/main_window_view.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
-#include "shell_fixture.h"
 #include "shop/transaction_store.h"
 #include "store/connection.h"
 
@@ -44,6 +47,23 @@ std::string Slurp(const std::filesystem::path& p) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+// The main window as far as these sales need it: the entry box's text.
+class EntryOnlyView : public MainWindowView {
+ public:
+  void setCaption(std::string_view) override {}
+  std::string entryText() const override { return entry; }
+  void setEntryText(std::string_view text) override { entry = text; }
+  void focusEntry() override {}
+  void repaintItemButtons() override {}
+  void repaintCategorySelector(int, int) override {}
+  void repaintTotals() override {}
+  void setMenuChecked(int, bool) override {}
+  void setTooltipsEnabled(bool) override {}
+  void closeWindow() override {}
+  void postQuit(int) override {}
+  std::string entry;
+};
 
 // One till: its folder, dialog host, clock and RPC link, started as the program starts it.
 struct Till {
@@ -62,7 +82,9 @@ struct Till {
     sys.computerName = computer;
     sys.machineIdFile = folder / "machine-id";
     t = std::make_unique<Terminal>(sys);
-    shell = std::make_unique<Shell>(*t, view);
+    sale = std::make_unique<Sale>(Sale{*t, basketView, pole});
+    payments = std::make_unique<PaymentDialogs>(*sale);
+    shell = std::make_unique<Shell>(*t, *sale, *payments, view);
   }
   // A till that is already running, linked to `server`, with `next` as its next number.
   void runAt(const std::string& server, std::int32_t next) {
@@ -74,14 +96,17 @@ struct Till {
     t->live.setOptionLong(kOptSoundsOff, 1);
   }
   // Item `number` by its number and Enter, as the operator types it.
-  void ringUp(std::int64_t number) { EntryEnter(*t, std::to_string(number) + "\r\n"); }
+  void ringUp(std::int64_t number) {
+    view.entry = std::to_string(number) + "\r\n";
+    EntryChanged(*shell, false);
+  }
   void payCash() {
-    PayCash(*t, window);
+    PayCash(*payments, window);
     ScriptedDialog* box = ui.modeless("CashBox");
     ASSERT_NE(box, nullptr);
     box->press(cashbox::kExact);
   }
-  void payEft() { PayEft(*t, window); }
+  void payEft() { PayEft(*payments, window); }
   std::string lastMessage() const {
     return ui.messages().empty() ? std::string()
                                  : ui.messages().back().text + " / " + ui.messages().back().caption;
@@ -90,11 +115,15 @@ struct Till {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{kToday};
   EnglishDateFormatter dates;
-  RpcServerApi api;
+  OrvoClientStub api;
   Services sys;
-  RecordingView view;
+  EntryOnlyView view;
+  RecordingBasketView basketView;
+  RecordingDisplay pole;
   SaleWindow window;
   std::unique_ptr<Terminal> t;
+  std::unique_ptr<Sale> sale;
+  std::unique_ptr<PaymentDialogs> payments;
   std::unique_ptr<Shell> shell;
 };
 
@@ -169,7 +198,7 @@ TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
     ASSERT_TRUE(RunStartup(*till.shell));
     ASSERT_FALSE(till.t->online);
     EXPECT_EQ(till.lastMessage(), "Unable to contact server, using defaults. / Problem");
-    ServerProcess server(db_, port);
+    ServerProcess server(db_, port, (dir_ / "server.log").string());
     ASSERT_EQ(server.port(), port);
     till.ringUp(201);
     ASSERT_EQ(till.t->basket.lineCount(), 1);
@@ -266,7 +295,7 @@ TEST_F(ExactlyOnce, EnrolledTillsWithOneComputerNameSellTheSameBasketUnderOneNum
 // A server stopped with SIGSTOP during a commit: "Network error" once the reply timeout has
 // passed; after SIGCONT the retry is answered with the sale's one number.
 TEST_F(ExactlyOnce, AHungServerIsANetworkErrorAndTheRetryIsStoredOnce) {
-  ServerProcess server(db_);
+  ServerProcess server(db_, 0, (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const auto timeout = std::chrono::milliseconds(800);
   Till till(tillFolder("till"), "TILL1", timeout);
@@ -296,7 +325,7 @@ TEST_F(ExactlyOnce, AHungServerIsANetworkErrorAndTheRetryIsStoredOnce) {
 
 // First tried as Cash, the answer lost; then paid by EFT after "Network error".
 TEST_F(ExactlyOnce, ARetryPaidDifferentlyIsStoredAsTheRetryPaid) {
-  ServerProcess server(db_);
+  ServerProcess server(db_, 0, (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const int port = server.port();
   DroppingProxy proxy([port] { return port; },
