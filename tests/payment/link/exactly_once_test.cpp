@@ -27,6 +27,7 @@
 #include "serverlink/config_file.h"
 #include "serverlink/operations.h"
 #include "serverlink/orvo_client_stub.h"
+#include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
 #include "service/shop_service.h"
 #include "shell/entry_box.h"
