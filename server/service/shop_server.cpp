@@ -485,7 +485,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
       failure);
-  if (r < answer::kNumberOffset) return static_cast<std::int32_t>(r);
+  if (r < answer::kNumberOffset || !options_.log) return static_cast<std::int32_t>(r);
 
   const std::int64_t number = r - answer::kNumberOffset;
   const char* kind = refund ? "refund" : "sale";
