@@ -287,3 +287,51 @@ TEST_F(CommitTest, AutomaticInvoiceAfterASaleWithoutSummary) {
 
 }  // namespace
 }  // namespace orvo::test
+
+namespace orvo::test {
+namespace {
+
+// The next number reaches orvc.cfg at once after an accepted sale, and only then.
+TEST_F(CommitTest, TheNextNumberIsKeptInTheConfigurationFile) {
+  auto kept = [this]() -> std::int32_t {
+    std::ifstream in(folder / "orvc.cfg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() != sizeof(ParametersRecord)) return -1;
+    std::int32_t n = 0;
+    std::memcpy(&n, bytes.data() + offsetof(ParametersRecord, nextTransactionNumber), 4);
+    return n;
+  };
+  t->dataOpened = true;  // as after a start
+  t->stored.nextTransactionNumber = 1000;
+  twoLines();
+  server.failure = Status::Rpc(0x6BE, "call failed");
+  FinishSale(*payments, "Cash");
+  EXPECT_EQ(kept(), -1);  // nothing answered, nothing written
+
+  server.failure = Status::Ok();
+  server.answer = 1421;  // stored as 1400
+  FinishSale(*payments, "Cash");
+  EXPECT_EQ(t->live.nextTransactionNumber, 1401);
+  EXPECT_EQ(+t->stored.nextTransactionNumber, 1401);
+  EXPECT_EQ(kept(), 1401);
+
+  twoLines();
+  server.answer = 5;  // refused: the number stays
+  FinishSale(*payments, "Cash");
+  EXPECT_EQ(kept(), 1401);
+  ASSERT_EQ(ui.messages().size(), 2u);
+
+  // A file that cannot be written: the sale stands, the problem is shown.
+  std::filesystem::remove(folder / "orvc.cfg");
+  std::filesystem::create_directory(folder / "orvc.cfg");
+  twoLines();
+  server.answer = 1422;
+  FinishSale(*payments, "Cash");
+  EXPECT_EQ(t->basket.lineCount(), 0);
+  EXPECT_EQ(t->live.nextTransactionNumber, 1402);
+  EXPECT_EQ(ui.messages().back().text, "orvc.cfg");
+  EXPECT_EQ(ui.messages().back().caption, "Problem");
+}
+
+}  // namespace
+}  // namespace orvo::test

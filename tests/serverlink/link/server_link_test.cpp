@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -224,6 +225,26 @@ TEST_F(ServerLink, ServerDialogBindFailureStops) {
   EXPECT_FALSE(RunServerDialog(*t));
   expectOneMessage("Unable to bind.", "Problem", Owner::kNone);
   EXPECT_EQ(server.service.calls[2], 0);
+}
+
+TEST(TillLinkOptions, TheReplyTimeoutAndItsSetting) {
+  struct Case {
+    const char* value;  // null: not set
+    long long seconds;
+  };
+  const Case cases[] = {{nullptr, 30}, {"5", 5},      {"3600", 3600}, {"0", 30},
+                        {"3601", 30},  {"", 30},      {"-5", 30},     {"5s", 30},
+                        {" 5", 30},    {"99999", 30}, {"0005", 5}};
+  for (const Case& c : cases) {
+    if (c.value == nullptr) {
+      ::unsetenv("ORVO_REPLY_TIMEOUT");
+    } else {
+      ::setenv("ORVO_REPLY_TIMEOUT", c.value, 1);
+    }
+    EXPECT_EQ(TillLinkOptions().replyTimeout, std::chrono::seconds(c.seconds))
+        << (c.value ? c.value : "(not set)");
+  }
+  ::unsetenv("ORVO_REPLY_TIMEOUT");
 }
 
 TEST(ServerDialogTemplate, HasThePromptBoxControlsAndTheFourTexts) {
