@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -184,23 +185,25 @@ class ExactlyOnce : public ::testing::Test {
 // Start the till while the server is down, bring the server up, sell item 201; close the
 // till, start it again with the server down, bring it up, sell item 201 again.
 TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
-  int port = 0;
-  {
-    ServerProcess probe(db_);  // a port that the server can have again
-    port = probe.port();
-  }
-  ASSERT_NE(port, 0);
+  // The till's server name is a proxy that stays put while the server behind it is down
+  // (every connection is closed at once) or up.
+  std::atomic<int> serverPort{0};
+  DroppingProxy address([&serverPort] { return serverPort.load(); },
+                        [](int) { return DroppingProxy::Fault::kNone; });
+  ASSERT_NE(address.port(), 0);
   const std::filesystem::path folder = tillFolder("till");
-  writeUsedConfig(folder, port);
+  writeUsedConfig(folder, address.port());
 
   std::vector<std::int64_t> numbers;
   for (int start = 0; start < 2; ++start) {
+    serverPort = 0;
     Till till(folder, "TILL1");
     ASSERT_TRUE(RunStartup(*till.shell));
     ASSERT_FALSE(till.t->online);
     EXPECT_EQ(till.lastMessage(), "Unable to contact server, using defaults. / Problem");
-    ServerProcess server(db_, port, (dir_ / "server.log").string());
-    ASSERT_EQ(server.port(), port);
+    ServerProcess server(db_, 0, (dir_ / "server.log").string());
+    ASSERT_NE(server.port(), 0);
+    serverPort = server.port();
     till.ringUp(201);
     ASSERT_EQ(till.t->basket.lineCount(), 1);
     const std::int32_t proposed = till.t->live.nextTransactionNumber;
@@ -267,7 +270,9 @@ class EnrolledLinks {
   std::vector<std::string> addresses_;
 };
 
-TEST_F(ExactlyOnce, EnrolledTillsWithOneComputerNameSellTheSameBasketUnderOneNumber) {
+TEST_F(
+    ExactlyOnce,
+    EnrolledTillsWithOneComputerNameSellingTheSameBasketUnderTheSameProposedNumberStoreTwoSales) {
   EnrolledLinks links(db_);
   Till front(tillFolder("front"), "SHOPPC"), back(tillFolder("back"), "SHOPPC");
   front.runAt(links.address(0), 6);
