@@ -97,8 +97,9 @@ TEST_F(Replays, RetryOfTheNewestIsAnsweredOnceAndShown) {
   EXPECT_EQ(stored().size(), 1u);
   EXPECT_EQ(stock(4), 98);
   EXPECT_EQ(row(1).replays, 2);
-  EXPECT_TRUE(logged("sale 1 of computer TILL1 answered as a replay: a retry of proposed number "
-                     "7 first stored 3 s ago (replay 2)"));
+  EXPECT_TRUE(
+      logged("sale 1 of computer TILL1 answered as a replay: a retry of proposed number "
+             "7 first stored 3 s ago (replay 2)"));
   auto report = TransactionsReport(db_, 0, false);
   ASSERT_TRUE(report.ok());
   EXPECT_NE(report->find("replays"), std::string::npos) << *report;
@@ -163,8 +164,9 @@ TEST_F(Replays, PlainPeersSharingANameAreWarnedAbout) {
   EXPECT_FALSE(logged("warning"));
   nowMs_ = kT0 + kMinute;
   ASSERT_EQ(shop_->commitSale(*Sale({1}, "TILL1", 3), Plain("10.0.0.6:4000")), 3 + 21);
-  EXPECT_TRUE(logged("warning: two tills named \"TILL1\" commit over plain links (from "
-                     "10.0.0.5 and 10.0.0.6)"));
+  EXPECT_TRUE(
+      logged("warning: two tills named \"TILL1\" commit over plain links (from "
+             "10.0.0.5 and 10.0.0.6)"));
   const auto before = logLines().size();
   nowMs_ = kT0 + 20 * kMinute;  // past the replay time they cannot be confused
   ASSERT_EQ(shop_->commitSale(*Sale({1}, "TILL1", 4), Plain("10.0.0.5:4002")), 4 + 21);
@@ -191,9 +193,10 @@ TEST_F(Replays, ARetryPaidDifferentlyTakesTheRetrysPayment) {
   EXPECT_EQ(t.tillTime, "10:15");  // the first attempt's time stands
   EXPECT_EQ(stock(4), 99);
   EXPECT_EQ(stock(7), 9);
-  EXPECT_TRUE(logged("sale 1 of computer TILL1: the retry was paid differently; its payment "
-                     "replaces the first attempt's: Cash (cash 5.00, EFT 0.00, other 0.00, CH "
-                     "0.00) -> EFT (cash 0.00, EFT 4.00, other 1.00, CH 0.00)"));
+  EXPECT_TRUE(
+      logged("sale 1 of computer TILL1: the retry was paid differently; its payment "
+             "replaces the first attempt's: Cash (cash 5.00, EFT 0.00, other 0.00, CH "
+             "0.00) -> EFT (cash 0.00, EFT 4.00, other 1.00, CH 0.00)"));
 }
 
 TEST_F(Replays, APaymentChangeMovesTheAccountItConcerns) {

@@ -29,7 +29,7 @@ struct RpcClientOptions {
   // A call whose reply has not come within this time (or whose request cannot be sent) is
   // dropped with the connection and fails as RPC_S_CALL_FAILED; 0 waits for ever.
   std::chrono::milliseconds replyTimeout{kDefaultReplyTimeout};
-  std::size_t maxReplyStub = 4u << 20;             // a longer reply is a protocol error
+  std::size_t maxReplyStub = 4u << 20;  // a longer reply is a protocol error
   // Set: every connection runs TLS with this context first (the handshake counts in the
   // connect timeout). `tlsUnusable` set: the credentials could not be loaded; every call
   // fails as the server being unreachable, never falling back to plain.

@@ -201,7 +201,7 @@ TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
     ASSERT_TRUE(RunStartup(*till.shell));
     ASSERT_FALSE(till.t->online);
     EXPECT_EQ(till.lastMessage(), "Unable to contact server, using defaults. / Problem");
-    ServerProcess server(db_, 0, (dir_ / "server.log").string());
+    ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
     ASSERT_NE(server.port(), 0);
     serverPort = server.port();
     till.ringUp(201);
@@ -301,7 +301,7 @@ TEST_F(
 // A server stopped with SIGSTOP during a commit: "Network error" once the reply timeout has
 // passed; after SIGCONT the retry is answered with the sale's one number.
 TEST_F(ExactlyOnce, AHungServerIsANetworkErrorAndTheRetryIsStoredOnce) {
-  ServerProcess server(db_, 0, (dir_ / "server.log").string());
+  ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const auto timeout = std::chrono::milliseconds(800);
   Till till(tillFolder("till"), "TILL1", timeout);
@@ -331,7 +331,7 @@ TEST_F(ExactlyOnce, AHungServerIsANetworkErrorAndTheRetryIsStoredOnce) {
 
 // First tried as Cash, the answer lost; then paid by EFT after "Network error".
 TEST_F(ExactlyOnce, ARetryPaidDifferentlyIsStoredAsTheRetryPaid) {
-  ServerProcess server(db_, 0, (dir_ / "server.log").string());
+  ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const int port = server.port();
   DroppingProxy proxy([port] { return port; },

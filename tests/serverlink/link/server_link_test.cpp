@@ -227,7 +227,7 @@ TEST_F(ServerLink, ServerDialogBindFailureStops) {
   EXPECT_EQ(server.service.calls[2], 0);
 }
 
-TEST(TillLinkOptions, TheReplyTimeoutAndItsSetting) {
+TEST(LinkOptionsFromEnvironment, TheReplyTimeoutAndItsSetting) {
   struct Case {
     const char* value;  // null: not set
     long long seconds;
@@ -241,7 +241,7 @@ TEST(TillLinkOptions, TheReplyTimeoutAndItsSetting) {
     } else {
       ::setenv("ORVO_REPLY_TIMEOUT", c.value, 1);
     }
-    EXPECT_EQ(TillLinkOptions().replyTimeout, std::chrono::seconds(c.seconds))
+    EXPECT_EQ(LinkOptionsFromEnvironment().replyTimeout, std::chrono::seconds(c.seconds))
         << (c.value ? c.value : "(not set)");
   }
   ::unsetenv("ORVO_REPLY_TIMEOUT");
