@@ -13,6 +13,7 @@
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "admin/shop_tls.h"
 #include "basket/sale.h"
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
@@ -22,7 +23,6 @@
 #include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"
 #include "payment/payments.h"
-#include "platform/rpc/rpc_server.h"
 #include "platform/system/date_format.h"
 #include "server_process.h"
 #include "serverlink/config_file.h"
@@ -30,7 +30,7 @@
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
-#include "service/shop_service.h"
+#include "serverlink/till_credentials.h"
 #include "shell/entry_box.h"
 #include "shell/main_window_view.h"
 #include "shell/shell.h"
@@ -71,11 +71,11 @@ class EntryOnlyView : public MainWindowView {
 struct Till {
   Till(const std::filesystem::path& folder, const std::string& computer,
        std::chrono::milliseconds replyTimeout = std::chrono::seconds(5))
-      : api([replyTimeout] {
+      : api(TillLinkOptions(folder, [replyTimeout] {  // TLS when the folder has credentials
           rpc::RpcClientOptions o;
           o.replyTimeout = replyTimeout;
           return o;
-        }()) {
+        }())) {
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
@@ -237,50 +237,25 @@ TEST_F(ExactlyOnce, TwoOfflineStartsSellingTheSameItemStoreTwoSales) {
   EXPECT_EQ(kept, numbers[1] + 1);
 }
 
-// The server of two enrolled tills: each of its two listeners stands for one authenticated
-// link and names the till it serves.
-class EnrolledLinks {
- public:
-  explicit EnrolledLinks(const std::string& db) {
-    auto shop = ShopServer::open({db, {}});
-    EXPECT_TRUE(shop.ok()) << shop.status().message();
-    shop_ = std::move(*shop);
-    service_ = std::make_unique<ShopService>(*shop_);
-    for (const char* name : {"front", "back"}) {
-      auto server = std::make_unique<rpc::RpcServer>();
-      server->addInterface(
-          {kOrvoInterface, kOperationCount, [this, name](const rpc::RpcCall& call, Bytes& out) {
-             return DispatchOrvo(*service_, call.opnum, call.stub, out, {name, call.peer});
-           }});
-      auto port = server->listen("127.0.0.1", 0);
-      EXPECT_TRUE(port.ok());
-      addresses_.push_back("127.0.0.1:" + std::to_string(port.ok() ? *port : 0));
-      servers_.push_back(std::move(server));
-    }
-  }
-  ~EnrolledLinks() {
-    for (auto& s : servers_) s->stop();
-  }
-  const std::string& address(int i) const { return addresses_[static_cast<std::size_t>(i)]; }
-
- private:
-  std::unique_ptr<ShopServer> shop_;
-  std::unique_ptr<ShopService> service_;
-  std::vector<std::unique_ptr<rpc::RpcServer>> servers_;
-  std::vector<std::string> addresses_;
-};
-
+// Two tills enrolled as "front" and "back" whose computers have one name: each sells the same
+// basket under the same proposed number, over TLS.
 TEST_F(
     ExactlyOnce,
     EnrolledTillsWithOneComputerNameSellingTheSameBasketUnderTheSameProposedNumberStoreTwoSales) {
-  EnrolledLinks links(db_);
-  Till front(tillFolder("front"), "SHOPPC"), back(tillFolder("back"), "SHOPPC");
-  front.runAt(links.address(0), 6);
-  back.runAt(links.address(1), 6);
+  ASSERT_TRUE(CreateShopTls(db_).ok());
+  const std::filesystem::path frontFolder = tillFolder("front"), backFolder = tillFolder("back");
+  ASSERT_TRUE(EnrolTill(db_, "front", frontFolder.string()).ok());
+  ASSERT_TRUE(EnrolTill(db_, "back", backFolder.string()).ok());
+  const std::string log = (dir_ / "server.log").string();
+  ServerProcess server(db_, {}, "127.0.0.1:0", log);
+  ASSERT_NE(server.port(), 0);
+  Till front(frontFolder, "SHOPPC"), back(backFolder, "SHOPPC");
+  front.runAt(server.address(), 6);
+  back.runAt(server.address(), 6);
   for (Till* till : {&front, &back}) {
     till->ringUp(201);
     till->ringUp(202);
-    ASSERT_EQ(till->t->basket.lineCount(), 2);
+    ASSERT_EQ(till->t->basket.lineCount(), 2) << till->lastMessage();
   }
   front.payCash();
   back.payCash();
@@ -290,12 +265,17 @@ TEST_F(
   EXPECT_NE(a, b);
   const auto rows = stored();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].proposedNumber, 6);
-  EXPECT_EQ(rows[1].proposedNumber, 6);
-  EXPECT_EQ(rows[0].computer, "SHOPPC");
-  EXPECT_NE(rows[0].till, rows[1].till);
+  for (const TransactionRow& r : rows) {
+    EXPECT_EQ(r.proposedNumber, 6);
+    EXPECT_EQ(r.computer, "SHOPPC");
+    EXPECT_TRUE(r.enrolled);
+    EXPECT_EQ(r.replays, 0);
+  }
+  EXPECT_EQ(rows[1].till, "front");
+  EXPECT_EQ(rows[0].till, "back");
   EXPECT_EQ(stock(201), 8);
   EXPECT_EQ(stock(202), 8);
+  EXPECT_NE(Slurp(log).find("sale from till \"back\""), std::string::npos) << Slurp(log);
 }
 
 // A server stopped with SIGSTOP during a commit: "Network error" once the reply timeout has
