@@ -33,17 +33,14 @@ Prompts ShellPrompts(Ui& ui) {
 
 std::int64_t SearchItemToSell(Shell& s, const std::string& text, int type) {
   if (s.hooks.itemSearchForSale) return s.hooks.itemSearchForSale(s.t, text, type);
-  return ItemSearchForSelling(s.t, type == 2 ? ItemSearchMode::kSku : ItemSearchMode::kPlain,
-                              text);
+  return ItemSearchForSelling(s.t, type == 2 ? ItemSearchMode::kSku : ItemSearchMode::kPlain, text);
 }
 
 namespace act {
 
 void FindCustomerCommand(Shell& s, int) { FindCustomer(s.t, ShellPrompts(*s.t.sys.ui)); }
 
-void AssociateCustomerCommand(Shell& s, int) {
-  AssociateCustomer(s.t, ShellPrompts(*s.t.sys.ui));
-}
+void AssociateCustomerCommand(Shell& s, int) { AssociateCustomer(s.t, ShellPrompts(*s.t.sys.ui)); }
 
 void AddCustomer(Shell& s, int) { NewCustomer(s.t); }
 
