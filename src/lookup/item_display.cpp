@@ -52,6 +52,7 @@ class CardProc : public DialogProc {
   CardProc(Terminal& t, const PictureFetch& fetch) : t_(t), fetch_(fetch) {}
   void opened(Dialog& d) override {
     const ItemRecord& it = t_.item;
+    CardPalette().reset();
     FillCommon(d, t_);
     d.setText(kTrade, FormatMoney(it.tradePrice));
     Put(d, kOrderCode, it.orderCode);

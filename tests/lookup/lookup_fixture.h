@@ -18,6 +18,7 @@
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/ui/scripted_ui.h"
+#include "serverlink/lookup_requests.h"
 #include "serverlink/rpc_server_api.h"
 #include "serverlink/terminal.h"
 #include "service/shop_service.h"
@@ -34,8 +35,10 @@ class CountingApi final : public ServerApi {
 
   Status bind(std::string_view n) override { return real_.bind(n); }
   Status itemLookup(const ItemLookupRequest& r, ItemRecord& o) override {
+    itemKeys.push_back({r.key, std::string(r.text, strnlen(r.text, sizeof r.text))});
     return gate() ? real_.itemLookup(r, o) : Down();
   }
+  std::vector<std::pair<std::int64_t, std::string>> itemKeys;  // every item lookup asked
   Status customerLookup(const CustomerLookupRequest& r, CustomerRecord& o) override {
     return gate() ? real_.customerLookup(r, o) : Down();
   }
