@@ -14,8 +14,11 @@ int AddColumn(std::vector<Control>& controls, const Column& column,
     }
     const int w = r.fieldWidth > 0 ? r.fieldWidth : column.fieldWidth;
     const int fieldHeight = r.kind == ControlKind::kComboBox ? 60 : h;
-    controls.push_back({r.kind, r.id, "", column.x + column.labelWidth, y, w, fieldHeight,
-                        column.style | r.style, r.limit});
+    // A field without a label starts where the labels do.
+    const bool labelled = r.label != nullptr && r.label[0] != '\0';
+    const int x = labelled ? column.x + column.labelWidth : column.x;
+    controls.push_back(
+        {r.kind, r.id, "", x, y, w, fieldHeight, column.style | r.style, r.limit});
     y += r.rows * kRowHeight;
   }
   return y;

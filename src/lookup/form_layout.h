@@ -1,5 +1,6 @@
 // Lays labelled fields out in columns for the lookup forms' templates: one row per field, the
-// label on the left, the field after it.
+// label on the left, the field after it (a row without a label starts its field at the
+// column's left edge).
 #pragma once
 
 #include <cstdint>

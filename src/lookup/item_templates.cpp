@@ -13,7 +13,7 @@ using namespace itemform;
 constexpr std::uint32_t kShow = kStyleReadOnly;
 
 DialogTemplate MakeCard() {
-  DialogTemplate t{"801", "Inventory", 400, 214, {}};
+  DialogTemplate t{"801", "Inventory", 400, 236, {}};
   auto& c = t.controls;
   // The picture square sits at (18, 17) pixels: about (12, 8) dialog units.
   c.push_back({K::kOwnerDraw, kPicture, "", 12, 8, 34, 34, kStyleDisabled});
@@ -43,14 +43,14 @@ DialogTemplate MakeCard() {
              {"Labels to print", kLabels},
              {"Delivery", kDelivery},
              {"Weight", kWeight}});
-  c.push_back({K::kStatic, -1, "Notes", 8, 170, 44, 10});
-  c.push_back({K::kEdit, kNotes, "", 56, 168, 280, 12, kShow});
-  c.push_back({K::kDefaultButton, 1, "OK", 342, 192, 50, 14});
+  c.push_back({K::kStatic, -1, "Notes", 8, 198, 44, 10});
+  c.push_back({K::kEdit, kNotes, "", 56, 196, 280, 12, kShow});
+  c.push_back({K::kDefaultButton, 1, "OK", 342, 216, 50, 14});
   return t;
 }
 
 DialogTemplate MakeBrowse() {
-  DialogTemplate t{"805", "FIND INVENTORY", 300, 166, {}};
+  DialogTemplate t{"805", "FIND INVENTORY", 330, 166, {}};
   auto& c = t.controls;
   AddColumn(c, {8, 8, 56, 130, kShow},
             {{"Number", kNumber, 70},
@@ -60,15 +60,15 @@ DialogTemplate MakeBrowse() {
              {"SKU 3", kSku1 + 2},
              {"SKU 4", kSku1 + 3},
              {"Date added", kDateAdded, 80}});
-  AddColumn(c, {200, 8, 50, 44, kShow},
+  AddColumn(c, {200, 8, 66, 56, kShow},
             {{"Cost", kCost},
              {"Price", kPrice},
-             {"Display category", kCategory},
+             {"Display category", kCategory, 30},
              {"In stock", kInStock},
              {"Tax", kTax}});
-  c.push_back({K::kPushButton, kNext, "&Next", 132, 144, 50, 14});
-  c.push_back({K::kDefaultButton, 1, "OK", 188, 144, 50, 14});
-  c.push_back({K::kPushButton, 2, "Cancel", 244, 144, 50, 14});
+  c.push_back({K::kPushButton, kNext, "&Next", 162, 144, 50, 14});
+  c.push_back({K::kDefaultButton, 1, "OK", 218, 144, 50, 14});
+  c.push_back({K::kPushButton, 2, "Cancel", 274, 144, 50, 14});
   return t;
 }
 

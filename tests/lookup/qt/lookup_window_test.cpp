@@ -48,6 +48,7 @@ void Type(QWidget* d, int id, const char* text) {
   auto* e = Control<QLineEdit>(d, id);
   ASSERT_NE(e, nullptr) << id;
   e->setFocus();
+  e->selectAll();  // typing replaces what the form put there
   QTest::keyClicks(e, text);
 }
 
