@@ -117,7 +117,7 @@ Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view c
 }
 
 Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view textUtf8) {
-  const std::string fold = FoldUtf8(textUtf8);
+  const std::string fold = UpperCaseUtf8ToCp1252(textUtf8);
   if (fold.empty()) return std::optional<ItemRow>();
   // sku_fold is the four folded SKUs, each followed by a NUL: an equal SKU is the first one
   // (the text and a NUL at the start) or a later one (the text between NULs).

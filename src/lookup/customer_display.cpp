@@ -52,8 +52,8 @@ class CardProc : public DialogProc {
     PutNumber(d, kTransactions, c.transactions);
     d.setText(kCreditLimit, FormatMoney(c.creditLimit));
     d.setText(kTotalPurchases, FormatMoney(c.totalPurchases));
-    PutText(d, kLastUsed, CardStampText(ReadText(c.lastUsed), t_.sys.dates));
-    PutText(d, kLastPayment, CardStampText(ReadText(c.lastPayment), t_.sys.dates));
+    PutText(d, kLastUsed, CardStampText(ReadText(c.lastUsed), *t_.sys.dates));
+    PutText(d, kLastPayment, CardStampText(ReadText(c.lastPayment), *t_.sys.dates));
     Put(d, kShipName, c.shipName);
     Put(d, kShipRoad, c.shipRoad);
     Put(d, kShipArea, c.shipArea);
@@ -92,7 +92,7 @@ class BrowseProc : public DialogProc {
     Put(d, kCard1, c.card1);
     PutNumber(d, kTransactions, c.transactions);
     Put(d, kOrigination, c.origination);
-    PutText(d, kLastUsed, BrowseStampText(ReadText(c.lastUsed), t_.sys.dates));
+    PutText(d, kLastUsed, BrowseStampText(ReadText(c.lastUsed), *t_.sys.dates));
     d.setText(kBalance, FormatMoney(c.balance));
     d.setText(kNotes, "");
     d.setText(kDiscount, "");

@@ -16,13 +16,8 @@ namespace orvo {
 namespace {
 
 constexpr char kRefusedCaption[] = "Server refused update request.";
-constexpr std::uint32_t kServerUnavailable = 0x6BA;
-
-Status NoServer() { return Status::Rpc(kServerUnavailable, "no server link"); }
-
 bool Call(Terminal& t, Op op, const std::function<Status(ServerApi&)>& call) {
-  return RemoteCall(*t.sys.ui, op, CallFailure::kNetworkError,
-                    [&]() -> Status { return t.sys.server ? call(*t.sys.server) : NoServer(); })
+  return RemoteCall(*t.sys.ui, op, CallFailure::kNetworkError, [&] { return call(*t.sys.server); })
       .ok();
 }
 

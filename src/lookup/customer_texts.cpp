@@ -73,14 +73,14 @@ std::string TermsText(const ParametersRecord& p, std::int32_t terms) {
   return std::string(PeriodText(period)) + DiscountText(discount);
 }
 
-std::string CardStampText(std::string_view stamp, const DateFormatter* dates) {
+std::string CardStampText(std::string_view stamp, const DateFormatter& dates) {
   if (stamp.empty() || stamp == "NEW") return {};
   std::string date(stamp);
   if (!ShortDate(dates, date)) date = std::string(DatePart(stamp));
   return HourMinute(stamp) + " " + date;
 }
 
-std::string BrowseStampText(std::string_view stamp, const DateFormatter* dates) {
+std::string BrowseStampText(std::string_view stamp, const DateFormatter& dates) {
   if (stamp.empty() || stamp == "NEW") return std::string(stamp);
   std::string date(stamp);
   if (ShortDate(dates, date)) return HourMinute(stamp) + " " + date;

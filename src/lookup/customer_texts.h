@@ -16,9 +16,9 @@ std::string TermsText(const ParametersRecord& p, std::int32_t terms);
 
 // The card's stamp: "HH:MM " and the date in "ddd d MMM yy", or the stored date part when it
 // is no date from 1980 on. Empty and "NEW" show nothing.
-std::string CardStampText(std::string_view stamp, const DateFormatter* dates);
+std::string CardStampText(std::string_view stamp, const DateFormatter& dates);
 // The browse form's last used: "NEW" and empty as stored; otherwise "HH:MM " and the date, or
 // "HH:MM  " and the stored date part.
-std::string BrowseStampText(std::string_view stamp, const DateFormatter* dates);
+std::string BrowseStampText(std::string_view stamp, const DateFormatter& dates);
 
 }  // namespace orvo

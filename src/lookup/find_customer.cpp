@@ -72,7 +72,6 @@ const CustomerRecord& FindCustomer(Terminal& t, const Prompts& prompts) {
 }
 
 void AssociateCustomer(Terminal& t, const Prompts& prompts) {
-  if (t.paymentDialogFlag == 2) return;
   const CustomerRecord& c = FindCustomer(t, prompts);
   if (c.number == 0) return;
   TransactionRecord& b = t.basket;

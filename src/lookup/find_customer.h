@@ -23,6 +23,7 @@ const CustomerRecord& FindCustomer(Terminal& t, const Prompts& prompts);
 
 // Associate customer: Find customer, then the customer's number, name and address go into
 // the Basket and the name is shown ("Customer associated"). Nothing changes for number 0.
+// (The command table keeps it from running while a payment dialog is open.)
 void AssociateCustomer(Terminal& t, const Prompts& prompts);
 
 // The search after the prompt, as Find customer and Amend customer share it: number 0 or the

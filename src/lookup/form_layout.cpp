@@ -17,8 +17,7 @@ int AddColumn(std::vector<Control>& controls, const Column& column,
     // A field without a label starts where the labels do.
     const bool labelled = r.label != nullptr && r.label[0] != '\0';
     const int x = labelled ? column.x + column.labelWidth : column.x;
-    controls.push_back(
-        {r.kind, r.id, "", x, y, w, fieldHeight, column.style | r.style, r.limit});
+    controls.push_back({r.kind, r.id, "", x, y, w, fieldHeight, column.style | r.style, r.limit});
     y += r.rows * kRowHeight;
   }
   return y;

@@ -44,7 +44,7 @@ void FillCommon(Dialog& d, const Terminal& t) {
   d.setText(kCategory, Cp1252ToUtf8(ItemCategoryText(t.live, it.displayCategory)));
   PutInt(d, kInStock, it.inStock);
   d.setText(kTax, ItemTaxText(it.taxCode));
-  d.setText(kDateAdded, Cp1252ToUtf8(ItemDateText(ReadText(it.dateAdded), t.sys.dates)));
+  d.setText(kDateAdded, Cp1252ToUtf8(ItemDateText(ReadText(it.dateAdded), *t.sys.dates)));
 }
 
 class CardProc : public DialogProc {
@@ -119,7 +119,7 @@ std::string ItemCategoryText(const ParametersRecord& p, std::int32_t category) {
   return code ? ReadText(code, 3) : std::string();
 }
 
-std::string ItemDateText(std::string_view stored, const DateFormatter* dates) {
+std::string ItemDateText(std::string_view stored, const DateFormatter& dates) {
   std::string text = "00:00" + std::string(stored);
   if (ShortDate(dates, text)) return text;
   return std::string(stored);

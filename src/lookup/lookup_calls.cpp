@@ -10,18 +10,13 @@
 namespace orvo {
 namespace {
 
-// RPC_S_SERVER_UNAVAILABLE: what a till without a server link reports.
-constexpr std::uint32_t kServerUnavailable = 0x6BA;
-
 bool Call(Terminal& t, Op op, CallFailure failure, const std::function<Status()>& call) {
-  if (t.sys.ui) return RemoteCall(*t.sys.ui, op, failure, call).ok();
-  return call().ok();
+  return RemoteCall(*t.sys.ui, op, failure, call).ok();
 }
 
 }  // namespace
 
 Status CustomerLookupStatus(Terminal& t, std::int64_t start, std::string_view key) {
-  if (!t.sys.server) return Status::Rpc(kServerUnavailable, "no server link");
   CustomerLookupRequest req{};
   req.start = start;
   WriteText(req.key, key);
@@ -29,7 +24,6 @@ Status CustomerLookupStatus(Terminal& t, std::int64_t start, std::string_view ke
 }
 
 Status ItemLookupStatus(Terminal& t, std::int64_t key, std::string_view text) {
-  if (!t.sys.server) return Status::Rpc(kServerUnavailable, "no server link");
   ItemLookupRequest req{};
   req.key = key;
   WriteText(req.text, text);

@@ -13,13 +13,14 @@
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "lookup/prompts.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/ui/scripted_ui.h"
 #include "serverlink/lookup_requests.h"
-#include "serverlink/rpc_server_api.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "service/shop_service.h"
 
@@ -154,7 +155,7 @@ class LookupTest : public ::testing::Test {
   std::unique_ptr<ShopServer> shop_;
   std::unique_ptr<ShopService> service_;
   rpc::RpcServer server_;
-  RpcServerApi api_;
+  OrvoClientStub api_;
   CountingApi link{api_};
   Services services_;
   std::unique_ptr<Terminal> t_;

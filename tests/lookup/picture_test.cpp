@@ -1,9 +1,9 @@
 // The inventory card's picture: which file, when it is drawn, and the palette rule.
 #include "bmp_files.h"
+#include "doubles/recording_canvas.h"
 #include "lookup/item_display.h"
 #include "lookup/picture_palette.h"
 #include "lookup_fixture.h"
-#include "platform/gdi/recording_canvas.h"
 
 namespace orvo::testing {
 namespace {

@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "admin/shop_admin.h"
+#include "doubles/basket_views.h"
+#include "doubles/fixed_clock.h"
 #include "lookup/customer_templates.h"
 #include "lookup/item_templates.h"
 #include "lookup/pick_list.h"
@@ -26,9 +28,9 @@
 #include "platform/system/date_format.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "server_process.h"
+#include "serverlink/orvo_client_stub.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/record_text.h"
-#include "serverlink/rpc_server_api.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 #include "shell/qt/dialog_painters.h"
@@ -100,7 +102,7 @@ class LookupWindow : public ::testing::Test {
     p.setOption(kOptCustomerPickList, 0);
     p.setOption(kOptInventoryList, 0);
     InstallDialogPainters(ui_, *t_);
-    window_ = std::make_unique<TillWindow>(*t_, ShellHooks{}, MainWindowOptions{true});
+    window_ = std::make_unique<TillWindow>(*t_, pole_, ShellHooks{}, MainWindowOptions{true});
     ui_.setMainWindow(window_.get());
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -145,9 +147,10 @@ class LookupWindow : public ::testing::Test {
   QtUi ui_;
   FixedClock clock_{LocalTime{2026, 12, 18, 16, 20, 0, 5}};
   EnglishDateFormatter dates_;
-  RpcServerApi api_;
+  OrvoClientStub api_;
   Services sys_;
   std::unique_ptr<Terminal> t_;
+  RecordingDisplay pole_;
   std::unique_ptr<TillWindow> window_;
   std::unique_ptr<ModalDriver> driver;
 };
