@@ -269,6 +269,8 @@ TEST_F(LookupWindow, AddFindAmendAssociateAndSellToACustomer) {
   EXPECT_NE(log.find("Customer 11, HARBOUR STORES\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\r\nCustomer update: 16:20 Fri 18 Dec 26\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Balance: 15.00\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nCustomer 11 HARBOUR STORES\r\n401  Baked Beans 415g"), std::string::npos)
+      << log;  // the sale, under its customer
 
   // The card number is nowhere in clear: not in the shop's files, not in its exports.
   server_.reset();
