@@ -223,6 +223,12 @@ TEST_F(LookupWindow, AddFindAmendAssociateAndSellToACustomer) {
     EXPECT_FALSE(Control<QPushButton>(d, kNext)->isVisible());
     Control<QLineEdit>(d, kRoad)->clear();
     Type(d, kRoad, "4 quay street");
+    // A letter typed inside the text becomes a capital there, and the cursor stays after it.
+    auto* road = Control<QLineEdit>(d, kRoad);
+    road->setCursorPosition(1);
+    QTest::keyClicks(road, "a");
+    EXPECT_EQ(road->text().toStdString(), "4A QUAY STREET");
+    EXPECT_EQ(road->cursorPosition(), 2);
     Shoot(d, "customer_form_amend");
     Press(d, 1);
   });
@@ -263,7 +269,7 @@ TEST_F(LookupWindow, AddFindAmendAssociateAndSellToACustomer) {
   EXPECT_NE(report.find("HARBOUR STORES"), std::string::npos) << report;
   auto exported = ExportCustomersCsv(db_);
   ASSERT_TRUE(exported.ok());
-  EXPECT_NE(exported->find("11,HARBOUR STORES,4 QUAY STREET"), std::string::npos) << *exported;
+  EXPECT_NE(exported->find("11,HARBOUR STORES,4A QUAY STREET"), std::string::npos) << *exported;
   const std::string log = ReadFile(till_ / "bun4.dat");
   EXPECT_NE(log.find("\r\nNew customer: 16:20 Fri 18 Dec 26\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Customer 11, HARBOUR STORES\r\n"), std::string::npos) << log;
