@@ -17,6 +17,7 @@
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
+#include "shop/card_numbers.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
@@ -110,7 +111,17 @@ Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string&
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
   auto rows = ParseCustomersCsv(csvText);
   if (!rows.ok()) return rows.status();
-  return StoreAll(dbPath, *rows, UpsertCustomer);
+  auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
+  if (!vault.ok()) return vault.status();
+  // A card column holding the masked form of the stored number (as an export writes it)
+  // keeps that number.
+  return StoreAll(dbPath, *rows, [&](Connection& c, const CustomerRow& given) -> Status {
+    CustomerRow row = given;
+    auto existing = CustomerByNumber(c, row.number);
+    if (!existing.ok()) return existing.status();
+    SealCardNumbers(row, *existing ? &**existing : nullptr, *vault);
+    return UpsertCustomer(c, row);
+  });
 }
 
 Result<std::string> ExportItemsCsv(const std::string& dbPath) {
@@ -126,6 +137,9 @@ Result<std::string> ExportCustomersCsv(const std::string& dbPath) {
   if (!c.ok()) return c.status();
   auto rows = AllCustomers(*c);
   if (!rows.ok()) return rows.status();
+  auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
+  if (!vault.ok()) return vault.status();
+  for (CustomerRow& row : *rows) MaskCardNumbers(row, *vault);  // never a card number in clear
   return CustomersToCsv(*rows);
 }
 

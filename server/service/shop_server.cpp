@@ -16,6 +16,7 @@
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
+#include "shop/card_numbers.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
@@ -32,6 +33,24 @@ bool DecimalNumber(const std::string& text, std::int64_t& v) {
     if (ch < '0' || ch > '9') return false;
   }
   std::from_chars(text.data(), text.data() + text.size(), v);
+  return true;
+}
+
+// A customer key that the till searches as a number: its leading decimal number (blanks and
+// a sign allowed, digits up to the first other character) from 1 to 10^17.
+bool CustomerNumberKey(const std::string& key, std::int64_t& v) {
+  std::size_t i = 0;
+  while (i < key.size() && (key[i] == ' ' || (key[i] >= '\t' && key[i] <= '\r'))) ++i;
+  if (i < key.size() && key[i] == '+') ++i;
+  std::int64_t n = 0;
+  bool any = false;
+  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
+    any = true;
+    n = n * 10 + (key[i] - '0');
+    if (n > CustomerRecord::kMaxNumber) return false;
+  }
+  if (!any || n < 1) return false;
+  v = n;
   return true;
 }
 
@@ -136,6 +155,7 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
+  if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
   return std::unique_ptr<ShopServer>(
       new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value())));
 }
@@ -155,7 +175,9 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
   } else if (key >= 1) {
     row = ItemByDescription(**c, text, key);
   } else if (key == 0) {
+    // A scanned barcode is kept as one of the item's SKUs.
     row = ItemByOrderCode(**c, text);
+    if (row.ok() && !*row) row = ItemBySkuEqual(**c, text);
   } else if (key == -2) {
     row = ItemBySku(**c, text, 0);
   } else if (key > INT64_MIN + 2) {
@@ -173,13 +195,14 @@ Result<CustomerRecord> ShopServer::customerLookup(const CustomerLookupRequest& r
   if (!c.ok()) return c.status();
   Result<std::optional<CustomerRow>> row = std::optional<CustomerRow>();
   std::int64_t number = 0;
-  if (DecimalNumber(key, number)) {
+  if (CustomerNumberKey(key, number)) {
     // A number names one customer: there is no next match.
     if (start <= 0) row = CustomerByNumber(**c, number);
   } else {
     row = CustomerByName(**c, key, start > 0 ? start : 0);
   }
   if (!row.ok()) return row.status();
+  if (*row) MaskCardNumbers(**row, vault_);
   return CustomerOrNone(*row);
 }
 
@@ -309,6 +332,7 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
       row.group < 1 || row.group > 2000 || row.terms < 1 || row.terms > 8) {
     return answer::kInvalid;
   }
+  SealCardNumbers(row, nullptr, vault_);
   row.origination = DateNow();
   row.lastUsed = "NEW";
   row.lastPayment.clear();
@@ -337,10 +361,12 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
     return answer::kInvalid;
   }
   return static_cast<std::int32_t>(writer_->run(
-      [row](Connection& c, BatchStock&) mutable -> Result<CommitQueue::Answer> {
+      [row, this](Connection& c, BatchStock&) mutable -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
         if (!*existing) return CommitQueue::Answer{answer::kCustomerGone};
+        // The masked form the till was sent keeps the stored number; a new text replaces it.
+        SealCardNumbers(row, &**existing, vault_);
         // The account itself is kept by the server: sales, refunds and payments move it.
         row.balance = (*existing)->balance;
         row.lastReference = (*existing)->lastReference;

@@ -28,13 +28,27 @@ std::string CustomerRow::*const kTexts2[] = {&CustomerRow::comment, &CustomerRow
 std::string CustomerRow::*const kTexts3[] = {&CustomerRow::origination, &CustomerRow::lastUsed,
                                              &CustomerRow::lastPayment};
 
+// A card column holds the sealed number (a BLOB), or a clear text an earlier server stored.
+std::vector<std::uint8_t> CustomerRow::*SealedOf(std::string CustomerRow::*m) {
+  if (m == &CustomerRow::card1) return &CustomerRow::card1Sealed;
+  if (m == &CustomerRow::card2) return &CustomerRow::card2Sealed;
+  return nullptr;
+}
+
 CustomerRow ReadCustomer(const SqliteStmt& s) {
   CustomerRow r;
   int i = 0;
   r.number = s.int64(i++);
   for (auto m : kTexts) r.*m = s.text(i++);
   r.group = s.int64(i++);
-  for (auto m : kTexts2) r.*m = s.text(i++);
+  for (auto m : kTexts2) {
+    auto sealed = SealedOf(m);
+    if (sealed && s.isBlob(i)) {
+      r.*sealed = s.blob(i++);
+    } else {
+      r.*m = s.text(i++);
+    }
+  }
   r.terms = s.int32(i++);
   r.taxCode = s.int64(i++);
   r.balance = s.real(i++);
@@ -95,6 +109,8 @@ Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
 }
 
 Status UpsertCustomer(Connection& c, const CustomerRow& r) {
+  if (!r.card1.empty() || !r.card2.empty())
+    return Status::Invalid("a card number must be sealed before it is stored");
   auto s = c.stmt("INSERT OR REPLACE INTO customers(" CUSTOMER_COLUMNS
                   ", name_fold) VALUES(?1, "
                   "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
@@ -105,7 +121,14 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
   q.add(r.number);
   for (auto m : kTexts) q.add(r.*m);
   q.add(r.group);
-  for (auto m : kTexts2) q.add(r.*m);
+  for (auto m : kTexts2) {
+    auto sealed = SealedOf(m);
+    if (sealed && !(r.*sealed).empty()) {
+      q.addBlob((r.*sealed).data(), (r.*sealed).size());
+    } else {
+      q.add(r.*m);
+    }
+  }
   q.add(r.terms).add(r.taxCode).add(r.balance).add(r.creditLimit);
   q.add(r.totalPurchases).add(r.transactions).add(r.lastReference);
   for (auto m : kTexts3) q.add(r.*m);

@@ -17,6 +17,7 @@ Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t 
 Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_view partUtf8,
                                                   std::int64_t after);
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c);
+// Stores the row; its card numbers must have been sealed (a clear one is refused).
 Status UpsertCustomer(Connection& c, const CustomerRow& row);
 // Updates the running account members after a sale or refund.
 Status UpdateCustomerAccount(Connection& c, const CustomerRow& row);

@@ -116,6 +116,21 @@ Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view c
   return One(*s);
 }
 
+Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view textUtf8) {
+  const std::string fold = UpperCaseUtf8ToCp1252(textUtf8);
+  if (fold.empty()) return std::optional<ItemRow>();
+  // sku_fold is the four folded SKUs, each followed by a NUL: an equal SKU is the first one
+  // (the text and a NUL at the start) or a later one (the text between NULs).
+  const std::string first = fold + '\0';
+  const std::string later = '\0' + fold + '\0';
+  auto s = c.stmt("SELECT " ITEM_COLUMNS
+                  " FROM items WHERE instr(sku_fold, ?1) = 1 OR instr(sku_fold, ?2) > 0 "
+                  "ORDER BY number LIMIT 1");
+  if (!s.ok()) return s.status();
+  (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
+  return One(*s);
+}
+
 Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf8,
                                          std::int64_t after) {
   const std::string fold = UpperCaseUtf8ToCp1252(textUtf8);

@@ -20,6 +20,9 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
 // Exact, case-insensitive match of the order code; the lowest item number wins.
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8);
 // Any of the four SKUs contains the text (case-insensitive), in item number order.
+// The item (lowest number) with an SKU equal to `textUtf8` (case-insensitive); an empty
+// text matches nothing.
+Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view textUtf8);
 Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf8,
                                          std::int64_t after);
 // Up to `count` items of a display category (18 = all) in item number order: forward from

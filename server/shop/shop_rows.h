@@ -37,6 +37,9 @@ struct CustomerRow {
   std::string contact, notes;
   std::int64_t group = 1;
   std::string comment, comment2, card1, card1Expiry, card2, card2Expiry, email;
+  // The database keeps card numbers sealed: a row read from it has them here (card1 and card2
+  // are then empty), and a row is stored only with its numbers sealed (SealCardNumbers).
+  std::vector<std::uint8_t> card1Sealed, card2Sealed;
   int terms = 1;
   std::int64_t taxCode = 1;
   double balance = 0, creditLimit = 2000, totalPurchases = 0;

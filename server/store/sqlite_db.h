@@ -62,6 +62,7 @@ class SqliteStmt {
   std::string text(int col) const;
   std::vector<std::uint8_t> blob(int col) const;
   bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  bool isBlob(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
   const Status& status() const { return status_; }
 
  private:

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "lookup/prompts.h"
+
 namespace orvo {
 
 struct Shell;
+class Ui;
 
 namespace act {
 void About(Shell& s, int id);
@@ -38,12 +41,22 @@ void PayCash(Shell& s, int id);
 void PaySplit(Shell& s, int id);
 void PayCheque(Shell& s, int id);
 void PayEft(Shell& s, int id);
+void FindCustomerCommand(Shell& s, int id);
+void AssociateCustomerCommand(Shell& s, int id);
+void AddCustomer(Shell& s, int id);
+void AmendCustomerCommand(Shell& s, int id);
+void FindItemCommand(Shell& s, int id);  // Find item and Find by SKU
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.
 void EmptySale(Shell& s);
 void AddItemByNumber(Shell& s, std::int64_t number);
 void AddItemFromText(Shell& s, const std::string& entryText);
+// The item search for selling (record text; type 0 initial description characters, 2 within
+// SKUs): the number of the item found into the current Item record, 0 for none.
+std::int64_t SearchItemToSell(Shell& s, const std::string& text, int type);
+// The shell's prompt boxes as the lookup asks for them.
+Prompts ShellPrompts(Ui& ui);
 // Runs the logon until an operator has logged on (the hook when a test sets one).
 void LogonUntilDone(Shell& s);
 

@@ -37,11 +37,9 @@ void ItemSearchForSale(Shell& s) {
   ItemSearchChoice choice;
   if (ItemSearchBox(*t.sys.ui, t.live.optionLong(kOptSearchType), choice) == 1) {
     if (choice.keepAsDefault) t.live.setOptionLong(kOptSearchType, choice.type);
-    if (s.hooks.itemSearchForSale) {
-      const std::int64_t number =
-          s.hooks.itemSearchForSale(t, Utf8ToCp1252(choice.text), choice.type);
-      if (number != 0) AddItemByNumber(s, number);
-    }
+    // The item found goes through the Basket's add path (its stock check included).
+    const std::int64_t number = SearchItemToSell(s, Utf8ToCp1252(choice.text), choice.type);
+    if (number != 0) AddItemByNumber(s, number);
   }
   s.view.setEntryText("");
   s.view.focusEntry();

@@ -27,8 +27,7 @@ void SelectBySku(Shell& s, int) {
     return;
   }
   const std::string text = UpperCaseUtf8ToCp1252(prompt);
-  if (!s.hooks.itemSearchForSale) return;
-  const std::int64_t number = s.hooks.itemSearchForSale(t, text, 2);
+  const std::int64_t number = SearchItemToSell(s, text, 2);
   if (number != 0) AddItemByNumber(s, number);
 }
 

@@ -17,7 +17,7 @@ class MainWindowView;
 struct ShellHooks {
   // Item search for selling: finds an item by `text` (record text; type 0 initial
   // description characters, 2 within SKUs) into the current Item record and returns its
-  // number, 0 when none was chosen.
+  // number, 0 when none was chosen. Empty: the lookup's own search (ItemSearchForSelling).
   std::function<std::int64_t(Terminal&, const std::string& text, int type)> itemSearchForSale;
 };
 

@@ -52,6 +52,11 @@ TEST_F(Operations, ItemLookupFormsAndWalkThroughToTheEnd) {
   EXPECT_EQ(lookupItem(0, "code-5"), 5);  // the order code, case-insensitive
   EXPECT_EQ(lookupItem(0, "CODE-5"), 5);
   EXPECT_EQ(lookupItem(0, "NOPE"), 0);
+  // A scanned barcode: no order code, but an SKU equal to the text (case-insensitive).
+  EXPECT_EQ(lookupItem(0, "5000004"), 4);
+  EXPECT_EQ(lookupItem(0, "ban"), 4);
+  EXPECT_EQ(lookupItem(0, "500000"), 0);  // a part of an SKU is not a barcode
+  EXPECT_EQ(lookupItem(0, "AN"), 0);
   EXPECT_EQ(lookupItem(-1, "zzz"), 0);
 
   struct Walk {
@@ -95,7 +100,11 @@ TEST_F(Operations, ItemRecordCarriesTheItem) {
 TEST_F(Operations, CustomerLookupByNumberAndNameWalk) {
   EXPECT_EQ(lookupCustomer(-1, "5"), 5);
   EXPECT_EQ(lookupCustomer(-1, "4"), 0);
-  EXPECT_EQ(lookupCustomer(5, "5"), 0);  // a number has no next match
+  // As the till reads a key: a leading number from 1 to 10^17 is a number.
+  EXPECT_EQ(lookupCustomer(-1, "5abc"), 5);
+  EXPECT_EQ(lookupCustomer(-1, " +3"), 3);
+  EXPECT_EQ(lookupCustomer(-1, "-5"), 0);  // a name search: no name holds "-5"
+  EXPECT_EQ(lookupCustomer(5, "5"), 0);    // a number has no next match
   std::vector<std::int64_t> got;
   for (std::int64_t n = lookupCustomer(-1, "smith"); n > 0 && got.size() < 10;
        n = lookupCustomer(n, "smith")) {

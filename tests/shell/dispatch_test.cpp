@@ -107,6 +107,11 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
   scriptLogons(1, logons);  // Log off asks for a logon
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
   int acting = 0;
+  // The prompts of Find by SKU and Amend are cancelled; Add asks the server for a number
+  // first, which this one cannot give. (The cash box then keeps the searches that follow it
+  // from opening at all.)
+  ui.onModal("editbox", [](ScriptedDialog& d) { d.press(2); });
+  ui.onModal("edit2box", [](ScriptedDialog& d) { d.press(2); });
   for (int id : emptyFirst) {
     ASSERT_TRUE(FindCommand(id)->emptyFirst) << id;
     const bool hasAction = FindCommand(id)->action != nullptr;
@@ -213,6 +218,7 @@ TEST_F(DispatchTest, EveryMenuItemIsACommandOfTheTable) {
 }
 
 TEST_F(DispatchTest, CommandsPutTheFocusBackIntoTheEntryBox) {
+  ui.onModal("editbox", [](ScriptedDialog& d) { d.press(2); });
   DispatchCommand(s(), cmd::kFindItem);
   EXPECT_EQ(view.entryFocus, 1);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,9 @@ enum class DeviceCap : std::uint8_t {
   kPhysicalHeight,   // whole page height, device units
   kHorzSize,         // width of the drawable area in millimetres
   kVertSize,         // height of the drawable area in millimetres
+  kBitsPixel,        // colour bits per pixel (8 on a palette screen)
 };
-inline constexpr int kDeviceCapCount = 10;
+inline constexpr int kDeviceCapCount = 11;
 
 enum class MapMode : std::uint8_t {
   kText,      // MM_TEXT: one unit = one device unit, y down
@@ -187,6 +189,10 @@ class Canvas {
   virtual bool drawBitmap(std::string_view source, const Rect& dest) = 0;  // stretched
   // As drawBitmap, leaving the pixels of colour `transparent` undrawn.
   virtual bool drawBitmapKeyed(std::string_view source, const Rect& dest, Rgb transparent) = 0;
+
+  // Selects and realizes a logical palette for what follows; only a palette screen (8 bits
+  // per pixel) has any use for it, the others ignore it.
+  virtual void selectPalette(std::span<const Rgb> /*entries*/) {}
 };
 
 // Selects a font for one scope and puts the previous one back.

@@ -15,6 +15,7 @@
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "serverlink/till_credentials.h"
+#include "shell/qt/dialog_painters.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/signal_close.h"
 #include "shell/qt/splash.h"
@@ -37,6 +38,7 @@ struct TillProgram::Parts {
     sys.server = &server;
     sys.folder = folder;
     sys.computerName = ComputerName();
+    InstallDialogPainters(ui, t);
   }
   std::filesystem::path folder;  // the working folder is where the till was started
   QtUi ui;

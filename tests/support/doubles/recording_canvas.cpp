@@ -24,6 +24,7 @@ void SetCaps(std::array<int, kDeviceCapCount>& caps, int horz, int vert, int dpi
   set(DeviceCap::kPhysicalHeight, physH);
   set(DeviceCap::kHorzSize, horz * 254 / (dpi * 10));
   set(DeviceCap::kVertSize, vert * 254 / (dpi * 10));
+  set(DeviceCap::kBitsPixel, 32);
 }
 
 }  // namespace

@@ -107,6 +107,13 @@ class RecordingCanvas : public Canvas {
   std::optional<Size> bitmapSize(std::string_view source) override;
   bool drawBitmap(std::string_view source, const Rect& dest) override;
   bool drawBitmapKeyed(std::string_view source, const Rect& dest, Rgb transparent) override;
+  void selectPalette(std::span<const Rgb> entries) override {
+    palette_.assign(entries.begin(), entries.end());
+    ++paletteSelections_;
+  }
+  // The palette selected last and how often one was selected.
+  const std::vector<Rgb>& palette() const { return palette_; }
+  int paletteSelections() const { return paletteSelections_; }
 
  private:
   TextMetrics deviceMetrics() const;  // of the selected font, device units
@@ -116,6 +123,8 @@ class RecordingCanvas : public Canvas {
   bool bitmap(std::string_view source, const Rect& dest, std::optional<Rgb> key);
 
   std::array<int, kDeviceCapCount> caps_{};
+  std::vector<Rgb> palette_;
+  int paletteSelections_ = 0;
   MapMode mode_ = MapMode::kText;
   std::map<FontHandle, FontSpec> fonts_;
   FontHandle selected_ = kDefaultFont;

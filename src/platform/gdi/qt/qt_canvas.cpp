@@ -55,6 +55,7 @@ QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
     Set(caps_, DeviceCap::kLogPixelsY, dev->logicalDpiY());
     Set(caps_, DeviceCap::kHorzSize, dev->widthMM());
     Set(caps_, DeviceCap::kVertSize, dev->heightMM());
+    Set(caps_, DeviceCap::kBitsPixel, dev->depth());
   }
   // The device's own font, as the context starts with it, sized in this device's pixels (a
   // point size means more pixels on a printer than on the screen).

@@ -333,9 +333,15 @@ void QtDialog::setText(int id, std::string_view utf8) {
     case ControlKind::kGroupBox:
       static_cast<QGroupBox*>(w)->setTitle(t);
       break;
-    case ControlKind::kEdit:
-      static_cast<QLineEdit*>(w)->setText(t);
+    case ControlKind::kEdit: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      // A procedure rewriting what is being typed (capitals) keeps the cursor where it was.
+      const bool sameLength = edit->text().size() == t.size();
+      const int cursor = edit->cursorPosition();
+      edit->setText(t);
+      if (sameLength) edit->setCursorPosition(cursor);
       break;
+    }
     case ControlKind::kMultiEdit:
       static_cast<QPlainTextEdit*>(w)->setPlainText(t.replace("\r\n", "\n"));
       break;
