@@ -199,7 +199,7 @@ bool OpenData(Terminal& t, const std::function<bool()>& rotateLog) {
   LoadCounters(t.stored, t.counters);
 
   // Only the day of month counts: the same day of another month keeps the counters.
-  const int today = t.startDay != 0 ? t.startDay : Now(t).day;
+  const int today = t.start.day != 0 ? t.start.day : Now(t).day;
   if (t.live.tillCounterDay != today) {
     t.live.tillCounterDay = today;
     ZeroDayFloats(t.live);

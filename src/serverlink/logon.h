@@ -44,6 +44,9 @@ struct LogonWindow {
 int PreviousListedOperator(const ParametersRecord& p, int from);
 int NextListedOperator(const ParametersRecord& p, int from);
 
+// The name of the operator logged on now (record text); empty outside 1 to 99.
+std::string LoggedOnOperatorName(const ParametersRecord& p);
+
 // "Orvo Retail    Assoc: %I64d, %s" with the operator's number and name (record text).
 std::string LogonCaption(const ParametersRecord& p, std::int64_t op);
 

@@ -82,6 +82,12 @@ const DialogTemplate& LogonTemplate() {
   return tpl;
 }
 
+std::string LoggedOnOperatorName(const ParametersRecord& p) {
+  const std::int64_t op = p.operatorNumber;
+  if (op < kFirstOperator || op > kLastOperator) return {};
+  return ReadText(p.operatorNames[op - 1]);
+}
+
 std::string LogonCaption(const ParametersRecord& p, std::int64_t op) {
   std::string name;
   if (op >= kFirstOperator && op <= kLastOperator) name = ReadText(p.operatorNames[op - 1]);

@@ -62,8 +62,14 @@ struct Terminal {
   double splitCash = 0, splitOther = 0;
   bool repeating = false;  // suppresses sounds while a line is repeated
 
-  // Start time of this run (shown in the caption, compared by the day change).
-  int startHour = 0, startMinute = 0, startDay = 0, startMonth = 0, startYear = 0;
+  // Start time of this run, read once when the main window is made: the day of month is the
+  // "today" of the day change, the date heads every page of a printed log.
+  struct StartTime {
+    int weekday = 0;  // 0 = Sunday
+    int hour = 0, minute = 0;
+    int day = 0, month = 0, year = 0;  // day 0: not started yet
+  };
+  StartTime start;
 };
 
 }  // namespace orvo

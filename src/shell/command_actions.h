@@ -46,6 +46,19 @@ void AssociateCustomerCommand(Shell& s, int id);
 void AddCustomer(Shell& s, int id);
 void AmendCustomerCommand(Shell& s, int id);
 void FindItemCommand(Shell& s, int id);  // Find item and Find by SKU
+// Till accounts and the Activity log (day_commands.cpp).
+void TerminalSummary(Shell& s, int id);
+void PrintSummary(Shell& s, int id);
+void TillReconciliation(Shell& s, int id);
+void TillCloseout(Shell& s, int id);
+void PettyCash(Shell& s, int id);
+void DisplayLog(Shell& s, int id);
+void DisplayPreviousLog(Shell& s, int id);
+void PrintLogToday(Shell& s, int id);
+void PrintLogFromDay(Shell& s, int id);
+void PrintLogFile(Shell& s, int id);
+void PrintOldLog(Shell& s, int id);
+void ExitPrintLog(Shell& s, int id);
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.

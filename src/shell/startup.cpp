@@ -55,11 +55,7 @@ bool RunStartup(Shell& s) {
   Terminal& t = s.t;
   s.view.setCaption(ClientCaption(t.sys));
   const LocalTime now = t.sys.clock->now();
-  t.startHour = now.hour;
-  t.startMinute = now.minute;
-  t.startDay = now.day;
-  t.startMonth = now.month;
-  t.startYear = now.year;
+  t.start = {now.weekday, now.hour, now.minute, now.day, now.month, now.year};
 
   t.online = StartConnection(t);
   if (!OpenData(t, [&t] { return RotateActivityLog(t.sys); })) {

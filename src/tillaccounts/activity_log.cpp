@@ -181,7 +181,7 @@ bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
 }
 
 bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
-                     std::string_view operatorName, const CloseoutFigures& f) {
+                     std::string_view operatorName, const TillFigures& f) {
   auto out = Headed(sys, "Till closeout", operatorNumber, operatorName);
   const struct {
     const char* label;

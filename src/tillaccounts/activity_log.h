@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "tillaccounts/till_figures.h"
+
 namespace orvo {
 
 struct LocalTime;
@@ -35,14 +37,6 @@ struct LoggedCustomer {
   std::string_view name;
 };
 
-enum class RefundForm : int { kCash = 0, kCheque = 1, kEft = 2, kCredit = 3 };
-
-// The figures of a till closeout, as the closeout page shows them.
-struct CloseoutFigures {
-  double initialTill = 0, cash = 0, cashRefunds = 0, pettyCash = 0, totalCash = 0;
-  double cheque = 0, chequeRefunds = 0, eft = 0, eftRefunds = 0, tillTotal = 0;
-};
-
 // Start-up, after open data.
 bool LogSwitchedOn(const Services& sys);
 // A logon at `at` (the stored logon time). Its message is owned by the main window.
@@ -64,8 +58,9 @@ bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::strin
                     LoggedCustomer customer);
 bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
                        std::string_view operatorName, LoggedCustomer customer, double balance);
+// The closeout's figures; petty cash is logged as counted (positive).
 bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
-                     std::string_view operatorName, const CloseoutFigures& figures);
+                     std::string_view operatorName, const TillFigures& figures);
 bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
                   double amount);
 // Shutdown: the "Switched off" and "Operator" lines.

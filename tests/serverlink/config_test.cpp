@@ -32,9 +32,9 @@ class ConfigTest : public ::testing::Test {
     sys.machineIdFile = dir.path() / "machine-id";
     std::ofstream(sys.machineIdFile) << "0123456789abcdef0123456789abcdef\n";
     t = std::make_unique<Terminal>(sys);
-    t->startDay = 14;
-    t->startMonth = 3;
-    t->startYear = 2026;
+    t->start.day = 14;
+    t->start.month = 3;
+    t->start.year = 2026;
   }
 
   std::filesystem::path cfg() const { return dir.path() / "orvc.cfg"; }
@@ -168,8 +168,8 @@ TEST_F(ConfigTest, DayChangeComparesTheDayOfMonthOnly) {
       StoreU64(file.bytes() + 1902 + 8 * i, std::bit_cast<std::uint64_t>(5.5));
     WriteRaw(file);
     Terminal term(sys);
-    term.startDay = c.startDay;
-    term.startMonth = c.startMonth;
+    term.start.day = c.startDay;
+    term.start.month = c.startMonth;
     ReadStoredCopy(term);
     ASSERT_TRUE(OpenData(term, NoRotation));
     EXPECT_EQ(+term.live.tillCounterDay, 14);
@@ -379,7 +379,7 @@ TEST_F(ConfigTest, PasswordTableIsSealedInTheFileAndStillVerifiesOffline) {
 
   // An offline start reads the clear passwords back into both records.
   Terminal next(sys);
-  next.startDay = 14;
+  next.start.day = 14;
   ASSERT_TRUE(ReadStoredCopy(next));
   ASSERT_TRUE(OpenData(next, NoRotation));
   for (const ParametersRecord* rec : {&next.stored, &next.live}) {

@@ -107,6 +107,11 @@ TEST_F(DispatchTest, EmptyFirstCommandsDiscardTheOpenSale) {
   scriptLogons(1, logons);  // Log off asks for a logon
   ui.onModal("editserver", [](ScriptedDialog& d) { d.press(2); });
   int acting = 0;
+  ui.onModal("810", [](ScriptedDialog& d) { d.press(2); });
+  ui.onModal("809", [](ScriptedDialog& d) { d.press(1); });
+  ui.onModal("STATUS", [](ScriptedDialog& d) { d.press(1); });
+  ui.onModal("logedit", [](ScriptedDialog& d) { d.press(1); });
+  ui.onModal("editbox", [](ScriptedDialog& d) { d.press(2); });  // petty cash
   // The prompts of Find by SKU and Amend are cancelled; Add asks the server for a number
   // first, which this one cannot give. (The cash box then keeps the searches that follow it
   // from opening at all.)

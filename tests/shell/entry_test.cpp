@@ -143,17 +143,18 @@ TEST_F(EntryTest, KeyTable) {
 }
 
 TEST_F(EntryTest, KeysSendTheirCommands) {
-  // Till closeout and reconciliation (empty first) have nothing behind them yet: the key
-  // reaches the command, which puts the focus back and leaves the sale open.
+  ui.onModal("810", [](ScriptedDialog& d) { d.press(2); });
+  ui.onModal("809", [](ScriptedDialog& d) { d.press(1); });
   openSale();
-  int focus = view.entryFocus;
-  EXPECT_TRUE(EntryKeyDown(s(), Key::kR, true));
-  EXPECT_GT(view.entryFocus, focus);
-  EXPECT_TRUE(saleOpen());
-  focus = view.entryFocus;
-  EXPECT_TRUE(EntryKeyDown(s(), Key::kT, true));
-  EXPECT_GT(view.entryFocus, focus);
-  EXPECT_TRUE(saleOpen());
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kR, true));  // till closeout: empty first
+  EXPECT_FALSE(saleOpen());
+  openSale();
+  EXPECT_TRUE(EntryKeyDown(s(), Key::kT, true));  // till reconciliation: empty first
+  EXPECT_FALSE(saleOpen());
+  ASSERT_EQ(ui.dialogs().size(), 2u);
+  EXPECT_EQ(ui.dialogs()[0].name, "810");
+  EXPECT_EQ(ui.dialogs()[1].name, "809");
+  openSale();
   EXPECT_FALSE(EntryKeyDown(s(), Key::kR, false));
   EXPECT_TRUE(saleOpen());
 

@@ -90,7 +90,7 @@ struct EntryCase {
 
 std::vector<EntryCase> Entries() {
   static const SaleLogLine lines[] = {{1001, "Blue mug"}, {-7, ""}, {123456789012LL, "Tea\x96pot"}};
-  CloseoutFigures f{100, 250.5, -10, 4.2, 336.3, 20, -5, 75.25, 0, 426.55};
+  TillFigures f{100, 250.5, -10, 4.2, 336.3, 20, -5, 75.25, 0, 426.55};
   const char* kNotPresent = "Data file: bun4.dat, not present.";
   return {
       {"switched on", [](const Services& s) { return LogSwitchedOn(s); },

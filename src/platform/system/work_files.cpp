@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -92,6 +93,74 @@ Status AppendFile::write(std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(n));
   }
   return Status::Ok();
+}
+
+Result<InputFile> InputFile::Open(const std::filesystem::path& file) {
+  // Non-blocking only for the open itself: a pipe must not hold us up before it is refused.
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail("cannot open", file, errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::IoError("not a regular file: " + file.string());
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return InputFile(fd);
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      position_(other.position_),
+      buffer_(std::move(other.buffer_)),
+      at_(other.at_),
+      end_(other.end_) {}
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    position_ = other.position_;
+    buffer_ = std::move(other.buffer_);
+    at_ = other.at_;
+    end_ = other.end_;
+  }
+  return *this;
+}
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputFile::fill() {
+  constexpr std::size_t kChunk = 65536;
+  if (fd_ < 0) return false;
+  buffer_.resize(kChunk);
+  for (;;) {
+    ssize_t n = ::pread(fd_, buffer_.data(), kChunk, static_cast<off_t>(position_));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      at_ = end_ = 0;
+      return false;
+    }
+    at_ = 0;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+}
+
+std::string InputFile::read(std::size_t n) {
+  std::string out;
+  while (out.size() < n) {
+    if (at_ == end_ && !fill()) break;
+    const std::size_t take = std::min(n - out.size(), end_ - at_);
+    out.append(buffer_, at_, take);
+    at_ += take;
+    position_ += take;
+  }
+  return out;
+}
+
+void InputFile::seek(std::uint64_t offset) {
+  position_ = offset;
+  at_ = end_ = 0;
 }
 
 Status AppendToFile(const std::filesystem::path& file, std::string_view data) {

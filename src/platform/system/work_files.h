@@ -39,6 +39,39 @@ class AppendFile {
   int fd_ = -1;
 };
 
+// A regular file open for reading from a position, read through a buffer; closed when this
+// goes. Anything but a regular file (a folder, a pipe, a device) is refused at Open, so a
+// reader never blocks on it.
+class InputFile {
+ public:
+  static Result<InputFile> Open(const std::filesystem::path& file);
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // The next byte (0-255), -1 at the end of the file or when reading fails.
+  int next() {
+    if (at_ == end_ && !fill()) return -1;
+    ++position_;
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  // Up to `n` bytes from the current position (fewer at the end of the file).
+  std::string read(std::size_t n);
+  // Moves to `offset` (past the end reads nothing).
+  void seek(std::uint64_t offset);
+  std::uint64_t position() const { return position_; }
+
+ private:
+  explicit InputFile(int fd) : fd_(fd) {}
+  bool fill();
+  int fd_ = -1;
+  std::uint64_t position_ = 0;
+  std::string buffer_;
+  std::size_t at_ = 0, end_ = 0;
+};
+
 // Opens, appends the whole of `data`, closes.
 Status AppendToFile(const std::filesystem::path& file, std::string_view data);
 

@@ -104,6 +104,10 @@ class Ui {
     int x = 0, y = 0, w = 0, h = 0;
   };
   virtual Rect mainWindowRect() const = 0;
+  // While a long job runs on this thread (a printout), the main window is disabled and the
+  // job hands pending input to the open modeless dialog now and then, so it can be cancelled.
+  virtual void setMainWindowEnabled(bool on) = 0;
+  virtual void processPendingEvents() = 0;
 };
 
 }  // namespace orvo

@@ -146,6 +146,8 @@ class ScriptedUi final : public Ui {
   // The next file-open dialog returns `path` (empty = cancelled, also when unscripted).
   void chooseFileAnswer(std::string path);
   void setMainWindowRect(Rect r) { mainRect_ = r; }
+  // Runs at every processPendingEvents(), as the user's input that arrived meanwhile.
+  void onPendingEvents(std::function<void()> f) { pending_ = std::move(f); }
 
   // Records.
   const std::vector<ShownMessage>& messages() const { return messages_; }
@@ -154,6 +156,8 @@ class ScriptedUi final : public Ui {
   const std::vector<std::string>& fileDialogs() const { return fileTitles_; }
   int pleaseWaitCount() const { return pleaseWaitShown_; }
   bool pleaseWaitOpen() const { return *waitOpen_ > 0; }
+  bool mainWindowEnabled() const { return mainEnabled_; }
+  int pendingEventRuns() const { return pendingRuns_; }
   // The open modeless dialog of that template name, null when none is open.
   ScriptedDialog* modeless(std::string_view templateName);
   // Failures kept since the last call (only without a handler); taking them clears them.
@@ -168,6 +172,11 @@ class ScriptedUi final : public Ui {
   void play(Wave wave) override { sounds_.push_back(wave); }
   std::string chooseFile(std::string_view title, std::string_view filter) override;
   Rect mainWindowRect() const override { return mainRect_; }
+  void setMainWindowEnabled(bool on) override { mainEnabled_ = on; }
+  void processPendingEvents() override {
+    ++pendingRuns_;
+    if (pending_) pending_();
+  }
 
  private:
   class ModelessHandle;
@@ -187,6 +196,9 @@ class ScriptedUi final : public Ui {
   std::shared_ptr<int> waitOpen_ = std::make_shared<int>(0);  // outlives us in open boxes
   int pleaseWaitShown_ = 0;
   Rect mainRect_{0, 0, 1024, 712};
+  bool mainEnabled_ = true;
+  std::function<void()> pending_;
+  int pendingRuns_ = 0;
 };
 
 }  // namespace orvo

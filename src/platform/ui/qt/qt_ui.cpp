@@ -1,7 +1,9 @@
 // The Qt dialog host.
 #include "platform/ui/qt/qt_ui.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <algorithm>
@@ -123,6 +125,7 @@ int QtUi::runModal(const DialogTemplate& tpl, DialogProc& proc, Owner owner) {
 
 std::unique_ptr<Modeless> QtUi::openModeless(const DialogTemplate& tpl, DialogProc& proc) {
   auto* d = new QtDialog(tpl, proc, main_, false, &ownerDraw_);
+  d->setEnabled(true);  // usable even over a disabled main window (the printout's Cancel)
   auto handle = std::make_unique<QtModeless>(d);
   proc.opened(*d);
   if (!d->ended()) {
@@ -176,5 +179,19 @@ Ui::Rect QtUi::mainWindowRect() const {
   QRect r = main_->frameGeometry();
   return {r.x(), r.y(), r.width(), r.height()};
 }
+
+void QtUi::setMainWindowEnabled(bool on) {
+  if (!main_) return;
+  main_->setEnabled(on);
+  // Disabling a window disables the dialogs it owns too; the one modeless dialog must stay
+  // usable, as it is the way to stop the job.
+  if (!on) {
+    for (QDialog* d : main_->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+      if (d->isVisible() && !d->isModal()) d->setEnabled(true);
+    }
+  }
+}
+
+void QtUi::processPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 }  // namespace orvo

@@ -49,6 +49,8 @@ class QtUi final : public Ui {
   void play(Wave wave) override;
   std::string chooseFile(std::string_view title, std::string_view filter) override;
   Rect mainWindowRect() const override;
+  void setMainWindowEnabled(bool on) override;
+  void processPendingEvents() override;
 
  private:
   QWidget* ownerWidget(Owner owner) const;
