@@ -1,0 +1,48 @@
+// A temporary working folder with scripted dialogs and a fixed clock for the till-accounts
+// tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/system/clock.h"
+#include "platform/system/date_format.h"
+#include "platform/system/services.h"
+#include "platform/system/work_files.h"
+#include "platform/ui/scripted_ui.h"
+#include "tillaccounts/activity_log.h"
+
+namespace orvo {
+
+class TillAccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/orvo-day-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    sys.folder = tmpl;
+    sys.ui = &ui;
+    sys.clock = &clock;
+    sys.dates = &dates;
+  }
+  void TearDown() override { std::filesystem::remove_all(sys.folder); }
+  std::string Log() {
+    auto r = ReadWholeFile(sys.file(kLogFile));
+    return r.ok() ? *r : std::string("<none>");
+  }
+  // The messages shown so far as "caption: text".
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> out;
+    for (const auto& m : ui.messages()) out.push_back(m.caption + ": " + m.text);
+    return out;
+  }
+
+  ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
+  FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 30, 4}};
+  EnglishDateFormatter dates;
+  Services sys;
+};
+
+}  // namespace orvo
