@@ -1,11 +1,12 @@
 // The Reports and Utilities commands of the till accounts through the command table: the
 // day's figures across a start, the closeout with its log entry and log-off, petty cash, the
 // log print commands and "Exit - print log".
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "doubles/recording_printers.h"
 #include "platform/base/coding.h"
-#include "platform/print/recording_printers.h"
 #include "platform/system/date_format.h"
 #include "serverlink/config_file.h"
 #include "shell/command_ids.h"
@@ -25,10 +26,6 @@ class DayCommandsTest : public ShellTest {
     services.printers = &printers;
     printers.install("Office");
     printers.defaultPrinter = "Office";
-    s().hooks.logon = [this](Terminal&) {
-      ++logons;
-      return true;
-    };
   }
 
   // A used orvc.cfg of counter day `day` holding counters 1.5, 2.5, ... 10.5.
@@ -73,9 +70,9 @@ class DayCommandsTest : public ShellTest {
 
 TEST_F(DayCommandsTest, StartOnANewDaySetsEveryFigureButTheInitialTillToZero) {
   writeConfig(16);  // the clock says the 17th
-  ASSERT_TRUE(runStartup(s()));
+  ASSERT_TRUE(RunStartup(s()));
   capture("STATUS", 1);
-  dispatchCommand(s(), cmd::kTerminalSummary);
+  DispatchCommand(s(), cmd::kTerminalSummary);
   ASSERT_EQ(seen.size(), 10u);
   // Total cash and the till total are then the initial till itself.
   const auto expected = [](int id) {
@@ -85,26 +82,26 @@ TEST_F(DayCommandsTest, StartOnANewDaySetsEveryFigureButTheInitialTillToZero) {
   };
   for (const auto& [id, text] : seen) EXPECT_EQ(text, expected(id)) << id;
   capture("809", 1);
-  dispatchCommand(s(), cmd::kTillReconciliation);
+  DispatchCommand(s(), cmd::kTillReconciliation);
   for (const auto& [id, text] : seen) EXPECT_EQ(text, expected(id)) << id;
 }
 
 TEST_F(DayCommandsTest, StartOnTheSameDayKeepsTheFiguresAndExitSavesThem) {
   writeConfig(17);
-  ASSERT_TRUE(runStartup(s()));
+  ASSERT_TRUE(RunStartup(s()));
   EXPECT_EQ(t().start.weekday, 4);  // Thursday 17 December 2026, with the time and date
   EXPECT_EQ(t().start.day, 17);
   EXPECT_EQ(t().start.hour, 9);
   capture("STATUS", 1);
-  dispatchCommand(s(), cmd::kTerminalSummary);
+  DispatchCommand(s(), cmd::kTerminalSummary);
   EXPECT_EQ(seen[totals::kCash], "9.00");  // cash sales 1.5 + account cash 7.5
   EXPECT_EQ(seen[totals::kPettyCash], "10.50");
   EXPECT_EQ(ui.dialogs().back().name, "STATUS");
 
   answerPrompt("4.205");
-  dispatchCommand(s(), cmd::kPettyCash);
+  DispatchCommand(s(), cmd::kPettyCash);
   EXPECT_EQ(t().counters[TillCounters::kPettyCash], 10.5 + 4.21);
-  runShutdown(s());
+  RunShutdown(s());
   const std::string cfg = readFile("orvc.cfg");
   ASSERT_EQ(cfg.size(), sizeof(ParametersRecord));
   EXPECT_EQ(std::bit_cast<double>(LoadU64(reinterpret_cast<const std::uint8_t*>(cfg.data()) + 1902 +
@@ -120,16 +117,21 @@ TEST_F(DayCommandsTest, CloseoutLogsTheFiguresAndLogsOff) {
   t().counters[TillCounters::kPettyCash] = 4.2;
   openSale();
   capture("810", 1);
-  dispatchCommand(s(), cmd::kTillCloseout);
+  scriptLogons(1, logons);
+  DispatchCommand(s(), cmd::kTillCloseout);
   EXPECT_FALSE(saleOpen());
   EXPECT_EQ(seen[totals::kPettyCash], "-4.20");
-  EXPECT_EQ(readFile("bun4.dat"),
+  // The closeout's entry, then the next operator's logon.
+  const std::string log = readFile("bun4.dat");
+  EXPECT_NE(log.find("  User 1, , logged on.\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.substr(0, log.find("\r\n09:05 17/12/2026  User")),
             "\r\nTill closeout: 09:05 Thu 17 Dec 26\r\nAssoc: 3, Jo\r\nInitial till: 100.00\r\n"
             "Cash: 50.00\r\nCash refunds: 0.00\r\nPetty cash: 4.20\r\nTotal cash: 145.80\r\n"
             "Ch: 0.00\r\nCh refunds: 0.00\r\nEFT: 0.00\r\nEFT refunds: 0.00\r\n"
             "Till total: 145.80\r\n");
   EXPECT_EQ(logons, 1);
-  EXPECT_EQ(view.captions.back(), "Orvo Retail");
+  EXPECT_NE(std::find(view.captions.begin(), view.captions.end(), "Orvo Retail"),
+            view.captions.end());
   EXPECT_TRUE(printers.documents.empty());
   EXPECT_EQ(t().counters[TillCounters::kCashSales], 50);  // only a new day resets them
 }
@@ -145,7 +147,8 @@ TEST_F(DayCommandsTest, PrintCloseAndLogOffPrintsThePageOrStaysOpen) {
     EXPECT_EQ(logons, 0);
     d.press(totals::kPrintCloseAndLogOff);
   });
-  dispatchCommand(s(), cmd::kTillCloseout);
+  scriptLogons(1, logons);
+  DispatchCommand(s(), cmd::kTillCloseout);
   ASSERT_EQ(printers.documents.size(), 1u);
   EXPECT_NE(printers.documents[0].pages.at(0).findText("Petty cash: -4.20"), nullptr);
   EXPECT_NE(readFile("bun4.dat").find("Till closeout: "), std::string::npos);
@@ -155,12 +158,12 @@ TEST_F(DayCommandsTest, PrintCloseAndLogOffPrintsThePageOrStaysOpen) {
 TEST_F(DayCommandsTest, CloseoutThatCannotBeLoggedDoesNotLogOff) {
   std::filesystem::create_directory(folder / "bun4.dat");
   capture("810", 1);
-  dispatchCommand(s(), cmd::kTillCloseout);
+  DispatchCommand(s(), cmd::kTillCloseout);
   EXPECT_EQ(messages(), std::vector<std::string>{"Fatal error: Data file: bun4.dat, not present."});
   EXPECT_EQ(logons, 0);
 
   capture("810", 2);  // Cancel: nothing at all
-  dispatchCommand(s(), cmd::kTillCloseout);
+  DispatchCommand(s(), cmd::kTillCloseout);
   EXPECT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(logons, 0);
 }
@@ -171,16 +174,16 @@ TEST_F(DayCommandsTest, PettyCashAsksWithItsPromptAndCancelEndsIt) {
     prompt = d.text(dlg::kPromptGroup);
     d.press(dlg::kCancel);
   });
-  dispatchCommand(s(), cmd::kPettyCash);
+  DispatchCommand(s(), cmd::kPettyCash);
   EXPECT_EQ(prompt, "Please enter the amount (say 4.20):");
   EXPECT_EQ(t().counters[TillCounters::kPettyCash], 0);
   EXPECT_TRUE(ui.messages().empty());
 
   answerPrompt("-1");
-  dispatchCommand(s(), cmd::kPettyCash);
+  DispatchCommand(s(), cmd::kPettyCash);
   EXPECT_EQ(messages(), std::vector<std::string>{"Problem: Negative amount"});
   answerPrompt("stamps");
-  dispatchCommand(s(), cmd::kPettyCash);
+  DispatchCommand(s(), cmd::kPettyCash);
   EXPECT_EQ(messages().back(), "Petty cash payment: Recorded");
   EXPECT_NE(readFile("bun4.dat").find("Total: 0.00\r\n"), std::string::npos);
 }
@@ -195,13 +198,13 @@ TEST_F(DayCommandsTest, PrintFromADayChecksTheDayFirst) {
     d.type(dlg::kEdit, "1/2/2026");
     d.press(dlg::kOk);
   });
-  dispatchCommand(s(), cmd::kPrintLogFromDay);
+  DispatchCommand(s(), cmd::kPrintLogFromDay);
   EXPECT_EQ(prompt, "Enter day (DD/MM/YYYY):");
   EXPECT_EQ(messages(), std::vector<std::string>{"Problem: Invalid date"});
   EXPECT_EQ(printers.shownDialogs, 0);
 
   answerPrompt("16/12/2026");
-  dispatchCommand(s(), cmd::kPrintLogFromDay);
+  DispatchCommand(s(), cmd::kPrintLogFromDay);
   ASSERT_EQ(printers.documents.size(), 1u);
   EXPECT_NE(printers.documents[0].pages[0].findText("09:00 16/12/2026  Switched on."), nullptr);
 }
@@ -224,7 +227,7 @@ TEST_F(DayCommandsTest, PrintCommandsKeepTheOpenSaleAndPickTheirLog) {
     SCOPED_TRACE(c.id);
     printers.documents.clear();
     openSale();
-    dispatchCommand(s(), c.id);
+    DispatchCommand(s(), c.id);
     EXPECT_TRUE(saleOpen());
     ASSERT_EQ(printers.documents.size(), 1u);
     EXPECT_NE(printers.documents[0].pages[0].findText(c.printed), nullptr);
@@ -236,7 +239,7 @@ TEST_F(DayCommandsTest, ExitPrintLogPrintsTodayThenQuits) {
   t().start = {4, 9, 5, 17, 12, 2026};
   writeFile("bun4.dat",
             "\r\n09:00 16/12/2026  Switched on.\r\n\r\n09:05 17/12/2026  Switched on.\r\n");
-  dispatchCommand(s(), cmd::kExitPrintLog);
+  DispatchCommand(s(), cmd::kExitPrintLog);
   ASSERT_EQ(printers.documents.size(), 1u);
   EXPECT_TRUE(printers.documents[0].ended);
   EXPECT_NE(printers.documents[0].pages[0].findText("09:05 17/12/2026  Switched on."), nullptr);
@@ -247,7 +250,7 @@ TEST_F(DayCommandsTest, ExitPrintLogPrintsTodayThenQuits) {
 
 TEST_F(DayCommandsTest, ExitPrintLogQuitsAlsoWhenThePrintDialogIsCancelled) {
   printers.dialogAnswers.push_back({true, "", 1});
-  dispatchCommand(s(), cmd::kExitPrintLog);
+  DispatchCommand(s(), cmd::kExitPrintLog);
   EXPECT_TRUE(printers.documents.empty());
   EXPECT_EQ(view.quitCode, 0);
 }
@@ -255,7 +258,7 @@ TEST_F(DayCommandsTest, ExitPrintLogQuitsAlsoWhenThePrintDialogIsCancelled) {
 TEST_F(DayCommandsTest, PrintActivitySummaryPrintsThePage) {
   t().counters[TillCounters::kPettyCash] = 4.2;
   openSale();
-  dispatchCommand(s(), cmd::kPrintActivitySummary);
+  DispatchCommand(s(), cmd::kPrintActivitySummary);
   EXPECT_FALSE(saleOpen());
   ASSERT_EQ(printers.documents.size(), 1u);
   EXPECT_NE(printers.documents[0].pages[0].findText("Petty cash: 4.20"), nullptr);

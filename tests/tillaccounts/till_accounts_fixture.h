@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "doubles/fixed_clock.h"
+#include "doubles/scripted_ui.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
 #include "platform/system/services.h"
 #include "platform/system/work_files.h"
-#include "platform/ui/scripted_ui.h"
 #include "tillaccounts/activity_log.h"
 
 namespace orvo {
