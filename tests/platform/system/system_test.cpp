@@ -1,5 +1,6 @@
 // Date pictures, the computer name rule and the working-folder file helpers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -86,6 +87,31 @@ TEST_F(WorkFiles, AppendReadSizeRenameRemove) {
   EXPECT_EQ(RemoveFile(dir / "bun2.dat").code(), Status::Code::kNotFound);
   EXPECT_FALSE(RenameFile(f, dir / "x").ok());
   EXPECT_FALSE(AppendToFile(dir / "no" / "such", "x").ok());
+}
+
+TEST_F(WorkFiles, InputFileReadsFromAPositionAndRefusesWhatIsNoFile) {
+  const auto f = dir / "log";
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes.push_back(static_cast<char>(i % 251));
+  ASSERT_TRUE(AppendToFile(f, bytes).ok());
+  auto in = InputFile::Open(f);
+  ASSERT_TRUE(in.ok());
+  in->seek(65530);  // across the reader's buffer
+  EXPECT_EQ(in->read(20), bytes.substr(65530, 20));
+  EXPECT_EQ(in->position(), 65550u);
+  EXPECT_EQ(in->next(), static_cast<unsigned char>(bytes[65550]));
+  in->seek(199999);
+  EXPECT_EQ(in->read(10), bytes.substr(199999));  // one byte is left
+  EXPECT_EQ(in->next(), -1);
+  in->seek(500000);  // past the end reads nothing
+  EXPECT_EQ(in->read(10), "");
+  EXPECT_EQ(in->next(), -1);
+
+  EXPECT_EQ(InputFile::Open(dir / "missing").status().code(), Status::Code::kNotFound);
+  EXPECT_FALSE(InputFile::Open(dir).ok());
+  const auto fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(InputFile::Open(fifo).ok());  // refused at once, nobody is writing
 }
 
 TEST_F(WorkFiles, HelpNeedsItsFile) {
