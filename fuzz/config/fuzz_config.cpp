@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sys.folder = dir;
   sys.machineIdFile = dir / "machine-id";
   auto t = std::make_unique<Terminal>(sys);
-  t->startDay = 9;
+  t->start.day = 9;
   ReadStoredCopy(*t);
   OpenData(*t, [] { return true; });
 
