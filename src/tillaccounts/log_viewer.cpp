@@ -34,18 +34,17 @@ std::string ReadLogPage(const std::filesystem::path& file, std::uint64_t offset)
 }
 
 std::string LogPageText(std::string_view page) {
-  std::string clean(page);
   std::string out;
   out.reserve(page.size() + page.size() / 8);
   std::size_t from = 0;
-  for (std::size_t i = 0; i < clean.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(clean[i]);
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(page[i]);
     if (b >= 0x20 || b == '\t' || b == '\r' || b == '\n') continue;
-    out += Cp1252ToUtf8(std::string_view(clean).substr(from, i - from));
-    out += "\xEF\xBF\xBD";
+    out += Cp1252ToUtf8(page.substr(from, i - from));
+    out += "\xEF\xBF\xBD";  // U+FFFD
     from = i + 1;
   }
-  out += Cp1252ToUtf8(std::string_view(clean).substr(from));
+  out += Cp1252ToUtf8(page.substr(from));
   return out;
 }
 
