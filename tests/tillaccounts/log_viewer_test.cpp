@@ -2,6 +2,8 @@
 // missing current or previous log, and bytes that are not text.
 #include "tillaccounts/log_viewer.h"
 
+#include <sys/stat.h>
+
 #include "till_accounts_fixture.h"
 
 namespace orvo {
@@ -104,6 +106,21 @@ TEST_F(LogViewer, CurrentLogThatCannotBeOpenedShowsAnEmptyPage) {
   ShowLogViewer(sys);
   EXPECT_EQ(shown, "");
   EXPECT_EQ(Messages(), std::vector<std::string>{"Problem: Data file: bun4.dat."});
+}
+
+TEST_F(LogViewer, PipesInPlaceOfTheLogsAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(sys.file(kLogFile).c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(sys.file(kOldLogFile).c_str(), 0600), 0);
+  ui.onModal("logedit", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.text(logedit::kText), "");
+    d.press(1);
+  });
+  ShowLogViewer(sys);
+  ShowPreviousLogViewer(sys);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "Problem: Data file: bun4.dat.",
+                            "Problem: Previous log file does not yet exist.",
+                        }));
 }
 
 TEST_F(LogViewer, MissingPreviousLogOpensNoViewer) {

@@ -23,7 +23,7 @@ Status RemoveFile(const std::filesystem::path& file);
 Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A file open for appending (created when missing); closed when this goes. Other
-// programs may read it meanwhile.
+// programs may read it meanwhile. Anything but a regular file is refused at Open.
 class AppendFile {
  public:
   static Result<AppendFile> Open(const std::filesystem::path& file);

@@ -111,7 +111,9 @@ TEST_F(WorkFiles, InputFileReadsFromAPositionAndRefusesWhatIsNoFile) {
   EXPECT_FALSE(InputFile::Open(dir).ok());
   const auto fifo = dir / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_FALSE(InputFile::Open(fifo).ok());  // refused at once, nobody is writing
+  EXPECT_FALSE(InputFile::Open(fifo).ok());   // refused at once, nobody is writing
+  EXPECT_FALSE(AppendFile::Open(fifo).ok());  // nor is anybody reading
+  EXPECT_FALSE(AppendFile::Open(dir).ok());
 }
 
 TEST_F(WorkFiles, HelpNeedsItsFile) {
