@@ -157,8 +157,7 @@ void DrawLogPage(Canvas& c, LogPrintout& job) {
 
 void PrintLog(Terminal& t, LogPrintMode mode, std::string_view dayText) {
   Ui& ui = *t.sys.ui;
-  std::unique_ptr<PrinterContext> printer =
-      t.sys.printers ? t.sys.printers->printDialog(PrintDialogMode::kShown) : nullptr;
+  std::unique_ptr<PrinterContext> printer = t.sys.printers->printDialog(PrintDialogMode::kShown);
   if (!printer) return;
 
   ui.setMainWindowEnabled(false);
