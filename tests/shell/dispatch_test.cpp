@@ -48,9 +48,27 @@ TEST_F(DispatchTest, OpenPaymentDialogTakesTheGuardedCommandsFocusOnly) {
   // No logon is scripted: a logon dialog would fail the test.
   openPaymentDialog();
 
-  for (int id :
-       {cmd::kCash, cmd::kCategory0 + 7, cmd::kLogOff, cmd::kNextCategory, cmd::kAddItem,
-        cmd::kEmptyBasket, cmd::kTradeToggle, cmd::kVoid, cmd::kRepeat, cmd::kItemButton0}) {
+  for (int id : {cmd::kCash,
+                 cmd::kCategory0 + 7,
+                 cmd::kLogOff,
+                 cmd::kNextCategory,
+                 cmd::kAddItem,
+                 cmd::kEmptyBasket,
+                 cmd::kTradeToggle,
+                 cmd::kVoid,
+                 cmd::kRepeat,
+                 cmd::kItemButton0,
+                 cmd::kTerminalSummary,
+                 cmd::kPrintActivitySummary,
+                 cmd::kTillReconciliation,
+                 cmd::kTillCloseout,
+                 cmd::kPettyCash,
+                 cmd::kDisplayLog,
+                 cmd::kDisplayPreviousLog,
+                 cmd::kPrintLogToday,
+                 cmd::kPrintLogFromDay,
+                 cmd::kPrintLogFile,
+                 cmd::kPrintOldLog}) {
     ui.modeless("CashBox")->focus(1102);
     EXPECT_TRUE(DispatchCommand(s(), id));
     EXPECT_EQ(dialogFocus(), 1101) << id;
