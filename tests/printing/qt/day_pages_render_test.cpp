@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -14,11 +15,13 @@
 #include "../../platform/print/qt/qt_app.h"
 #include "platform/gdi/qt/qt_canvas.h"
 #include "platform/print/qt/qt_printer_context.h"
+#include "platform/print/qt/qt_printers.h"
 #include "platform/system/work_files.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "printing/log_printout.h"
 #include "printing/till_totals_page.h"
 #include "printing_fixture.h"
+#include "private_cupsd.h"
 #include "tillaccounts/activity_log.h"
 #include "tillaccounts/petty_cash.h"
 
@@ -204,6 +207,40 @@ TEST_F(DayPages, CancelOnTheRealHostStopsAfterThePageBeingDrawn) {
   EXPECT_TRUE(cancelUsable);
   EXPECT_TRUE(main.isEnabled());
   EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(DayPages, LogThroughTheRealPrintDialogReachesTheQueue) {
+  PrivateCupsd& cupsd = PrivateCupsd::Shared();
+  if (!cupsd.failure().empty()) GTEST_SKIP() << "no private CUPS scheduler: " << cupsd.failure();
+  WriteDay();
+  const std::size_t before = cupsd.jobs("Receipts", 0, std::chrono::milliseconds(0)).size();
+  QtPrinters printers;
+  sys_.printers = &printers;
+  QtUi ui;
+  sys_.ui = &ui;
+  // The operator takes the print dialog's default printer ("Receipts").
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->accept();
+  });
+  PrintLog(*t_, LogPrintMode::kToday);
+  const std::vector<std::string> jobs = cupsd.jobs("Receipts", before + 1);
+  ASSERT_EQ(jobs.size(), before + 1);
+  ASSERT_EQ(jobs.back().substr(0, 5), "%PDF-");
+  if (!std::filesystem::exists("/usr/bin/pdftotext")) return;
+  const std::filesystem::path file = folder_ / "log.pdf";
+  std::ofstream(file, std::ios::binary) << jobs.back();
+  std::string text;
+  if (FILE* f = ::popen(("/usr/bin/pdftotext '" + file.string() + "' -").c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    ::pclose(f);
+  }
+  EXPECT_NE(text.find("Page: 2"), std::string::npos) << text;  // the text keeps the pages apart
+  EXPECT_NE(text.find("Transaction 1051"), std::string::npos);
+  EXPECT_NE(text.find("End output."), std::string::npos);
 }
 
 }  // namespace
