@@ -153,6 +153,22 @@ TEST_F(LogPrintoutTest, MissingOrUnreadableLogPrintsTheHeaderPage) {
   EXPECT_EQ(Messages().back(), "Problem: Unable to open file.");
 }
 
+TEST_F(LogPrintoutTest, EmptyLogPrintsTheHeaderAndEndOutput) {
+  Write(kLogFile, "");
+  PrintLog(*t_, LogPrintMode::kWholeLog);
+  ASSERT_EQ(printers_.documents.at(0).pages.size(), 1u);
+  const RecordingCanvas& page = printers_.documents[0].pages[0];
+  ASSERT_EQ(page.texts().size(), 2u);
+  EXPECT_EQ(page.texts()[1]->text, "End output.");
+  EXPECT_EQ(page.texts()[1]->at.y, 3 * kRow);
+  EXPECT_TRUE(ui_.messages().empty());
+
+  PrintLog(*t_, LogPrintMode::kToday);  // nothing of today in it
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Problem, no transactions found for that date: "
+                                     "Please check 'old log file' for prior operations"});
+}
+
 TEST_F(LogPrintoutTest, WholePreviousLogComesFromBun2) {
   Write(kLogFile, "current\r\n");
   Write(kOldLogFile, "previous\r\n");
