@@ -18,7 +18,7 @@ TillTotalsPage TillTotalsPage::From(const Terminal& t, TotalsPageKind kind) {
   page.heading = ReadText(t.live.headingLines[0]);
   page.computerName = t.sys.computerName;
   const LocalTime now = Now(t.sys);
-  page.timeAndDate = ClockTime(ClockText(now)) + " " + EntryDate(now, t.sys.dates);
+  page.timeAndDate = ClockTime(ClockText(now)) + " " + EntryDate(now, *t.sys.dates);
   page.operatorNumber = t.live.operatorNumber;
   page.operatorName = LoggedOnOperatorName(t.live);
   page.figures = FiguresOf(t.counters, static_cast<double>(t.live.initialTill));

@@ -2,6 +2,7 @@
 // the print dialog that is always shown.
 #include "printing/till_totals_page.h"
 
+#include "doubles/long_names_dates.h"
 #include "printing_fixture.h"
 
 namespace orvo {
@@ -61,7 +62,8 @@ TEST_F(TotalsPageTest, CloseoutPageShowsPettyCashNegated) {
 }
 
 TEST_F(TotalsPageTest, DateFallsBackToNumbersWhenTheShortDateCannotBeMade) {
-  sys_.dates = nullptr;
+  LongNamesDateFormatter longNames;
+  sys_.dates = &longNames;
   const TillTotalsPage page = TillTotalsPage::From(*t_, TotalsPageKind::kSummary);
   EXPECT_EQ(page.timeAndDate, "14:05 18/12/2026");
   clock_.set(LocalTime{2026, 2, 3, 7, 9, 0, 2});

@@ -10,9 +10,9 @@
 
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
 #include "tillaccounts/activity_log.h"
 
@@ -43,7 +43,7 @@ class TillAccountsTest : public ::testing::Test {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 30, 4}};
   EnglishDateFormatter dates;
-  Services sys;
+  TestServices sys;
 };
 
 }  // namespace orvo
