@@ -36,7 +36,7 @@ class PdfPrinters final : public Printers {
  public:
   explicit PdfPrinters(std::filesystem::path file) : file_(std::move(file)) {}
   Result<std::vector<PrinterInfo>> enumerate() override { return std::vector<PrinterInfo>{}; }
-  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode) override {
+  std::unique_ptr<PrinterContext> printDialog(PrintDialogMode, Paper) override {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QString::fromStdString(file_.string()));
