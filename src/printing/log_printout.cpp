@@ -1,11 +1,11 @@
 // Log pages and the cancellable log print job.
 #include "printing/log_printout.h"
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "platform/gdi/canvas.h"
 #include "platform/print/printers.h"
 #include "platform/system/work_files.h"
@@ -24,10 +24,8 @@ constexpr std::uint64_t kDateAfterTime = 16;
 constexpr std::size_t kRequiredBeforeMatch = 12;
 
 std::string Header(const LogPrintout& job) {
-  char tail[96];
-  std::snprintf(tail, sizeof tail, " Log file: %02d/%02d/%d      Page: %d", job.day, job.month,
-                job.year, job.page);
-  return job.heading + tail;
+  return job.heading +
+         CFormat(" Log file: %02d/%02d/%d      Page: %d", job.day, job.month, job.year, job.page);
 }
 
 // Where the first entry of the day starts, or nothing when no entry carries it.
@@ -95,9 +93,7 @@ LogPrintout LogPrintout::For(const Terminal& t, LogPrintMode mode, std::string_v
   if (mode == LogPrintMode::kFromDay) {
     job.dayText = dayText;
   } else {
-    char day[32];
-    std::snprintf(day, sizeof day, "%02d/%02d/%d", job.day, job.month, job.year);
-    job.dayText = day;
+    job.dayText = CFormat("%02d/%02d/%d", job.day, job.month, job.year);
   }
   return job;
 }

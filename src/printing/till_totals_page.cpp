@@ -1,9 +1,8 @@
 // The summary and closeout page.
 #include "printing/till_totals_page.h"
 
-#include <cstdio>
-
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "platform/gdi/canvas.h"
 #include "serverlink/logon.h"
 #include "serverlink/record_text.h"
@@ -39,7 +38,7 @@ void DrawTillTotalsPage(Canvas& c, const TillTotalsPage& page) {
              ? page.heading + "  Terminal Summary: " + page.computerName
              : page.heading + "  Till closeout");
   row(1, page.timeAndDate);
-  row(2, "Assoc: " + std::to_string(page.operatorNumber) + ", " + page.operatorName);
+  row(2, CFormat("Assoc: %lld, ", static_cast<long long>(page.operatorNumber)) + page.operatorName);
   figure(4, "Initial till", f.initialTill);
   figure(5, "Cash", f.cash);
   figure(6, "Cash refunds", f.cashRefunds);

@@ -1,8 +1,7 @@
 // The derived till figures.
 #include "tillaccounts/till_figures.h"
 
-#include <charconv>
-#include <cmath>
+#include "platform/base/number_text.h"
 
 namespace orvo {
 
@@ -28,13 +27,8 @@ double PettyCashShown(const TillFigures& f, PettyCashSign sign) {
 }
 
 std::string FigureText(double x) {
-  if (!std::isfinite(x)) x = 0;
-  x += 0.0;  // -0.0 becomes 0.0
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 2);
-  if (r.ec != std::errc()) return "0.00";
-  std::string text(buf, r.ptr);
-  return text == "-0.00" ? "0.00" : text;
+  const std::string text = FormatMoney(x + 0.0);  // -0.0 + 0.0 is 0.0
+  return text == "-0.00" ? "0.00" : text;         // and so is what rounds to it
 }
 
 void CountRefund(TillCounters& c, RefundForm form, double grandTotal) {

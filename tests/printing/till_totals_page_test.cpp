@@ -2,6 +2,7 @@
 // the print dialog that is always shown.
 #include "printing/till_totals_page.h"
 
+#include "doubles/comma_locale.h"
 #include "doubles/long_names_dates.h"
 #include "printing_fixture.h"
 
@@ -55,6 +56,15 @@ TEST_F(TotalsPageTest, SummaryPageShowsPettyCashAsCounted) {
 }
 
 TEST_F(TotalsPageTest, CloseoutPageShowsPettyCashNegated) {
+  RecordingCanvas c;
+  ReceiptPage(c);
+  DrawTillTotalsPage(c, TillTotalsPage::From(*t_, TotalsPageKind::kCloseout));
+  EXPECT_EQ(Rows(c), Expected("CORNER STORES  Till closeout", "Petty cash: -4.20"));
+}
+
+TEST_F(TotalsPageTest, PageKeepsItsPointUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
   RecordingCanvas c;
   ReceiptPage(c);
   DrawTillTotalsPage(c, TillTotalsPage::From(*t_, TotalsPageKind::kCloseout));

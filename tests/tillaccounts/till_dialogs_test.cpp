@@ -4,7 +4,9 @@
 
 #include <map>
 
+#include "doubles/comma_locale.h"
 #include "till_accounts_fixture.h"
+#include "tillaccounts/petty_cash.h"
 
 namespace orvo {
 namespace {
@@ -80,6 +82,19 @@ TEST_F(TotalsDialogs, EveryDialogCarriesTheLayoutAndItsNotes) {
   EXPECT_TRUE(HasText(TillReconciliationTemplate(), "Finish"));
   for (const char* b : {"Close and log off", "Print, close and log off", "Cancel"})
     EXPECT_TRUE(HasText(TillCloseoutTemplate(), b)) << b;
+}
+
+TEST_F(TotalsDialogs, FiguresAndThePettyCashEntryKeepTheirPointUnderACommaLocale) {
+  const CommaLocale comma;
+  ASSERT_EQ(comma.failure(), "");
+  ui.onModal("809", Capture(1));
+  ShowTillReconciliation(ui, figures);
+  EXPECT_EQ(fields[totals::kCash], "250.50");
+  EXPECT_EQ(fields[totals::kPettyCash], "-4.20");
+  TillCounters c;
+  RecordPettyCash(sys, c, "4.205", 3, "Jo");
+  EXPECT_EQ(c[TillCounters::kPettyCash], 4.21);
+  EXPECT_NE(Log().find("Total: 4.21\r\n"), std::string::npos) << Log();
 }
 
 TEST_F(TotalsDialogs, CloseoutButtons) {
