@@ -1,7 +1,9 @@
 // Fuzzes stub decoding of every operation's request and reply: byte 0 picks the operation,
 // byte 1 the direction, the rest is the stub. A stub that decodes must re-encode to the same
 // length with the same bytes, except padding, which is written as zeros; gathered in pieces
-// from the record, the same bytes as when joined.
+// from the record, the same bytes as when joined; decoded from pieces as fragments bring
+// them, the same record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> image(PackedSize(reply ? op.reply : op.request));
   std::int32_t result = 0;
   Status s = reply ? DecodeReplyStub(op, stub, image, result) : DecodeRequestStub(op, stub, image);
+  if (!reply && !op.request.empty()) {
+    // Taken in pieces as fragments bring them (cut by byte 1), the same record, or the same
+    // refusal.
+    std::vector<std::uint8_t> streamed(image.size());
+    rpc::NdrStreamReader r(op.request, streamed);
+    const std::size_t cut = 1 + data[1] * 37u;
+    bool fits = true;
+    for (std::size_t at = 0; fits && at < stub.size(); at += cut)
+      fits = r.add(stub.subspan(at, std::min(cut, stub.size() - at)));
+    if (fits && r.complete() != s.ok()) __builtin_trap();
+    if (!fits && s.ok()) __builtin_trap();
+    if (s.ok() && streamed != image) __builtin_trap();
+  }
   if (!s.ok()) return 0;
   const Bytes again = reply ? EncodeReplyStub(op, image, result) : EncodeRequestStub(op, image);
   if (again.size() != stub.size()) __builtin_trap();

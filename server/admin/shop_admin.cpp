@@ -39,19 +39,6 @@ Result<Connection> OpenShop(const std::string& dbPath) {
   return Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
 }
 
-template <typename Row, typename Store>
-Result<std::size_t> StoreAll(const std::string& dbPath, const std::vector<Row>& rows, Store store) {
-  auto c = OpenShop(dbPath);
-  if (!c.ok()) return c.status();
-  SqliteTransaction txn(c->db());
-  if (Status s = txn.begin(); !s.ok()) return s;
-  for (const Row& row : rows) {
-    if (Status s = store(*c, row); !s.ok()) return s;  // rolled back: nothing is half-imported
-  }
-  if (Status s = txn.commit(); !s.ok()) return s;
-  return rows.size();
-}
-
 }  // namespace
 
 Result<std::string> ReadWholeFile(const std::string& path) {
@@ -102,26 +89,84 @@ Status CreateShop(const std::string& dbPath) {
   return vault.status();
 }
 
-Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
-  auto rows = ParseItemsCsv(csvText);
-  if (!rows.ok()) return rows.status();
-  return StoreAll(dbPath, *rows, UpsertItem);
+namespace {
+
+// Rows go into the database as they are read, all in one transaction that commits only when
+// the whole file was good: memory stays bounded whatever the file's size.
+template <typename Row>
+using StoreRow = std::function<Status(Connection&, const Row&)>;
+
+template <typename Row>
+Result<std::size_t> ImportStream(
+    const std::string& dbPath, CsvStream& stream,
+    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
+    const StoreRow<Row>& store) {
+  auto c = OpenShop(dbPath);
+  if (!c.ok()) return c.status();
+  SqliteTransaction txn(c->db());
+  if (Status s = txn.begin(); !s.ok()) return s;
+  Connection& conn = *c;
+  auto n = parse(stream, [&conn, &store](const Row& row) { return store(conn, row); });
+  if (!n.ok()) return n.status();  // rolled back: nothing is half-imported
+  if (Status s = txn.commit(); !s.ok()) return s;
+  return *n;
 }
 
-Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
-  auto rows = ParseCustomersCsv(csvText);
-  if (!rows.ok()) return rows.status();
+CsvStream::Source FileSource(std::FILE* f) {
+  return [f](char* buffer, std::size_t capacity) { return std::fread(buffer, 1, capacity, f); };
+}
+
+template <typename Row>
+Result<std::size_t> ImportFile(
+    const std::string& dbPath, const std::string& csvPath,
+    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
+    const StoreRow<Row>& store) {
+  std::FILE* f = std::fopen(csvPath.c_str(), "rb");
+  if (!f) return Status::IoError("cannot read " + csvPath + ": " + std::strerror(errno));
+  CsvStream stream(FileSource(f));
+  auto n = ImportStream<Row>(dbPath, stream, parse, store);
+  const bool readFailed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (readFailed && n.ok()) return Status::IoError("cannot read " + csvPath);
+  return n;
+}
+
+// Stores an imported customer with its card numbers sealed; a card column holding the masked
+// form of the stored number (as an export writes it) keeps that number.
+Result<StoreRow<CustomerRow>> CustomerStore(const std::string& dbPath) {
   auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
   if (!vault.ok()) return vault.status();
-  // A card column holding the masked form of the stored number (as an export writes it)
-  // keeps that number.
-  return StoreAll(dbPath, *rows, [&](Connection& c, const CustomerRow& given) -> Status {
+  return StoreRow<CustomerRow>([vault = *vault](Connection& c, const CustomerRow& given) -> Status {
     CustomerRow row = given;
     auto existing = CustomerByNumber(c, row.number);
     if (!existing.ok()) return existing.status();
-    SealCardNumbers(row, *existing ? &**existing : nullptr, *vault);
+    SealCardNumbers(row, *existing ? &**existing : nullptr, vault);
     return UpsertCustomer(c, row);
   });
+}
+
+}  // namespace
+
+Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
+  CsvStream stream(TextSource(csvText));
+  return ImportStream<ItemRow>(dbPath, stream, StreamItemsCsv, UpsertItem);
+}
+
+Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
+  CsvStream stream(TextSource(csvText));
+  auto store = CustomerStore(dbPath);
+  if (!store.ok()) return store.status();
+  return ImportStream<CustomerRow>(dbPath, stream, StreamCustomersCsv, *store);
+}
+
+Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath) {
+  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, UpsertItem);
+}
+
+Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath) {
+  auto store = CustomerStore(dbPath);
+  if (!store.ok()) return store.status();
+  return ImportFile<CustomerRow>(dbPath, csvPath, StreamCustomersCsv, *store);
 }
 
 Result<std::string> ExportItemsCsv(const std::string& dbPath) {

@@ -15,10 +15,13 @@ namespace orvo {
 // A new shop database (and its key file beside it); refuses a file that exists.
 Status CreateShop(const std::string& dbPath);
 
-// Parses the whole CSV text, then stores every row in one transaction (rows with a known
-// number replace the old ones). Returns the number of rows stored.
+// Stores every row of the CSV text in one transaction, or none of them when a line is bad
+// (rows with a known number replace the old ones). Returns the number of rows stored.
 Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText);
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText);
+// The same from a file, read as it is stored (memory does not grow with the file).
+Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath);
+Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath);
 Result<std::string> ExportItemsCsv(const std::string& dbPath);
 Result<std::string> ExportCustomersCsv(const std::string& dbPath);
 

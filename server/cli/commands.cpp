@@ -52,9 +52,7 @@ int CmdInit(const std::string& db) {
 }
 
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers) {
-  auto text = ReadWholeFile(csvPath);
-  if (!text.ok()) return Fail(text.status());
-  auto n = customers ? ImportCustomersCsv(db, *text) : ImportItemsCsv(db, *text);
+  auto n = customers ? ImportCustomersFile(db, csvPath) : ImportItemsFile(db, csvPath);
   if (!n.ok()) {
     std::cerr << "orvo-server: " << csvPath << " " << n.status().message() << "\n";
     return 1;

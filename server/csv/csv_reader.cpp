@@ -1,80 +1,123 @@
 // A small RFC 4180 reader and writer.
 #include "csv/csv_reader.h"
 
+#include <algorithm>
+
 namespace orvo {
 
-Result<std::vector<CsvRecord>> ReadCsv(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<CsvRecord> out;
-  std::size_t i = 0;
-  int line = 1;
-  const std::size_t n = text.size();
-  while (i < n) {
-    // Blank line.
-    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n')) {
-      i += text[i] == '\r' ? 2 : 1;
-      ++line;
+namespace {
+constexpr std::size_t kChunk = 64 * 1024;
+}  // namespace
+
+int CsvStream::peek(std::size_t ahead) {
+  while (pos_ + ahead >= buffer_.size() && !end_) {
+    buffer_.erase(0, pos_);
+    pos_ = 0;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kChunk);
+    const std::size_t got = source_(buffer_.data() + had, kChunk);
+    buffer_.resize(had + got);
+    if (got == 0) end_ = true;
+  }
+  return pos_ + ahead < buffer_.size() ? static_cast<unsigned char>(buffer_[pos_ + ahead]) : -1;
+}
+
+Result<bool> CsvStream::next(CsvRecord& rec) {
+  if (!started_) {
+    started_ = true;
+    if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) skip(3);
+  }
+  for (;;) {  // blank lines
+    const int c = peek();
+    if (c < 0) return false;
+    if (c == '\n') {
+      skip();
+    } else if (c == '\r' && peek(1) == '\n') {
+      skip(2);
+    } else {
+      break;
+    }
+    ++line_;
+  }
+  rec.line = line_;
+  rec.fields.clear();
+  std::string field;
+  for (;;) {
+    field.clear();
+    if (peek() == '"') {
+      const int quoteLine = line_;
+      skip();
+      bool closed = false;
+      while (peek() >= 0) {
+        const char ch = static_cast<char>(peek());
+        skip();
+        if (ch == '"') {
+          if (peek() == '"') {
+            field += '"';
+            skip();
+          } else {
+            closed = true;
+            break;
+          }
+        } else {
+          if (ch == '\n') ++line_;
+          field += ch;
+        }
+      }
+      if (!closed) {
+        return Status::Invalid("line " + std::to_string(quoteLine) +
+                               ": a quoted field is not closed");
+      }
+      const int c = peek();
+      if (c >= 0 && c != ',' && c != '\n' && !(c == '\r' && (peek(1) == '\n' || peek(1) < 0))) {
+        return Status::Invalid("line " + std::to_string(line_) + ": text after a closing quote");
+      }
+    } else {
+      for (;;) {
+        const int c = peek();
+        if (c < 0 || c == ',' || c == '\n' || (c == '\r' && (peek(1) < 0 || peek(1) == '\n')))
+          break;
+        if (c == '"') {
+          return Status::Invalid("line " + std::to_string(line_) +
+                                 ": a quote inside a field that does not start with one");
+        }
+        field += static_cast<char>(c);
+        skip();
+      }
+    }
+    rec.fields.push_back(field);
+    const int c = peek();
+    if (c < 0) return true;
+    if (c == ',') {
+      skip();
       continue;
     }
+    skip();  // LF, or CR of CR LF or of the text's end
+    if (c == '\r' && peek() == '\n') skip();
+    ++line_;
+    return true;
+  }
+}
+
+CsvStream::Source TextSource(std::string_view text) {
+  return [text](char* buffer, std::size_t capacity) mutable {
+    const std::size_t n = std::min(capacity, text.size());
+    std::copy_n(text.data(), n, buffer);
+    text.remove_prefix(n);
+    return n;
+  };
+}
+
+Result<std::vector<CsvRecord>> ReadCsv(std::string_view text) {
+  CsvStream stream(TextSource(text));
+  std::vector<CsvRecord> out;
+  for (;;) {
     CsvRecord rec;
-    rec.line = line;
-    std::string field;
-    bool endOfRecord = false;
-    while (!endOfRecord) {
-      field.clear();
-      if (i < n && text[i] == '"') {
-        const int quoteLine = line;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          const char ch = text[i++];
-          if (ch == '"') {
-            if (i < n && text[i] == '"') {
-              field += '"';
-              ++i;
-            } else {
-              closed = true;
-              break;
-            }
-          } else {
-            if (ch == '\n') ++line;
-            field += ch;
-          }
-        }
-        if (!closed) {
-          return Status::Invalid("line " + std::to_string(quoteLine) +
-                                 ": a quoted field is not closed");
-        }
-        if (i < n && text[i] != ',' && text[i] != '\n' &&
-            !(text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') &&
-            !(text[i] == '\r' && i + 1 == n)) {
-          return Status::Invalid("line " + std::to_string(line) + ": text after a closing quote");
-        }
-      } else {
-        while (i < n && text[i] != ',' && text[i] != '\n' &&
-               !(text[i] == '\r' && (i + 1 == n || text[i + 1] == '\n'))) {
-          if (text[i] == '"') {
-            return Status::Invalid("line " + std::to_string(line) +
-                                   ": a quote inside a field that does not start with one");
-          }
-          field += text[i++];
-        }
-      }
-      rec.fields.push_back(field);
-      if (i >= n) {
-        endOfRecord = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else {
-        i += text[i] == '\r' ? 2 : 1;
-        if (i > n) i = n;
-        ++line;
-        endOfRecord = true;
-      }
-    }
+    auto more = stream.next(rec);
+    if (!more.ok()) return more.status();
+    if (!*more) return out;
     out.push_back(std::move(rec));
   }
-  return out;
 }
 
 std::string CsvField(std::string_view v) {

@@ -2,6 +2,7 @@
 // byte order mark) into records, each with the line it starts on.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,34 @@ struct CsvRecord {
   std::vector<std::string> fields;
 };
 
-// Blank lines are skipped. Errors name the line: an unterminated quoted field, a quote in
-// the middle of an unquoted field, or text after a closing quote.
+// Records one at a time from a source of bytes, so that a file of any size is read in
+// bounded memory. Blank lines are skipped. Errors name the line: an unterminated quoted
+// field, a quote in the middle of an unquoted field, or text after a closing quote.
+class CsvStream {
+ public:
+  // Fills up to `capacity` bytes, returns how many; 0 at the end.
+  using Source = std::function<std::size_t(char* buffer, std::size_t capacity)>;
+  explicit CsvStream(Source source) : source_(std::move(source)) {}
+
+  // The next record into `rec`; false at the end of the text.
+  Result<bool> next(CsvRecord& rec);
+
+ private:
+  int peek(std::size_t ahead = 0);  // -1 past the end
+  void skip(std::size_t n = 1) { pos_ += n; }
+
+  Source source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool end_ = false;
+  bool started_ = false;
+  int line_ = 1;
+};
+
+// The whole text at once.
 Result<std::vector<CsvRecord>> ReadCsv(std::string_view text);
+// A source over text that outlives the stream.
+CsvStream::Source TextSource(std::string_view text);
 
 // One field for writing: quoted when it holds a comma, quote, CR or LF, or starts or ends with
 // a space.

@@ -1,7 +1,8 @@
 // Column tables of the item and customer files, and the generic parse/format over them.
 #include "csv/shop_csv.h"
 
-#include <map>
+#include <algorithm>
+#include <functional>
 #include <set>
 
 #include "csv/csv_columns.h"
@@ -102,14 +103,17 @@ const std::vector<CsvColumn<C>>& CustomerColumns() {
   return cols;
 }
 
+// Reads the header and then each record into a row for `sink`; stops handing rows on at the
+// first bad line, but reads on to count the bad lines. Numbers seen are kept compactly (not
+// the rows), and repeated ones are found by sorting them at the end.
 template <typename Row>
-Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColumn<Row>>& cols,
-                               const char* required2, std::string (*check)(const Row&)) {
-  auto records = ReadCsv(text);
-  if (!records.ok()) return records.status();
-  if (records->empty())
-    return Status::Invalid("the file is empty: the first line must name the columns");
-  const CsvRecord& header = records->front();
+Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<Row>>& cols,
+                                const char* required2, std::string (*check)(const Row&),
+                                const std::function<Status(const Row&)>& sink) {
+  CsvRecord header;
+  auto more = stream.next(header);
+  if (!more.ok()) return more.status();
+  if (!*more) return Status::Invalid("the file is empty: the first line must name the columns");
   std::vector<const CsvColumn<Row>*> order;
   std::set<std::string> seen;
   for (const std::string& name : header.fields) {
@@ -132,12 +136,26 @@ Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColum
                              "\" is missing");
     }
   }
-  std::vector<Row> rows;
-  std::map<std::int64_t, int> numbers;
+  struct Seen {
+    std::int64_t number;
+    int line;
+  };
+  std::vector<Seen> numbers;
   std::string first;
+  int firstLine = 0;
   int bad = 0;
-  for (std::size_t k = 1; k < records->size(); ++k) {
-    const CsvRecord& rec = (*records)[k];
+  std::size_t stored = 0;
+  auto fail = [&](int line, std::string error) {
+    if (bad++ == 0 || line < firstLine) {
+      first = std::move(error);
+      firstLine = line;
+    }
+  };
+  CsvRecord rec;
+  for (;;) {
+    more = stream.next(rec);
+    if (!more.ok()) return more.status();
+    if (!*more) break;
     const std::string at = "line " + std::to_string(rec.line);
     std::string error;
     if (rec.fields.size() != order.size()) {
@@ -153,23 +171,52 @@ Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColum
     if (error.empty()) {
       if (std::string why = check(row); !why.empty()) error = at + ", " + why;
     }
-    if (error.empty()) {
-      auto [it, fresh] = numbers.emplace(row.number, rec.line);
-      if (!fresh)
-        error = at + ", field \"number\": " + std::to_string(row.number) + " is already on line " +
-                std::to_string(it->second);
-    }
     if (!error.empty()) {
-      if (bad++ == 0) first = error;
+      fail(rec.line, std::move(error));
       continue;
     }
-    rows.push_back(std::move(row));
+    numbers.push_back(Seen{row.number, rec.line});
+    if (bad == 0) {
+      if (Status s = sink(row); !s.ok()) return s;
+      ++stored;
+    }
+  }
+  std::sort(numbers.begin(), numbers.end(), [](const Seen& a, const Seen& b) {
+    return a.number != b.number ? a.number < b.number : a.line < b.line;
+  });
+  for (std::size_t k = 1; k < numbers.size(); ++k) {
+    if (numbers[k].number != numbers[k - 1].number) continue;
+    std::size_t firstOf = k - 1;
+    while (firstOf > 0 && numbers[firstOf - 1].number == numbers[k].number) --firstOf;
+    fail(numbers[k].line, "line " + std::to_string(numbers[k].line) +
+                              ", field \"number\": " + std::to_string(numbers[k].number) +
+                              " is already on line " + std::to_string(numbers[firstOf].line));
   }
   if (bad) {
     if (bad > 1) first += " (and " + std::to_string(bad - 1) + " more bad lines)";
     return Status::Invalid(first + "; nothing was imported");
   }
+  return stored;
+}
+
+template <typename Row>
+Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColumn<Row>>& cols,
+                               const char* required2, std::string (*check)(const Row&)) {
+  CsvStream stream(TextSource(text));
+  std::vector<Row> rows;
+  auto n = ParseStream<Row>(stream, cols, required2, check, [&rows](const Row& row) {
+    rows.push_back(row);
+    return Status::Ok();
+  });
+  if (!n.ok()) return n.status();
   return rows;
+}
+
+std::string CheckItem(const ItemRow& r) {
+  return r.description.empty() ? "field \"description\": must not be empty" : "";
+}
+std::string CheckCustomer(const CustomerRow& r) {
+  return r.name.size() < 2 ? "field \"name\": must have at least two characters" : "";
 }
 
 template <typename Row>
@@ -195,16 +242,18 @@ std::vector<std::string> Names(const std::vector<CsvColumn<Row>>& cols) {
 }  // namespace
 
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
-  return Parse<ItemRow>(
-      text, ItemColumns(), "description", +[](const ItemRow& r) -> std::string {
-        return r.description.empty() ? "field \"description\": must not be empty" : "";
-      });
+  return Parse<ItemRow>(text, ItemColumns(), "description", CheckItem);
 }
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
-  return Parse<CustomerRow>(
-      text, CustomerColumns(), "name", +[](const CustomerRow& r) -> std::string {
-        return r.name.size() < 2 ? "field \"name\": must have at least two characters" : "";
-      });
+  return Parse<CustomerRow>(text, CustomerColumns(), "name", CheckCustomer);
+}
+Result<std::size_t> StreamItemsCsv(CsvStream& stream,
+                                   const std::function<Status(const ItemRow&)>& sink) {
+  return ParseStream<ItemRow>(stream, ItemColumns(), "description", CheckItem, sink);
+}
+Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
+                                       const std::function<Status(const CustomerRow&)>& sink) {
+  return ParseStream<CustomerRow>(stream, CustomerColumns(), "name", CheckCustomer, sink);
 }
 std::string ItemsToCsv(const std::vector<ItemRow>& items) { return Format(items, ItemColumns()); }
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers) {

@@ -1,10 +1,12 @@
 // The item and customer CSV files of import and export.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "csv/csv_reader.h"
 #include "platform/base/status.h"
 #include "shop/shop_rows.h"
 
@@ -14,6 +16,12 @@ namespace orvo {
 // many more lines are bad). A header line names the columns; see ItemCsvColumns().
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text);
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text);
+// The same, a row at a time: each good row goes to `sink` as it is read, until the first bad
+// line (the caller then undoes what the sink did). Returns the number of rows handed on.
+Result<std::size_t> StreamItemsCsv(CsvStream& stream,
+                                   const std::function<Status(const ItemRow&)>& sink);
+Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
+                                       const std::function<Status(const CustomerRow&)>& sink);
 std::string ItemsToCsv(const std::vector<ItemRow>& items);
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers);
 

@@ -11,7 +11,7 @@ Result<std::optional<std::int64_t>> BatchStock::stock(Connection& c, std::int64_
     auto stored = ItemStock(c, item);
     if (!stored.ok()) return stored.status();
     std::optional<Entry> entry;
-    if (*stored) entry = Entry{**stored, 0};
+    if (*stored) entry = Entry{**stored + ledger_.pending(item), 0};
     it = items_.emplace(item, entry).first;
   }
   if (!it->second) return std::optional<std::int64_t>();
@@ -23,12 +23,12 @@ void BatchStock::move(std::int64_t item, std::int64_t delta) {
   if (it != items_.end() && it->second) it->second->moved += delta;
 }
 
-Status BatchStock::flush(Connection& c) {
+StockLedger::Moves BatchStock::moves() const {
+  StockLedger::Moves out;
   for (const auto& [item, entry] : items_) {
-    if (!entry || entry->moved == 0) continue;
-    if (Status s = AddStock(c, item, entry->moved); !s.ok()) return s;
+    if (entry && entry->moved != 0) out.emplace(item, entry->moved);
   }
-  return Status::Ok();
+  return out;
 }
 
 }  // namespace orvo

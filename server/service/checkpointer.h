@@ -1,5 +1,7 @@
 // Copies the write-ahead log back into the database file on a thread of its own, so that the
 // writer's commits never wait for a checkpoint (the writer's automatic checkpoints are off).
+// When nothing has been written for a while it also hands the process's freed memory back to
+// the system.
 #pragma once
 
 #include <condition_variable>

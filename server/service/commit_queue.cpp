@@ -6,6 +6,11 @@ namespace {
 constexpr std::size_t kMaxBatch = 512;
 // Batches this small are answered by the writer itself: a hand-over would only add a wake-up.
 constexpr std::size_t kAnswerDirectly = 2;
+// Batches this small write their stock (and any pending moves) with themselves: the shop is
+// quiet, and item_stock is then complete as soon as a sale is answered.
+constexpr std::size_t kStockWithBatch = 2;
+// No job for this long: the writer has time to write the pending stock.
+constexpr std::chrono::milliseconds kIdle{20};
 }  // namespace
 
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer)
@@ -20,6 +25,7 @@ CommitQueue::~CommitQueue() {
   }
   wake_.notify_all();
   thread_.join();
+  fold();
   {
     std::lock_guard lock(answerMu_);
     answerStopping_ = true;
@@ -45,6 +51,18 @@ void CommitQueue::loop() {
     std::deque<Pending> batch;
     {
       std::unique_lock lock(mu_);
+      if (!ledger_.empty()) {
+        // Pending stock is written once the tills leave the writer a moment, or when it is
+        // due. (Right after a batch the queue is often empty only because its tills are
+        // still being answered.)
+        const bool idle =
+            !wake_.wait_for(lock, kIdle, [this] { return stopping_ || !queue_.empty(); });
+        if (idle || ledger_.due()) {
+          lock.unlock();
+          fold();
+          lock.lock();
+        }
+      }
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping and drained
       while (!queue_.empty() && batch.size() < kMaxBatch) {
@@ -120,13 +138,30 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       return true;
     }
   }
-  const bool flushed = began && stock_.flush(c).ok();
+  bool committed = false;
+  if (began) {
+    const StockLedger::Moves moves = stock_.moves();
+    if (batch.size() <= kStockWithBatch) {
+      committed = ledger_.writeAll(c, moves).ok() && ledger_.commitFolded(c);
+    } else {
+      committed = exec("COMMIT");
+      if (committed) ledger_.add(moves);  // before anyone is answered
+    }
+  }
   stock_.clear();
-  if (began && (!flushed || !exec("COMMIT"))) {
+  if (began && !committed) {
     (void)c.db().exec("ROLLBACK");  // as above
     for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
   }
   return true;
+}
+
+void CommitQueue::fold() {
+  if (ledger_.empty()) return;
+  Connection& c = *writer_;
+  if (!c.db().exec("BEGIN IMMEDIATE").ok()) return;
+  // A failed fold leaves the moves pending; the next one tries again.
+  if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c)) (void)c.db().exec("ROLLBACK");
 }
 
 }  // namespace orvo

@@ -43,6 +43,8 @@ class CommitQueue {
 
   // Largest number of jobs committed together so far (for the benchmark report).
   std::size_t largestBatch() const { return largest_; }
+  // Moves of committed sales not yet in item_stock: readers add them to what they read.
+  const StockLedger& ledger() const { return ledger_; }
 
  private:
   struct Pending {
@@ -56,6 +58,8 @@ class CommitQueue {
   // failed or asked for undo and `savepoints` was off.
   bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<std::int64_t>& answers);
   void answerLoop();
+  // Writes the pending stock moves in a transaction of their own.
+  void fold();
 
   // Answered batches: the answering thread wakes their callers, so that the writer can go
   // on with the next batch at once.
@@ -65,7 +69,8 @@ class CommitQueue {
   };
 
   std::unique_ptr<Connection> writer_;
-  BatchStock stock_;
+  StockLedger ledger_;
+  BatchStock stock_{ledger_};
   std::mutex mu_;
   std::condition_variable wake_;
   std::deque<Pending> queue_;

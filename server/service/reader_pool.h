@@ -1,10 +1,16 @@
 // Read connections for the connection threads: each call borrows one, so readers run
-// concurrently with each other and with the writer (WAL).
+// concurrently with each other and with the writer (WAL). The pool holds at most a few
+// readers per core, each with a small page cache (the operating system caches the file for
+// all of them); a call waits while every reader is out, and readers left idle are closed.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/connection.h"
@@ -13,7 +19,17 @@ namespace orvo {
 
 class ReaderPool {
  public:
-  explicit ReaderPool(std::string path) : path_(std::move(path)) {}
+  struct Limits {
+    std::size_t readers = DefaultReaders();
+    int cacheKiB = 2048;                   // page cache of each reader
+    std::chrono::milliseconds idle{5000};  // a reader unused this long is closed
+  };
+  // Two per core, at least four.
+  static std::size_t DefaultReaders();
+
+  explicit ReaderPool(std::string path);
+  ReaderPool(std::string path, Limits limits);
+  ~ReaderPool();
 
   class Lease {
    public:
@@ -31,12 +47,27 @@ class ReaderPool {
   };
 
   Result<Lease> borrow();
+  // Readers open now (borrowed or idle), for tests and the benchmark.
+  std::size_t open() const;
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Idle {
+    std::unique_ptr<Connection> c;
+    Clock::time_point since;
+  };
   void giveBack(std::unique_ptr<Connection> c);
+  void closeIdle();
+
   std::string path_;
-  std::mutex mu_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  Limits limits_;
+  mutable std::mutex mu_;
+  std::condition_variable freed_;
+  std::condition_variable stop_;
+  std::vector<Idle> idle_;  // the most recently used last
+  std::size_t open_ = 0;
+  bool stopping_ = false;
+  std::thread closer_;
 };
 
 }  // namespace orvo

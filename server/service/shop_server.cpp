@@ -151,8 +151,15 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   }
   auto writer = Connection::open(options.database, SqliteDb::Mode::kReadWrite);
   if (!writer.ok()) return writer.status();
+  // Stock moves a previous run left pending are taken again from the stored sales.
+  if (Status s = RecoverStock(*writer); !s.ok()) return s;
   // Checkpoints run on the checkpointer's thread, not inside the writer's commits.
   if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
+  // The writer's pages: the hot stock and the growing ends of the sales tables; the system
+  // caches the rest of the file.
+  if (Status s = writer->db().setCacheKiB(4096); !s.ok()) return s;
+  // A log restarted after a long run goes back to this size on disk.
+  if (Status s = writer->db().exec("PRAGMA journal_size_limit=67108864"); !s.ok()) return s;
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
@@ -184,6 +191,12 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
     row = ItemBySku(**c, text, -key - 2);
   }
   if (!row.ok()) return row.status();
+  if (*row) {
+    // The stock as the writer's latest sale left it, stored or still pending.
+    auto stock = writer_->ledger().stock(**c, (*row)->number);
+    if (!stock.ok()) return stock.status();
+    if (*stock) (*row)->stock = **stock;
+  }
   return ItemOrNone(*row);
 }
 

@@ -2,6 +2,7 @@
 #include "shop/customer_store.h"
 
 #include "platform/base/cp1252.h"
+#include "store/text_search.h"
 
 namespace orvo {
 namespace {
@@ -34,6 +35,9 @@ std::vector<std::uint8_t> CustomerRow::*SealedOf(std::string CustomerRow::*m) {
   if (m == &CustomerRow::card2) return &CustomerRow::card2Sealed;
   return nullptr;
 }
+
+// How many names after the bound a search reads through before it asks the index.
+constexpr int kNearbyNames = 256;
 
 CustomerRow ReadCustomer(const SqliteStmt& s) {
   CustomerRow r;
@@ -80,22 +84,79 @@ Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t 
 Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_view partUtf8,
                                                   std::int64_t after) {
   const std::string fold = UpperCaseUtf8ToCp1252(partUtf8);
-  if (after <= 0) {
+  // The walk continues after (name, number) of customer `after`, from its place in the order
+  // even when it no longer matches or is gone: first the customers of that very name with a
+  // higher number, then the names above it.
+  std::string from;
+  std::int64_t fromNumber = INT64_MIN;
+  if (after > 0) {
+    auto at = c.stmt("SELECT name_fold FROM customers WHERE number = ?1");
+    if (!at.ok()) return at.status();
+    (*at)->bind(1, after);
+    if ((*at)->step()) from = (*at)->text(0);
+    if (!(*at)->status().ok()) return (*at)->status();
+    (*at)->reset();
+    fromNumber = after;
+  }
+  if (from.find(fold) != std::string::npos) {
+    auto same = c.stmt(
+        "SELECT number FROM customers WHERE name_fold = ?1 AND number > ?2 "
+        "ORDER BY number LIMIT 1");
+    if (!same.ok()) return same.status();
+    (*same)->bindBlob(1, from.data(), from.size()).bind(2, fromNumber);
+    std::int64_t found = 0;
+    if ((*same)->step()) found = (*same)->int64(0);
+    if (!(*same)->status().ok()) return (*same)->status();
+    (*same)->reset();
+    if (found != 0) return CustomerByNumber(c, found);
+  }
+  // Common parts are met within a few names: look there first, through the name index alone.
+  auto near = c.stmt(
+      "SELECT number, instr(name_fold, ?2) > 0 FROM customers WHERE name_fold > ?1 "
+      "ORDER BY name_fold, number LIMIT ?3");
+  if (!near.ok()) return near.status();
+  (*near)->bindBlob(1, from.data(), from.size()).bindBlob(2, fold.data(), fold.size());
+  (*near)->bind(3, kNearbyNames);
+  int seen = 0;
+  std::int64_t found = 0;
+  while (found == 0 && (*near)->step()) {
+    ++seen;
+    if ((*near)->int32(1) != 0) found = (*near)->int64(0);
+  }
+  if (!(*near)->status().ok()) return (*near)->status();
+  (*near)->reset();
+  if (found != 0) return CustomerByNumber(c, found);
+  if (seen < kNearbyNames) return std::optional<CustomerRow>();  // the end of the names
+  if (fold.size() < kTrigramLength) {
+    // No trigram to look up: go on along the names.
     auto s = c.stmt("SELECT " CUSTOMER_COLUMNS
-                    " FROM customers WHERE instr(name_fold, ?1) > 0 "
+                    " FROM customers WHERE name_fold > ?1 AND instr(name_fold, ?2) > 0 "
                     "ORDER BY name_fold, number LIMIT 1");
     if (!s.ok()) return s.status();
-    (*s)->bindBlob(1, fold.data(), fold.size());
+    (*s)->bindBlob(1, from.data(), from.size()).bindBlob(2, fold.data(), fold.size());
     return One(*s);
   }
-  auto s = c.stmt(
-      "SELECT " CUSTOMER_COLUMNS
-      " FROM customers WHERE instr(name_fold, ?1) > 0 AND "
-      "(name_fold, number) > (SELECT coalesce((SELECT name_fold FROM customers WHERE number = "
-      "?2), x''), ?2) ORDER BY name_fold, number LIMIT 1");
+  // Rare parts: the trigram index names the few customers that hold it, with their folded
+  // names, so that the first of them in name order is found without reading their rows.
+  auto s =
+      c.stmt("SELECT rowid, name FROM customer_name_search WHERE customer_name_search MATCH ?1");
   if (!s.ok()) return s.status();
-  (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, after);
-  return One(*s);
+  (*s)->bind(1, TrigramPhrase(fold));
+  std::string best;
+  std::int64_t bestNumber = 0;
+  while ((*s)->step()) {
+    const std::int64_t number = (*s)->int64(0);
+    const std::string name = Utf8ToCp1252Strict((*s)->text(1)).value_or(std::string());
+    if (name <= from || name.find(fold) == std::string::npos) continue;
+    if (bestNumber == 0 || name < best || (name == best && number < bestNumber)) {
+      best = name;
+      bestNumber = number;
+    }
+  }
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  if (bestNumber == 0) return std::optional<CustomerRow>();
+  return CustomerByNumber(c, bestNumber);
 }
 
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {

@@ -2,15 +2,26 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
+#include "store/text_search.h"
 
 namespace orvo {
 namespace {
 
-#define ITEM_COLUMNS                                                                     \
-  "number, description, sku1, sku2, sku3, sku4, order_code, category, retail_price, "    \
-  "trade_price, cost_price, tax_code, stock, restock_level, min_order, order_quantity, " \
-  "on_order, committed, delivery_lead, labels, delivery_charge, weight, weight_priced, " \
-  "stock_picture, own_picture, alternate_free, round_down, sale_or_return, date_added, notes"
+// The columns ReadItem reads, from items `i` joined with its stock `s`.
+#define ITEM_SELECT                                                                            \
+  "SELECT i.number, i.description, i.sku1, i.sku2, i.sku3, i.sku4, i.order_code, i.category, " \
+  "i.retail_price, i.trade_price, i.cost_price, i.tax_code, s.stock, i.restock_level, "        \
+  "i.min_order, i.order_quantity, i.on_order, i.committed, i.delivery_lead, i.labels, "        \
+  "i.delivery_charge, i.weight, i.weight_priced, i.stock_picture, i.own_picture, "             \
+  "i.alternate_free, i.round_down, i.sale_or_return, i.date_added, i.notes "                   \
+  "FROM items i JOIN item_stock s ON s.number = i.number "
+
+// Every items column but stock, as UpsertItem binds them.
+#define ITEM_WRITE_COLUMNS                                                                    \
+  "number, description, sku1, sku2, sku3, sku4, order_code, category, retail_price, "         \
+  "trade_price, cost_price, tax_code, restock_level, min_order, order_quantity, on_order, "   \
+  "committed, delivery_lead, labels, delivery_charge, weight, weight_priced, stock_picture, " \
+  "own_picture, alternate_free, round_down, sale_or_return, date_added, notes"
 
 ItemRow ReadItem(const SqliteStmt& s) {
   ItemRow r;
@@ -65,6 +76,8 @@ Result<std::vector<ItemRow>> Many(SqliteStmt* s) {
 // (folded texts never hold 0xFF).
 std::string PrefixEnd(const std::string& prefix) { return prefix + '\xFF'; }
 
+constexpr int kAllCategories = 18;
+
 std::string SkuFold(const ItemRow& r) {
   std::string f;
   for (const auto& sku : r.sku) {
@@ -77,7 +90,7 @@ std::string SkuFold(const ItemRow& r) {
 }  // namespace
 
 Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number) {
-  auto s = c.stmt("SELECT " ITEM_COLUMNS " FROM items WHERE number = ?1");
+  auto s = c.stmt(ITEM_SELECT "WHERE i.number = ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
   return One(*s);
@@ -87,30 +100,46 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
                                                  std::int64_t after) {
   const std::string fold = UpperCaseUtf8ToCp1252(prefixUtf8);
   const std::string end = PrefixEnd(fold);
-  if (after <= 0) {
-    auto s = c.stmt("SELECT " ITEM_COLUMNS
-                    " FROM items WHERE description_fold >= ?1 AND "
-                    "description_fold < ?2 ORDER BY description_fold, number LIMIT 1");
-    if (!s.ok()) return s.status();
-    (*s)->bindBlob(1, fold.data(), fold.size()).bindBlob(2, end.data(), end.size());
-    return One(*s);
+  // The walk continues after (description, number) of item `after`: first the items of that
+  // very description with a higher number, then the descriptions above it. Each is one index
+  // seek, so a walk costs the same at every step. If the item no longer matches, or is gone,
+  // the walk continues from its place in the order all the same.
+  std::string from = fold;
+  std::int64_t fromNumber = INT64_MIN;
+  if (after > 0) {
+    auto at = c.stmt("SELECT description_fold FROM items WHERE number = ?1");
+    if (!at.ok()) return at.status();
+    (*at)->bind(1, after);
+    std::string atFold = fold;  // a removed item continues from the prefix
+    if ((*at)->step()) atFold = (*at)->text(0);
+    if (!(*at)->status().ok()) return (*at)->status();
+    (*at)->reset();
+    // An item that sorts below the prefix leaves every match after it.
+    if (atFold >= fold) {
+      from = std::move(atFold);
+      fromNumber = after;
+    }
   }
-  // Continue after item `after` in (description, number) order; if that item no longer
-  // matches, continue after its place in the order all the same.
-  auto s = c.stmt(
-      "SELECT " ITEM_COLUMNS
-      " FROM items WHERE description_fold >= ?1 AND description_fold < ?2 "
-      "AND (description_fold, number) > (SELECT coalesce((SELECT description_fold FROM items "
-      "WHERE number = ?3), ?1), ?3) ORDER BY description_fold, number LIMIT 1");
+  if (from.compare(0, fold.size(), fold) == 0) {
+    auto same = c.stmt(ITEM_SELECT
+                       "WHERE i.description_fold = ?1 AND i.number > ?2 ORDER BY i.number "
+                       "LIMIT 1");
+    if (!same.ok()) return same.status();
+    (*same)->bindBlob(1, from.data(), from.size()).bind(2, fromNumber);
+    auto row = One(*same);
+    if (!row.ok() || *row) return row;
+  }
+  auto s = c.stmt(ITEM_SELECT
+                  "WHERE i.description_fold > ?1 AND i.description_fold < ?2 "
+                  "ORDER BY i.description_fold, i.number LIMIT 1");
   if (!s.ok()) return s.status();
-  (*s)->bindBlob(1, fold.data(), fold.size()).bindBlob(2, end.data(), end.size()).bind(3, after);
+  (*s)->bindBlob(1, from.data(), from.size()).bindBlob(2, end.data(), end.size());
   return One(*s);
 }
 
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8) {
   const std::string fold = UpperCaseUtf8ToCp1252(codeUtf8);
-  auto s = c.stmt("SELECT " ITEM_COLUMNS
-                  " FROM items WHERE order_code_fold = ?1 ORDER BY number LIMIT 1");
+  auto s = c.stmt(ITEM_SELECT "WHERE i.order_code_fold = ?1 ORDER BY i.number LIMIT 1");
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, fold.data(), fold.size());
   return One(*s);
@@ -134,18 +163,36 @@ Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view te
 Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf8,
                                          std::int64_t after) {
   const std::string fold = UpperCaseUtf8ToCp1252(textUtf8);
-  auto s = c.stmt("SELECT " ITEM_COLUMNS
-                  " FROM items WHERE number > ?2 AND instr(sku_fold, ?1) > 0 ORDER BY number "
-                  "LIMIT 1");
+  const std::int64_t from = after < 0 ? 0 : after;
+  if (fold.size() < kTrigramLength) {
+    // Too short for the trigram index: the next item in number order that holds it, which
+    // for one or two characters is seldom far.
+    auto s = c.stmt(ITEM_SELECT
+                    "WHERE i.number > ?2 AND instr(i.sku_fold, ?1) > 0 ORDER BY i.number "
+                    "LIMIT 1");
+    if (!s.ok()) return s.status();
+    (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, from);
+    return One(*s);
+  }
+  // The index finds the candidates in number order; the folded SKUs confirm them.
+  auto s = c.stmt(ITEM_SELECT
+                  "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
+                  "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?1 "
+                  "AND f.rowid > ?2 AND instr(k.sku_fold, ?3) > 0 ORDER BY f.rowid LIMIT 1)");
   if (!s.ok()) return s.status();
-  (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, after < 0 ? 0 : after);
+  const std::string phrase = TrigramPhrase(fold);
+  (*s)->bind(1, phrase).bind(2, from).bindBlob(3, fold.data(), fold.size());
   return One(*s);
 }
 
 Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t from, int count) {
-  auto s = c.stmt("SELECT " ITEM_COLUMNS
-                  " FROM items WHERE (?1 = 18 OR category = ?1) AND "
-                  "number >= ?2 ORDER BY number LIMIT ?3");
+  // Two statements, so that each is served by its index: the whole shop by number, one
+  // category by (category, number).
+  Result<SqliteStmt*> s =
+      category == kAllCategories
+          ? c.stmt(ITEM_SELECT "WHERE i.number >= ?2 ORDER BY i.number LIMIT ?3")
+          : c.stmt(ITEM_SELECT
+                   "WHERE i.category = ?1 AND i.number >= ?2 ORDER BY i.number LIMIT ?3");
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, from).bind(3, count);
   return Many(*s);
@@ -153,32 +200,37 @@ Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t
 
 Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64_t before,
                                          int count) {
-  auto s = c.stmt("SELECT * FROM (SELECT " ITEM_COLUMNS
-                  " FROM items WHERE (?1 = 18 OR "
-                  "category = ?1) AND number < ?2 ORDER BY number DESC LIMIT ?3) ORDER BY number");
+  Result<SqliteStmt*> s =
+      category == kAllCategories
+          ? c.stmt("SELECT * FROM (" ITEM_SELECT
+                   "WHERE i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
+                   "ORDER BY number")
+          : c.stmt("SELECT * FROM (" ITEM_SELECT
+                   "WHERE i.category = ?1 AND i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
+                   "ORDER BY number");
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, before).bind(3, count);
   return Many(*s);
 }
 
 Result<std::vector<ItemRow>> AllItems(Connection& c) {
-  auto s = c.stmt("SELECT " ITEM_COLUMNS " FROM items ORDER BY number");
+  auto s = c.stmt(ITEM_SELECT "ORDER BY i.number");
   if (!s.ok()) return s.status();
   return Many(*s);
 }
 
 Status UpsertItem(Connection& c, const ItemRow& r) {
-  auto s = c.stmt("INSERT OR REPLACE INTO items(" ITEM_COLUMNS
+  auto s = c.stmt("INSERT OR REPLACE INTO items(" ITEM_WRITE_COLUMNS
                   ", description_fold, sku_fold, order_code_fold) "
                   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                  "?17, ?18, ?19, "
-                  "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
+                  "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, "
+                  "?32)");
   if (!s.ok()) return s.status();
   SqliteStmt& q = **s;
   q.add(r.number).add(r.description);
   for (const auto& sku : r.sku) q.add(sku);
   q.add(r.orderCode).add(r.category).add(r.retailPrice).add(r.tradePrice);
-  q.add(r.costPrice).add(r.taxCode).add(r.stock).add(r.restockLevel);
+  q.add(r.costPrice).add(r.taxCode).add(r.restockLevel);
   q.add(r.minOrder).add(r.orderQuantity).add(r.onOrder).add(r.committed);
   q.add(r.deliveryLead).add(r.labels).add(r.deliveryCharge).add(r.weight);
   q.add(int{r.weightPriced}).add(r.stockPicture).add(int{r.ownPicture});
@@ -190,11 +242,17 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   q.addBlob(descFold.data(), descFold.size());
   q.addBlob(skuFold.data(), skuFold.size());
   q.addBlob(codeFold.data(), codeFold.size());
-  return q.run();
+  if (Status st = q.run(); !st.ok()) return st;
+  auto st = c.stmt(
+      "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
+      "ON CONFLICT(number) DO UPDATE SET stock = excluded.stock");
+  if (!st.ok()) return st.status();
+  (*st)->bind(1, r.number).bind(2, r.stock);
+  return (*st)->run();
 }
 
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number) {
-  auto s = c.stmt("SELECT stock FROM items WHERE number = ?1");
+  auto s = c.stmt("SELECT stock FROM item_stock WHERE number = ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
   std::optional<std::int64_t> stock;
@@ -205,7 +263,7 @@ Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number
 }
 
 Status AddStock(Connection& c, std::int64_t number, std::int64_t delta) {
-  auto s = c.stmt("UPDATE items SET stock = stock + ?2 WHERE number = ?1");
+  auto s = c.stmt("UPDATE item_stock SET stock = stock + ?2 WHERE number = ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, number).bind(2, delta);
   return (*s)->run();

@@ -197,4 +197,16 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
   return out;
 }
 
+Status AddStockOfTransactionsAfter(Connection& c, std::int64_t through) {
+  // A sale takes one unit per line, a refund gives it back unless the goods were faulty.
+  auto s = c.stmt(
+      "UPDATE item_stock SET stock = stock + m.delta FROM (SELECT l.item AS item, "
+      "sum(CASE WHEN t.kind = 'sale' THEN -1 WHEN t.items_faulty = 0 THEN 1 ELSE 0 END) AS delta "
+      "FROM transactions t JOIN transaction_lines l ON l.transaction_number = t.number "
+      "WHERE t.number > ?1 GROUP BY l.item) AS m WHERE item_stock.number = m.item");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, through);
+  return (*s)->run();
+}
+
 }  // namespace orvo

@@ -45,6 +45,8 @@ Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string&
 Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
                     const PaymentFields* payment, double balanceAfter);
 Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint);
+// Moves item_stock by the lines of every transaction numbered above `through`.
+Status AddStockOfTransactionsAfter(Connection& c, std::int64_t through);
 // Newest first; `limit` 0 = all.
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines);
 

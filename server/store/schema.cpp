@@ -181,6 +181,61 @@ UPDATE transactions SET till = computer;
 DROP INDEX transactions_by_proposal;
 CREATE INDEX transactions_by_till ON transactions(till, enrolled, number);
 )sql"},
+    // Stock moves with every sale line: it lives in a narrow table of its own, so that a
+    // commit rewrites a small page of stock rows instead of the item's wide row. SKUs and
+    // customer names get trigram indexes (of their folded form, so matching stays the
+    // byte-wise Windows-1252 comparison) for "contains" searches; triggers keep them in step.
+    {4, R"sql(
+CREATE TABLE item_stock(
+  number INTEGER PRIMARY KEY,
+  stock INTEGER NOT NULL DEFAULT 0
+);
+INSERT INTO item_stock(number, stock) SELECT number, stock FROM items;
+ALTER TABLE items DROP COLUMN stock;
+-- item_stock holds the moves of every transaction up to this number.
+INSERT OR REPLACE INTO counters(name, value)
+  VALUES('stock_through', (SELECT coalesce(max(number), 0) FROM transactions));
+CREATE TRIGGER items_stock_delete AFTER DELETE ON items BEGIN
+  DELETE FROM item_stock WHERE number = old.number;
+END;
+
+CREATE VIRTUAL TABLE item_sku_search USING fts5(sku1, sku2, sku3, sku4,
+  tokenize = 'trigram case_sensitive 1');
+INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+  SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) FROM items;
+-- INSERT OR REPLACE on items fires no delete trigger, so the insert trigger replaces.
+CREATE TRIGGER items_sku_search_insert AFTER INSERT ON items BEGIN
+  INSERT OR REPLACE INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+    VALUES(new.number, orvo_fold(new.sku1), orvo_fold(new.sku2), orvo_fold(new.sku3),
+           orvo_fold(new.sku4));
+END;
+CREATE TRIGGER items_sku_search_update AFTER UPDATE OF number, sku1, sku2, sku3, sku4 ON items
+BEGIN
+  DELETE FROM item_sku_search WHERE rowid = old.number;
+  INSERT OR REPLACE INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+    VALUES(new.number, orvo_fold(new.sku1), orvo_fold(new.sku2), orvo_fold(new.sku3),
+           orvo_fold(new.sku4));
+END;
+CREATE TRIGGER items_sku_search_delete AFTER DELETE ON items BEGIN
+  DELETE FROM item_sku_search WHERE rowid = old.number;
+END;
+
+CREATE VIRTUAL TABLE customer_name_search USING fts5(name,
+  tokenize = 'trigram case_sensitive 1');
+INSERT INTO customer_name_search(rowid, name) SELECT number, orvo_fold(name) FROM customers;
+CREATE TRIGGER customers_name_search_insert AFTER INSERT ON customers BEGIN
+  INSERT OR REPLACE INTO customer_name_search(rowid, name)
+    VALUES(new.number, orvo_fold(new.name));
+END;
+CREATE TRIGGER customers_name_search_update AFTER UPDATE OF number, name ON customers BEGIN
+  DELETE FROM customer_name_search WHERE rowid = old.number;
+  INSERT OR REPLACE INTO customer_name_search(rowid, name)
+    VALUES(new.number, orvo_fold(new.name));
+END;
+CREATE TRIGGER customers_name_search_delete AFTER DELETE ON customers BEGIN
+  DELETE FROM customer_name_search WHERE rowid = old.number;
+END;
+)sql"},
 };
 
 }  // namespace

@@ -1,9 +1,30 @@
 // SQLite connection and statement wrappers.
 #include "store/sqlite_db.h"
 
+#include <string>
 #include <utility>
 
+#include "store/text_search.h"
+
 namespace orvo {
+namespace {
+
+// orvo_fold(text): the upper-cased Windows-1252 form of a UTF-8 text, as UTF-8 again, which
+// the trigram indexes hold so that a "contains" match there is the byte-wise match of the
+// folded texts.
+void FoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const auto* text = sqlite3_value_text(argv[0]);
+  const int n = sqlite3_value_bytes(argv[0]);
+  if (!text) {
+    sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+    return;
+  }
+  const std::string folded = FoldedUtf8(
+      std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n)));
+  sqlite3_result_text(ctx, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
 
 SqliteStmt& SqliteStmt::operator=(SqliteStmt&& o) noexcept {
   if (this != &o) {
@@ -132,14 +153,26 @@ Result<SqliteDb> SqliteDb::open(const std::string& path, Mode mode) {
   }
   sqlite3_extended_result_codes(db.db_, 1);
   sqlite3_busy_timeout(db.db_, 10000);
+  if (sqlite3_create_function(db.db_, "orvo_fold", 1,
+                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                              FoldFunction, nullptr, nullptr) != SQLITE_OK) {
+    return db.error("function");
+  }
   if (mode != Mode::kReadOnly) {
     if (Status s = db.exec("PRAGMA journal_mode=WAL"); !s.ok()) return s;
   }
-  for (const char* pragma : {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
-                             "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-32768"}) {
+  for (const char* pragma :
+       {"PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON", "PRAGMA temp_store=MEMORY"}) {
     if (Status s = db.exec(pragma); !s.ok()) return s;
   }
+  if (Status s = db.setCacheKiB(kDefaultCacheKiB); !s.ok()) return s;
   return db;
+}
+
+Status SqliteDb::setCacheKiB(int kib) const {
+  // A negative cache_size is a size in KiB; the value is this program's own number.
+  const std::string pragma = "PRAGMA cache_size=-" + std::to_string(kib > 0 ? kib : 1);
+  return exec(pragma.c_str());
 }
 
 Result<SqliteStmt> SqliteDb::prepare(std::string_view sql) const {

@@ -86,8 +86,14 @@ class SqliteDb {
   SqliteDb& operator=(const SqliteDb&) = delete;
   ~SqliteDb();
 
-  // Opens `path` with WAL, synchronous=FULL, foreign keys and a busy timeout.
+  // Page cache of a connection unless it asks for another size.
+  static constexpr int kDefaultCacheKiB = 8192;
+
+  // Opens `path` with WAL, synchronous=FULL, foreign keys, a busy timeout and the SQL
+  // function orvo_fold (which the search index triggers call).
   static Result<SqliteDb> open(const std::string& path, Mode mode);
+  // Upper bound of this connection's page cache.
+  Status setCacheKiB(int kib) const;
 
   Result<SqliteStmt> prepare(std::string_view sql) const;
   // Runs constant SQL without parameters (pragmas, DDL, BEGIN/COMMIT).

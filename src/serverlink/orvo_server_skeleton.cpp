@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "platform/rpc/ndr.h"
+#include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_status.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
@@ -79,6 +81,70 @@ constexpr Serve kServe[kOperationCount] = {ORVO_OPERATIONS(ORVO_SERVE)};
 // Each connection thread serves one call at a time.
 thread_local const CallOrigin* served = nullptr;
 
+// What ServedCallOrigin() answers while an operation's method runs.
+struct Serving {
+  explicit Serving(const CallOrigin& from) : before(served) { served = &from; }
+  ~Serving() { served = before; }
+  const CallOrigin* before;
+};
+
+// Operations 7 to 10 whose record arrives in fragments: decoded from each fragment as it
+// comes, straight into the record.
+template <typename In, Status (OrvoService::*Fn)(const In&, std::int32_t&)>
+class ReturnsIncoming final : public rpc::RpcIncomingCall {
+ public:
+  ReturnsIncoming(OrvoService& s, const Operation& op, const OrvoCallObserver& observer)
+      : service_(s),
+        op_(op),
+        observer_(observer),
+        in_(std::make_unique_for_overwrite<In>()),
+        reader_(op.request, ImageOf(*in_)) {}
+  bool add(ByteSpan piece) override { return reader_.add(piece); }
+  Status finish(const rpc::RpcCall& call, Bytes& stubOut) override {
+    const CallOrigin from{call.tillName, call.peer};
+    Status st = run(from, stubOut);
+    if (observer_) observer_(call, st, stubOut);
+    return st;
+  }
+
+ private:
+  Status run(const CallOrigin& from, Bytes& stubOut) {
+    if (!reader_.complete()) return Status::Rpc(rpc::kFaultBadStubData, "bad request stub");
+    Serving serving(from);
+    std::int32_t result = 0;
+    Status st = (service_.*Fn)(*in_, result);
+    if (!st.ok()) return st;
+    stubOut = EncodeReplyStub(op_, {}, result);
+    return Status::Ok();
+  }
+
+  OrvoService& service_;
+  const Operation& op_;
+  const OrvoCallObserver& observer_;
+  std::unique_ptr<In> in_;
+  rpc::NdrStreamReader reader_;
+};
+
+template <typename In, Status (OrvoService::*Fn)(const In&, std::int32_t&)>
+std::unique_ptr<rpc::RpcIncomingCall> TakeReturns(OrvoService& s, const Operation& op,
+                                                  const OrvoCallObserver& observer) {
+  return std::make_unique<ReturnsIncoming<In, Fn>>(s, op, observer);
+}
+
+using Take = std::unique_ptr<rpc::RpcIncomingCall> (*)(OrvoService&, const Operation&,
+                                                       const OrvoCallObserver&);
+
+// Records in by value are taken from their fragments; the other requests are small and
+// joined.
+#define ORVO_TAKE_Out(method, Request, Reply) nullptr
+#define ORVO_TAKE_InOut(method, Request, Reply) nullptr
+#define ORVO_TAKE_Both(method, Request, Reply) nullptr
+#define ORVO_TAKE_Returns(method, Request, Reply) TakeReturns<Request, &OrvoService::method>
+#define ORVO_TAKE(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_TAKE_##form(method, Request, Reply),
+constexpr Take kTake[kOperationCount] = {ORVO_OPERATIONS(ORVO_TAKE)};
+#undef ORVO_TAKE
+
 }  // namespace
 
 const CallOrigin& ServedCallOrigin() {
@@ -89,22 +155,24 @@ const CallOrigin& ServedCallOrigin() {
 Status DispatchOrvo(OrvoService& service, std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut,
                     const CallOrigin& from) {
   if (opnum >= kOperationCount) return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
-  struct Serving {
-    explicit Serving(const CallOrigin& from) : before(served) { served = &from; }
-    ~Serving() { served = before; }
-    const CallOrigin* before;
-  } serving(from);
+  Serving serving(from);
   return kServe[opnum](service, Operations()[opnum], stubIn, stubOut);
 }
 
 void ServeOrvo(rpc::RpcServer& server, OrvoService& service, OrvoCallObserver observer) {
+  // Shared by both ways in; lives as long as the interface.
+  auto told = std::make_shared<const OrvoCallObserver>(std::move(observer));
   server.addInterface(
       {kOrvoInterface, kOperationCount,
-       [&service, observer = std::move(observer)](const rpc::RpcCall& call, Bytes& stubOut) {
+       [&service, told](const rpc::RpcCall& call, Bytes& stubOut) {
          Status s =
              DispatchOrvo(service, call.opnum, call.stub, stubOut, {call.tillName, call.peer});
-         if (observer) observer(call, s, stubOut);
+         if (*told) (*told)(call, s, stubOut);
          return s;
+       },
+       [&service, told](std::uint16_t opnum) -> std::unique_ptr<rpc::RpcIncomingCall> {
+         if (opnum >= kOperationCount || !kTake[opnum]) return nullptr;
+         return kTake[opnum](service, Operations()[opnum], *told);
        }});
 }
 

@@ -7,6 +7,7 @@
 
 #include "server_process.h"
 #include "serverlink/orvo_client_stub.h"
+#include "shop/item_store.h"
 #include "shop/transaction_store.h"
 #include "shop_fixture.h"
 
@@ -85,6 +86,55 @@ TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
   auto all = RecentTransactions(*c, 0, false);
   ASSERT_TRUE(all.ok());
   EXPECT_EQ(r - 21, static_cast<std::int32_t>(all->size()));  // numbers 1..n, no gap
+  // Stock moves the killed server still held are taken again from the stored sales.
+  for (const std::int64_t item : {30, 4}) {
+    auto lines = c->db().prepare("SELECT count(*) FROM transaction_lines WHERE item = ?1");
+    ASSERT_TRUE(lines.ok());
+    lines->bind(1, item);
+    ASSERT_TRUE(lines->step());
+    EXPECT_EQ(**ItemStock(*c, item), (item == 30 ? 1000000 : 100) - lines->int64(0)) << item;
+  }
+}
+
+// Under load the server writes stock some time after the sales: a kill -9 in between loses
+// none of it, since the restarted server takes the moves again from the stored sales.
+TEST_F(Crash, PendingStockIsTakenAgainAfterKillNine) {
+  shop_.reset();
+  ASSERT_TRUE(
+      ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());
+  auto server = std::make_unique<ServerProcess>(db_);
+  ASSERT_NE(server->port(), 0);
+  std::atomic<int> acks{0};
+  std::atomic<bool> down{false};
+  std::vector<std::thread> tills;
+  for (int t = 0; t < 16; ++t) {
+    tills.emplace_back([&, t] {
+      OrvoClientStub api;
+      if (!api.bind(server->address()).ok()) return;
+      const std::string computer = "TILL" + std::to_string(t);
+      std::int64_t proposed = 1;
+      while (!down) {
+        std::int32_t r = 0;
+        if (!api.commitSale(*Sale({30, 30, 30}, computer.c_str(), proposed), r).ok()) break;
+        ASSERT_GE(r, 21);
+        ++acks;
+        proposed = r - 20;
+      }
+    });
+  }
+  while (acks < 400) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server->stop(SIGKILL);
+  down = true;
+  for (auto& t : tills) t.join();
+
+  ServerProcess restarted(db_);
+  ASSERT_NE(restarted.port(), 0);
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto lines = c->db().prepare("SELECT count(*) FROM transaction_lines WHERE item = 30");
+  ASSERT_TRUE(lines.ok() && lines->step());
+  EXPECT_GE(lines->int64(0), 3 * 400);
+  EXPECT_EQ(**ItemStock(*c, 30), 1000000 - lines->int64(0));
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ Bytes ResponseWire(std::uint32_t callId, std::uint16_t contextId, ByteSpan stub,
   return Joined(PduType::kResponse, callId, contextId, 0, stub, maxFrag);
 }
 
-Status Reassembler::add(const Fragment& f) {
+Status Reassembler::add(const Fragment& f, bool keep) {
   if (complete_) return Broken("fragment after the call completed");
   if (f.flags & kFirstFrag) {
     if (active_) return Broken("a second call interleaved with a fragmented call");
@@ -142,18 +142,20 @@ Status Reassembler::add(const Fragment& f) {
     callId_ = f.callId;
     contextId_ = f.contextId;
     opnum_ = f.opnum;
+    size_ = 0;
     stub_.clear();
     // The hint only sizes the first allocation, and never beyond a few records' worth.
     constexpr std::size_t kReserveCap = 256 * 1024;
     const std::size_t want = std::min<std::size_t>({f.allocHint, maxStub_, kReserveCap});
-    if (stub_.capacity() < want) stub_.reserve(want);
+    if (keep && stub_.capacity() < want) stub_.reserve(want);
   } else {
     if (!active_) return Broken("continuation fragment without a first fragment");
     if (f.type != type_ || f.callId != callId_ || f.contextId != contextId_ || f.opnum != opnum_)
       return Broken("fragment of another call interleaved");
   }
-  if (f.stub.size() > maxStub_ - stub_.size()) return Broken("call larger than the limit");
-  PutBytes(stub_, f.stub);
+  if (f.stub.size() > maxStub_ - size_) return Broken("call larger than the limit");
+  size_ += f.stub.size();
+  if (keep) PutBytes(stub_, f.stub);
   if (f.flags & kLastFrag) {
     active_ = false;
     complete_ = true;
@@ -164,6 +166,7 @@ Status Reassembler::add(const Fragment& f) {
 Bytes Reassembler::take() {
   Bytes out = std::move(stub_);
   stub_.clear();
+  size_ = 0;
   complete_ = false;
   active_ = false;
   return out;
@@ -174,6 +177,7 @@ void Reassembler::reset() {
   constexpr std::size_t kKeepCap = 256 * 1024;
   if (stub_.capacity() > kKeepCap) Bytes().swap(stub_);
   stub_.clear();
+  size_ = 0;
   complete_ = false;
   active_ = false;
 }

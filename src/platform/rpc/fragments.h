@@ -57,7 +57,9 @@ class Reassembler {
     ByteSpan stub;
     std::uint32_t allocHint = 0;  // only a hint: what is reserved is capped
   };
-  Status add(const Fragment& f);
+  // `keep` false: the fragment is checked and counted against the cap, but its stub bytes
+  // are the caller's to take (stub() stays empty).
+  Status add(const Fragment& f, bool keep = true);
 
   bool active() const { return active_; }  // a call has started and is not complete
   bool complete() const { return complete_; }
@@ -79,6 +81,7 @@ class Reassembler {
   std::uint32_t callId_ = 0;
   std::uint16_t contextId_ = 0;
   std::uint16_t opnum_ = 0;
+  std::size_t size_ = 0;  // stub bytes of the call so far
   Bytes stub_;
 };
 

@@ -165,4 +165,29 @@ bool NdrReader::Int32(std::int32_t& v) {
   return true;
 }
 
+NdrStreamReader::NdrStreamReader(NdrLayout layout, std::span<std::uint8_t> packed)
+    : packed_(packed) {
+  const Plan& plan = PlanOf(layout);
+  ok_ = plan.packedSize == packed.size();
+  size_ = plan.bodySize;  // the stub starts with the structure: no leading padding
+  runs_.reserve(plan.runs.size());
+  for (const auto& r : plan.runs) runs_.push_back({r.packed, r.wire, r.length});
+}
+
+bool NdrStreamReader::add(ByteSpan piece) {
+  if (!ok_ || piece.size() > size_ - pos_) return ok_ = false;
+  const std::size_t end = pos_ + piece.size();
+  // The members (or parts of them) the piece holds go to their places; padding is skipped.
+  while (run_ < runs_.size() && runs_[run_].wire < end) {
+    const Run& r = runs_[run_];
+    const std::size_t lo = std::max(pos_, r.wire), hi = std::min(end, r.wire + r.length);
+    if (lo < hi)
+      std::memcpy(packed_.data() + r.packed + (lo - r.wire), piece.data() + (lo - pos_), hi - lo);
+    if (r.wire + r.length > end) break;
+    ++run_;
+  }
+  pos_ = end;
+  return true;
+}
+
 }  // namespace orvo::rpc

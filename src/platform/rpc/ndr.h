@@ -61,4 +61,28 @@ class NdrReader {
   Reader in_;
 };
 
+// Decodes a structure that makes up a whole stub from the stub's pieces as they arrive (the
+// fragments of a call), straight into the packed image: the stub is never joined.
+class NdrStreamReader {
+ public:
+  // False from ok() when `packed` is not PackedSize(layout) bytes.
+  NdrStreamReader(NdrLayout layout, std::span<std::uint8_t> packed);
+  // The next bytes of the stub; false once more came than the structure takes.
+  bool add(ByteSpan piece);
+  bool ok() const { return ok_; }
+  // Every byte of the structure came, and no more.
+  bool complete() const { return ok_ && pos_ == size_; }
+
+ private:
+  struct Run {
+    std::size_t packed, wire, length;
+  };
+  std::vector<Run> runs_;
+  std::span<std::uint8_t> packed_;
+  std::size_t size_ = 0;  // wire bytes of the structure
+  std::size_t pos_ = 0;   // wire bytes seen
+  std::size_t run_ = 0;   // the first run not yet filled
+  bool ok_ = true;
+};
+
 }  // namespace orvo::rpc

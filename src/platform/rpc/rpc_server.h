@@ -50,10 +50,25 @@ struct TlsPeer {
 // answered with the fault status RPC_S_CALL_FAILED.
 using RpcHandler = std::function<Status(const RpcCall& call, Bytes& stubOut)>;
 
+// A call whose request comes in several fragments, taken piece by piece as they arrive, so
+// that its record is decoded from the fragments themselves rather than from a joined copy.
+class RpcIncomingCall {
+ public:
+  virtual ~RpcIncomingCall() = default;
+  // The next bytes of the [in] stub, in order; false when the stub cannot be the call's (no
+  // more pieces come, and finish() answers with its failure).
+  virtual bool add(ByteSpan piece) = 0;
+  // After the last fragment: runs the call, as RpcHandler does (`call.stub` is empty).
+  virtual Status finish(const RpcCall& call, Bytes& stubOut) = 0;
+};
+
 struct RpcInterface {
   SyntaxId id;
   std::uint16_t operationCount = 0;  // opnums 0 .. count − 1; others get nca_s_op_rng_error
   RpcHandler handler;
+  // Optional: for an opnum whose request arrives in fragments, what takes them (nullptr:
+  // the fragments are joined and given to `handler`).
+  std::function<std::unique_ptr<RpcIncomingCall>(std::uint16_t opnum)> incoming;
 };
 
 struct RpcServerOptions {

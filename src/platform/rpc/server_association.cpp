@@ -131,17 +131,50 @@ bool ServerAssociation::onRequest(const PduHeader& h, ByteSpan pdu, std::vector<
     dispatch(h.callId, req->contextId, req->opnum, req->stub, maybe, out);
     return true;
   }
+  if ((h.flags & kFirstFrag) && !call_.active()) {
+    incoming_.reset();
+    incomingOk_ = true;
+    const RpcInterface* iface = interfaceFor(req->contextId, req->opnum);
+    if (iface && iface->incoming) incoming_ = iface->incoming(req->opnum);
+  }
   Status s =
-      call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint});
+      call_.add({h.type, h.flags, h.callId, req->contextId, req->opnum, req->stub, req->allocHint},
+                incoming_ == nullptr);
   if (!s.ok()) {
+    incoming_.reset();
     out.push_back(Fault(h.callId, 0, kNcaProtocolError, true));
     return false;
   }
+  // Decoded as it comes: the fragment's stub goes straight into the call's record.
+  if (incoming_ && incomingOk_) incomingOk_ = incoming_->add(req->stub);
   if (call_.complete()) {
-    dispatch(h.callId, call_.contextId(), call_.opnum(), call_.stub(), maybe, out);
+    if (incoming_) {
+      Bytes reply;
+      Status st;
+      try {
+        st = incoming_->finish(RpcCall{call_.opnum(), {}, peer_, tillName_}, reply);
+      } catch (const std::bad_alloc&) {
+        st = Status::Rpc(kNcaRemoteNoMemory, "out of memory");
+      } catch (...) {
+        st = Status::Rpc(kCallFailed, "handler failed");
+      }
+      incoming_.reset();
+      answer(h.callId, call_.contextId(), st, reply, maybe, out);
+    } else {
+      dispatch(h.callId, call_.contextId(), call_.opnum(), call_.stub(), maybe, out);
+    }
     call_.reset();
   }
   return true;
+}
+
+const RpcInterface* ServerAssociation::interfaceFor(std::uint16_t contextId,
+                                                    std::uint16_t opnum) const {
+  auto ctx = contexts_.find(contextId);
+  if (ctx == contexts_.end()) return nullptr;
+  const RpcInterface& iface = interfaces_[ctx->second];
+  if (opnum >= iface.operationCount || !iface.handler) return nullptr;
+  return &iface;
 }
 
 void ServerAssociation::dispatch(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum,
@@ -165,6 +198,11 @@ void ServerAssociation::dispatch(std::uint32_t callId, std::uint16_t contextId, 
   } catch (...) {
     s = Status::Rpc(kCallFailed, "handler failed");
   }
+  answer(callId, contextId, s, reply, maybe, out);
+}
+
+void ServerAssociation::answer(std::uint32_t callId, std::uint16_t contextId, Status s,
+                               const Bytes& reply, bool maybe, std::vector<Bytes>& out) {
   if (maybe) return;
   if (!s.ok()) {
     const std::uint32_t status = s.code() == Status::Code::kRpc ? s.rpcStatus() : kCallFailed;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class ServerAssociation {
   bool onRequest(const PduHeader& h, ByteSpan pdu, std::vector<Bytes>& out);
   void dispatch(std::uint32_t callId, std::uint16_t contextId, std::uint16_t opnum, ByteSpan stub,
                 bool maybe, std::vector<Bytes>& out);
+  // The interface that serves `opnum` in `contextId`, or nullptr.
+  const RpcInterface* interfaceFor(std::uint16_t contextId, std::uint16_t opnum) const;
+  void answer(std::uint32_t callId, std::uint16_t contextId, Status s, const Bytes& reply,
+              bool maybe, std::vector<Bytes>& out);
   std::vector<ContextResult> negotiate(const std::vector<ContextElement>& contexts);
   static Bytes Fault(std::uint32_t callId, std::uint16_t contextId, std::uint32_t status,
                      bool didNotExecute);
@@ -50,6 +55,9 @@ class ServerAssociation {
   std::uint16_t fragment_ = kMinFragment;
   std::map<std::uint16_t, std::size_t> contexts_;  // p_cont_id -> interface index
   Reassembler call_;
+  // The fragmented call being taken piece by piece, when its interface takes it so.
+  std::unique_ptr<RpcIncomingCall> incoming_;
+  bool incomingOk_ = true;
 };
 
 }  // namespace orvo::rpc

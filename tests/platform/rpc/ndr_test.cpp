@@ -88,5 +88,33 @@ TEST(Ndr, ShortStubFailsAndStaysFailed) {
   EXPECT_FALSE(r.ok());
 }
 
+// Pieces of every size (as fragments cut a stub) decode to what the joined stub decodes to;
+// a byte too many fails, a byte too few is not complete.
+TEST(Ndr, StreamedPiecesDecodeAsTheJoinedStub) {
+  std::array<std::uint8_t, 22> packed;
+  std::iota(packed.begin(), packed.end(), 1);
+  Bytes wire;
+  NdrWriter(wire).Struct(kExample, packed);
+  for (std::size_t cut = 1; cut <= wire.size(); ++cut) {
+    std::array<std::uint8_t, 22> got{};
+    NdrStreamReader r(kExample, got);
+    for (std::size_t at = 0; at < wire.size(); at += cut)
+      ASSERT_TRUE(r.add(ByteSpan(wire).subspan(at, std::min(cut, wire.size() - at)))) << cut;
+    EXPECT_TRUE(r.complete()) << cut;
+    EXPECT_EQ(got, packed) << cut;
+  }
+  std::array<std::uint8_t, 22> got{};
+  NdrStreamReader tooMany(kExample, got);
+  EXPECT_TRUE(tooMany.add(wire));
+  const std::uint8_t extra = 0;
+  EXPECT_FALSE(tooMany.add(ByteSpan(&extra, 1)));
+  EXPECT_FALSE(tooMany.complete());
+  NdrStreamReader tooFew(kExample, got);
+  EXPECT_TRUE(tooFew.add(ByteSpan(wire).first(wire.size() - 1)));
+  EXPECT_FALSE(tooFew.complete());
+  std::array<std::uint8_t, 21> small{};
+  EXPECT_FALSE(NdrStreamReader(kExample, small).ok());
+}
+
 }  // namespace
 }  // namespace orvo::rpc

@@ -2,7 +2,10 @@
 // interleaved and oversized fragments, and what closes the connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/rpc/fragments.h"
+#include "platform/rpc/ndr.h"
 #include "platform/rpc/pdu_stream.h"
 #include "platform/rpc/rpc_server.h"
 #include "platform/rpc/rpc_status.h"
@@ -187,6 +190,75 @@ TEST_F(Association, RequestsBeyondTheCapAreProtocolErrors) {
   }
   EXPECT_FALSE(open);
   EXPECT_EQ(fault().status, kNcaProtocolError);
+}
+
+// A fragmented request of an operation that takes its record piece by piece is decoded from
+// the fragments themselves; a stub one byte long or short is bad stub data. Other
+// operations are joined for their handler as before.
+TEST_F(Association, FragmentedRecordsAreTakenPieceByPiece) {
+  static constexpr NdrMember kRecord[] = {{NdrType::kInt32, 1}, {NdrType::kByte, 4996}};
+  class Taker final : public RpcIncomingCall {
+   public:
+    explicit Taker(int* pieces) : pieces_(pieces), record_(5000), reader_(kRecord, record_) {}
+    bool add(ByteSpan piece) override {
+      ++*pieces_;
+      return reader_.add(piece);
+    }
+    Status finish(const RpcCall&, Bytes& out) override {
+      if (!reader_.complete()) return Status::Rpc(kFaultBadStubData, "short");
+      out = record_;
+      return Status::Ok();
+    }
+
+   private:
+    int* pieces_;
+    Bytes record_;
+    NdrStreamReader reader_;
+  };
+  int pieces = 0;
+  std::vector<RpcInterface> ifs = {
+      {kIf, 3,
+       [](const RpcCall& c, Bytes& out) {
+         out.assign(c.stub.begin(), c.stub.end());
+         return Status::Ok();
+       },
+       [&pieces](std::uint16_t opnum) -> std::unique_ptr<RpcIncomingCall> {
+         if (opnum != 1) return nullptr;
+         return std::make_unique<Taker>(&pieces);
+       }}};
+  ServerAssociation a(ifs, options_, 1, "", "");
+  Bytes b = bind({{0, kIf, {kNdrSyntax}}});
+  ASSERT_TRUE(a.onPdu(*ParseHeader(b), b, out));
+  Bytes record(5000);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 13);
+  auto call = [&](std::uint32_t id, std::uint16_t opnum, const Bytes& stub) {
+    Bytes reply;
+    for (const Bytes& f : FragmentRequest(id, 0, opnum, stub, kMinFragment)) {
+      out.clear();
+      EXPECT_TRUE(a.onPdu(*ParseHeader(f), f, out));
+    }
+    EXPECT_EQ(out.size(), 1u);
+    return out.empty() ? Bytes() : out[0];
+  };
+  Bytes answer = call(2, 1, record);
+  ASSERT_EQ(ParseHeader(answer)->type, PduType::kResponse);
+  EXPECT_GT(pieces, 1);
+  auto first = DecodeResponse(answer);
+  ASSERT_TRUE(first.has_value());
+  ASSERT_FALSE(first->stub.empty());
+  EXPECT_TRUE(std::equal(first->stub.begin(), first->stub.end(), record.begin()));
+  Bytes longer = record, shorter = record;
+  longer.push_back(0);
+  shorter.pop_back();
+  for (const Bytes& bad : {longer, shorter}) {
+    Bytes f = call(3, 1, bad);
+    ASSERT_EQ(ParseHeader(f)->type, PduType::kFault);
+    EXPECT_EQ(DecodeFault(f)->status, kFaultBadStubData);
+  }
+  pieces = 0;
+  answer = call(4, 0, record);  // joined for the handler
+  ASSERT_EQ(ParseHeader(answer)->type, PduType::kResponse);
+  EXPECT_EQ(pieces, 0);
 }
 
 // Over a real socket: bytes the header check refuses, an oversized fragment and a stalled

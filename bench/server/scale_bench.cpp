@@ -1,0 +1,615 @@
+// The server at shop scale, in one run: a shop of 1 000 000 items and 100 000 customers (made
+// by the bench with the server's own import-items and import-customers, kept in a cache
+// folder and copied for each run), served by the orvo-server program over loopback.
+//
+//  1. import-items of 1M items: time and the importer's peak memory (ru_maxrss).
+//  2. Lookups from one till: p50/p95 per kind (number, description first/next, SKU contains
+//     first/next, customer name part first/next, button pages of every category incl. 18).
+//  3. Walking every match of a common description word (about 50 000) with "next match".
+//  4. 64 tills of random lookups: the server's peak memory (VmHWM) and p50/p95.
+//  5. 64 tills committing 20-line sales with a Zipf-like pick of items, beside the same
+//     statements run directly on SQLite by one connection in the same run.
+//  6. The server's memory idle after those commits (100 000 or more).
+//
+// Usage: bench_server_scale [--cache DIR] [--commits N] [--no-import] [--commits-only]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/orvo_client_stub.h"
+#include "serverlink/record_text.h"
+#include "serverlink/transaction_record.h"
+#include "shop/item_store.h"
+#include "shop/settings_store.h"
+#include "shop/transaction_store.h"
+#include "store/connection.h"
+#include "store/schema.h"
+
+namespace orvo {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kItems = 1000000;
+constexpr std::int64_t kCustomers = 100000;
+constexpr int kWordCount = 20;  // first words: about 50 000 items each
+constexpr int kTills = 64;
+constexpr int kLinesPerSale = 20;
+
+const char* const kWords[kWordCount] = {"Widget", "Bolt",    "Cable",   "Drill",  "Filter",
+                                        "Gasket", "Hinge",   "Lamp",    "Marker", "Nozzle",
+                                        "Pulley", "Ratchet", "Sander",  "Tape",   "Valve",
+                                        "Washer", "Clamp",   "Bracket", "Socket", "Spring"};
+const char* const kMaterials[] = {"Steel", "Brass", "Copper", "Nylon",  "Rubber", "Zinc",
+                                  "Oak",   "Pine",  "Glass",  "Chrome", "Black",  "White"};
+const char* const kSyllables[] = {"KAR", "DOV", "MIL", "BER", "SON", "TAN", "LEV",
+                                  "ORO", "PEK", "RIS", "HAL", "WEN", "GUS", "FAR",
+                                  "NEL", "ZUM", "AST", "BRO", "CHI", "DEL"};
+const char* const kFirst[] = {"JOHN", "ANNE", "MARY", "PETER", "OLGA", "IVAN", "ELLA", "OMAR"};
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+int WordOf(std::int64_t n) { return static_cast<int>(Mix(n) % kWordCount); }
+std::string Description(std::int64_t n) {
+  return std::string(kWords[WordOf(n)]) + " " + kMaterials[Mix(n + 7) % 12] + " " +
+         std::to_string(Mix(n + 11) % 1000);
+}
+std::string Ean(std::int64_t n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "50%011llu",
+                static_cast<unsigned long long>(Mix(n + 3) % 100000000000ull));
+  return b;
+}
+int CategoryOf(std::int64_t n) { return static_cast<int>(Mix(n + 5) % 17); }  // 17 stays empty
+std::string Surname(std::int64_t m) {
+  const std::uint64_t h = Mix(m + 101) % 800;  // 800 surnames of three syllables
+  return std::string(kSyllables[h % 20]) + kSyllables[(h / 20) % 20] + kSyllables[(h / 7) % 20];
+}
+std::string CustomerName(std::int64_t m) { return Surname(m) + " " + kFirst[Mix(m + 103) % 8]; }
+
+// --- processes ----------------------------------------------------------------------------
+
+std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
+
+struct Ran {
+  int status = -1;
+  double seconds = 0;
+  long maxRssKiB = 0;
+};
+
+Ran RunServerCommand(const std::vector<std::string>& args) {
+  const auto t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    std::vector<char*> argv;
+    static std::string bin = ServerBinary();
+    argv.push_back(bin.data());
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  Ran r;
+  rusage usage{};
+  wait4(pid, &r.status, 0, &usage);
+  r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  r.maxRssKiB = usage.ru_maxrss;
+  return r;
+}
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::string& db) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      // Its log (a line per commit) goes to a file beside the shop, not into the figures.
+      const int log = ::open((db + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) dup2(log, STDERR_FILENO);
+      const std::string bin = ServerBinary();
+      // All the bench's tills come from one address.
+      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
+            "--max-per-address", "256", nullptr);
+      _exit(127);
+    }
+    close(fds[1]);
+    FILE* in = fdopen(fds[0], "r");
+    char line[512];
+    if (in && std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      const auto at = text.find("127.0.0.1:");
+      if (at != std::string::npos) port_ = std::stoi(text.substr(at + 10));
+    }
+    if (in) std::fclose(in);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  bool running() const { return port_ > 0; }
+  // A line of /proc/PID/status in MiB ("VmRSS", "VmHWM").
+  double memoryMiB(const char* field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// --- the shop -----------------------------------------------------------------------------
+
+bool WriteItemsCsv(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs("number,description,category,retail_price,tax_code,stock,sku1,sku2\n", f);
+  for (std::int64_t n = 1; n <= kItems; ++n) {
+    std::fprintf(f, "%lld,%s,%d,1.25,1,1000000000,SK%07lld,%s\n", static_cast<long long>(n),
+                 Description(n).c_str(), CategoryOf(n), static_cast<long long>(n), Ean(n).c_str());
+  }
+  return std::fclose(f) == 0;
+}
+
+bool WriteCustomersCsv(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fputs("number,name,town,credit_limit\n", f);
+  for (std::int64_t m = 1; m <= kCustomers; ++m)
+    std::fprintf(f, "%lld,%s,MILLTOWN,2000\n", static_cast<long long>(m), CustomerName(m).c_str());
+  return std::fclose(f) == 0;
+}
+
+bool Ok(const Ran& r, const char* what) {
+  if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0) return true;
+  std::fprintf(stderr, "%s failed\n", what);
+  return false;
+}
+
+// The cached shop: made once, then only copied.
+bool CachedShop(const std::string& cache, Ran& itemImport) {
+  const std::string db = cache + "/shop-1m.db";
+  // Made by this program's schema, or made again.
+  const std::string made = "schema " + std::to_string(LatestSchemaVersion()) + "\n";
+  if (fs::exists(db)) {
+    std::ifstream ready(db + ".ready");
+    std::string line;
+    if (std::getline(ready, line) && line + "\n" == made) return true;
+  }
+  for (const char* end : {"", ".key", "-wal", "-shm", ".ready"}) fs::remove(db + end);
+  fs::create_directories(cache);
+  std::printf("making the 1M-item shop in %s (once)...\n", cache.c_str());
+  std::fflush(stdout);
+  if (!WriteItemsCsv(cache + "/items-1m.csv") || !WriteCustomersCsv(cache + "/customers.csv"))
+    return false;
+  if (!Ok(RunServerCommand({"init", "--db", db}), "init")) return false;
+  itemImport = RunServerCommand({"import-items", "--db", db, cache + "/items-1m.csv"});
+  if (!Ok(itemImport, "import-items")) return false;
+  if (!Ok(RunServerCommand({"import-customers", "--db", db, cache + "/customers.csv"}),
+          "import-customers"))
+    return false;
+  std::ofstream(db + ".ready") << made;
+  return true;
+}
+
+// --- figures ------------------------------------------------------------------------------
+
+struct Latencies {
+  std::vector<double> us;
+  double pct(double p) const {
+    if (us.empty()) return 0;
+    std::vector<double> v = us;
+    const std::size_t k = std::min(v.size() - 1, static_cast<std::size_t>(p * v.size()));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+  }
+};
+
+double Since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+void Row(const char* what, const Latencies& l, const char* target = "p95 <= 5000 us") {
+  std::printf("  %-34s %8zu %10.1f %10.1f   %s %s\n", what, l.us.size(), l.pct(0.5), l.pct(0.95),
+              target, l.pct(0.95) <= 5000 ? "met" : "NOT MET");
+}
+
+// One kind of lookup: fills a request from the random source and makes the call.
+using Lookup = std::function<bool(OrvoClientStub&, std::mt19937_64&)>;
+
+bool ItemCall(OrvoClientStub& api, std::int64_t key, const std::string& text, std::int64_t* got) {
+  ItemLookupRequest req{};
+  req.key = key;
+  WriteText(req.text, text);
+  ItemRecord out{};
+  if (!api.itemLookup(req, out).ok()) return false;
+  if (got) *got = out.number;
+  return true;
+}
+
+bool CustomerCall(OrvoClientStub& api, std::int64_t start, const std::string& key) {
+  CustomerLookupRequest req{};
+  req.start = start;
+  WriteText(req.key, key);
+  CustomerRecord out{};
+  return api.customerLookup(req, out).ok();
+}
+
+std::int64_t AnyItem(std::mt19937_64& rng) { return static_cast<std::int64_t>(rng() % kItems) + 1; }
+std::int64_t AnyCustomer(std::mt19937_64& rng) {
+  return static_cast<std::int64_t>(rng() % kCustomers) + 1;
+}
+// Four letters from somewhere inside a customer's surname.
+std::string NamePart(std::int64_t m, std::mt19937_64& rng) {
+  const std::string s = Surname(m);
+  return s.substr(rng() % (s.size() - 3), 4);
+}
+
+std::vector<std::pair<const char*, Lookup>> LookupKinds() {
+  return {
+      {"op0 item by number",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         return ItemCall(a, -1, std::to_string(AnyItem(r)), nullptr);
+       }},
+      {"op0 description, first match",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         const std::int64_t n = AnyItem(r);
+         return ItemCall(a, -1, Description(n).substr(0, 3 + r() % 8), nullptr);
+       }},
+      {"op0 description, next match",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         const std::int64_t n = AnyItem(r);
+         return ItemCall(a, n, kWords[WordOf(n)], nullptr);
+       }},
+      {"op0 SKU contains, first match",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         return ItemCall(a, -2, Ean(AnyItem(r)).substr(2 + r() % 5, 6), nullptr);
+       }},
+      {"op0 SKU contains, next match",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         const std::int64_t n = AnyItem(r);
+         return ItemCall(a, -(n + 2), "SK" + std::to_string(n % 10000), nullptr);
+       }},
+      {"op1 customer name part, first",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         return CustomerCall(a, -1, NamePart(AnyCustomer(r), r));
+       }},
+      {"op1 customer name part, next",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         const std::int64_t m = AnyCustomer(r);
+         return CustomerCall(a, m, NamePart(m, r));
+       }},
+      {"op5/6 button pages, categories 0-18",
+       [](OrvoClientStub& a, std::mt19937_64& r) {
+         ButtonPage page{};
+         page.category = static_cast<std::int32_t>(r() % 19);
+         if (!a.firstButtonPage(page).ok()) return false;
+         page.direction = ButtonPage::kDirectionNext;
+         if (!a.nextButtonPage(page).ok()) return false;
+         page.direction = ButtonPage::kDirectionPrevious;
+         return a.nextButtonPage(page).ok();
+       }},
+  };
+}
+
+// --- commits ------------------------------------------------------------------------------
+
+// Zipf-like (s = 1) over the items, hot items spread over the whole table.
+class ZipfItems {
+ public:
+  ZipfItems() : cdf_(kItems) {
+    double sum = 0;
+    for (std::int64_t k = 0; k < kItems; ++k) cdf_[k] = sum += 1.0 / static_cast<double>(k + 1);
+    for (double& c : cdf_) c /= sum;
+  }
+  std::int64_t pick(std::mt19937_64& rng) const {
+    const double u = std::uniform_real_distribution<double>(0, 1)(rng);
+    const auto rank =
+        static_cast<std::uint64_t>(std::lower_bound(cdf_.begin(), cdf_.end(), u) - cdf_.begin());
+    return static_cast<std::int64_t>((rank * 2654435761ull) % kItems) + 1;
+  }
+
+ private:
+  std::vector<double> cdf_;
+};
+
+void FillSale(TransactionRecord& sale, const ZipfItems& zipf, std::mt19937_64& rng) {
+  for (int i = 0; i < kLinesPerSale; ++i) {
+    sale.itemNumbers[i] = zipf.pick(rng);
+    WriteText(sale.descriptions[i], "Bench line");
+    sale.taxable[i] = 1.25f;
+    sale.tax1[i] = 0.22f;
+    sale.lineTotal[i] = 1.47f;
+  }
+  sale.count = kLinesPerSale;
+  sale.totalTaxable = sale.subtotal = 25.0f;
+  sale.totalTax1 = 4.4f;
+  sale.grandTotal = sale.paidCash = 29.4f;
+  sale.clerk = 1;
+  WriteText(sale.paymentType, "Cash");
+  WriteText(sale.time, "12:00");
+}
+
+// 64 tills committing `total` sales between them; sales per second.
+double CommitOverRpc(const std::string& address, const ZipfItems& zipf, std::int64_t total,
+                     std::atomic<int>& failures) {
+  std::atomic<std::int64_t> left{total};
+  std::vector<std::thread> tills;
+  const auto t0 = Clock::now();
+  for (int t = 0; t < kTills; ++t) {
+    tills.emplace_back([&, t] {
+      OrvoClientStub api;
+      if (!api.bind(address).ok()) {
+        ++failures;
+        return;
+      }
+      std::mt19937_64 rng(1000 + t);
+      auto sale = std::make_unique<TransactionRecord>();
+      std::memset(sale.get(), 0, sizeof *sale);
+      WriteText(sale->computerName, "RPC" + std::to_string(t) + "-" + std::to_string(getpid()));
+      std::int64_t proposed = 1;
+      while (left.fetch_sub(1) > 0) {
+        FillSale(*sale, zipf, rng);
+        sale->number = proposed;
+        std::int32_t r = 0;
+        if (!api.commitSale(*sale, r).ok() || r < 21) {
+          ++failures;
+          return;
+        }
+        proposed = r - 20;
+      }
+    });
+  }
+  for (auto& t : tills) t.join();
+  return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The statements of a commit batch run by one connection: per sale the replay check, the
+// setting, the stock of each item, the next number and the inserts; per batch of 64 the
+// stock sums and one COMMIT (synchronous=FULL), as the server's writer does.
+double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t total) {
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  if (!c.ok()) return 0;
+  std::mt19937_64 rng(77);
+  auto sale = std::make_unique<TransactionRecord>();
+  std::memset(sale.get(), 0, sizeof *sale);
+  const auto t0 = Clock::now();
+  std::int64_t done = 0;
+  while (done < total) {
+    if (!c->db().exec("BEGIN IMMEDIATE").ok()) return 0;
+    std::map<std::int64_t, std::int64_t> moved;
+    for (int k = 0; k < kTills && done < total; ++k, ++done) {
+      FillSale(*sale, zipf, rng);
+      TransactionRow t;
+      t.computer = "DIRECT";
+      t.proposedNumber = done + 1;
+      t.paymentType = "Cash";
+      t.tillTime = "12:00";
+      t.grandTotal = 29.4;
+      for (int i = 0; i < kLinesPerSale; ++i) {
+        t.lines.push_back(
+            TransactionLineRow{sale->itemNumbers[i], "Bench line", 0, 1.25, 0.22, 0, 0, 0, 1.47});
+      }
+      const std::string fingerprint(32, static_cast<char>(done & 0x7F));
+      if (!FindReplay(*c, false, t.computer, t.proposedNumber, fingerprint).ok()) return 0;
+      if (!SettingOn(*c, "sell_out_of_stock").ok()) return 0;
+      for (const auto& line : t.lines) {
+        if (!moved.count(line.item) && !ItemStock(*c, line.item).ok()) return 0;
+        moved[line.item] -= 1;
+      }
+      auto number = NextTransactionNumber(*c);
+      if (!number.ok()) return 0;
+      t.number = *number;
+      t.committedAt = "2026-12-18T12:00:00Z";
+      if (!InsertTransaction(*c, t, fingerprint).ok()) return 0;
+    }
+    for (const auto& [item, delta] : moved) {
+      if (!AddStock(*c, item, delta).ok()) return 0;
+    }
+    if (!c->db().exec("COMMIT").ok()) return 0;
+  }
+  return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::string LoadText() {
+  std::ifstream in("/proc/loadavg");
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+int Main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  std::string cache = std::string(ORVO_BINARY_DIR) + "/bench-cache";
+  std::int64_t commits = 100000;
+  bool importRun = true;
+  bool commitsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--cache" && i + 1 < argc)
+      cache = argv[++i];
+    else if (a == "--commits" && i + 1 < argc)
+      commits = std::atoll(argv[++i]);
+    else if (a == "--no-import")
+      importRun = false;
+    else if (a == "--commits-only")
+      commitsOnly = true, importRun = false;
+  }
+  std::printf("machine: %u cores, load %s\n", std::thread::hardware_concurrency(),
+              LoadText().c_str());
+
+  Ran import{};
+  if (!CachedShop(cache, import)) return 1;
+  if (importRun && import.seconds == 0) {
+    // The shop came from the cache: import the same file into a scratch shop to measure it.
+    const std::string scratch = cache + "/import-run.db";
+    for (const char* end : {"", ".key", "-wal", "-shm"}) fs::remove(scratch + end);
+    if (!Ok(RunServerCommand({"init", "--db", scratch}), "init")) return 1;
+    import = RunServerCommand({"import-items", "--db", scratch, cache + "/items-1m.csv"});
+    if (!Ok(import, "import-items")) return 1;
+    for (const char* end : {"", ".key", "-wal", "-shm"}) fs::remove(scratch + end);
+  }
+  if (import.seconds > 0) {
+    std::printf(
+        "\n1. import-items of %lld items: %.1f s (%.0f items/s), importer peak %.1f MiB "
+        "(target <= 64 MiB: %s)\n",
+        static_cast<long long>(kItems), import.seconds, kItems / import.seconds,
+        import.maxRssKiB / 1024.0, import.maxRssKiB <= 64 * 1024 ? "met" : "NOT MET");
+  }
+
+  const std::string run = cache + "/run";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  const std::string db = run + "/shop.db";
+  fs::copy_file(cache + "/shop-1m.db", db);
+  fs::copy_file(cache + "/shop-1m.db.key", db + ".key");
+
+  ServerProcess server(db);
+  if (!server.running()) {
+    std::fprintf(stderr, "the server did not start\n");
+    return 1;
+  }
+  std::printf("server fresh: VmRSS %.1f MiB (pid %d)\n", server.memoryMiB("VmRSS"), server.pid());
+  std::fflush(stdout);
+
+  const auto kinds = LookupKinds();
+  if (!commitsOnly) {
+    OrvoClientStub api;
+    if (!api.bind(server.address()).ok()) return 1;
+    std::mt19937_64 rng(42);
+    // Warm the operating system's cache of the file, as a running shop has it.
+    for (int i = 0; i < 2000; ++i) kinds[i % kinds.size()].second(api, rng);
+    std::printf("\n2. lookups from one till, 1M items, %lld customers (us):\n",
+                static_cast<long long>(kCustomers));
+    std::printf("  %-34s %8s %10s %10s\n", "", "calls", "p50", "p95");
+    for (const auto& [name, call] : kinds) {
+      Latencies l;
+      for (int i = 0; i < 3000; ++i) {
+        const auto t0 = Clock::now();
+        if (!call(api, rng)) {
+          std::fprintf(stderr, "%s failed\n", name);
+          return 1;
+        }
+        l.us.push_back(Since(t0));
+      }
+      Row(name, l);
+    }
+
+    // 3. every match of one common word, as a pick list walks it.
+    const auto t0 = Clock::now();
+    std::int64_t key = -1, matches = 0, n = 0;
+    do {
+      if (!ItemCall(api, key, kWords[0], &n)) return 1;
+      if (n > 0) ++matches;
+      key = n;
+    } while (n > 0);
+    const double seconds = Since(t0) / 1e6;
+    std::printf("\n3. walk of \"%s\": %lld matches in %.2f s (target <= 2 s: %s)\n", kWords[0],
+                static_cast<long long>(matches), seconds, seconds <= 2 ? "met" : "NOT MET");
+  }
+
+  if (!commitsOnly) {
+    std::vector<Latencies> per(kTills);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> tills;
+    const auto t0 = Clock::now();
+    for (int t = 0; t < kTills; ++t) {
+      tills.emplace_back([&, t] {
+        OrvoClientStub api;
+        if (!api.bind(server.address()).ok()) {
+          ++failures;
+          return;
+        }
+        std::mt19937_64 rng(500 + t);
+        for (int i = 0; i < 400; ++i) {
+          const auto c0 = Clock::now();
+          if (!kinds[rng() % kinds.size()].second(api, rng)) ++failures;
+          per[t].us.push_back(Since(c0));
+        }
+      });
+    }
+    for (auto& t : tills) t.join();
+    Latencies all;
+    for (const auto& l : per) all.us.insert(all.us.end(), l.us.begin(), l.us.end());
+    const double secs = Since(t0) / 1e6;
+    const double hwm = server.memoryMiB("VmHWM");
+    std::printf(
+        "\n4. 64 tills of random lookups: %zu calls in %.1f s, p50 %.0f us, p95 %.0f us, "
+        "%d failed\n   server VmHWM %.1f MiB (target <= 256 MiB: %s), VmRSS now %.1f MiB\n",
+        all.us.size(), secs, all.pct(0.5), all.pct(0.95), failures.load(), hwm,
+        hwm <= 256 ? "met" : "NOT MET", server.memoryMiB("VmRSS"));
+  }
+
+  {
+    std::printf("\n5. commits of %d-line sales, Zipf-like pick of 1M items, %lld sales each:\n",
+                kLinesPerSale, static_cast<long long>(commits));
+    ZipfItems zipf;
+    std::atomic<int> failures{0};
+    const double rpc = CommitOverRpc(server.address(), zipf, commits, failures);
+    const double hwm = server.memoryMiB("VmHWM");
+    const double direct = CommitDirect(db, zipf, std::max<std::int64_t>(commits / 4, 10000));
+    std::printf("   64 tills over RPC: %.0f sales/s (%d failed; target >= 5000: %s)\n", rpc,
+                failures.load(), rpc >= 5000 ? "met" : "NOT MET");
+    std::printf("   same statements on SQLite, one connection, batches of 64: %.0f sales/s\n",
+                direct);
+    std::printf("   ratio %.2f (target >= 0.8: %s); server VmHWM %.1f MiB\n", rpc / direct,
+                rpc / direct >= 0.8 ? "met" : "NOT MET", hwm);
+  }
+
+  std::this_thread::sleep_for(std::chrono::seconds(7));  // past the readers' idle time
+  const double idle = server.memoryMiB("VmRSS");
+  std::printf(
+      "\n6. server idle after the commits: VmRSS %.1f MiB (target <= 32 MiB: %s), "
+      "VmHWM %.1f MiB\n   (anonymous %.1f, file %.1f, shared memory %.1f MiB)\n",
+      idle, idle <= 32 ? "met" : "NOT MET", server.memoryMiB("VmHWM"), server.memoryMiB("RssAnon"),
+      server.memoryMiB("RssFile"), server.memoryMiB("RssShmem"));
+  std::printf("\nload after: %s\n", LoadText().c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace orvo
+
+int main(int argc, char** argv) { return orvo::Main(argc, argv); }

@@ -1,0 +1,68 @@
+// Pending stock moves of the writer.
+#include "service/stock_ledger.h"
+
+#include "shop/item_store.h"
+#include "shop/settings_store.h"
+#include "shop/transaction_store.h"
+
+namespace orvo {
+namespace {
+constexpr const char* kThrough = "stock_through";
+
+Status SetThrough(Connection& c) {
+  auto next = NextTransactionNumber(c);
+  if (!next.ok()) return next.status();
+  return PutCounter(c, kThrough, *next - 1);
+}
+}  // namespace
+
+Result<std::optional<std::int64_t>> StockLedger::stock(Connection& c, std::int64_t item) const {
+  std::lock_guard lock(mu_);
+  auto stored = ItemStock(c, item);
+  if (!stored.ok() || !*stored) return stored;
+  return std::optional<std::int64_t>(**stored + pending(item));
+}
+
+void StockLedger::add(const Moves& batch) {
+  if (batch.empty()) return;
+  std::lock_guard lock(mu_);
+  if (moves_.empty()) since_ = Clock::now();
+  for (const auto& [item, delta] : batch) moves_[item] += delta;
+}
+
+Status StockLedger::writeAll(Connection& c, const Moves& more) {
+  for (const auto& [item, delta] : moves_) {
+    auto extra = more.find(item);
+    const std::int64_t sum = delta + (extra == more.end() ? 0 : extra->second);
+    if (sum == 0) continue;
+    if (Status s = AddStock(c, item, sum); !s.ok()) return s;
+  }
+  for (const auto& [item, delta] : more) {
+    if (delta == 0 || moves_.count(item)) continue;
+    if (Status s = AddStock(c, item, delta); !s.ok()) return s;
+  }
+  return SetThrough(c);
+}
+
+bool StockLedger::commitFolded(Connection& c) {
+  std::unique_lock lock(mu_, std::defer_lock);
+  if (!moves_.empty()) lock.lock();  // only readers of pending moves need to wait
+  auto commit = c.stmt("COMMIT");
+  if (!commit.ok() || !(*commit)->run().ok()) return false;
+  moves_.clear();
+  return true;
+}
+
+Status RecoverStock(Connection& c) {
+  auto through = Counter(c, kThrough, -1);
+  if (!through.ok()) return through.status();
+  SqliteTransaction txn(c.db());
+  if (Status s = txn.begin(); !s.ok()) return s;
+  if (*through >= 0) {
+    if (Status s = AddStockOfTransactionsAfter(c, *through); !s.ok()) return s;
+  }
+  if (Status s = SetThrough(c); !s.ok()) return s;
+  return txn.commit();
+}
+
+}  // namespace orvo

@@ -1,0 +1,233 @@
+// A shop made by the previous schema (stock in the items row, no search indexes), with
+// stock moved by sales, customers and transactions, is moved by the migration; the server
+// then answers every operation with the same bytes as the previous server did over the same
+// shop. The shop file and the digests of those answers were made by the previous server
+// (see WriteExpected below for how).
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "serverlink/button_page.h"
+#include "serverlink/customer_record.h"
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/orvo_client_stub.h"
+#include "serverlink/parameters_record.h"
+#include "service/shop_service.h"
+#include "shop_fixture.h"
+#include "store/schema.h"
+
+namespace orvo::testing {
+namespace {
+
+const std::string kData = std::string(ORVO_SOURCE_DIR) + "/tests/server/data";
+
+// The operations as a till calls them, answered by ShopService in this process.
+class InProcess final : public ServerApi {
+ public:
+  explicit InProcess(ShopServer& shop) : service_(shop) {}
+  Status bind(std::string_view) override { return Status::Ok(); }
+  Status itemLookup(const ItemLookupRequest& r, ItemRecord& o) override {
+    return service_.itemLookup(r, o);
+  }
+  Status customerLookup(const CustomerLookupRequest& r, CustomerRecord& o) override {
+    return service_.customerLookup(r, o);
+  }
+  Status getParameters(ParametersRecord& o) override { return service_.getParameters(o); }
+  Status nextCustomerNumber(CustomerNumberText& o) override {
+    return service_.nextCustomerNumber(o);
+  }
+  Status pictureChunk(PictureChunk& io) override { return service_.pictureChunk(io); }
+  Status firstButtonPage(ButtonPage& io) override { return service_.firstButtonPage(io); }
+  Status nextButtonPage(ButtonPage& io) override { return service_.nextButtonPage(io); }
+  Status addCustomer(const CustomerRecord& r, std::int32_t& o) override {
+    return service_.addCustomer(r, o);
+  }
+  Status amendCustomer(const CustomerRecord& r, std::int32_t& o) override {
+    return service_.amendCustomer(r, o);
+  }
+  Status commitSale(const TransactionRecord& r, std::int32_t& o) override {
+    return service_.commitSale(r, o);
+  }
+  Status commitRefund(const TransactionRecord& r, std::int32_t& o) override {
+    return service_.commitRefund(r, o);
+  }
+
+ private:
+  ShopService service_;
+};
+
+// label -> digest of the answer's bytes, in the order the operations ran.
+using Answers = std::vector<std::pair<std::string, std::string>>;
+
+template <typename T>
+void Keep(Answers& out, const std::string& label, const Status& s, const T& value) {
+  unsigned char digest[16];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(&value),
+                     sizeof value, nullptr, 0);
+  std::string hex = s.ok() ? "" : "failed:";
+  char b[3];
+  for (unsigned char d : digest) {
+    std::snprintf(b, sizeof b, "%02x", d);
+    hex += b;
+  }
+  out.emplace_back(label, hex);
+}
+
+void Lookups(ServerApi& api, const std::string& phase, Answers& out) {
+  ParametersRecord params{};
+  Keep(out, phase + " op2", api.getParameters(params), params);
+  struct Walk {
+    std::int64_t first;
+    const char* text;
+    bool sku;
+  };
+  for (const Walk& w : {Walk{-1, "app", false}, Walk{-1, "B", false}, Walk{-1, "", false},
+                        Walk{-2, "-0", true}, Walk{-2, "a", true}, Walk{-2, "5000", true}}) {
+    ItemLookupRequest req{};
+    req.key = w.first;
+    WriteText(req.text, w.text);
+    for (int step = 0; step < 25; ++step) {
+      ItemRecord item{};
+      const Status s = api.itemLookup(req, item);
+      Keep(out, phase + " op0 " + w.text + " " + std::to_string(req.key), s, item);
+      if (!s.ok() || item.number == 0) break;
+      req.key = w.sku ? -(item.number + 2) : item.number;
+    }
+  }
+  for (const char* text : {"1", "4", "21", "22", "999", "ORD1", "code-5", "nope"}) {
+    for (std::int64_t key : {-1, 0}) {
+      ItemLookupRequest req{};
+      req.key = key;
+      WriteText(req.text, text);
+      ItemRecord item{};
+      Keep(out, phase + " op0 " + std::to_string(key) + " " + text, api.itemLookup(req, item),
+           item);
+    }
+  }
+  for (const char* key : {"1", "3", "4", "smith", "MILL", "zz"}) {
+    CustomerLookupRequest req{};
+    req.start = -1;
+    WriteText(req.key, key);
+    for (int step = 0; step < 10; ++step) {
+      CustomerRecord c{};
+      const Status s = api.customerLookup(req, c);
+      Keep(out, phase + " op1 " + key + " " + std::to_string(req.start), s, c);
+      if (!s.ok() || c.number == 0) break;
+      req.start = c.number;
+    }
+  }
+  for (std::int32_t category = 0; category <= 19; ++category) {
+    ButtonPage page{};
+    page.category = category;
+    Keep(out, phase + " op5 " + std::to_string(category), api.firstButtonPage(page), page);
+    for (std::int32_t direction : {0, 0, 2, 2}) {
+      page.direction = direction;
+      Keep(out, phase + " op6 " + std::to_string(category) + " " + std::to_string(direction),
+           api.nextButtonPage(page), page);
+    }
+  }
+}
+
+Answers Operations(ServerApi& api) {
+  Answers out;
+  Lookups(api, "before", out);
+  std::int32_t r = 0;
+  Keep(out, "op9 a", api.commitSale(*Sale({4, 4, 5, 14}, "TILL7", 3), r), r);
+  Keep(out, "op9 replay", api.commitSale(*Sale({4, 4, 5, 14}, "TILL7", 3), r), r);
+  Keep(out, "op9 unknown item", api.commitSale(*Sale({4, 77}, "TILL7", 4), r), r);
+  Keep(out, "op10", api.commitRefund(*Refund({5}, 0, 0, "TILL7", 5), r), r);
+  Keep(out, "op10 faulty", api.commitRefund(*Refund({14}, 0, 1, "TILL7", 6), r), r);
+  CustomerNumberText next{};
+  Keep(out, "op3", api.nextCustomerNumber(next), next);
+  CustomerRecord amended = NewCustomerRecord(3, "JONES MARIA");
+  Keep(out, "op8", api.amendCustomer(amended, r), r);
+  Keep(out, "op8 gone", api.amendCustomer(NewCustomerRecord(44), r), r);
+  Lookups(api, "after", out);
+  return out;
+}
+
+std::string Text(const Answers& answers) {
+  std::string text;
+  for (const auto& [label, digest] : answers) text += label + "\t" + digest + "\n";
+  return text;
+}
+
+void CopyShop(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(from, to);
+  std::filesystem::copy_file(from + ".key", to + ".key");
+}
+
+TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  CopyShop(kData + "/shop_schema1.db", db);
+  {
+    auto raw = SqliteDb::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(raw.ok());
+    EXPECT_EQ(*SchemaVersion(*raw), 1);
+  }
+  auto shop = ShopServer::open({db, dir});
+  ASSERT_TRUE(shop.ok()) << shop.status().message();
+  InProcess api(**shop);
+  const std::string got = Text(Operations(api));
+  shop->reset();
+  auto expected = ReadWholeFile(kData + "/shop_schema1.answers");
+  ASSERT_TRUE(expected.ok());
+  // Line by line, so that a difference names its operation.
+  std::istringstream a(got), b(*expected);
+  std::string la, lb;
+  int lines = 0;
+  while (std::getline(b, lb)) {
+    ASSERT_TRUE(std::getline(a, la)) << "missing: " << lb;
+    EXPECT_EQ(la, lb);
+    ++lines;
+  }
+  EXPECT_FALSE(std::getline(a, la)) << "more answers than before: " << la;
+  EXPECT_GT(lines, 200);
+  {
+    auto raw = SqliteDb::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(raw.ok());
+    EXPECT_EQ(*SchemaVersion(*raw), LatestSchemaVersion());
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// Makes the expected answers: run with --gtest_also_run_disabled_tests and
+// ORVO_EXPECTED_SERVER=host:port naming the previous server, serving a copy of
+// shop_schema1.db; writes $ORVO_EXPECTED_OUT.
+TEST(Migration, DISABLED_WriteExpected) {
+  const char* server = std::getenv("ORVO_EXPECTED_SERVER");
+  const char* out = std::getenv("ORVO_EXPECTED_OUT");
+  ASSERT_TRUE(server && out);
+  ASSERT_GE(sodium_init(), 0);
+  OrvoClientStub api;
+  ASSERT_TRUE(api.bind(server).ok());
+  const std::string text = Text(Operations(api));
+  std::ofstream(out, std::ios::binary) << text;
+}
+
+// Makes the shop's sales before the migration: ORVO_EXPECTED_SERVER serving the previous
+// server's shop made with init, import-items, import-customers (the fixture's files).
+TEST(Migration, DISABLED_WriteShopSales) {
+  const char* server = std::getenv("ORVO_EXPECTED_SERVER");
+  ASSERT_TRUE(server);
+  OrvoClientStub api;
+  ASSERT_TRUE(api.bind(server).ok());
+  std::int32_t r = 0;
+  ASSERT_TRUE(api.commitSale(*Sale({1, 1, 2, 4}, "TILL1", 1), r).ok());
+  ASSERT_TRUE(api.commitSale(*Sale({13, 14, 14}, "TILL2", 1), r).ok());
+  ASSERT_TRUE(api.commitRefund(*Refund({2}, 0, 0, "TILL1", 2), r).ok());
+}
+
+}  // namespace
+}  // namespace orvo::testing
