@@ -424,6 +424,7 @@ double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t t
       FillSale(*sale, zipf, rng);
       TransactionRow t;
       t.computer = "DIRECT";
+      t.till = "DIRECT";
       t.proposedNumber = done + 1;
       t.paymentType = "Cash";
       t.tillTime = "12:00";
@@ -433,7 +434,7 @@ double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t t
             TransactionLineRow{sale->itemNumbers[i], "Bench line", 0, 1.25, 0.22, 0, 0, 0, 1.47});
       }
       const std::string fingerprint(32, static_cast<char>(done & 0x7F));
-      if (!FindReplay(*c, false, t.computer, t.proposedNumber, fingerprint).ok()) return 0;
+      if (!NewestOfTill(*c, t.computer, false).ok()) return 0;  // the replay rule's look
       if (!SettingOn(*c, "sell_out_of_stock").ok()) return 0;
       for (const auto& line : t.lines) {
         if (!moved.count(line.item) && !ItemStock(*c, line.item).ok()) return 0;

@@ -152,11 +152,23 @@ Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view te
   // (the text and a NUL at the start) or a later one (the text between NULs).
   const std::string first = fold + '\0';
   const std::string later = '\0' + fold + '\0';
-  auto s = c.stmt("SELECT " ITEM_COLUMNS
-                  " FROM items WHERE instr(sku_fold, ?1) = 1 OR instr(sku_fold, ?2) > 0 "
-                  "ORDER BY number LIMIT 1");
+  if (fold.size() < kTrigramLength) {
+    auto s = c.stmt(ITEM_SELECT
+                    "WHERE instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0 "
+                    "ORDER BY i.number LIMIT 1");
+    if (!s.ok()) return s.status();
+    (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
+    return One(*s);
+  }
+  // A scanned barcode: the trigram index names the few items that hold the text at all.
+  auto s = c.stmt(ITEM_SELECT
+                  "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
+                  "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?3 "
+                  "AND (instr(k.sku_fold, ?1) = 1 OR instr(k.sku_fold, ?2) > 0) "
+                  "ORDER BY f.rowid LIMIT 1)");
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
+  (*s)->bind(3, TrigramPhrase(fold));
   return One(*s);
 }
 

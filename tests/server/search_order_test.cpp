@@ -34,6 +34,9 @@ constexpr const char* kOldNameNext =
     "SELECT number FROM customers WHERE instr(name_fold, ?1) > 0 AND "
     "(name_fold, number) > (SELECT coalesce((SELECT name_fold FROM customers WHERE number = "
     "?2), x''), ?2) ORDER BY name_fold, number LIMIT 1";
+constexpr const char* kOldSkuEqual =
+    "SELECT number FROM items WHERE instr(sku_fold, ?1) = 1 OR instr(sku_fold, ?2) > 0 "
+    "ORDER BY number LIMIT 1";
 constexpr const char* kOldPage =
     "SELECT number FROM items WHERE (?1 = 18 OR category = ?1) AND number >= ?2 "
     "ORDER BY number LIMIT ?3";
@@ -185,6 +188,22 @@ TEST_F(SearchOrder, EveryWalkAndEveryNextMatchAsThePlainQueries) {
     for (std::int64_t after : {1, 5, 20, 21, 99, 150, 160, 777, 1499, 3099, 99999}) {
       EXPECT_EQ(newNext(k.kind, k.text, after), oldNext(k.kind, k.text, after)) << after;
     }
+  }
+}
+
+// A scanned barcode: the item with an SKU equal to the text, as the plain scan found it.
+TEST_F(SearchOrder, EqualSkusAsThePlainQuery) {
+  for (const char* text : {"abc-150", "ABX-100", "šž3", "\"q\" or x*y", "NEWSKU", "ab", "A",
+                           "ABC-15", "ABC-1500", "nothing"}) {
+    const std::string fold = UpperCaseUtf8ToCp1252(text);
+    const std::string first = fold + '\0', later = '\0' + fold + '\0';
+    auto s = conn_->db().prepare(kOldSkuEqual);
+    ASSERT_TRUE(s.ok());
+    s->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
+    const std::int64_t before = s->step() ? s->int64(0) : 0;
+    auto now = ItemBySkuEqual(*conn_, text);
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(*now ? (*now)->number : 0, before) << text;
   }
 }
 
