@@ -208,6 +208,16 @@ bool Ok(const Ran& r, const char* what) {
   return false;
 }
 
+// A shop database and every file init made beside it (key, log, certificates).
+void RemoveShop(const std::string& db) {
+  const fs::path path(db);
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(path.parent_path(), ec)) {
+    if (e.path().filename().string().rfind(name, 0) == 0) fs::remove(e.path(), ec);
+  }
+}
+
 // The cached shop: made once, then only copied.
 bool CachedShop(const std::string& cache, Ran& itemImport) {
   const std::string db = cache + "/shop-1m.db";
@@ -218,7 +228,7 @@ bool CachedShop(const std::string& cache, Ran& itemImport) {
     std::string line;
     if (std::getline(ready, line) && line + "\n" == made) return true;
   }
-  for (const char* end : {"", ".key", "-wal", "-shm", ".ready"}) fs::remove(db + end);
+  RemoveShop(db);
   fs::create_directories(cache);
   std::printf("making the 1M-item shop in %s (once)...\n", cache.c_str());
   std::fflush(stdout);
@@ -486,11 +496,11 @@ int Main(int argc, char** argv) {
   if (importRun && import.seconds == 0) {
     // The shop came from the cache: import the same file into a scratch shop to measure it.
     const std::string scratch = cache + "/import-run.db";
-    for (const char* end : {"", ".key", "-wal", "-shm"}) fs::remove(scratch + end);
+    RemoveShop(scratch);
     if (!Ok(RunServerCommand({"init", "--db", scratch}), "init")) return 1;
     import = RunServerCommand({"import-items", "--db", scratch, cache + "/items-1m.csv"});
     if (!Ok(import, "import-items")) return 1;
-    for (const char* end : {"", ".key", "-wal", "-shm"}) fs::remove(scratch + end);
+    RemoveShop(scratch);
   }
   if (import.seconds > 0) {
     std::printf(
