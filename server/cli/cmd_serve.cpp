@@ -15,6 +15,7 @@
 #include "serverlink/operations.h"
 #include "service/shop_service.h"
 #include "service/till_registry.h"
+#include "web/back_office.h"
 
 namespace orvo {
 namespace {
@@ -170,8 +171,33 @@ int CmdServe(const ServeOptions& o) {
       if (n > 0) LogLine("closed " + std::to_string(n) + " connection(s) of revoked tills");
     });
   }
+  std::unique_ptr<web::BackOffice> backOffice;
+  std::string webHost;
+  if (!o.web.empty()) {
+    web::BackOfficeOptions wo;
+    wo.database = o.db;
+    if (!SplitListen(o.web, wo.host, wo.port)) {
+      std::cerr << "orvo-server: --web wants ADDR:PORT, not \"" << o.web << "\"\n";
+      return 2;
+    }
+    wo.log = LogLine;
+    if (tills) wo.tillsLastSeen = [&tills] { return tills->lastSeen(); };
+    auto started = web::BackOffice::Start(wo);
+    if (!started.ok()) {
+      std::cerr << "orvo-server: the back office cannot start: " << started.status().message()
+                << "\n";
+      return 1;
+    }
+    backOffice = std::move(started).value();
+    webHost = wo.host.find(':') != std::string::npos ? "[" + wo.host + "]" : wo.host;
+  }
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());
+  if (backOffice) {
+    std::printf("orvo-server: back office on https://%s:%u/\n",
+                webHost.c_str(),
+                static_cast<unsigned>(backOffice->port()));
+  }
   std::fflush(stdout);
 
   sigset_t set;
@@ -180,6 +206,7 @@ int CmdServe(const ServeOptions& o) {
   sigaddset(&set, SIGTERM);
   int signal = 0;
   sigwait(&set, &signal);
+  if (backOffice) backOffice->stop();
   if (tills) tills->stop();
   server.stop();
   std::printf("orvo-server: stopped\n");

@@ -17,6 +17,7 @@ struct ServeOptions {
   int maxPerAddress = 32;
   int maxConnections = 1024;
   int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
+  std::string web;  // ADDR:PORT of the back office; empty: none
 };
 int CmdServe(const ServeOptions& options);
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers);
@@ -35,5 +36,8 @@ int CmdTills(const std::string& db);
 int CmdRevokeTill(const std::string& db, const std::string& name);
 int CmdTransactions(const std::string& db, int limit, bool lines);
 int CmdDemo(const std::string& dir);
+// The password comes from a prompt without echo on a terminal, else one line of input.
+int CmdWebUserAdd(const std::string& db, const std::string& name);
+int CmdWebUsers(const std::string& db);
 
 }  // namespace orvo

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
                    "seconds after which a till's retry of its last sale is no longer a replay")
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();
+  serve
+      ->add_option("--web", so.web,
+                   "also serve the back office over HTTPS on ADDR:PORT (port 0 picks a free "
+                   "one; loopback unless an address is given)");
   serve->callback([&] {
     so.db = db;
     rc = orvo::CmdServe(so);
@@ -140,6 +144,19 @@ int main(int argc, char** argv) {
   transactions->add_option("--limit", limit, "how many (0 = all)")->capture_default_str();
   transactions->add_flag("--lines", lines, "show each transaction's lines");
   transactions->callback([&] { rc = orvo::CmdTransactions(db, limit, lines); });
+
+  std::string webUser;
+  auto* webUsers = app.add_subcommand("web-user", "back-office accounts: web-user add NAME");
+  webUsers->require_subcommand(0, 1);
+  dbOption(webUsers);
+  auto* webUserAdd = webUsers->add_subcommand(
+      "add", "add a back-office user or give one a new password (read from standard input)");
+  dbOption(webUserAdd);
+  webUserAdd->add_option("name", webUser, "user name")->required();
+  webUserAdd->callback([&] { rc = orvo::CmdWebUserAdd(db, webUser); });
+  webUsers->callback([&] {
+    if (webUsers->get_subcommands().empty()) rc = orvo::CmdWebUsers(db);
+  });
 
   std::string dir;
   auto* demo = app.add_subcommand("demo", "make the demo shop in a new folder DIR");

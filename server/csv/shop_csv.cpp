@@ -24,6 +24,8 @@ CsvColumn<ItemRow> SkuColumn(const char* name) {
           [](const ItemRow& r) { return r.sku[k]; }};
 }
 
+}  // namespace
+
 using I = ItemRow;
 const std::vector<CsvColumn<I>>& ItemColumns() {
   static const std::vector<CsvColumn<I>> cols = {
@@ -102,6 +104,8 @@ const std::vector<CsvColumn<C>>& CustomerColumns() {
   };
   return cols;
 }
+
+namespace {
 
 // Reads the header and then each record into a row for `sink`; stops handing rows on at the
 // first bad line, but reads on to count the bad lines. Numbers seen are kept compactly (not
@@ -240,6 +244,9 @@ std::vector<std::string> Names(const std::vector<CsvColumn<Row>>& cols) {
 }
 
 }  // namespace
+
+std::string CheckItemRow(const ItemRow& r) { return CheckItem(r); }
+std::string CheckCustomerRow(const CustomerRow& r) { return CheckCustomer(r); }
 
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
   return Parse<ItemRow>(text, ItemColumns(), "description", CheckItem);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
 #include "platform/base/status.h"
 #include "shop/shop_rows.h"
@@ -24,6 +25,13 @@ Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
                                        const std::function<Status(const CustomerRow&)>& sink);
 std::string ItemsToCsv(const std::vector<ItemRow>& items);
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers);
+
+// The column tables themselves (file order), for forms that edit a row field by field, and
+// the checks of a whole row ("" when it is good).
+const std::vector<CsvColumn<ItemRow>>& ItemColumns();
+const std::vector<CsvColumn<CustomerRow>>& CustomerColumns();
+std::string CheckItemRow(const ItemRow& r);
+std::string CheckCustomerRow(const CustomerRow& r);
 
 // Column names in file order, for the README and the help text.
 std::vector<std::string> ItemCsvColumns();

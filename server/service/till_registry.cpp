@@ -1,6 +1,8 @@
 // Admission of enrolled tills.
 #include "service/till_registry.h"
 
+#include <ctime>
+
 #include "shop/till_store.h"
 
 namespace orvo {
@@ -26,7 +28,19 @@ Status TillRegistry::admit(const rpc::TlsPeer& peer) {
   if (it == active->end()) return Status::Refused("not an enrolled till (or revoked)");
   if (it->second != peer.fingerprint)
     return Status::Refused("not the certificate the till was enrolled with");
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::lock_guard lock(mu_);
+  lastSeen_[it->first] = stamp;
   return Status::Ok();
+}
+
+std::map<std::string, std::string> TillRegistry::lastSeen() {
+  std::lock_guard lock(mu_);
+  return lastSeen_;
 }
 
 void TillRegistry::watch(std::function<void(const std::set<std::string>& gone)> gone,

@@ -25,6 +25,8 @@ class TillRegistry {
   ~TillRegistry();  // stops the watcher
 
   Status admit(const rpc::TlsPeer& peer);
+  // Till name -> when it was last admitted (UTC), since this registry started.
+  std::map<std::string, std::string> lastSeen();
   // Calls `gone` (on the watcher's thread) with the tills that lost their admission.
   void watch(std::function<void(const std::set<std::string>& gone)> gone,
              std::chrono::milliseconds every = std::chrono::milliseconds(500));
@@ -39,6 +41,7 @@ class TillRegistry {
   std::thread watcher_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  std::map<std::string, std::string> lastSeen_;
 };
 
 }  // namespace orvo

@@ -136,18 +136,18 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
   return Status::Ok();
 }
 
-Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
-  auto s = c.stmt(
-      "SELECT number, kind, computer, proposed_number, committed_at, customer, "
-      "customer_name, clerk, grand_total, payment_type, till_time, till_date, note, "
-      "repayment_form, items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, "
-      "paid_cheque, till, enrolled, stored_ms, replays FROM transactions ORDER BY number DESC "
-      "LIMIT ?1");
-  if (!s.ok()) return s.status();
-  (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
+namespace {
+
+#define TRANSACTION_HEAD_COLUMNS                                                      \
+  "number, kind, computer, proposed_number, committed_at, customer, customer_name, "  \
+  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "    \
+  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "          \
+  "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost"
+
+// Rows of a statement selecting TRANSACTION_HEAD_COLUMNS, without their lines.
+Result<std::vector<TransactionRow>> ReadHeads(SqliteStmt& q) {
   std::vector<TransactionRow> out;
-  while ((*s)->step()) {
-    const SqliteStmt& q = **s;
+  while (q.step()) {
     TransactionRow t;
     t.number = q.int64(0);
     t.refund = q.text(1) == "refund";
@@ -173,28 +173,71 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
     t.enrolled = q.int64(21) != 0;
     t.storedMs = q.int64(22);
     t.replays = q.int64(23);
+    t.balanceBefore = q.real(24);
+    t.balanceAfter = q.real(25);
+    t.subtotal = q.real(26);
+    t.totalCost = q.real(27);
     out.push_back(std::move(t));
   }
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  if (withLines) {
-    for (TransactionRow& t : out) {
-      auto l = c.stmt(
-          "SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
-          "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
-      if (!l.ok()) return l.status();
-      (*l)->bind(1, t.number);
-      while ((*l)->step()) {
-        const SqliteStmt& q = **l;
-        TransactionLineRow line{q.int64(0), q.text(1), q.real(2), q.real(3), q.real(4),
-                                q.real(5),  q.real(6), q.real(7), q.real(8)};
-        t.lines.push_back(std::move(line));
-      }
-      if (!(*l)->status().ok()) return (*l)->status();
-      (*l)->reset();
-    }
-  }
+  if (!q.status().ok()) return q.status();
+  q.reset();
   return out;
+}
+
+Status LoadLines(Connection& c, std::vector<TransactionRow>& rows) {
+  for (TransactionRow& t : rows) {
+    auto l = c.stmt(
+        "SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
+        "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
+    if (!l.ok()) return l.status();
+    (*l)->bind(1, t.number);
+    while ((*l)->step()) {
+      const SqliteStmt& q = **l;
+      TransactionLineRow line{q.int64(0), q.text(1), q.real(2), q.real(3), q.real(4),
+                              q.real(5),  q.real(6), q.real(7), q.real(8)};
+      t.lines.push_back(std::move(line));
+    }
+    if (!(*l)->status().ok()) return (*l)->status();
+    (*l)->reset();
+  }
+  return Status::Ok();
+}
+
+Result<std::vector<TransactionRow>> Finish(Connection& c, SqliteStmt& q, bool withLines) {
+  auto rows = ReadHeads(q);
+  if (!rows.ok() || !withLines) return rows;
+  if (Status s = LoadLines(c, *rows); !s.ok()) return s;
+  return rows;
+}
+
+}  // namespace
+
+Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
+  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
+                  " FROM transactions ORDER BY number DESC LIMIT ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
+  return Finish(c, **s, withLines);
+}
+
+Result<std::vector<TransactionRow>> TransactionsBetween(Connection& c, const std::string& fromUtc,
+                                                        const std::string& toUtc,
+                                                        bool withLines) {
+  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
+                  " FROM transactions WHERE committed_at >= ?1 AND committed_at < ?2 "
+                  "ORDER BY number");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, fromUtc).bind(2, toUtc);
+  return Finish(c, **s, withLines);
+}
+
+Result<std::vector<TransactionRow>> CustomerTransactions(Connection& c, std::int64_t customer,
+                                                         int limit) {
+  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
+                  " FROM transactions WHERE customer = ?1 ORDER BY number DESC LIMIT ?2");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, customer).bind(2, static_cast<std::int64_t>(limit));
+  return Finish(c, **s, false);
 }
 
 Status AddStockOfTransactionsAfter(Connection& c, std::int64_t through) {

@@ -49,5 +49,11 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
 Status AddStockOfTransactionsAfter(Connection& c, std::int64_t through);
 // Newest first; `limit` 0 = all.
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines);
+// Committed at or after `fromUtc` and before `toUtc` (ISO 8601 UTC texts), in number order.
+Result<std::vector<TransactionRow>> TransactionsBetween(Connection& c, const std::string& fromUtc,
+                                                        const std::string& toUtc, bool withLines);
+// The newest `limit` transactions of a customer, newest first, without lines.
+Result<std::vector<TransactionRow>> CustomerTransactions(Connection& c, std::int64_t customer,
+                                                         int limit);
 
 }  // namespace orvo

@@ -236,6 +236,26 @@ CREATE TRIGGER customers_name_search_delete AFTER DELETE ON customers BEGIN
   DELETE FROM customer_name_search WHERE rowid = old.number;
 END;
 )sql"},
+    // The back office: its accounts and the log of the changes made there; sales by day and
+    // a customer's history are read by time and by customer.
+    {5, R"sql(
+CREATE TABLE web_users(
+  name TEXT PRIMARY KEY,
+  password_hash TEXT NOT NULL,
+  failures INTEGER NOT NULL DEFAULT 0,
+  locked_until INTEGER NOT NULL DEFAULT 0
+) WITHOUT ROWID;
+
+CREATE TABLE web_changes(
+  id INTEGER PRIMARY KEY,
+  at TEXT NOT NULL,
+  user TEXT NOT NULL,
+  what TEXT NOT NULL
+);
+
+CREATE INDEX transactions_by_time ON transactions(committed_at);
+CREATE INDEX transactions_by_customer ON transactions(customer, number);
+)sql"},
 };
 
 }  // namespace

@@ -1,0 +1,66 @@
+// SQL of the web_users and web_changes tables.
+#include "shop/web_user_store.h"
+
+namespace orvo {
+
+Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name) {
+  auto s = c.stmt(
+      "SELECT name, password_hash, failures, locked_until FROM web_users WHERE name = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name);
+  std::optional<WebUserRow> row;
+  if ((*s)->step())
+    row = WebUserRow{(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)};
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return row;
+}
+
+Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
+  auto s = c.stmt(
+      "SELECT name, password_hash, failures, locked_until FROM web_users ORDER BY name");
+  if (!s.ok()) return s.status();
+  std::vector<WebUserRow> out;
+  while ((*s)->step())
+    out.push_back({(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)});
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return out;
+}
+
+Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash) {
+  auto s = c.stmt(
+      "INSERT OR REPLACE INTO web_users(name, password_hash, failures, locked_until) "
+      "VALUES(?1, ?2, 0, 0)");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name).bind(2, passwordHash);
+  return (*s)->run();
+}
+
+Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
+                          std::int64_t lockedUntil) {
+  auto s = c.stmt("UPDATE web_users SET failures = ?2, locked_until = ?3 WHERE name = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name).bind(2, failures).bind(3, lockedUntil);
+  return (*s)->run();
+}
+
+Status AppendWebChange(Connection& c, const WebChangeRow& change) {
+  auto s = c.stmt("INSERT INTO web_changes(at, user, what) VALUES(?1, ?2, ?3)");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, change.at).bind(2, change.user).bind(3, change.what);
+  return (*s)->run();
+}
+
+Result<std::vector<WebChangeRow>> RecentWebChanges(Connection& c, int limit) {
+  auto s = c.stmt("SELECT at, user, what FROM web_changes ORDER BY id DESC LIMIT ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, static_cast<std::int64_t>(limit));
+  std::vector<WebChangeRow> out;
+  while ((*s)->step()) out.push_back({(*s)->text(0), (*s)->text(1), (*s)->text(2)});
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return out;
+}
+
+}  // namespace orvo

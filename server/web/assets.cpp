@@ -1,0 +1,73 @@
+// Static texts served under /static/.
+#include "web/assets.h"
+
+namespace orvo::web {
+
+const char kStyleCss[] = R"css(
+* { box-sizing: border-box; }
+body { margin: 0; font: 15px/1.4 "DejaVu Sans", Arial, sans-serif; color: #1d2630; background: #f4f6f8; }
+header { display: flex; flex-wrap: wrap; align-items: center; gap: 1em; padding: .5em 1em;
+         background: #1f3a56; color: #fff; }
+header .brand { font-weight: bold; font-size: 1.1em; }
+header nav { display: flex; flex-wrap: wrap; gap: .2em; flex: 1; }
+header nav a { color: #dfe8f1; text-decoration: none; padding: .35em .7em; border-radius: 4px; }
+header nav a.active, header nav a:hover { background: #35597c; color: #fff; }
+header form.signout { margin: 0; display: flex; align-items: center; gap: .5em; }
+main { padding: 1em 1.5em 3em; max-width: 1200px; }
+h1 { font-size: 1.5em; margin: .3em 0 .6em; }
+h2 { font-size: 1.15em; margin: 1.4em 0 .5em; }
+table { border-collapse: collapse; background: #fff; margin: .3em 0 1em; }
+th, td { border: 1px solid #d5dbe1; padding: .3em .6em; text-align: left; vertical-align: top; }
+th { background: #e8edf2; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+tr.refund td { color: #8a1f11; }
+tr.lines td { background: #fafbfc; font-size: .92em; }
+p.error { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; padding: .6em .8em; }
+p.notice { background: #e7f5e9; border: 1px solid #4cae4c; color: #1e5e24; padding: .6em .8em; }
+ul.problems { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; padding: .6em 2em; }
+form.inline { display: inline; }
+fieldset { border: 1px solid #c9d1d9; background: #fff; margin: 0 0 1em; padding: .6em 1em 1em; }
+legend { font-weight: bold; padding: 0 .3em; }
+.grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: .6em 1.2em; }
+.grid label { display: flex; flex-direction: column; font-size: .9em; color: #3a4754; }
+.grid label small { color: #6b7785; }
+input, select, button { font: inherit; padding: .3em .4em; }
+input[readonly] { background: #eef1f4; }
+button { background: #2d6aa3; color: #fff; border: 0; border-radius: 4px; padding: .4em 1em; cursor: pointer; }
+button.danger { background: #b33a2e; }
+.search { display: flex; flex-wrap: wrap; gap: .6em; align-items: end; margin-bottom: 1em; }
+.cards { display: flex; flex-wrap: wrap; gap: 1em; margin-bottom: 1em; }
+.card { background: #fff; border: 1px solid #d5dbe1; padding: .6em 1em; min-width: 150px; }
+.card b { display: block; font-size: 1.4em; }
+.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(420px, 1fr)); gap: 1em; }
+.chart { background: #fff; border: 1px solid #d5dbe1; padding: .6em; height: 300px; }
+progress { width: 100%; max-width: 500px; height: 1.4em; }
+.signin { max-width: 360px; background: #fff; border: 1px solid #d5dbe1; padding: 1em 1.5em; }
+.signin label { display: block; margin: .6em 0; }
+.signin input { width: 100%; }
+.muted { color: #6b7785; }
+)css";
+
+// Draws every <canvas class="takings"> from its data-labels and data-values (comma lists):
+// the page stays readable without it, the tables hold the same figures.
+const char kSalesChartJs[] = R"js(
+(function () {
+  'use strict';
+  if (typeof Chart === 'undefined') return;
+  document.querySelectorAll('canvas.takings').forEach(function (canvas) {
+    var labels = (canvas.dataset.labels || '').split(',');
+    var values = (canvas.dataset.values || '').split(',').map(Number);
+    new Chart(canvas, {
+      type: canvas.dataset.kind === 'line' ? 'line' : 'bar',
+      data: { labels: labels, datasets: [{ label: canvas.dataset.title || 'Takings',
+        data: values, backgroundColor: '#2d6aa3', borderColor: '#1f3a56', fill: false }] },
+      options: { responsive: true, maintainAspectRatio: false, animation: false,
+        plugins: { legend: { display: false },
+                   title: { display: true, text: canvas.dataset.title || '' } },
+        scales: { y: { beginAtZero: true } } }
+    });
+  });
+})();
+)js";
+
+}  // namespace orvo::web

@@ -1,0 +1,283 @@
+// The HTTPS server, sign-in and sign-out, the session and CSRF checks around every page.
+#include "web/back_office.h"
+
+#include <openssl/ssl.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "admin/shop_tls.h"
+#include "shop/web_user_store.h"
+#include "web/accounts.h"
+#include "web/assets.h"
+#include "web/cookies.h"
+#include "web/web_context.h"
+
+namespace orvo::web {
+
+constexpr char kCookie[] = "orvo_session";
+
+struct BackOffice::Impl {
+  std::unique_ptr<WebContext> ctx;
+  std::unique_ptr<httplib::SSLServer> server;
+  std::thread thread;
+  std::uint16_t port = 0;
+  std::string chartJs;
+};
+
+std::string NowUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+Status WebContext::logChange(const Session& who, const std::string& what) {
+  if (Status s = AppendWebChange(db, {NowUtc(), who.user, what}); !s.ok()) return s;
+  log("web user \"" + who.user + "\" " + what);
+  return Status::Ok();
+}
+
+std::string Param(const httplib::Request& req, const std::string& name) {
+  return req.has_param(name.c_str()) ? req.get_param_value(name.c_str()) : std::string();
+}
+
+void SendPage(httplib::Response& res, const std::string& html, int status) {
+  res.status = status;
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(html, "text/html; charset=utf-8");
+}
+
+void Redirect(httplib::Response& res, const std::string& to) {
+  res.status = 303;
+  res.set_header("Location", to);
+  res.set_header("Cache-Control", "no-store");
+}
+
+Frame FrameFor(const Session& s, const std::string& title, const std::string& active) {
+  Frame f;
+  f.title = title;
+  f.user = s.user;
+  f.csrf = s.csrf;
+  f.active = active;
+  return f;
+}
+
+namespace {
+
+std::optional<Session> CurrentSession(WebContext& ctx, const httplib::Request& req) {
+  const auto cookies = ParseCookies(req.get_header_value("Cookie"));
+  auto it = cookies.find(kCookie);
+  if (it == cookies.end()) return std::nullopt;
+  return ctx.sessions.find(it->second);
+}
+
+std::string SignInPage(const std::string& error, const std::string& name, const std::string& csrf) {
+  Frame f;
+  f.title = "Sign in";
+  f.error = error;
+  const std::string body =
+      "<form class=\"signin\" method=\"post\" action=\"/signin\">" + CsrfField(csrf) +
+      "<label>User name <input type=\"text\" name=\"user\" autocomplete=\"username\" "
+      "required autofocus value=\"" +
+      Escape(name) +
+      "\"></label><label>Password <input type=\"password\" name=\"password\" "
+      "autocomplete=\"current-password\" required></label>"
+      "<button type=\"submit\">Sign in</button></form>"
+      "<p class=\"muted\">Accounts are made on the server: <code>orvo-server web-user add "
+      "NAME</code>.</p>";
+  return Page(f, body);
+}
+
+// The sign-in form has no session yet: its token lives in a short cookie of its own.
+constexpr char kSignInCookie[] = "orvo_signin";
+
+void ShowSignIn(httplib::Response& res, const std::string& error, const std::string& name,
+                int status) {
+  const std::string token = RandomToken();
+  res.set_header("Set-Cookie", std::string(kSignInCookie) + "=" + token +
+                                   "; Path=/signin; Secure; HttpOnly; SameSite=Strict");
+  SendPage(res, SignInPage(error, name, token), status);
+}
+
+void Refused(httplib::Response& res, const std::string& why) {
+  Frame f;
+  f.title = "Refused";
+  f.error = why;
+  SendPage(res, Page(f, "<p><a href=\"/sales\">Back to the back office</a></p>"), 403);
+}
+
+void CommonHeaders(httplib::Response& res) {
+  res.set_header("Content-Security-Policy",
+                 "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+                 "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("X-Frame-Options", "DENY");
+  res.set_header("Referrer-Policy", "same-origin");
+  res.set_header("Strict-Transport-Security", "max-age=31536000");
+}
+
+void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
+  server.Get("/signin", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    if (CurrentSession(ctx, req)) return Redirect(res, "/sales");
+    ShowSignIn(res, "", "", 200);
+  });
+  server.Post("/signin", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    const auto cookies = ParseCookies(req.get_header_value("Cookie"));
+    auto token = cookies.find(kSignInCookie);
+    const std::string name = Param(req, "user");
+    if (token == cookies.end() || !SameToken(token->second, Param(req, "csrf"))) {
+      return ShowSignIn(res,
+                        "The sign-in form had expired or did not come from this back office. "
+                        "Please sign in again.",
+                        name, 403);
+    }
+    SignInResult result;
+    if (!CheckUserName(name).ok()) {
+      result = {SignInOutcome::kWrong, "Wrong user name or password."};
+    } else {
+      std::lock_guard lock(ctx.dbMutex);
+      result = SignIn(ctx.db, name, Param(req, "password"), std::time(nullptr));
+    }
+    if (result.outcome != SignInOutcome::kSignedIn) {
+      ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") +
+              "\" from " + req.remote_addr + " refused: " + result.message);
+      return ShowSignIn(res, result.message, name, 401);
+    }
+    const Session s = ctx.sessions.create(name);
+    ctx.log("web user \"" + name + "\" signed in from " + req.remote_addr);
+    res.set_header("Set-Cookie", std::string(kCookie) + "=" + s.token +
+                                     "; Path=/; Secure; HttpOnly; SameSite=Strict");
+    Redirect(res, "/sales");
+  });
+  RoutePost(server, ctx, "/signout",
+            [](WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
+              c.sessions.remove(s.token);
+              c.log("web user \"" + s.user + "\" signed out");
+              res.set_header("Set-Cookie", std::string(kCookie) +
+                                               "=; Path=/; Max-Age=0; Secure; HttpOnly; "
+                                               "SameSite=Strict");
+              Redirect(res, "/signin");
+            });
+}
+
+}  // namespace
+
+void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h) {
+  server.Get(path, [&ctx, h](const httplib::Request& req, httplib::Response& res) {
+    auto s = CurrentSession(ctx, req);
+    if (!s) return Redirect(res, "/signin");
+    h(ctx, req, res, *s);
+  });
+}
+
+void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h) {
+  server.Post(path, [&ctx, h](const httplib::Request& req, httplib::Response& res) {
+    auto s = CurrentSession(ctx, req);
+    if (!s) return Refused(res, "Your session has ended. Sign in again; nothing was changed.");
+    std::string token = Param(req, "csrf");
+    if (token.empty() && req.has_file("csrf")) token = req.get_file_value("csrf").content;
+    if (!SameToken(token, s->csrf)) {
+      ctx.log("web user \"" + s->user + "\": a form without its security token was refused");
+      return Refused(res,
+                     "This form did not carry this session's security token (it may be old or "
+                     "come from another site). Nothing was changed.");
+    }
+    h(ctx, req, res, *s);
+  });
+}
+
+BackOffice::BackOffice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+BackOffice::~BackOffice() { stop(); }
+std::uint16_t BackOffice::port() const { return impl_->port; }
+
+void BackOffice::stop() {
+  if (impl_->server) impl_->server->stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& options) {
+  if (!HasShopTls(options.database))
+    return Status::Invalid("the back office needs the shop's certificates: run init --db " +
+                           options.database);
+  auto db = Connection::open(options.database, SqliteDb::Mode::kReadWrite);
+  if (!db.ok()) return db.status();
+  auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
+  if (!vault.ok()) return vault.status();
+  auto impl = std::make_unique<Impl>();
+  impl->ctx = std::make_unique<WebContext>(options, std::move(db).value(), std::move(vault).value());
+  {
+    std::ifstream chart(ORVO_CHARTJS_FILE, std::ios::binary);
+    std::ostringstream text;
+    text << chart.rdbuf();
+    impl->chartJs = text.str();
+    if (impl->chartJs.empty())
+      return Status::IoError(std::string("Chart.js is missing: ") + ORVO_CHARTJS_FILE +
+                             " (Debian package libjs-chart.js)");
+  }
+  const ShopTlsFiles files = ShopTlsFiles::For(options.database);
+  impl->server = std::make_unique<httplib::SSLServer>(files.certificate.c_str(), files.key.c_str());
+  httplib::SSLServer& server = *impl->server;
+  if (!server.is_valid())
+    return Status::IoError("the server's certificate or key cannot be loaded (" +
+                           files.certificate + ")");
+  server.set_payload_max_length(64u << 20);
+  server.set_read_timeout(30, 0);
+  server.set_keep_alive_max_count(100);
+  server.set_post_routing_handler(
+      [](const httplib::Request&, httplib::Response& res) { CommonHeaders(res); });
+  WebContext& ctx = *impl->ctx;
+  const std::string* chartJs = &impl->chartJs;
+  server.Get("/static/style.css", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kStyleCss, "text/css; charset=utf-8");
+  });
+  server.Get("/static/chart.min.js", [chartJs](const httplib::Request&, httplib::Response& res) {
+    res.set_content(*chartJs, "text/javascript; charset=utf-8");
+  });
+  server.Get("/static/sales-chart.js", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kSalesChartJs, "text/javascript; charset=utf-8");
+  });
+  server.Get("/", [](const httplib::Request&, httplib::Response& res) { Redirect(res, "/sales"); });
+  RegisterSignIn(server, ctx);
+  RegisterItemPages(server, ctx);
+  RegisterCustomerPages(server, ctx);
+  RegisterOperatorPages(server, ctx);
+  RegisterSettingsPages(server, ctx);
+  RegisterTillPages(server, ctx);
+  RegisterSalesPages(server, ctx);
+  RegisterChangesPage(server, ctx);
+  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    Frame f;
+    f.title = res.status == 404 ? "Not found" : "Error " + std::to_string(res.status);
+    f.error = res.status == 404 ? "There is no such page." : "The request could not be served.";
+    SendPage(res, Page(f, "<p><a href=\"/sales\">Back to the back office</a></p>"), res.status);
+  });
+  server.set_exception_handler(
+      [&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        ctx.log("back office: a request for " + req.path + " failed");
+        Frame f;
+        f.title = "Error";
+        f.error = "The request failed; nothing was changed.";
+        SendPage(res, Page(f, ""), 500);
+      });
+
+  if (options.port == 0) {
+    const int port = server.bind_to_any_port(options.host);
+    if (port <= 0) return Status::IoError("cannot listen on " + options.host);
+    impl->port = static_cast<std::uint16_t>(port);
+  } else {
+    if (!server.bind_to_port(options.host, options.port))
+      return Status::IoError("cannot listen on " + options.host + ":" +
+                             std::to_string(options.port));
+    impl->port = options.port;
+  }
+  Impl* raw = impl.get();
+  impl->thread = std::thread([raw] { raw->server->listen_after_bind(); });
+  return std::unique_ptr<BackOffice>(new BackOffice(std::move(impl)));
+}
+
+}  // namespace orvo::web

@@ -1,0 +1,95 @@
+// Page frame, navigation and escaping.
+#include "web/html.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace orvo::web {
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::string Money(double amount) {
+  // Integer cents and a hand-made point: independent of LC_NUMERIC.
+  const long long cents = std::llround(amount * 100.0);
+  const long long whole = (cents < 0 ? -cents : cents) / 100;
+  const int rest = static_cast<int>((cents < 0 ? -cents : cents) % 100);
+  std::string out = (cents < 0 ? "-" : "") + std::to_string(whole) + ".";
+  out += static_cast<char>('0' + rest / 10);
+  out += static_cast<char>('0' + rest % 10);
+  return out;
+}
+
+namespace {
+
+struct NavEntry {
+  const char* path;
+  const char* label;
+};
+constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/items", "Items"},
+                             {"/customers", "Customers"}, {"/operators", "Operators"},
+                             {"/settings", "Settings"},   {"/tills", "Tills"},
+                             {"/changes", "Changes"}};
+
+}  // namespace
+
+std::string Page(const Frame& f, const std::string& body) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+      "<title>" +
+      Escape(f.title) +
+      " - Orvo back office</title><link rel=\"stylesheet\" href=\"/static/style.css\">"
+      "</head><body><header><span class=\"brand\">Orvo back office</span>";
+  if (!f.user.empty()) {
+    out += "<nav>";
+    for (const NavEntry& e : kNav) {
+      out += "<a href=\"";
+      out += e.path;
+      out += "\"";
+      if (f.active == e.path) out += " class=\"active\"";
+      out += ">";
+      out += e.label;
+      out += "</a>";
+    }
+    out += "</nav><form class=\"signout\" method=\"post\" action=\"/signout\">" +
+           CsrfField(f.csrf) + "<span>" + Escape(f.user) +
+           "</span> <button type=\"submit\">Sign out</button></form>";
+  }
+  out += "</header><main><h1>" + Escape(f.title) + "</h1>";
+  if (!f.error.empty()) out += "<p class=\"error\" role=\"alert\">" + Escape(f.error) + "</p>";
+  if (!f.notice.empty()) out += "<p class=\"notice\" role=\"status\">" + Escape(f.notice) + "</p>";
+  out += body;
+  out += "</main>";
+  for (const std::string& s : f.scripts) out += "<script src=\"" + Escape(s) + "\"></script>";
+  out += "</body></html>\n";
+  return out;
+}
+
+std::string CsrfField(const std::string& token) { return Hidden("csrf", token); }
+
+std::string Hidden(const std::string& name, const std::string& value) {
+  return "<input type=\"hidden\" name=\"" + Escape(name) + "\" value=\"" + Escape(value) + "\">";
+}
+
+std::string TextInput(const std::string& name, const std::string& label, const std::string& value,
+                      const std::string& extra) {
+  return "<label>" + Escape(label) + " <input type=\"text\" name=\"" + Escape(name) +
+         "\" value=\"" + Escape(value) + "\"" + (extra.empty() ? "" : " " + extra) +
+         "></label>";
+}
+
+}  // namespace orvo::web

@@ -1,0 +1,82 @@
+// The import thread: parse, then store every row in one transaction, counting as it goes.
+#include "web/import_jobs.h"
+
+#include "csv/shop_csv.h"
+#include "shop/item_store.h"
+#include "shop/web_user_store.h"
+#include "store/connection.h"
+#include "web/sessions.h"
+
+namespace orvo::web {
+namespace {
+
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+}  // namespace
+
+ImportJobs::~ImportJobs() {
+  for (std::thread& t : threads_) t.join();
+}
+
+std::string ImportJobs::start(const std::string& dbPath, std::string csv, const std::string& user,
+                              std::function<void(const std::string& line)> log) {
+  const std::string id = RandomToken().substr(0, 16);
+  {
+    std::lock_guard lock(mu_);
+    ImportProgress p;
+    p.user = user;
+    jobs_[id] = p;
+  }
+  auto update = [this, id](auto&& change) {
+    std::lock_guard lock(mu_);
+    change(jobs_[id]);
+  };
+  threads_.emplace_back([=, csv = std::move(csv)] {
+    auto fail = [&](const std::string& why) {
+      update([&](ImportProgress& p) {
+        p.finished = p.failed = true;
+        p.message = why + " Nothing was imported.";
+      });
+    };
+    auto rows = ParseItemsCsv(csv);
+    if (!rows.ok()) return fail(rows.status().message());
+    update([&](ImportProgress& p) { p.total = rows->size(); });
+    auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
+    if (!c.ok()) return fail("The shop database cannot be opened: " + c.status().message() + ".");
+    SqliteTransaction txn(c->db());
+    if (Status s = txn.begin(); !s.ok()) return fail("The shop database failed: " + s.message());
+    std::size_t done = 0;
+    for (const ItemRow& row : *rows) {
+      if (Status s = UpsertItem(*c, row); !s.ok())
+        return fail("Item " + std::to_string(row.number) + " cannot be stored: " + s.message());
+      if (++done % 64 == 0 || done == rows->size())
+        update([&](ImportProgress& p) { p.done = done; });
+    }
+    const std::string what = "imported " + std::to_string(done) + " items from a CSV file";
+    if (Status s = AppendWebChange(*c, {Now(), user, what}); !s.ok())
+      return fail("The shop database failed: " + s.message());
+    if (Status s = txn.commit(); !s.ok()) return fail("The shop database failed: " + s.message());
+    if (log) log("web user \"" + user + "\" " + what);
+    update([&](ImportProgress& p) {
+      p.finished = true;
+      p.message = std::to_string(done) + " items imported.";
+    });
+  });
+  return id;
+}
+
+std::optional<ImportProgress> ImportJobs::get(const std::string& id) {
+  std::lock_guard lock(mu_);
+  auto it = jobs_.find(id);
+  if (it == jobs_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace orvo::web

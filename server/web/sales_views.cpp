@@ -1,0 +1,111 @@
+// HTML of the sales page and the changes log.
+#include "web/html.h"
+#include "web/views.h"
+
+namespace orvo::web {
+namespace {
+
+template <typename Key>
+std::string FigureTable(const char* head, const std::map<Key, SalesFigure>& rows,
+                        std::string (*name)(const Key&)) {
+  std::string out = std::string("<table><tr><th>") + head +
+                    "</th><th class=\"num\">Sales</th><th class=\"num\">Refunds</th><th "
+                    "class=\"num\">Takings</th></tr>";
+  for (const auto& [key, f] : rows)
+    out += "<tr><td>" + Escape(name(key)) + "</td><td class=\"num\">" + std::to_string(f.sales) +
+           "</td><td class=\"num\">" + std::to_string(f.refunds) + "</td><td class=\"num\">" +
+           Money(f.takings) + "</td></tr>";
+  return out + "</table>";
+}
+
+std::string Canvas(const std::string& id, const std::string& title, const std::string& kind,
+                   const std::string& labels, const std::string& values) {
+  return "<div class=\"chart\"><canvas id=\"" + id + "\" class=\"takings\" data-kind=\"" + kind +
+         "\" data-title=\"" + Escape(title) + "\" data-labels=\"" + Escape(labels) +
+         "\" data-values=\"" + Escape(values) + "\" aria-label=\"" + Escape(title) +
+         "\" role=\"img\"></canvas></div>";
+}
+
+}  // namespace
+
+std::string RenderSales(const SalesView& v) {
+  std::string out =
+      "<form class=\"search\" method=\"get\" action=\"/sales\"><a href=\"/sales?day=" +
+      Escape(v.previousDay) + "\">&larr; " + Escape(v.previousDay) +
+      "</a><label>Day <input type=\"date\" name=\"day\" value=\"" + Escape(v.day) +
+      "\"></label><button type=\"submit\">Show</button><a href=\"/sales?day=" +
+      Escape(v.nextDay) + "\">" + Escape(v.nextDay) + " &rarr;</a> <a href=\"/sales\">Today</a></form>";
+  const SalesFigure& t = v.summary.total;
+  out += "<div class=\"cards\"><div class=\"card\">Takings<b>" + Money(t.takings) +
+         "</b></div><div class=\"card\">Sales<b>" + std::to_string(t.sales) +
+         "</b></div><div class=\"card\">Refunds<b>" + std::to_string(t.refunds) + "</b></div></div>";
+  std::string hourLabels, hourValues, dayLabels, dayValues;
+  for (int h = 0; h < 24; ++h) {
+    hourLabels += (h ? "," : "") + std::to_string(h) + ":00";
+    hourValues += (h ? "," : "") + Money(v.summary.byHour[static_cast<std::size_t>(h)].takings);
+  }
+  for (const auto& [day, amount] : v.byDay) {
+    dayLabels += (dayLabels.empty() ? "" : ",") + day.substr(5);
+    dayValues += (dayValues.empty() ? "" : ",") + Money(amount);
+  }
+  out += "<div class=\"charts\">" +
+         Canvas("by-hour", "Takings by hour of " + v.day, "bar", hourLabels, hourValues) +
+         Canvas("by-day", "Takings by day, last " + std::to_string(v.byDay.size()) + " days",
+                "line", dayLabels, dayValues) +
+         "</div>";
+  out += "<div class=\"charts\"><div>";
+  out += FigureTable<std::string>("Till (computer)", v.summary.byTill,
+                                  +[](const std::string& k) { return k.empty() ? std::string("?") : k; });
+  out += FigureTable<std::string>("Payment type", v.summary.byPayment,
+                                  +[](const std::string& k) { return k; });
+  out += "</div><div>";
+  std::map<std::string, SalesFigure> ops;
+  for (const auto& [clerk, f] : v.summary.byOperator) {
+    auto it = v.operatorNames.find(static_cast<int>(clerk));
+    ops[std::to_string(clerk) + (it == v.operatorNames.end() ? "" : " " + it->second)] = f;
+  }
+  out += FigureTable<std::string>("Operator", ops, +[](const std::string& k) { return k; });
+  std::map<std::string, SalesFigure> hours;
+  for (int h = 0; h < 24; ++h) {
+    const SalesFigure& f = v.summary.byHour[static_cast<std::size_t>(h)];
+    if (f.sales || f.refunds) {
+      char label[16];
+      std::snprintf(label, sizeof label, "%02d:00-%02d:59", h, h);
+      hours[label] = f;
+    }
+  }
+  out += FigureTable<std::string>("Hour", hours, +[](const std::string& k) { return k; });
+  out += "</div></div><h2>Transactions</h2>";
+  if (v.transactions.empty()) return out + "<p>No sales or refunds on this day.</p>";
+  out +=
+      "<table><tr><th class=\"num\">Number</th><th>Kind</th><th>Committed (UTC)</th><th>Till "
+      "time</th><th>Till</th><th class=\"num\">Operator</th><th>Payment</th><th>Customer</th>"
+      "<th class=\"num\">Total</th><th>Note</th></tr>";
+  for (const TransactionRow& t : v.transactions) {
+    out += std::string("<tr") + (t.refund ? " class=\"refund\"" : "") + "><td class=\"num\">" +
+           std::to_string(t.number) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
+           Escape(t.committedAt) + "</td><td>" + Escape(t.tillTime) + " " + Escape(t.tillDate) +
+           "</td><td>" + Escape(t.computer) + "</td><td class=\"num\">" + std::to_string(t.clerk) +
+           "</td><td>" + Escape(t.paymentType) + "</td><td>" +
+           (t.customer ? std::to_string(t.customer) + " " + Escape(t.customerName) : "") +
+           "</td><td class=\"num\">" + Money(t.refund ? -t.grandTotal : t.grandTotal) +
+           "</td><td>" + Escape(t.note) + "</td></tr>";
+    for (const TransactionLineRow& l : t.lines) {
+      out += "<tr class=\"lines\"><td></td><td colspan=\"2\">item " + std::to_string(l.item) +
+             "</td><td colspan=\"6\">" + Escape(l.description) + "</td><td class=\"num\">" +
+             Money(l.total) + "</td></tr>";
+    }
+  }
+  return out + "</table>";
+}
+
+std::string RenderChanges(const std::vector<WebChangeRow>& changes) {
+  if (changes.empty()) return "<p>No changes have been made in the back office yet.</p>";
+  std::string out = "<table><tr><th>When (UTC)</th><th>User</th><th>Change</th></tr>";
+  for (const WebChangeRow& c : changes)
+    out += "<tr><td>" + Escape(c.at) + "</td><td>" + Escape(c.user) + "</td><td>" +
+           Escape(c.what) + "</td></tr>";
+  return out + "</table>";
+}
+
+}  // namespace orvo::web

@@ -1,0 +1,91 @@
+// Rendering of the pages: data in, escaped HTML out. No database and no request here.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shop/shop_rows.h"
+#include "shop/till_store.h"
+#include "shop/web_user_store.h"
+#include "web/import_jobs.h"
+#include "web/row_form.h"
+#include "web/sales_summary.h"
+
+namespace orvo::web {
+
+struct ItemListView {
+  std::string query, by;
+  std::vector<ItemRow> items;
+};
+struct ItemEditView {
+  bool isNew = false;
+  ItemRow shown;   // the values in the fields
+  ItemRow opened;  // the stored values the form is based on (its was_ fields)
+  bool keepOpened = false;  // take the was_ fields from openedForm instead
+  FormFields openedForm;
+  std::vector<FieldProblem> problems;
+  std::vector<FieldChange> conflicts;
+  std::string notice, error, stockDelta, stockReason;
+};
+std::string RenderItemList(const ItemListView& v, const std::string& csrf);
+std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf);
+std::string RenderImportForm(const std::string& csrf);
+std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
+                                 const std::string& csrf);
+
+// Card numbers: only the last four characters are ever shown.
+std::string MaskCard(const std::string& card);
+
+struct CustomerListView {
+  std::string query;
+  std::vector<CustomerRow> customers;
+};
+struct CustomerEditView {
+  bool isNew = false;
+  CustomerRow shown, opened;
+  bool keepOpened = false;
+  FormFields openedForm;
+  std::vector<FieldProblem> problems;
+  std::vector<FieldChange> conflicts;
+  std::vector<TransactionRow> history;
+};
+std::string RenderCustomerList(const CustomerListView& v);
+std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf);
+
+struct OperatorsView {
+  std::vector<OperatorRow> operators;  // PINs are never rendered
+  OperatorRow editing;
+  bool editingExists = false;
+};
+std::string RenderOperators(const OperatorsView& v, const std::string& csrf);
+
+struct SettingsView {
+  std::map<std::string, std::string> values;  // shown in the fields
+  std::map<std::string, std::string> opened;  // the was_ fields
+  std::map<std::string, std::string> problems;
+  std::vector<FieldChange> conflicts;
+};
+std::string RenderSettings(const SettingsView& v, const std::string& csrf);
+
+struct TillsView {
+  std::vector<TillRow> tills;
+  std::map<std::string, std::string> lastSeen;
+};
+std::string RenderTills(const TillsView& v, const std::string& csrf);
+
+struct SalesView {
+  std::string day;  // yyyy-mm-dd
+  std::string previousDay, nextDay;
+  SalesSummary summary;
+  std::vector<std::pair<std::string, double>> byDay;  // takings of the days up to `day`
+  std::vector<TransactionRow> transactions;
+  std::map<int, std::string> operatorNames;
+};
+std::string RenderSales(const SalesView& v);
+
+std::string ConflictTable(const std::vector<FieldChange>& conflicts);
+std::string RenderChanges(const std::vector<WebChangeRow>& changes);
+
+}  // namespace orvo::web
