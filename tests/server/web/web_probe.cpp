@@ -1,0 +1,96 @@
+// A till's side of the browser test, over real loopback RPC:
+//   orvo_web_probe price ADDR ITEM     prints the retail price an item lookup (op 0) answers
+//   orvo_web_probe sales ADDR          commits a few sales and a refund, as tills would
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
+#include "serverlink/orvo_client_stub.h"
+#include "serverlink/record_text.h"
+#include "serverlink/transaction_record.h"
+
+namespace {
+
+using namespace orvo;
+
+std::unique_ptr<TransactionRecord> Sale(std::int64_t item, float price, int lines,
+                                        const char* computer, const char* payment, int clerk,
+                                        std::int64_t proposed) {
+  auto t = std::make_unique<TransactionRecord>();
+  std::memset(t.get(), 0, sizeof *t);
+  for (int i = 0; i < lines; ++i) {
+    t->itemNumbers[i] = item;
+    WriteText(t->descriptions[i], "Demo line");
+    t->nonTaxable[i] = price;
+    t->lineTotal[i] = price;
+  }
+  t->count = lines;
+  t->totalNonTaxable = price * static_cast<float>(lines);
+  t->subtotal = t->totalNonTaxable;
+  t->grandTotal = t->totalNonTaxable;
+  t->paidCash = t->grandTotal;
+  t->number = proposed;
+  t->clerk = clerk;
+  WriteText(t->time, "10:15");
+  WriteText(t->date, "Fri 18 Dec 26");
+  WriteText(t->paymentType, payment);
+  WriteText(t->computerName, computer);
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: orvo_web_probe price ADDR ITEM | sales ADDR ITEM\n");
+    return 2;
+  }
+  const std::string what = argv[1];
+  OrvoClientStub api;
+  if (!api.bind(argv[2]).ok()) return 1;
+  if (what == "price" && argc == 4) {
+    ItemLookupRequest req{};
+    req.key = -1;
+    WriteText(req.text, argv[3]);
+    ItemRecord item;
+    if (Status s = api.itemLookup(req, item); !s.ok()) {
+      std::fprintf(stderr, "lookup failed: %s\n", s.message().c_str());
+      return 1;
+    }
+    std::printf("%lld %.2f\n", static_cast<long long>(item.number),
+                static_cast<double>(item.retailPrice));
+    return 0;
+  }
+  if (what == "sales" && argc == 4) {
+    const std::int64_t item = std::stoll(argv[3]);
+    struct Plan {
+      const char* till;
+      const char* payment;
+      int clerk, lines;
+      float price;
+    };
+    const Plan plans[] = {{"TILL1", "Cash", 1, 3, 2.50f}, {"TILL2", "EFT", 2, 1, 12.00f},
+                          {"TILL1", "CH", 1, 2, 4.25f},   {"TILL2", "Cash", 3, 5, 1.10f},
+                          {"TILL1", "EFT", 2, 4, 7.80f}};
+    std::int64_t proposed = 1;
+    for (const Plan& p : plans) {
+      std::int32_t r = 0;
+      auto sale = Sale(item, p.price, p.lines, p.till, p.payment, p.clerk, proposed);
+      if (Status st = api.commitSale(*sale, r); !st.ok() || r < 21) {
+        std::fprintf(stderr, "sale refused: %d %s\n", r, st.message().c_str());
+        return 1;
+      }
+      proposed = r - 20;
+    }
+    auto refund = Sale(item, 2.50f, 1, "TILL1", "Refund", 1, proposed);
+    std::int32_t r = 0;
+    if (!api.commitRefund(*refund, r).ok() || r < 21) return 1;
+    std::printf("ok\n");
+    return 0;
+  }
+  std::fprintf(stderr, "unknown command\n");
+  return 2;
+}

@@ -1,0 +1,182 @@
+// The back office's pieces without a browser: cookies, escaping, money texts, the sign-in
+// rule with its lockout, form checks and the refusal of a save over someone else's change.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+
+#include "csv/shop_csv.h"
+#include "shop/web_user_store.h"
+#include "web/accounts.h"
+#include "web/cookies.h"
+#include "web/html.h"
+#include "web/row_form.h"
+#include "web/sales_summary.h"
+#include "web/views.h"
+
+namespace orvo::web {
+namespace {
+
+TEST(WebCookies, PairsQuotesAndJunk) {
+  struct Case {
+    const char* header;
+    std::map<std::string, std::string> want;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"orvo_session=abc", {{"orvo_session", "abc"}}},
+      {" a=1;b=2 ; c = \"3\" ", {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {"a=1; a=2", {{"a", "1"}}},
+      {"noequals; =x; ;;b=", {{"b", ""}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseCookies(c.header), c.want) << c.header;
+}
+
+TEST(WebHtml, EscapesEveryMarkupCharacter) {
+  EXPECT_EQ(Escape("<a href=\"x\">'&'</a>"),
+            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  EXPECT_EQ(Money(1234.5), "1234.50");
+  EXPECT_EQ(Money(-0.05), "-0.05");
+  EXPECT_EQ(Money(2.675), "2.68");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(WebHtml, CardsShowOnlyTheirLastFour) {
+  EXPECT_EQ(MaskCard(""), "");
+  EXPECT_EQ(MaskCard("4111111111111234"), "•••• 1234");
+  EXPECT_EQ(MaskCard("123"), "••••");
+}
+
+class WebAccounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("orvo-web-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    auto c = Connection::open((dir_ / "shop.db").string(), SqliteDb::Mode::kCreate);
+    ASSERT_TRUE(c.ok()) << c.status().message();
+    db_ = std::make_unique<Connection>(std::move(c).value());
+    ASSERT_TRUE(AddWebUser(*db_, "owner", "right-password").ok());
+  }
+  void TearDown() override {
+    db_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_;
+  std::unique_ptr<Connection> db_;
+};
+
+TEST_F(WebAccounts, StoresAnArgon2idHashNeverThePassword) {
+  auto u = WebUserByName(*db_, "owner");
+  ASSERT_TRUE(u.ok() && u->has_value());
+  EXPECT_EQ((*u)->passwordHash.rfind("$argon2id$", 0), 0u);
+  EXPECT_EQ((*u)->passwordHash.find("right-password"), std::string::npos);
+  EXPECT_FALSE(AddWebUser(*db_, "short", "1234567").ok());
+  EXPECT_FALSE(AddWebUser(*db_, "bad name", "long enough").ok());
+}
+
+TEST_F(WebAccounts, FiveWrongPasswordsLockUntilTheTimeRunsOut) {
+  const std::int64_t t0 = 1'000'000;
+  EXPECT_EQ(SignIn(*db_, "nobody", "x", t0).outcome, SignInOutcome::kWrong);
+  for (int i = 0; i < kFailuresBeforeLock - 1; ++i)
+    EXPECT_EQ(SignIn(*db_, "owner", "wrong", t0).outcome, SignInOutcome::kWrong);
+  EXPECT_EQ(SignIn(*db_, "owner", "wrong", t0).outcome, SignInOutcome::kLocked);
+  const SignInResult locked = SignIn(*db_, "owner", "right-password", t0 + 60);
+  EXPECT_EQ(locked.outcome, SignInOutcome::kLocked);
+  EXPECT_NE(locked.message.find("14 minutes"), std::string::npos) << locked.message;
+  EXPECT_EQ(SignIn(*db_, "owner", "right-password", t0 + kLockSeconds + 1).outcome,
+            SignInOutcome::kSignedIn);
+}
+
+TEST_F(WebAccounts, ASuccessForgetsEarlierFailures) {
+  for (int i = 0; i < kFailuresBeforeLock - 1; ++i) SignIn(*db_, "owner", "wrong", 10);
+  EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
+  EXPECT_EQ(SignIn(*db_, "owner", "wrong", 10).outcome, SignInOutcome::kWrong);
+  EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
+}
+
+TEST(WebForms, ItemFieldsAreCheckedAsTheImportChecksThem) {
+  struct Case {
+    const char* column;
+    const char* value;
+    const char* problem;  // "" = accepted
+  };
+  const Case cases[] = {
+      {"retail_price", "2.50", ""},
+      {"retail_price", "2.505", "more than two decimals"},
+      {"retail_price", "100000000", "too large"},
+      {"retail_price", "-1", "must not be negative"},
+      {"description", "Caf\xC3\xA9", ""},
+      {"description", "\xE4\xB8\xAD", "Windows-1252"},
+      {"description", "two\nlines", "control character"},
+      {"notes", "tab\there", "control character"},
+      {"description", "\xC2\x85", "control character"},
+      {"category", "18", "must be 0 to 17"},
+  };
+  for (const Case& c : cases) {
+    ItemRow row;
+    row.retailPrice = 1;
+    FormFields form{{c.column, c.value}};
+    auto problems = ApplyForm(ItemColumns(), form, row);
+    if (!*c.problem) {
+      EXPECT_TRUE(problems.empty()) << c.column << "=" << c.value;
+    } else {
+      ASSERT_EQ(problems.size(), 1u) << c.column << "=" << c.value;
+      EXPECT_EQ(problems[0].column, c.column);
+      EXPECT_NE(problems[0].message.find(c.problem), std::string::npos) << problems[0].message;
+    }
+  }
+}
+
+TEST(WebForms, ASaveOverSomeoneElsesChangeNamesWhatChanged) {
+  ItemRow opened;
+  opened.number = 7;
+  opened.description = "Tea";
+  opened.retailPrice = 1.2;
+  FormFields form;
+  for (const auto& c : ItemColumns()) form.emplace(std::string("was_") + c.name, c.format(opened));
+  ItemRow stored = opened;
+  EXPECT_TRUE(ChangedSinceOpened(ItemColumns(), form, stored).empty());
+  stored.retailPrice = 1.5;
+  stored.stock = 3;  // sales move stock: not the editor's concern
+  auto changed = ChangedSinceOpened(ItemColumns(), form, stored, {"stock"});
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0].column, "retail_price");
+  EXPECT_EQ(changed[0].before, "1.20");
+  EXPECT_EQ(changed[0].after, "1.50");
+}
+
+TEST(WebSales, SumsByTillOperatorPaymentAndHour) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  std::vector<TransactionRow> rows(3);
+  rows[0].computer = "TILL1", rows[0].paymentType = "Cash", rows[0].clerk = 1;
+  rows[0].grandTotal = 10, rows[0].committedAt = "2026-12-18T09:15:00Z";
+  rows[1].computer = "TILL2", rows[1].paymentType = "EFT", rows[1].clerk = 2;
+  rows[1].grandTotal = 5.5, rows[1].committedAt = "2026-12-18T09:45:00Z";
+  rows[2].computer = "TILL1", rows[2].paymentType = "Refund", rows[2].clerk = 1;
+  rows[2].grandTotal = 2, rows[2].refund = true, rows[2].committedAt = "2026-12-18T14:00:00Z";
+  const SalesSummary s = Summarise(rows);
+  EXPECT_DOUBLE_EQ(s.total.takings, 13.5);
+  EXPECT_EQ(s.total.sales, 2);
+  EXPECT_EQ(s.total.refunds, 1);
+  EXPECT_DOUBLE_EQ(s.byTill.at("TILL1").takings, 8);
+  EXPECT_DOUBLE_EQ(s.byOperator.at(2).takings, 5.5);
+  EXPECT_DOUBLE_EQ(s.byHour[9].takings, 15.5);
+  EXPECT_DOUBLE_EQ(s.byHour[14].takings, -2);
+  EXPECT_EQ(LocalMidnightUtc("2026-12-18"), "2026-12-18T00:00:00Z");
+  EXPECT_EQ(LocalMidnightUtc("2026-12-18", 1), "2026-12-19T00:00:00Z");
+  EXPECT_EQ(AddDays("2026-12-31", 1), "2027-01-01");
+  EXPECT_EQ(LocalMidnightUtc("2026-13-01"), "");
+  EXPECT_EQ(LocalMidnightUtc("<script>"), "");
+  EXPECT_EQ(LocalHour("garbage"), -1);
+}
+
+}  // namespace
+}  // namespace orvo::web
