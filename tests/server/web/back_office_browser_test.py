@@ -91,6 +91,9 @@ def main():
         for user in ("owner", "clerk"):
             subprocess.run([args.server, "web-user", "add", "--db", db, user], check=True,
                            input=PASSWORD + "\n", text=True, capture_output=True)
+        for till in ("TILL-A", "TILL-B"):
+            subprocess.run([args.server, "enrol-till", "--db", db, till, "--out",
+                            os.path.join(tmp, till)], check=True, capture_output=True)
         log = open(os.path.join(tmp, "server.log"), "w")
         server = subprocess.Popen([args.server, "serve", "--db", db, "--listen", "127.0.0.1:0",
                                    "--web", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=log,
@@ -245,6 +248,41 @@ def main():
         WebDriverWait(driver, 20).until(lambda d: "items imported" in d.page_source)
         check("400 items imported" in driver.page_source, "a CSV of 400 items is imported")
         shot("import_done")
+
+        # Settings: a bad value saves nothing; a good one reaches the next Parameters fetch.
+        driver.get(base + "/settings")
+        heading = driver.find_element(By.NAME, "heading1")
+        heading.clear()
+        heading.send_keys("Corner Shop")
+        rate = driver.find_element(By.NAME, "tax1_rate")
+        rate.clear()
+        rate.send_keys("abc")
+        submit("/settings/save")
+        heading_now = subprocess.run([args.probe, "heading", rpc], check=True,
+                                     capture_output=True, text=True).stdout.strip()
+        check("Nothing was saved" in driver.page_source and heading_now == "Orvo Demo Shop",
+              "a bad setting saves none of the form")
+        shot("settings_invalid")
+        rate = driver.find_element(By.NAME, "tax1_rate")
+        rate.clear()
+        rate.send_keys("1750")
+        submit("/settings/save")
+        heading_now = subprocess.run([args.probe, "heading", rpc], check=True,
+                                     capture_output=True, text=True).stdout.strip()
+        check("Saved" in driver.page_source and heading_now == "Corner Shop",
+              "a changed heading line reaches the tills' next Parameters fetch")
+
+        # Revoking a till from its page.
+        driver.get(base + "/tills")
+        driver.find_element(By.CSS_SELECTOR, 'form[action="/tills/revoke"] input[value="TILL-B"]')
+        driver.execute_script("""document.querySelectorAll('form[action="/tills/revoke"]')
+            .forEach(function (f) { if (f.elements['name'].value !== 'TILL-B') f.remove(); });""")
+        submit("/tills/revoke")
+        listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
+                                text=True).stdout
+        check("revoked" in driver.page_source and
+              re.search(r"TILL-B\s+\S+Z\s+\S+Z", listed) and not re.search(r"TILL-A\s+\S+Z\s+\S+Z", listed),
+              "a till is revoked from the tills page")
 
         for page_name, path in (("customers", "/customers"), ("customer_edit", None),
                                 ("operators", "/operators"), ("settings", "/settings"),

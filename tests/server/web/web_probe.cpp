@@ -1,6 +1,7 @@
 // A till's side of the browser test, over real loopback RPC:
 //   orvo_web_probe price ADDR ITEM     prints the retail price an item lookup (op 0) answers
-//   orvo_web_probe sales ADDR          commits a few sales and a refund, as tills would
+//   orvo_web_probe heading ADDR        prints heading line 1 of the Parameters record (op 2)
+//   orvo_web_probe sales ADDR ITEM     commits a few sales and a refund, as tills would
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/orvo_client_stub.h"
+#include "serverlink/parameters_record.h"
 #include "serverlink/record_text.h"
 #include "serverlink/transaction_record.h"
 
@@ -62,6 +64,15 @@ int main(int argc, char** argv) {
     }
     std::printf("%lld %.2f\n", static_cast<long long>(item.number),
                 static_cast<double>(item.retailPrice));
+    return 0;
+  }
+  if (what == "heading" && argc == 3) {
+    auto params = std::make_unique<ParametersRecord>();
+    if (Status s = api.getParameters(*params); !s.ok()) {
+      std::fprintf(stderr, "parameters failed: %s\n", s.message().c_str());
+      return 1;
+    }
+    std::printf("%s\n", ReadText(params->headingLines[0]).c_str());
     return 0;
   }
   if (what == "sales" && argc == 4) {

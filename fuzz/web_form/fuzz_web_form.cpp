@@ -1,0 +1,36 @@
+// Any bytes as a Cookie header, as the values of an item form and as a day: parsed or
+// refused, never a crash; escaped text never holds markup characters.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "csv/shop_csv.h"
+#include "web/cookies.h"
+#include "web/html.h"
+#include "web/row_form.h"
+#include "web/sales_summary.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  (void)orvo::web::ParseCookies(text);
+  const std::string escaped = orvo::web::Escape(text);
+  if (escaped.find_first_of("<>\"'") != std::string::npos) std::abort();
+
+  // Every column gets the bytes (and a slice of them) as its value.
+  orvo::web::FormFields form;
+  std::size_t at = 0;
+  for (const auto& c : orvo::ItemColumns()) {
+    form.emplace(c.name, text.substr(at % (size + 1)));
+    form.emplace(std::string("was_") + c.name, text);
+    at += 7;
+  }
+  orvo::ItemRow row;
+  (void)orvo::web::ApplyForm(orvo::ItemColumns(), form, row, {"stock"});
+  (void)orvo::web::ChangedSinceOpened(orvo::ItemColumns(), form, row, {"stock"});
+  (void)orvo::web::LocalMidnightUtc(text, 1);
+  (void)orvo::web::AddDays(text, -13);
+  (void)orvo::web::LocalHour(text);
+  return 0;
+}
