@@ -194,8 +194,7 @@ int CmdServe(const ServeOptions& o) {
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());
   if (backOffice) {
-    std::printf("orvo-server: back office on https://%s:%u/\n",
-                webHost.c_str(),
+    std::printf("orvo-server: back office on https://%s:%u/\n", webHost.c_str(),
                 static_cast<unsigned>(backOffice->port()));
   }
   std::fflush(stdout);

@@ -47,10 +47,9 @@ int main(int argc, char** argv) {
                    "seconds after which a till's retry of its last sale is no longer a replay")
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();
-  serve
-      ->add_option("--web", so.web,
-                   "also serve the back office over HTTPS on ADDR:PORT (port 0 picks a free "
-                   "one; loopback unless an address is given)");
+  serve->add_option("--web", so.web,
+                    "also serve the back office over HTTPS on ADDR:PORT (port 0 picks a free "
+                    "one; loopback unless an address is given)");
   serve->callback([&] {
     so.db = db;
     rc = orvo::CmdServe(so);

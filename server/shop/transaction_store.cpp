@@ -138,10 +138,10 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
 
 namespace {
 
-#define TRANSACTION_HEAD_COLUMNS                                                      \
-  "number, kind, computer, proposed_number, committed_at, customer, customer_name, "  \
-  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "    \
-  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "          \
+#define TRANSACTION_HEAD_COLUMNS                                                     \
+  "number, kind, computer, proposed_number, committed_at, customer, customer_name, " \
+  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "   \
+  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "         \
   "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost"
 
 // Rows of a statement selecting TRANSACTION_HEAD_COLUMNS, without their lines.
@@ -213,16 +213,15 @@ Result<std::vector<TransactionRow>> Finish(Connection& c, SqliteStmt& q, bool wi
 }  // namespace
 
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
-  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
-                  " FROM transactions ORDER BY number DESC LIMIT ?1");
+  auto s =
+      c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS " FROM transactions ORDER BY number DESC LIMIT ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
   return Finish(c, **s, withLines);
 }
 
 Result<std::vector<TransactionRow>> TransactionsBetween(Connection& c, const std::string& fromUtc,
-                                                        const std::string& toUtc,
-                                                        bool withLines) {
+                                                        const std::string& toUtc, bool withLines) {
   auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
                   " FROM transactions WHERE committed_at >= ?1 AND committed_at < ?2 "
                   "ORDER BY number");

@@ -4,21 +4,20 @@
 namespace orvo {
 
 Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name) {
-  auto s = c.stmt(
-      "SELECT name, password_hash, failures, locked_until FROM web_users WHERE name = ?1");
+  auto s =
+      c.stmt("SELECT name, password_hash, failures, locked_until FROM web_users WHERE name = ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, name);
   std::optional<WebUserRow> row;
-  if ((*s)->step())
-    row = WebUserRow{(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)};
+  if ((*s)->step()) row = WebUserRow{(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)};
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
   return row;
 }
 
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
-  auto s = c.stmt(
-      "SELECT name, password_hash, failures, locked_until FROM web_users ORDER BY name");
+  auto s =
+      c.stmt("SELECT name, password_hash, failures, locked_until FROM web_users ORDER BY name");
   if (!s.ok()) return s.status();
   std::vector<WebUserRow> out;
   while ((*s)->step())

@@ -13,9 +13,9 @@ namespace orvo {
 
 struct WebUserRow {
   std::string name;
-  std::string passwordHash;     // crypto_pwhash_str form
-  int failures = 0;             // failed sign-ins since the last success
-  std::int64_t lockedUntil = 0; // Unix seconds; 0 when not locked
+  std::string passwordHash;      // crypto_pwhash_str form
+  int failures = 0;              // failed sign-ins since the last success
+  std::int64_t lockedUntil = 0;  // Unix seconds; 0 when not locked
 };
 
 struct WebChangeRow {

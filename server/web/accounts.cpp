@@ -55,8 +55,8 @@ SignInResult SignIn(Connection& c, const std::string& name, const std::string& p
                     std::int64_t now) {
   static const std::string kWrongText = "Wrong user name or password.";
   auto user = WebUserByName(c, name);
-  if (!user.ok()) return {SignInOutcome::kFailed, "The shop database failed: " +
-                                                      user.status().message()};
+  if (!user.ok())
+    return {SignInOutcome::kFailed, "The shop database failed: " + user.status().message()};
   if (!*user) {
     // The same work as for a real account, so that timing does not tell names apart.
     static const std::string dummy = HashPassword("not a password of anyone").value();

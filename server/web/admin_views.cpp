@@ -12,7 +12,8 @@ namespace {
 std::string Problems(const std::vector<FieldProblem>& problems) {
   if (problems.empty()) return {};
   std::string out = "<ul class=\"problems\">";
-  for (const auto& p : problems) out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
+  for (const auto& p : problems)
+    out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
   return out + "</ul>";
 }
 
@@ -32,13 +33,16 @@ std::string RenderCustomerList(const CustomerListView& v) {
       "\"></label><button type=\"submit\">Search</button> <a href=\"/customers/edit\">New "
       "customer</a></form>";
   if (v.customers.empty()) return out + "<p>No customers match.</p>";
-  out += "<table><tr><th class=\"num\">Number</th><th>Name</th><th>Town</th><th>Telephone</th><th class=\"num\">Balance</th><th class=\"num\">Credit limit</th><th>Card 1</th></tr>";
+  out +=
+      "<table><tr><th class=\"num\">Number</th><th>Name</th><th>Town</th><th>Telephone</th><th "
+      "class=\"num\">Balance</th><th class=\"num\">Credit limit</th><th>Card 1</th></tr>";
   for (const CustomerRow& c : v.customers) {
     const std::string n = std::to_string(c.number);
-    out += "<tr><td class=\"num\"><a href=\"/customers/edit?number=" + n + "\">" + n + "</a></td><td>" +
-           Escape(c.name) + "</td><td>" + Escape(c.town) + "</td><td>" + Escape(c.telephone) +
-           "</td><td class=\"num\">" + Money(c.balance) + "</td><td class=\"num\">" +
-           Money(c.creditLimit) + "</td><td>" + Escape(MaskCard(c.card1)) + "</td></tr>";
+    out += "<tr><td class=\"num\"><a href=\"/customers/edit?number=" + n + "\">" + n +
+           "</a></td><td>" + Escape(c.name) + "</td><td>" + Escape(c.town) + "</td><td>" +
+           Escape(c.telephone) + "</td><td class=\"num\">" + Money(c.balance) +
+           "</td><td class=\"num\">" + Money(c.creditLimit) + "</td><td>" +
+           Escape(MaskCard(c.card1)) + "</td></tr>";
   }
   return out + "</table>";
 }
@@ -69,16 +73,23 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
       out += TextInput(name, name, value);
     }
   }
-  out += "</div><p><button type=\"submit\">Save</button> <a href=\"/customers\">Back to the customers</a></p></form>";
+  out +=
+      "</div><p><button type=\"submit\">Save</button> <a href=\"/customers\">Back to the "
+      "customers</a></p></form>";
   if (v.isNew) return out;
   out += "<h2>Balance history</h2>";
   if (v.history.empty()) return out + "<p>No sales or refunds for this customer.</p>";
-  out += "<table><tr><th class=\"num\">Number</th><th>Committed (UTC)</th><th>Kind</th><th>Payment</th><th class=\"num\">Total</th><th class=\"num\">Balance before</th><th class=\"num\">Balance after</th></tr>";
+  out +=
+      "<table><tr><th class=\"num\">Number</th><th>Committed "
+      "(UTC)</th><th>Kind</th><th>Payment</th><th class=\"num\">Total</th><th "
+      "class=\"num\">Balance before</th><th class=\"num\">Balance after</th></tr>";
   for (const TransactionRow& t : v.history) {
     const bool moves = t.paymentType == "Credit" || (t.refund && t.repaymentForm == 3);
-    out += "<tr><td class=\"num\">" + std::to_string(t.number) + "</td><td>" + Escape(t.committedAt) +
-           "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" + Escape(t.paymentType) +
-           (t.refund ? std::string(" (") + (t.repaymentForm == 3 ? "to account" : "paid out") + ")" : "") +
+    out += "<tr><td class=\"num\">" + std::to_string(t.number) + "</td><td>" +
+           Escape(t.committedAt) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
+           Escape(t.paymentType) +
+           (t.refund ? std::string(" (") + (t.repaymentForm == 3 ? "to account" : "paid out") + ")"
+                     : "") +
            "</td><td class=\"num\">" + Money(t.grandTotal) + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceBefore) : "") + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceAfter) : "") + "</td></tr>";
@@ -87,25 +98,36 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
 }
 
 std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
-  std::string out = "<table><tr><th class=\"num\">Number</th><th>Name</th><th>PIN</th><th>In the logon list</th><th></th></tr>";
+  std::string out =
+      "<table><tr><th class=\"num\">Number</th><th>Name</th><th>PIN</th><th>In the logon "
+      "list</th><th></th></tr>";
   for (const OperatorRow& op : v.operators) {
     const std::string n = std::to_string(op.number);
     out += "<tr><td class=\"num\">" + n + "</td><td>" + Escape(op.name) + "</td><td>set</td><td>" +
-           (op.hidden ? "hidden" : "shown") + "</td><td><a href=\"/operators?number=" + n + "\">Change</a></td></tr>";
+           (op.hidden ? "hidden" : "shown") + "</td><td><a href=\"/operators?number=" + n +
+           "\">Change</a></td></tr>";
   }
-  if (v.operators.empty()) out += "<tr><td colspan=\"5\">No operators yet: the tills cannot log on.</td></tr>";
-  out += "</table><h2>" + std::string(v.editingExists ? "Change operator " + std::to_string(v.editing.number) : "Add an operator") +
-         "</h2><form method=\"post\" action=\"/operators/save\">" + CsrfField(csrf) + "<div class=\"grid\">" +
-         TextInput("number", "Number 1-99", v.editing.number ? std::to_string(v.editing.number) : "",
-                   v.editingExists ? "readonly" : "inputmode=\"numeric\"") +
-         TextInput("name", "Name (29)", v.editing.name) +
-         "<label>" + std::string(v.editingExists ? "New PIN (empty keeps the PIN)" : "PIN (1-9 digits)") +
-         " <input type=\"password\" name=\"pin\" inputmode=\"numeric\" autocomplete=\"new-password\" maxlength=\"9\"></label>"
-         "<label>Logon list <select name=\"hidden\"><option value=\"0\"" + (v.editing.hidden ? "" : " selected") +
-         ">shown</option><option value=\"1\"" + (v.editing.hidden ? " selected" : "") + ">hidden</option></select></label>"
-         "</div><p><button type=\"submit\">Save</button></p></form>"
-         "<p class=\"muted\">PINs are stored encrypted and are never shown. Operators 1 and 2 "
-         "hold the permissions the settings can reserve.</p>";
+  if (v.operators.empty())
+    out += "<tr><td colspan=\"5\">No operators yet: the tills cannot log on.</td></tr>";
+  out +=
+      "</table><h2>" +
+      std::string(v.editingExists ? "Change operator " + std::to_string(v.editing.number)
+                                  : "Add an operator") +
+      "</h2><form method=\"post\" action=\"/operators/save\">" + CsrfField(csrf) +
+      "<div class=\"grid\">" +
+      TextInput("number", "Number 1-99", v.editing.number ? std::to_string(v.editing.number) : "",
+                v.editingExists ? "readonly" : "inputmode=\"numeric\"") +
+      TextInput("name", "Name (29)", v.editing.name) + "<label>" +
+      std::string(v.editingExists ? "New PIN (empty keeps the PIN)" : "PIN (1-9 digits)") +
+      " <input type=\"password\" name=\"pin\" inputmode=\"numeric\" autocomplete=\"new-password\" "
+      "maxlength=\"9\"></label>"
+      "<label>Logon list <select name=\"hidden\"><option value=\"0\"" +
+      (v.editing.hidden ? "" : " selected") + ">shown</option><option value=\"1\"" +
+      (v.editing.hidden ? " selected" : "") +
+      ">hidden</option></select></label>"
+      "</div><p><button type=\"submit\">Save</button></p></form>"
+      "<p class=\"muted\">PINs are stored encrypted and are never shown. Operators 1 and 2 "
+      "hold the permissions the settings can reserve.</p>";
   return out;
 }
 
@@ -117,10 +139,20 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   static const Group groups[] = {
       {"Heading lines", +[](const std::string& n) { return n.rfind("heading", 0) == 0; }},
       {"Taxes and threshold", +[](const std::string& n) { return n.rfind("tax", 0) == 0; }},
-      {"Categories and their codes", +[](const std::string& n) { return n.rfind("category_code", 0) == 0 || n == "current_category"; }},
+      {"Categories and their codes",
+       +[](const std::string& n) {
+         return n.rfind("category_code", 0) == 0 || n == "current_category";
+       }},
       {"Customer terms", +[](const std::string& n) { return n.rfind("terms", 0) == 0; }},
-      {"Receipt", +[](const std::string& n) { return n.rfind("receipt", 0) == 0 || n == "footer_wrapped" || n.rfind("custom_receipt", 0) == 0; }},
-      {"Custom invoice", +[](const std::string& n) { return n.rfind("custom_invoice", 0) == 0 || n == "invoice_no_letterhead"; }},
+      {"Receipt",
+       +[](const std::string& n) {
+         return n.rfind("receipt", 0) == 0 || n == "footer_wrapped" ||
+                n.rfind("custom_receipt", 0) == 0;
+       }},
+      {"Custom invoice",
+       +[](const std::string& n) {
+         return n.rfind("custom_invoice", 0) == 0 || n == "invoice_no_letterhead";
+       }},
       {"Currency", +[](const std::string& n) { return n.find("currency") != std::string::npos; }},
       {"Switches", +[](const std::string&) { return true; }},
   };
@@ -145,27 +177,37 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
                 Escape(spec.help) + "</small></label>";
     }
     if (!fields.empty())
-      out += "<fieldset><legend>" + std::string(g.title) + "</legend><div class=\"grid\">" + fields + "</div></fieldset>";
+      out += "<fieldset><legend>" + std::string(g.title) + "</legend><div class=\"grid\">" +
+             fields + "</div></fieldset>";
   }
   return out + "<p><button type=\"submit\">Save settings</button></p></form>";
 }
 
 std::string RenderTills(const TillsView& v, const std::string& csrf) {
   if (v.tills.empty())
-    return "<p>No tills are enrolled. Enrol one on the server: <code>orvo-server enrol-till NAME --out DIR</code>.</p>";
-  std::string out = "<table><tr><th>Till</th><th>Enrolled (UTC)</th><th>Last seen (UTC)</th><th>State</th><th>Certificate</th><th></th></tr>";
+    return "<p>No tills are enrolled. Enrol one on the server: <code>orvo-server enrol-till NAME "
+           "--out DIR</code>.</p>";
+  std::string out =
+      "<table><tr><th>Till</th><th>Enrolled (UTC)</th><th>Last seen "
+      "(UTC)</th><th>State</th><th>Certificate</th><th></th></tr>";
   for (const TillRow& t : v.tills) {
     auto seen = v.lastSeen.find(t.name);
     out += "<tr><td>" + Escape(t.name) + "</td><td>" + Escape(t.enrolled) + "</td><td>" +
-           (seen == v.lastSeen.end() ? std::string("<span class=\"muted\">not since the server started</span>") : Escape(seen->second)) +
-           "</td><td>" + (t.revoked.empty() ? std::string("enrolled") : "revoked " + Escape(t.revoked)) +
+           (seen == v.lastSeen.end()
+                ? std::string("<span class=\"muted\">not since the server started</span>")
+                : Escape(seen->second)) +
+           "</td><td>" +
+           (t.revoked.empty() ? std::string("enrolled") : "revoked " + Escape(t.revoked)) +
            "</td><td><code>" + Escape(t.fingerprint.substr(0, 16)) + "…</code></td><td>";
     if (t.revoked.empty())
       out += "<form class=\"inline\" method=\"post\" action=\"/tills/revoke\">" + CsrfField(csrf) +
-             Hidden("name", t.name) + "<button class=\"danger\" type=\"submit\">Revoke</button></form>";
+             Hidden("name", t.name) +
+             "<button class=\"danger\" type=\"submit\">Revoke</button></form>";
     out += "</td></tr>";
   }
-  return out + "</table><p class=\"muted\">A revoked till is refused from then on; enrol it again with <code>enrol-till NAME --replace</code>.</p>";
+  return out +
+         "</table><p class=\"muted\">A revoked till is refused from then on; enrol it again with "
+         "<code>enrol-till NAME --replace</code>.</p>";
 }
 
 }  // namespace orvo::web

@@ -143,8 +143,8 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
       result = SignIn(ctx.db, name, Param(req, "password"), std::time(nullptr));
     }
     if (result.outcome != SignInOutcome::kSignedIn) {
-      ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") +
-              "\" from " + req.remote_addr + " refused: " + result.message);
+      ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") + "\" from " +
+              req.remote_addr + " refused: " + result.message);
       return ShowSignIn(res, result.message, name, 401);
     }
     const Session s = ctx.sessions.create(name);
@@ -208,7 +208,8 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   auto impl = std::make_unique<Impl>();
-  impl->ctx = std::make_unique<WebContext>(options, std::move(db).value(), std::move(vault).value());
+  impl->ctx =
+      std::make_unique<WebContext>(options, std::move(db).value(), std::move(vault).value());
   {
     std::ifstream chart(ORVO_CHARTJS_FILE, std::ios::binary);
     std::ostringstream text;

@@ -11,12 +11,23 @@ std::string Escape(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   for (char ch : text) {
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += ch;
     }
   }
   return out;
@@ -88,8 +99,7 @@ std::string Hidden(const std::string& name, const std::string& value) {
 std::string TextInput(const std::string& name, const std::string& label, const std::string& value,
                       const std::string& extra) {
   return "<label>" + Escape(label) + " <input type=\"text\" name=\"" + Escape(name) +
-         "\" value=\"" + Escape(value) + "\"" + (extra.empty() ? "" : " " + extra) +
-         "></label>";
+         "\" value=\"" + Escape(value) + "\"" + (extra.empty() ? "" : " " + extra) + "></label>";
 }
 
 }  // namespace orvo::web

@@ -13,12 +13,12 @@ std::string Escape(std::string_view text);
 std::string Money(double amount);
 
 struct Frame {
-  std::string title;       // page heading and window title
-  std::string user;        // signed-in user; empty on the sign-in page
-  std::string csrf;        // the session's token, for the sign-out form
-  std::string active;      // path of the navigation entry to mark
-  std::string notice;      // a success line above the content
-  std::string error;       // a failure line above the content (already plain text)
+  std::string title;                 // page heading and window title
+  std::string user;                  // signed-in user; empty on the sign-in page
+  std::string csrf;                  // the session's token, for the sign-out form
+  std::string active;                // path of the navigation entry to mark
+  std::string notice;                // a success line above the content
+  std::string error;                 // a failure line above the content (already plain text)
   std::vector<std::string> scripts;  // paths of scripts of our own (the charts)
 };
 // A whole page around `body` (HTML already escaped by its renderer).

@@ -35,8 +35,10 @@ std::vector<ItemRow> Search(Connection& c, const std::string& by, const std::str
       return out;
     }
     auto row = ItemByNumber(c, n);
-    if (!row.ok()) error = row.status().message();
-    else if (*row) out.push_back(**row);
+    if (!row.ok())
+      error = row.status().message();
+    else if (*row)
+      out.push_back(**row);
     return out;
   }
   std::int64_t after = 0;
@@ -53,9 +55,10 @@ std::vector<ItemRow> Search(Connection& c, const std::string& by, const std::str
   return out;
 }
 
-void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view, int status = 200) {
-  Frame f = FrameFor(s, view.isNew ? "New item" : "Item " + std::to_string(view.shown.number),
-                     "/items");
+void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view,
+              int status = 200) {
+  Frame f =
+      FrameFor(s, view.isNew ? "New item" : "Item " + std::to_string(view.shown.number), "/items");
   f.notice = view.notice;
   f.error = view.error;
   SendPage(res, Page(f, RenderItemEdit(view, s.csrf)), status);
@@ -64,49 +67,50 @@ void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view
 }  // namespace
 
 void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
-  RouteGet(server, ctx, "/items",
-           [](WebContext& c, const httplib::Request& req, httplib::Response& res,
-              const Session& s) {
-             ItemListView view;
-             view.query = Param(req, "q");
-             view.by = Param(req, "by");
-             if (view.by != "number" && view.by != "sku") view.by = "description";
-             std::string error;
-             {
-               std::lock_guard lock(c.dbMutex);
-               view.items = Search(c.db, view.by, view.query, error);
-             }
-             Frame f = FrameFor(s, "Items", "/items");
-             f.error = error;
-             SendPage(res, Page(f, RenderItemList(view, s.csrf)));
-           });
+  RouteGet(
+      server, ctx, "/items",
+      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
+        ItemListView view;
+        view.query = Param(req, "q");
+        view.by = Param(req, "by");
+        if (view.by != "number" && view.by != "sku") view.by = "description";
+        std::string error;
+        {
+          std::lock_guard lock(c.dbMutex);
+          view.items = Search(c.db, view.by, view.query, error);
+        }
+        Frame f = FrameFor(s, "Items", "/items");
+        f.error = error;
+        SendPage(res, Page(f, RenderItemList(view, s.csrf)));
+      });
 
-  RouteGet(server, ctx, "/items/edit",
-           [](WebContext& c, const httplib::Request& req, httplib::Response& res,
-              const Session& s) {
-             ItemEditView view;
-             const std::string number = Param(req, "number");
-             if (number.empty()) {
-               view.isNew = true;
-               view.shown.dateAdded = "";
-               return ShowEdit(res, s, view);
-             }
-             std::int64_t n = 0;
-             try {
-               n = std::stoll(number);
-             } catch (...) {
-             }
-             std::lock_guard lock(c.dbMutex);
-             auto row = ItemByNumber(c.db, n);
-             if (!row.ok() || !*row) {
-               Frame f = FrameFor(s, "Item", "/items");
-               f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
-               return SendPage(res, Page(f, ""), 404);
-             }
-             view.shown = view.opened = **row;
-             view.notice = Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next lookup.";
-             ShowEdit(res, s, view);
-           });
+  RouteGet(
+      server, ctx, "/items/edit",
+      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
+        ItemEditView view;
+        const std::string number = Param(req, "number");
+        if (number.empty()) {
+          view.isNew = true;
+          view.shown.dateAdded = "";
+          return ShowEdit(res, s, view);
+        }
+        std::int64_t n = 0;
+        try {
+          n = std::stoll(number);
+        } catch (...) {
+        }
+        std::lock_guard lock(c.dbMutex);
+        auto row = ItemByNumber(c.db, n);
+        if (!row.ok() || !*row) {
+          Frame f = FrameFor(s, "Item", "/items");
+          f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
+          return SendPage(res, Page(f, ""), 404);
+        }
+        view.shown = view.opened = **row;
+        view.notice =
+            Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next lookup.";
+        ShowEdit(res, s, view);
+      });
 
   RoutePost(
       server, ctx, "/items/save",
@@ -174,7 +178,8 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
           return;
         }
         std::string what = (isNew ? "added item " : "changed item ") + std::to_string(row.number);
-        for (const auto& d : diff) what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
+        for (const auto& d : diff)
+          what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
         SqliteTransaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = UpsertItem(c.db, row);
@@ -196,7 +201,8 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
         ItemRow probe;
         const bool numberOk = ItemColumns()[0].parse(Param(req, "number"), probe).empty();
         number = probe.number;
-        auto stored = numberOk ? ItemByNumber(c.db, number) : Result<std::optional<ItemRow>>(std::nullopt);
+        auto stored =
+            numberOk ? ItemByNumber(c.db, number) : Result<std::optional<ItemRow>>(std::nullopt);
         if (!stored.ok() || !*stored) {
           Frame f = FrameFor(s, "Item", "/items");
           f.error = "There is no such item; nothing was changed.";
@@ -209,16 +215,21 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
         try {
           std::size_t used = 0;
           delta = std::stoll(deltaText, &used);
-          if (used != deltaText.size()) why = "The change of stock must be a whole number such as 12 or -3.";
+          if (used != deltaText.size())
+            why = "The change of stock must be a whole number such as 12 or -3.";
         } catch (...) {
           why = "The change of stock must be a whole number such as 12 or -3.";
         }
         if (why.empty() && delta == 0) why = "The change of stock must not be 0.";
-        if (why.empty() && (delta > 1000000000 || delta < -1000000000)) why = "The change of stock is too large.";
+        if (why.empty() && (delta > 1000000000 || delta < -1000000000))
+          why = "The change of stock is too large.";
         if (why.empty() && (reason.empty() || reason.size() > 200))
           why = "Give a reason for the stock change (at most 200 characters).";
-        if (why.empty()) why = ControlCharacterProblem(reason).empty() ? "" : "The reason holds a control character.";
-        if (why.empty() && ((**stored).stock + delta > 2147483647 || (**stored).stock + delta < -2147483647))
+        if (why.empty())
+          why = ControlCharacterProblem(reason).empty() ? ""
+                                                        : "The reason holds a control character.";
+        if (why.empty() &&
+            ((**stored).stock + delta > 2147483647 || (**stored).stock + delta < -2147483647))
           why = "The stock would be out of range.";
         if (!why.empty()) {
           view.error = why + " Nothing was changed.";
@@ -231,8 +242,8 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
         if (st.ok()) st = AddStock(c.db, number, delta);
         if (st.ok())
           st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
-                                  std::to_string(delta) + " (was " + std::to_string((**stored).stock) +
-                                  "): " + reason);
+                                  std::to_string(delta) + " (was " +
+                                  std::to_string((**stored).stock) + "): " + reason);
         if (st.ok()) st = txn.commit();
         if (!st.ok()) {
           view.error = "The shop database failed; nothing was changed: " + st.message();
@@ -255,35 +266,34 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
              res.set_content(ItemsToCsv(*rows), "text/csv; charset=utf-8");
            });
 
-  RouteGet(server, ctx, "/items/import",
-           [](WebContext& c, const httplib::Request& req, httplib::Response& res,
-              const Session& s) {
-             const std::string id = Param(req, "job");
-             Frame f = FrameFor(s, "Import items", "/items");
-             if (id.empty()) return SendPage(res, Page(f, RenderImportForm(s.csrf)));
-             auto job = c.imports.get(id);
-             if (!job || job->user != s.user) {
-               f.error = "There is no such import.";
-               return SendPage(res, Page(f, RenderImportForm(s.csrf)), 404);
-             }
-             if (job->finished && job->failed) f.error = job->message;
-             if (job->finished && !job->failed) f.notice = job->message;
-             SendPage(res, Page(f, RenderImportProgress(*job, id, s.csrf)));
-           });
+  RouteGet(
+      server, ctx, "/items/import",
+      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
+        const std::string id = Param(req, "job");
+        Frame f = FrameFor(s, "Import items", "/items");
+        if (id.empty()) return SendPage(res, Page(f, RenderImportForm(s.csrf)));
+        auto job = c.imports.get(id);
+        if (!job || job->user != s.user) {
+          f.error = "There is no such import.";
+          return SendPage(res, Page(f, RenderImportForm(s.csrf)), 404);
+        }
+        if (job->finished && job->failed) f.error = job->message;
+        if (job->finished && !job->failed) f.notice = job->message;
+        SendPage(res, Page(f, RenderImportProgress(*job, id, s.csrf)));
+      });
 
-  RoutePost(server, ctx, "/items/import",
-            [](WebContext& c, const httplib::Request& req, httplib::Response& res,
-               const Session& s) {
-              if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
-                Frame f = FrameFor(s, "Import items", "/items");
-                f.error = "Choose a CSV file to import; nothing was imported.";
-                return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
-              }
-              const std::string id =
-                  c.imports.start(c.options.database, req.get_file_value("file").content, s.user,
-                                  c.options.log);
-              Redirect(res, "/items/import?job=" + id);
-            });
+  RoutePost(
+      server, ctx, "/items/import",
+      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
+        if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
+          Frame f = FrameFor(s, "Import items", "/items");
+          f.error = "Choose a CSV file to import; nothing was imported.";
+          return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
+        }
+        const std::string id = c.imports.start(
+            c.options.database, req.get_file_value("file").content, s.user, c.options.log);
+        Redirect(res, "/items/import?job=" + id);
+      });
 }
 
 }  // namespace orvo::web

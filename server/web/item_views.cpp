@@ -13,12 +13,19 @@ const std::set<std::string> kFlags = {"weight_priced", "alternate_free", "round_
 
 const char* Label(const std::string& column) {
   static const std::map<std::string, const char*> labels = {
-      {"number", "Number"}, {"description", "Description (39)"}, {"category", "Category 0-17"},
-      {"retail_price", "Retail price"}, {"trade_price", "Trade price"},
-      {"cost_price", "Cost price"}, {"tax_code", "Tax code (0 none, 1 both, 2 tax 1, 3 tax 2)"},
-      {"stock", "Stock"}, {"order_code", "Order code (39)"},
-      {"weight_priced", "Weight priced"}, {"stock_picture", "Stock picture 0-24"},
-      {"own_picture", "Own picture m<number>.bmp"}, {"date_added", "Date added dd/mm/yyyy"},
+      {"number", "Number"},
+      {"description", "Description (39)"},
+      {"category", "Category 0-17"},
+      {"retail_price", "Retail price"},
+      {"trade_price", "Trade price"},
+      {"cost_price", "Cost price"},
+      {"tax_code", "Tax code (0 none, 1 both, 2 tax 1, 3 tax 2)"},
+      {"stock", "Stock"},
+      {"order_code", "Order code (39)"},
+      {"weight_priced", "Weight priced"},
+      {"stock_picture", "Stock picture 0-24"},
+      {"own_picture", "Own picture m<number>.bmp"},
+      {"date_added", "Date added dd/mm/yyyy"},
       {"notes", "Notes (79)"}};
   auto it = labels.find(column);
   return it == labels.end() ? nullptr : it->second;
@@ -27,7 +34,8 @@ const char* Label(const std::string& column) {
 std::string ProblemList(const std::vector<FieldProblem>& problems) {
   if (problems.empty()) return {};
   std::string out = "<ul class=\"problems\">";
-  for (const auto& p : problems) out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
+  for (const auto& p : problems)
+    out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
   return out + "</ul>";
 }
 
@@ -61,7 +69,8 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
   if (v.items.empty()) return out + "<p>No items match.</p>";
   out +=
       "<table><tr><th class=\"num\">Number</th><th>Description</th><th class=\"num\">Category</th>"
-      "<th class=\"num\">Retail</th><th class=\"num\">Stock</th><th>SKU 1</th><th>Order code</th></tr>";
+      "<th class=\"num\">Retail</th><th class=\"num\">Stock</th><th>SKU 1</th><th>Order "
+      "code</th></tr>";
   for (const ItemRow& r : v.items) {
     const std::string n = std::to_string(r.number);
     out += "<tr><td class=\"num\"><a href=\"/items/edit?number=" + n + "\">" + n + "</a></td><td>" +
@@ -71,7 +80,8 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
            Escape(r.orderCode) + "</td></tr>";
   }
   out += "</table>";
-  if (v.query.empty() && v.items.size() == 50) out += "<p class=\"muted\">The first 50 items; search to find others.</p>";
+  if (v.query.empty() && v.items.size() == 50)
+    out += "<p class=\"muted\">The first 50 items; search to find others.</p>";
   return out;
 }
 
@@ -83,9 +93,10 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
          Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
   for (const auto& c : ItemColumns()) {
     const std::string name = c.name;
-    const std::string value = v.isNew && v.problems.empty() && name != "number" && v.shown.number == 0
-                                  ? c.format(v.shown)
-                                  : c.format(v.shown);
+    const std::string value =
+        v.isNew && v.problems.empty() && name != "number" && v.shown.number == 0
+            ? c.format(v.shown)
+            : c.format(v.shown);
     const char* label = Label(name);
     const std::string text = label ? label : name;
     const std::string mark = bad.count(name) ? " aria-invalid=\"true\"" : "";
@@ -95,7 +106,8 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
       continue;
     }
     if (!v.isNew) {
-      const std::string was = v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);
+      const std::string was =
+          v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);
       out += Hidden("was_" + name, was);
     }
     if (name == "number" && !v.isNew) {
@@ -104,19 +116,24 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
     } else if (kFlags.count(name)) {
       out += "<label>" + Escape(text) + " <select name=\"" + Escape(name) + "\"" + mark + ">" +
              "<option value=\"0\"" + (value == "0" ? " selected" : "") + ">No</option>" +
-             "<option value=\"1\"" + (value == "1" ? " selected" : "") + ">Yes</option></select></label>";
+             "<option value=\"1\"" + (value == "1" ? " selected" : "") +
+             ">Yes</option></select></label>";
     } else {
       out += TextInput(name, text, value, mark.empty() ? "" : mark.substr(1));
     }
   }
-  out += "</div><p><button type=\"submit\">Save</button> <a href=\"/items\">Back to the items</a></p></form>";
+  out +=
+      "</div><p><button type=\"submit\">Save</button> <a href=\"/items\">Back to the "
+      "items</a></p></form>";
   if (!v.isNew) {
-    out += "<h2>Stock adjustment</h2><form class=\"search\" method=\"post\" action=\"/items/stock\">" +
-           CsrfField(csrf) + Hidden("number", std::to_string(v.shown.number)) +
-           "<label>Change (+ received, - lost) <input type=\"text\" name=\"delta\" "
-           "inputmode=\"numeric\" value=\"" +
-           Escape(v.stockDelta) + "\"></label><label>Reason <input type=\"text\" name=\"reason\" size=\"40\" value=\"" +
-           Escape(v.stockReason) + "\"></label><button type=\"submit\">Adjust stock</button></form>";
+    out +=
+        "<h2>Stock adjustment</h2><form class=\"search\" method=\"post\" action=\"/items/stock\">" +
+        CsrfField(csrf) + Hidden("number", std::to_string(v.shown.number)) +
+        "<label>Change (+ received, - lost) <input type=\"text\" name=\"delta\" "
+        "inputmode=\"numeric\" value=\"" +
+        Escape(v.stockDelta) +
+        "\"></label><label>Reason <input type=\"text\" name=\"reason\" size=\"40\" value=\"" +
+        Escape(v.stockReason) + "\"></label><button type=\"submit\">Adjust stock</button></form>";
   }
   return out;
 }
@@ -147,7 +164,10 @@ std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
          std::to_string(p.finished && !p.failed ? (p.total == 0 ? 1 : p.total) : p.done) +
          "\"></progress></p><p>" + std::to_string(p.done) + " of " + std::to_string(p.total) +
          " rows stored" + (p.finished ? "." : "…") + "</p>";
-  if (p.finished) out += "<p><a href=\"/items\">Back to the items</a> · <a href=\"/items/import\">Import another file</a></p>";
+  if (p.finished)
+    out +=
+        "<p><a href=\"/items\">Back to the items</a> · <a href=\"/items/import\">Import another "
+        "file</a></p>";
   return out;
 }
 

@@ -57,12 +57,10 @@ std::vector<FieldChange> Differences(const std::vector<CsvColumn<Row>>& cols, co
 
 // Columns whose stored value is no longer the one the form was opened with.
 template <typename Row>
-std::vector<FieldChange> ChangedSinceOpened(const std::vector<CsvColumn<Row>>& cols,
-                                            const FormFields& form, const Row& stored,
-                                            const std::set<std::string>& skip = {},
-                                            std::string (*shown)(const std::string& column,
-                                                                 const std::string& value) =
-                                                nullptr) {
+std::vector<FieldChange> ChangedSinceOpened(
+    const std::vector<CsvColumn<Row>>& cols, const FormFields& form, const Row& stored,
+    const std::set<std::string>& skip = {},
+    std::string (*shown)(const std::string& column, const std::string& value) = nullptr) {
   std::vector<FieldChange> out;
   for (const auto& c : cols) {
     if (skip.count(c.name)) continue;

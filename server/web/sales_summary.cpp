@@ -26,8 +26,8 @@ bool ParseDay(const std::string& day, std::tm& tm) {
   if (day.size() != 10 ||
       std::sscanf(day.c_str(), "%4d-%2d-%2d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tail) != 3)
     return false;
-  if (tm.tm_year < 1970 || tm.tm_year > 9999 || tm.tm_mon < 1 || tm.tm_mon > 12 ||
-      tm.tm_mday < 1 || tm.tm_mday > 31)
+  if (tm.tm_year < 1970 || tm.tm_year > 9999 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1 ||
+      tm.tm_mday > 31)
     return false;
   tm.tm_year -= 1900;
   tm.tm_mon -= 1;

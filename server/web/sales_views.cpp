@@ -33,12 +33,13 @@ std::string RenderSales(const SalesView& v) {
       "<form class=\"search\" method=\"get\" action=\"/sales\"><a href=\"/sales?day=" +
       Escape(v.previousDay) + "\">&larr; " + Escape(v.previousDay) +
       "</a><label>Day <input type=\"date\" name=\"day\" value=\"" + Escape(v.day) +
-      "\"></label><button type=\"submit\">Show</button><a href=\"/sales?day=" +
-      Escape(v.nextDay) + "\">" + Escape(v.nextDay) + " &rarr;</a> <a href=\"/sales\">Today</a></form>";
+      "\"></label><button type=\"submit\">Show</button><a href=\"/sales?day=" + Escape(v.nextDay) +
+      "\">" + Escape(v.nextDay) + " &rarr;</a> <a href=\"/sales\">Today</a></form>";
   const SalesFigure& t = v.summary.total;
   out += "<div class=\"cards\"><div class=\"card\">Takings<b>" + Money(t.takings) +
          "</b></div><div class=\"card\">Sales<b>" + std::to_string(t.sales) +
-         "</b></div><div class=\"card\">Refunds<b>" + std::to_string(t.refunds) + "</b></div></div>";
+         "</b></div><div class=\"card\">Refunds<b>" + std::to_string(t.refunds) +
+         "</b></div></div>";
   std::string hourLabels, hourValues, dayLabels, dayValues;
   for (int h = 0; h < 24; ++h) {
     hourLabels += (h ? "," : "") + std::to_string(h) + ":00";
@@ -54,17 +55,19 @@ std::string RenderSales(const SalesView& v) {
                 "line", dayLabels, dayValues) +
          "</div>";
   out += "<div class=\"charts\"><div>";
-  out += FigureTable<std::string>("Till (computer)", v.summary.byTill,
-                                  +[](const std::string& k) { return k.empty() ? std::string("?") : k; });
-  out += FigureTable<std::string>("Payment type", v.summary.byPayment,
-                                  +[](const std::string& k) { return k; });
+  out += FigureTable<std::string>(
+      "Till (computer)", v.summary.byTill,
+      +[](const std::string& k) { return k.empty() ? std::string("?") : k; });
+  out += FigureTable<std::string>(
+      "Payment type", v.summary.byPayment, +[](const std::string& k) { return k; });
   out += "</div><div>";
   std::map<std::string, SalesFigure> ops;
   for (const auto& [clerk, f] : v.summary.byOperator) {
     auto it = v.operatorNames.find(static_cast<int>(clerk));
     ops[std::to_string(clerk) + (it == v.operatorNames.end() ? "" : " " + it->second)] = f;
   }
-  out += FigureTable<std::string>("Operator", ops, +[](const std::string& k) { return k; });
+  out += FigureTable<std::string>(
+      "Operator", ops, +[](const std::string& k) { return k; });
   std::map<std::string, SalesFigure> hours;
   for (int h = 0; h < 24; ++h) {
     const SalesFigure& f = v.summary.byHour[static_cast<std::size_t>(h)];
@@ -74,7 +77,8 @@ std::string RenderSales(const SalesView& v) {
       hours[label] = f;
     }
   }
-  out += FigureTable<std::string>("Hour", hours, +[](const std::string& k) { return k; });
+  out += FigureTable<std::string>(
+      "Hour", hours, +[](const std::string& k) { return k; });
   out += "</div></div><h2>Transactions</h2>";
   if (v.transactions.empty()) return out + "<p>No sales or refunds on this day.</p>";
   out +=
@@ -103,8 +107,8 @@ std::string RenderChanges(const std::vector<WebChangeRow>& changes) {
   if (changes.empty()) return "<p>No changes have been made in the back office yet.</p>";
   std::string out = "<table><tr><th>When (UTC)</th><th>User</th><th>Change</th></tr>";
   for (const WebChangeRow& c : changes)
-    out += "<tr><td>" + Escape(c.at) + "</td><td>" + Escape(c.user) + "</td><td>" +
-           Escape(c.what) + "</td></tr>";
+    out += "<tr><td>" + Escape(c.at) + "</td><td>" + Escape(c.user) + "</td><td>" + Escape(c.what) +
+           "</td></tr>";
   return out + "</table>";
 }
 

@@ -13,7 +13,7 @@ namespace orvo::web {
 struct Session {
   std::string token;  // the cookie value
   std::string user;
-  std::string csrf;   // every form of the session carries it
+  std::string csrf;  // every form of the session carries it
 };
 
 class SessionTable {

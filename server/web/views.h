@@ -21,8 +21,8 @@ struct ItemListView {
 };
 struct ItemEditView {
   bool isNew = false;
-  ItemRow shown;   // the values in the fields
-  ItemRow opened;  // the stored values the form is based on (its was_ fields)
+  ItemRow shown;            // the values in the fields
+  ItemRow opened;           // the stored values the form is based on (its was_ fields)
   bool keepOpened = false;  // take the was_ fields from openedForm instead
   FormFields openedForm;
   std::vector<FieldProblem> problems;

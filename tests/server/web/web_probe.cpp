@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
       int clerk, lines;
       float price;
     };
-    const Plan plans[] = {{"TILL1", "Cash", 1, 3, 2.50f}, {"TILL2", "EFT", 2, 1, 12.00f},
-                          {"TILL1", "CH", 1, 2, 4.25f},   {"TILL2", "Cash", 3, 5, 1.10f},
+    const Plan plans[] = {{"TILL1", "Cash", 1, 3, 2.50f},
+                          {"TILL2", "EFT", 2, 1, 12.00f},
+                          {"TILL1", "CH", 1, 2, 4.25f},
+                          {"TILL2", "Cash", 3, 5, 1.10f},
                           {"TILL1", "EFT", 2, 4, 7.80f}};
     std::int64_t proposed = 1;
     for (const Plan& p : plans) {
