@@ -19,12 +19,6 @@ std::string Problems(const std::vector<FieldProblem>& problems) {
 
 }  // namespace
 
-std::string MaskCard(const std::string& card) {
-  if (card.empty()) return {};
-  if (card.size() <= 4) return "••••";
-  return "•••• " + card.substr(card.size() - 4);
-}
-
 std::string RenderCustomerList(const CustomerListView& v) {
   std::string out =
       "<form class=\"search\" method=\"get\" action=\"/customers\"><label>Name contains, or "
@@ -41,8 +35,8 @@ std::string RenderCustomerList(const CustomerListView& v) {
     out += "<tr><td class=\"num\"><a href=\"/customers/edit?number=" + n + "\">" + n +
            "</a></td><td>" + Escape(c.name) + "</td><td>" + Escape(c.town) + "</td><td>" +
            Escape(c.telephone) + "</td><td class=\"num\">" + Money(c.balance) +
-           "</td><td class=\"num\">" + Money(c.creditLimit) + "</td><td>" +
-           Escape(MaskCard(c.card1)) + "</td></tr>";
+           "</td><td class=\"num\">" + Money(c.creditLimit) + "</td><td>" + Escape(c.card1) +
+           "</td></tr>";
   }
   return out + "</table>";
 }
@@ -56,8 +50,8 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
     const bool card = name == "card1" || name == "card2";
     std::string value = c.format(v.shown);
     if (!v.isNew) {
-      std::string was = v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);
-      if (card && !v.keepOpened) was = MaskCard(was);
+      const std::string was =
+          v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);
       out += Hidden("was_" + name, was);
     }
     if (name == "number") {
@@ -66,7 +60,7 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
     } else if (card) {
       out += "<label>" + Escape(name) + " <input type=\"text\" name=\"" + name +
              "\" value=\"\" autocomplete=\"off\" placeholder=\"" +
-             Escape(value.empty() ? "none" : MaskCard(value)) +
+             Escape(value.empty() ? "none" : value) +
              "\"><small>empty keeps it; <input type=\"checkbox\" name=\"remove_" + name +
              "\" value=\"1\"> remove</small></label>";
     } else {

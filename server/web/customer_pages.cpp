@@ -2,6 +2,7 @@
 #include <set>
 
 #include "csv/shop_csv.h"
+#include "shop/card_numbers.h"
 #include "shop/customer_store.h"
 #include "shop/transaction_store.h"
 #include "web/views.h"
@@ -12,9 +13,10 @@ namespace {
 
 const std::set<std::string> kCards = {"card1", "card2"};
 
-// The was_ fields of cards hold their masked form only.
-std::string Shown(const std::string& column, const std::string& value) {
-  return kCards.count(column) ? MaskCard(value) : value;
+// Card numbers are stored sealed; pages, forms and the log only ever see their masked form.
+CustomerRow Masked(CustomerRow row, const PinVault& vault) {
+  MaskCardNumbers(row, vault);
+  return row;
 }
 
 std::int64_t ParseNumber(const std::string& text) {
@@ -106,7 +108,8 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
               409);
         if (!v.isNew && !*stored)
           return ShowEdit(c, res, s, v, "This customer no longer exists.", "", 404);
-        CustomerRow row = v.isNew ? CustomerRow{} : **stored;
+        const CustomerRow storedMasked = v.isNew ? CustomerRow{} : Masked(**stored, c.vault);
+        CustomerRow row = storedMasked;
         if (v.isNew) row.origination = "";
         // A card field left empty keeps the stored card; the remove boxes clear it.
         FormFields form = req.params;
@@ -123,7 +126,10 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
           if (std::string why = CheckCustomerRow(row); !why.empty())
             v.problems.push_back({"name", "must have at least two characters"});
         v.shown = row;
-        v.opened = v.isNew ? row : **stored;
+        // A refused page never echoes a new card number: it is typed again.
+        v.shown.card1 = storedMasked.card1;
+        v.shown.card2 = storedMasked.card2;
+        v.opened = v.isNew ? row : storedMasked;
         if (!v.problems.empty()) {
           v.keepOpened = true;
           v.openedForm = req.params;
@@ -131,7 +137,7 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
                           422);
         }
         if (!v.isNew) {
-          v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, **stored, {}, Shown);
+          v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked);
           if (!v.conflicts.empty())
             return ShowEdit(c, res, s, v,
                             "Someone else changed this customer after you opened it (a sale on "
@@ -140,12 +146,13 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
                             "save again to put yours over theirs.",
                             "", 409);
         }
-        const auto diff = Differences(CustomerColumns(), v.isNew ? CustomerRow{} : **stored, row);
+        // A new card number is sealed here; the masked text of a kept card keeps it.
+        SealCardNumbers(row, v.isNew ? nullptr : &**stored, c.vault);
+        const auto diff = Differences(CustomerColumns(), storedMasked, Masked(row, c.vault));
         std::string what =
             (v.isNew ? "added customer " : "changed customer ") + std::to_string(number);
         for (const auto& d : diff)
-          what += "; " + d.column + ": \"" + Shown(d.column, d.before) + "\" -> \"" +
-                  Shown(d.column, d.after) + "\"";
+          what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
         SqliteTransaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = UpsertCustomer(c.db, row);

@@ -84,20 +84,23 @@ std::string RenderSales(const SalesView& v) {
   out +=
       "<table><tr><th class=\"num\">Number</th><th>Kind</th><th>Committed (UTC)</th><th>Till "
       "time</th><th>Till</th><th class=\"num\">Operator</th><th>Payment</th><th>Customer</th>"
-      "<th class=\"num\">Total</th><th>Note</th></tr>";
+      "<th class=\"num\">Total</th><th class=\"num\">Replays</th><th>Note</th></tr>";
   for (const TransactionRow& t : v.transactions) {
     out += std::string("<tr") + (t.refund ? " class=\"refund\"" : "") + "><td class=\"num\">" +
            std::to_string(t.number) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
            Escape(t.committedAt) + "</td><td>" + Escape(t.tillTime) + " " + Escape(t.tillDate) +
-           "</td><td>" + Escape(t.computer) + "</td><td class=\"num\">" + std::to_string(t.clerk) +
-           "</td><td>" + Escape(t.paymentType) + "</td><td>" +
+           "</td><td>" + Escape(t.computer) +
+           (t.enrolled && t.till != t.computer ? " (till " + Escape(t.till) + ")" : "") +
+           "</td><td class=\"num\">" + std::to_string(t.clerk) + "</td><td>" +
+           Escape(t.paymentType) + "</td><td>" +
            (t.customer ? std::to_string(t.customer) + " " + Escape(t.customerName) : "") +
            "</td><td class=\"num\">" + Money(t.refund ? -t.grandTotal : t.grandTotal) +
-           "</td><td>" + Escape(t.note) + "</td></tr>";
+           "</td><td class=\"num\">" + (t.replays ? std::to_string(t.replays) : "") + "</td><td>" +
+           Escape(t.note) + "</td></tr>";
     for (const TransactionLineRow& l : t.lines) {
       out += "<tr class=\"lines\"><td></td><td colspan=\"2\">item " + std::to_string(l.item) +
              "</td><td colspan=\"6\">" + Escape(l.description) + "</td><td class=\"num\">" +
-             Money(l.total) + "</td></tr>";
+             Money(l.total) + "</td><td colspan=\"2\"></td></tr>";
     }
   }
   return out + "</table>";

@@ -35,13 +35,11 @@ std::string RenderImportForm(const std::string& csrf);
 std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
                                  const std::string& csrf);
 
-// Card numbers: only the last four characters are ever shown.
-std::string MaskCard(const std::string& card);
-
 struct CustomerListView {
   std::string query;
   std::vector<CustomerRow> customers;
 };
+// Customers' card numbers are in their masked form (shop/card_numbers.h) in every view.
 struct CustomerEditView {
   bool isNew = false;
   CustomerRow shown, opened;

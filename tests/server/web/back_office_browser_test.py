@@ -293,7 +293,18 @@ def main():
             driver.get(base + path)
             check(driver.find_element(By.TAG_NAME, "h1").text != "", "the %s page opens" % page_name)
             shot(page_name)
-        check("adjusted stock of item 101" in driver.page_source and "clerk" in driver.page_source,
+        # A card number typed in is kept sealed and shown only by its last four.
+        driver.get(base + "/customers/edit?number=1")
+        driver.find_element(By.NAME, "card1").send_keys("4111111111111234")
+        submit("/customers/save")
+        page = driver.page_source
+        exported = subprocess.run([args.server, "export-customers", "--db", db],
+                                  capture_output=True, text=True).stdout
+        check("Saved" in page and "1234" in page and "4111111111111234" not in page and
+              "4111111111111234" not in exported, "a card number is shown and logged masked only")
+        driver.get(base + "/changes")
+        check("adjusted stock of item 101" in driver.page_source and "clerk" in driver.page_source
+              and "4111111111111234" not in driver.page_source,
               "the changes are logged with the users' names")
 
         # Sign out: the session no longer opens pages.

@@ -48,12 +48,6 @@ TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
-TEST(WebHtml, CardsShowOnlyTheirLastFour) {
-  EXPECT_EQ(MaskCard(""), "");
-  EXPECT_EQ(MaskCard("4111111111111234"), "•••• 1234");
-  EXPECT_EQ(MaskCard("123"), "••••");
-}
-
 class WebAccounts : public ::testing::Test {
  protected:
   void SetUp() override {
