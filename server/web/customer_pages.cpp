@@ -49,7 +49,7 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
         std::lock_guard lock(c.dbMutex);
         if (const std::int64_t n = ParseNumber(v.query); n > 0) {
           auto row = CustomerByNumber(c.db, n);
-          if (row.ok() && *row) v.customers.push_back(**row);
+          if (row.ok() && *row) v.customers.push_back(Masked(**row, c.vault));
         }
         std::int64_t after = 0;
         while (v.customers.size() < 50) {
@@ -60,7 +60,7 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
           }
           if (!*row) break;
           after = (*row)->number;
-          v.customers.push_back(**row);
+          v.customers.push_back(Masked(**row, c.vault));
         }
         SendPage(res, Page(f, RenderCustomerList(v)));
       });
@@ -81,7 +81,7 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
           f.error = "There is no such customer.";
           return SendPage(res, Page(f, ""), 404);
         }
-        v.shown = v.opened = **row;
+        v.shown = v.opened = Masked(**row, c.vault);
         ShowEdit(c, res, s, v, "",
                  Param(req, "saved").empty()
                      ? ""

@@ -300,8 +300,9 @@ def main():
         page = driver.page_source
         exported = subprocess.run([args.server, "export-customers", "--db", db],
                                   capture_output=True, text=True).stdout
-        check("Saved" in page and "1234" in page and "4111111111111234" not in page and
-              "4111111111111234" not in exported, "a card number is shown and logged masked only")
+        check("Saved" in page and "************1234" in page and "4111111111111234" not in page and
+              "4111111111111234" not in exported, "a card number is shown and exported masked only")
+        shot("customer_saved")
         driver.get(base + "/changes")
         check("adjusted stock of item 101" in driver.page_source and "clerk" in driver.page_source
               and "4111111111111234" not in driver.page_source,
