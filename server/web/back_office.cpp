@@ -225,6 +225,8 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   if (!server.is_valid())
     return Status::IoError("the server's certificate or key cannot be loaded (" +
                            files.certificate + ")");
+  // Browsers of the last ten years speak TLS 1.2; nothing older is offered.
+  SSL_CTX_set_min_proto_version(server.ssl_context(), TLS1_2_VERSION);
   server.set_payload_max_length(64u << 20);
   server.set_read_timeout(30, 0);
   server.set_keep_alive_max_count(100);

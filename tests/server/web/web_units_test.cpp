@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <thread>
 
 #include "csv/shop_csv.h"
 #include "shop/web_user_store.h"
@@ -13,6 +14,7 @@
 #include "web/html.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/sessions.h"
 #include "web/views.h"
 
 namespace orvo::web {
@@ -46,6 +48,25 @@ TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
   EXPECT_EQ(Money(-0.05), "-0.05");
   EXPECT_EQ(Money(2.675), "2.68");
   std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
+  SessionTable table(std::chrono::seconds(1));
+  const Session s = table.create("owner");
+  EXPECT_EQ(s.token.size(), 64u);
+  EXPECT_NE(s.token, s.csrf);
+  ASSERT_TRUE(table.find(s.token).has_value());
+  EXPECT_EQ(table.find(s.token)->csrf, s.csrf);
+  EXPECT_FALSE(table.find("").has_value());
+  EXPECT_FALSE(table.find(s.token.substr(1)).has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_FALSE(table.find(s.token).has_value());
+  const Session t = table.create("owner");
+  table.remove(t.token);
+  EXPECT_FALSE(table.find(t.token).has_value());
+  EXPECT_TRUE(SameToken(t.csrf, t.csrf));
+  EXPECT_FALSE(SameToken(t.csrf, s.csrf));
+  EXPECT_FALSE(SameToken("", ""));
 }
 
 class WebAccounts : public ::testing::Test {
