@@ -227,6 +227,12 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
                            files.certificate + ")");
   // Browsers of the last ten years speak TLS 1.2; nothing older is offered.
   SSL_CTX_set_min_proto_version(server.ssl_context(), TLS1_2_VERSION);
+  // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second server bind the
+  // same port and take some of the connections.
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.set_payload_max_length(64u << 20);
   server.set_read_timeout(30, 0);
   server.set_keep_alive_max_count(100);
