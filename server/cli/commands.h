@@ -17,7 +17,7 @@ struct ServeOptions {
   int maxPerAddress = 32;
   int maxConnections = 1024;
   int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
-  std::string web;  // ADDR:PORT of the back office; empty: none
+  std::string web;          // ADDR:PORT of the back office; empty: none
 };
 int CmdServe(const ServeOptions& options);
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers);
