@@ -6,6 +6,7 @@
 #include "lookup/find_customer.h"
 #include "lookup/search_kind.h"
 #include "platform/ui/ui.h"
+#include "serverlink/logon.h"
 #include "serverlink/record_text.h"
 #include "serverlink/remote_call.h"
 #include "serverlink/server_api.h"
@@ -36,12 +37,6 @@ std::string CheckName(const CustomerRecord& c, bool amend) {
   const std::int32_t group = c.group;
   if (group < 1 || group > 2000) return "Invalid category (1-2000)";
   return {};
-}
-
-std::string OperatorName(const Terminal& t) {
-  const std::int64_t op = t.live.operatorNumber;
-  if (op < 1 || op > ParametersRecord::kOperators) return {};
-  return ReadText(t.live.operatorNames[op - 1]);
 }
 
 void Problem(Terminal& t, const std::string& text) {
@@ -120,7 +115,8 @@ void NewCustomer(Terminal& t) {
       return;
     }
     const std::string name = ReadText(t.customer.name);
-    if (!LogNewCustomer(t.sys, t.live.operatorNumber, OperatorName(t), {t.customer.number, name}))
+    if (!LogNewCustomer(t.sys, t.live.operatorNumber, LoggedOnOperatorName(t.live),
+                        {t.customer.number, name}))
       return;
     if (answer != FormAnswer::kNext) return;
     mode = FormMode::kNew;
@@ -150,8 +146,8 @@ void AmendCustomer(Terminal& t, const Prompts& prompts) {
     return;
   }
   const std::string name = ReadText(t.customer.name);
-  if (!LogCustomerUpdate(t.sys, t.live.operatorNumber, OperatorName(t), {t.customer.number, name},
-                         t.customer.balance))
+  if (!LogCustomerUpdate(t.sys, t.live.operatorNumber, LoggedOnOperatorName(t.live),
+                         {t.customer.number, name}, t.customer.balance))
     return;
   t.sys.ui->messageBox(Owner::kMainWindow, "Complete", "Customer update");
 }

@@ -11,6 +11,7 @@
 #include "platform/system/date_format.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
+#include "serverlink/logon.h"
 #include "serverlink/operations.h"
 #include "serverlink/record_text.h"
 #include "serverlink/remote_call.h"
@@ -33,12 +34,6 @@ constexpr Refusal kRefusals[] = {
     {8, "File log trail error 3"},    {12, "File log trail error 4"},
 };
 
-std::string OperatorName(const ParametersRecord& p) {
-  const std::int64_t op = p.operatorNumber;
-  if (op < 1 || op > ParametersRecord::kOperators) return {};
-  return ReadText(p.operatorNames[op - 1]);
-}
-
 // Clears the list and the record, and shows the empty sale.
 void DiscardSale(Sale& s) {
   s.view.clearLines();
@@ -59,8 +54,8 @@ void LogCommittedSale(Terminal& t, bool onAccount) {
   }
   const std::string name = ReadText(b.customerName);
   const LoggedCustomer who{customer, name};
-  LogSale(t.sys, static_cast<int>(b.number), lines, b.grandTotal, b.clerk, OperatorName(t.live),
-          ReadText(b.paymentType), customer != 0 ? &who : nullptr);
+  LogSale(t.sys, static_cast<int>(b.number), lines, b.grandTotal, b.clerk,
+          LoggedOnOperatorName(t.live), ReadText(b.paymentType), customer != 0 ? &who : nullptr);
 }
 
 }  // namespace

@@ -27,11 +27,7 @@ void Drawer::open(const DrawerSettings& s) {
 void Drawer::openThroughPrinter(const DrawerSettings& s) {
   if (Empty(s.controlSequence)) return;
   const std::string printer = Cp1252ToUtf8(s.printerName);  // record text; printers are UTF-8
-  if (!printers_) {
-    ui_.messageBox(Owner::kNone, "Unable to open till drawer printer", printer);
-    return;
-  }
-  const Status st = printers_->rawJob(printer, "Orvo", BytesOf(s.controlSequence));
+  const Status st = printers_.rawJob(printer, "Orvo", BytesOf(s.controlSequence));
   // Only a printer that cannot be opened is reported; the later steps fail silently.
   if (st.code() == Status::Code::kNotFound)
     ui_.messageBox(Owner::kNone, "Unable to open till drawer printer", printer);

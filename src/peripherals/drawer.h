@@ -31,7 +31,7 @@ struct DrawerSettings {
 
 class Drawer {
  public:
-  Drawer(Ports& ports, Printers* printers, Ui& ui) : ports_(ports), printers_(printers), ui_(ui) {}
+  Drawer(Ports& ports, Printers& printers, Ui& ui) : ports_(ports), printers_(printers), ui_(ui) {}
   void open(const DrawerSettings& s);
   void sendCustomReceiptSequence(const DrawerSettings& s);
 
@@ -40,7 +40,7 @@ class Drawer {
   void openDirect(const DrawerSettings& s);
 
   Ports& ports_;
-  Printers* printers_;
+  Printers& printers_;
   Ui& ui_;
 };
 

@@ -16,12 +16,12 @@ bool CanUsePorts(const Terminal& t) { return t.sys.ports && t.sys.ui; }
 
 void OpenDrawer(Terminal& t) {
   if (!CanUsePorts(t)) return;
-  Drawer(*t.sys.ports, t.sys.printers, *t.sys.ui).open(DrawerSettings::From(t.live));
+  Drawer(*t.sys.ports, *t.sys.printers, *t.sys.ui).open(DrawerSettings::From(t.live));
 }
 
 void SendCustomReceiptSequence(Terminal& t) {
   if (!CanUsePorts(t)) return;
-  Drawer(*t.sys.ports, t.sys.printers, *t.sys.ui)
+  Drawer(*t.sys.ports, *t.sys.printers, *t.sys.ui)
       .sendCustomReceiptSequence(DrawerSettings::From(t.live));
 }
 

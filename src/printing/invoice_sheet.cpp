@@ -12,6 +12,7 @@
 #include "printing/invoice_terms.h"
 #include "printing/print_format.h"
 #include "printing/receipt_elements.h"
+#include "serverlink/logon.h"
 #include "serverlink/record_text.h"
 
 namespace orvo {
@@ -44,7 +45,9 @@ std::string SaleTimeText(const TransactionRecord& s) {
   return ReadText(s.time) + "  " + ReadText(s.date);
 }
 
-std::string AssociateText(const ParametersRecord& p) { return "Associate: " + OperatorName(p); }
+std::string AssociateText(const ParametersRecord& p) {
+  return "Associate: " + LoggedOnOperatorName(p);
+}
 
 std::string Number(std::int64_t n) { return std::to_string(n); }
 

@@ -4,6 +4,7 @@
 #include "platform/base/cp1252.h"
 #include "platform/base/number_text.h"
 #include "platform/system/date_format.h"
+#include "serverlink/logon.h"
 #include "serverlink/record_text.h"
 
 namespace orvo {
@@ -54,12 +55,6 @@ std::string TaxName(const ParametersRecord& p, int tax) {
                              ParametersRecord::kTax1NameSize)
                   : ReadText(p.moreCategoryCodes + ParametersRecord::kTax2NameAt,
                              ParametersRecord::kTax2NameSize);
-}
-
-std::string OperatorName(const ParametersRecord& p) {
-  const std::int64_t n = p.operatorNumber;
-  if (n < 1 || n > ParametersRecord::kOperators) return {};
-  return ReadText(p.operatorNames[n - 1]);
 }
 
 std::string PaymentLine(const ReceiptInputs& in) {
@@ -117,7 +112,8 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element, Ele
     case 14:
       return TotalLine(in, layout);
     case 15:
-      return CFormat("%lld, %s", static_cast<long long>(p.operatorNumber), OperatorName(p).c_str());
+      return CFormat("%lld, %s", static_cast<long long>(p.operatorNumber),
+                     LoggedOnOperatorName(p).c_str());
     case 16:
       return CFormat(in.refund() ? "Refund: %lld" : "Receipt: %lld",
                      static_cast<long long>(s.number));

@@ -40,9 +40,6 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element,
 // Configured row of the element on the custom receipt (0 or less: not printed).
 int ElementRow(const ParametersRecord& p, int element);
 
-// Name of the logged-on operator; empty when no operator is logged on.
-std::string OperatorName(const ParametersRecord& p);
-
 // Name of tax 1 or tax 2.
 std::string TaxName(const ParametersRecord& p, int tax);
 

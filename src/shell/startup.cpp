@@ -8,6 +8,7 @@
 #include "platform/system/date_format.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
+#include "serverlink/logon.h"
 #include "serverlink/record_text.h"
 #include "serverlink/server_link.h"
 #include "serverlink/terminal.h"
@@ -19,15 +20,6 @@
 #include "tillaccounts/activity_log.h"
 
 namespace orvo {
-namespace {
-
-std::string OperatorName(const ParametersRecord& p) {
-  const std::int64_t n = p.operatorNumber;
-  if (n < 1 || n > ParametersRecord::kOperators) return {};
-  return ReadText(p.operatorNames[n - 1]);
-}
-
-}  // namespace
 
 bool CheckDesktopWidth(Ui& ui, int desktopWidth) {
   if (desktopWidth >= kMinimumDesktopWidth) return true;
@@ -89,7 +81,7 @@ void RunShutdown(Shell& s) {
   Terminal& t = s.t;
   if (!t.dataOpened) return;
   (void)SaveAtExit(t);  // tells the user itself; the log entries are still written
-  (void)LogSwitchedOff(t.sys, t.live.operatorNumber, OperatorName(t.live));
+  (void)LogSwitchedOff(t.sys, t.live.operatorNumber, LoggedOnOperatorName(t.live));
 }
 
 }  // namespace orvo
