@@ -226,9 +226,18 @@ Status KeepNextNumber(Terminal& t, std::int32_t next) {
   return s;
 }
 
-void KeepLocalsBeforeFetch(Terminal& t) { CopyLocalMembers(t.live, t.stored, true); }
+// The till-counter day goes with the local members: the server's record carries its own (0
+// for a till that never sent one), which would zero the counters at the next start and
+// make that start offline as on a fresh file.
+void KeepLocalsBeforeFetch(Terminal& t) {
+  CopyLocalMembers(t.live, t.stored, true);
+  t.stored.tillCounterDay = t.live.tillCounterDay;
+}
 
-void RestoreLocalsAfterFetch(Terminal& t) { CopyLocalMembers(t.stored, t.live, true); }
+void RestoreLocalsAfterFetch(Terminal& t) {
+  CopyLocalMembers(t.stored, t.live, true);
+  t.live.tillCounterDay = t.stored.tillCounterDay;
+}
 
 Status SaveAtExit(Terminal& t) {
   if (!t.dataOpened) return Status::Ok();

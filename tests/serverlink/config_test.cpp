@@ -255,7 +255,7 @@ TEST_F(ConfigTest, LocalMembersSurviveAFetch) {
   t->live.setTimeLong(kSaveHour, 11);
   t->live.tillCounterDay = 20;
   KeepLocalsBeforeFetch(*t);
-  EXPECT_EQ(+t->stored.tillCounterDay, 14);  // 556 is not carried
+  EXPECT_EQ(+t->stored.tillCounterDay, 20);  // the counters' day goes with them
 
   std::memset(&t->live, 'S', sizeof t->live);  // the fetch
   RestoreLocalsAfterFetch(*t);
