@@ -164,8 +164,8 @@ void PutInitialDefaults(ParametersRecord& rec, const LocalTime& now) {
   rec.keptLong1844 = 2;
   WriteText(rec.footer, "Always happy to help!");
   // Custom receipt rows: heading lines 1-4 on rows 1-4, line 6 on row 5, time and date on
-  // row 7, operator on row 8, total on row 10, footer on row 12; other elements not printed.
-  std::memset(rec.customReceiptRows, 0, sizeof rec.customReceiptRows);
+  // row 7, operator on row 8, total on row 10, footer on row 12. The rows the shop gave the
+  // other elements stay.
   constexpr struct {
     int element, row;
   } kRows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {6, 7}, {7, 12}, {14, 10}, {15, 8}};
