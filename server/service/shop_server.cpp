@@ -239,7 +239,17 @@ Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
         auto highest = HighestCustomerNumber(c);
         if (!highest.ok()) return highest.status();
         std::int64_t n = std::max(*counter, *highest + 1);
-        if (n > CustomerRecord::kMaxNumber) return CommitQueue::Answer{0};
+        if (n > CustomerRecord::kMaxNumber) {
+          // The top number is taken: propose a free one below it, from the last proposal
+          // on, then from 1.
+          constexpr std::int64_t kLast = CustomerRecord::kMaxNumber;
+          const std::int64_t from = *counter <= kLast ? *counter : 1;
+          auto free = LowestFreeCustomerNumber(c, from, kLast);
+          if (free.ok() && *free == 0 && from > 1) free = LowestFreeCustomerNumber(c, 1, kLast);
+          if (!free.ok()) return free.status();
+          if (*free == 0) return CommitQueue::Answer{0};
+          n = *free;
+        }
         if (Status s = PutCounter(c, "next_customer", n + 1); !s.ok()) return s;
         return CommitQueue::Answer{n};
       },
