@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
+#include "service/commit_checks.h"
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
@@ -421,6 +422,7 @@ void ShopServer::log(const std::string& line) const {
 }
 
 std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
+  if (!PlausibleTransaction(rec)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
   if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
   if (refund && (t->paymentType != "Refund" || t->repaymentForm < 0 || t->repaymentForm > 3 ||
