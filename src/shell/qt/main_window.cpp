@@ -2,6 +2,7 @@
 #include "shell/qt/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "basket/totals_panel.h"
 #include "platform/base/cp1252.h"
@@ -277,10 +279,18 @@ void TillWindow::closeEvent(QCloseEvent* e) {
 void TillWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
-  if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open())
-    t_.modeless->dialog().focus(cmd::kAmountField);
-  else
+  if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open()) {
+    // A click on the main window makes it active; the open payment dialog takes the
+    // keyboard back once the click has been handled, unless a menu of ours was opened by it.
+    QTimer::singleShot(0, this, [this] {
+      if (QApplication::activePopupWidget() != nullptr || menuBar()->activeAction() != nullptr)
+        return;
+      if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open())
+        t_.modeless->dialog().focus(cmd::kAmountField);
+    });
+  } else {
     focusEntry();
+  }
 }
 
 }  // namespace orvo

@@ -477,6 +477,12 @@ void QtDialog::focus(int id) {
   if (!e) return;
   wantedFocus_ = id;
   e->widget->setFocus(Qt::OtherFocusReason);
+  // The keyboard follows the active window: a field of a window that is not active (a
+  // modeless dialog after a click on the main window) would not get the typed keys.
+  if (isVisible() && !isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
 }
 
 int QtDialog::focused() const {
