@@ -218,6 +218,7 @@ TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
   QApplication::setActiveWindow(window_.get());
   QEvent activation(QEvent::ActivationChange);
   QApplication::sendEvent(window_.get(), &activation);
+  QCoreApplication::processEvents();  // the dialog takes the keyboard once the click is done
   EXPECT_EQ(ui_.modeless("CashBox")->focused(), cmd::kAmountField);
 
   t_.closePaymentDialog();
