@@ -101,7 +101,11 @@ void TillWindow::buildMenu() {
   auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu
   for (const Menu& m : MainMenu()) {
     QMenuBar* bar = m.rightAligned ? help : menuBar();
-    QMenu* menu = bar->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
+    const QString title = QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size()));
+    QMenu* menu = bar->addMenu(title);
+    const qsizetype amp = title.indexOf('&');
+    if (amp >= 0 && amp + 1 < title.size() && title[amp + 1] != '&')
+      mnemonics_.push_back({title[amp + 1].toLower(), bar, menu});
     for (const MenuItem& item : m.items) {
       if (item.separator()) {
         menu->addSeparator();
@@ -131,6 +135,18 @@ bool TillWindow::eventFilter(QObject* watched, QEvent* event) {
     if (IsAboutAccelerator(key->key(), key->modifiers().testFlag(Qt::AltModifier))) {
       command(cmd::kAbout);
       return true;
+    }
+    // Alt and a menu's letter opens the menu, also from the entry box, which would
+    // otherwise type the letter.
+    if (key->modifiers().testFlag(Qt::AltModifier) &&
+        !key->modifiers().testFlag(Qt::ControlModifier) && key->key() >= Qt::Key_A &&
+        key->key() <= Qt::Key_Z) {
+      const QChar letter = QChar('a' + (key->key() - Qt::Key_A));
+      for (const Mnemonic& m : mnemonics_) {
+        if (m.letter != letter) continue;
+        m.bar->setActiveAction(m.menu->menuAction());
+        return true;
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);

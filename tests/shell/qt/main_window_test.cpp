@@ -149,6 +149,33 @@ TEST_F(MainWindowTest, AltQuestionMarkAndAltSlashOpenTheAboutBox) {
   EXPECT_EQ(shown, 2);
 }
 
+// Alt and a menu's underlined letter open that menu from the entry box; nothing is typed.
+TEST_F(MainWindowTest, AltAndAMenuLetterOpenTheMenuFromTheEntryBox) {
+  QApplication::setActiveWindow(window_.get());
+  const struct {
+    Qt::Key key;
+    const char* menu;
+  } cases[] = {{Qt::Key_F, "&File"}, {Qt::Key_U, "&Utilities"}, {Qt::Key_H, "&Help"}};
+  for (const auto& c : cases) {
+    window_->setEntryText("12");
+    window_->focusEntry();
+    // Through the window, as the platform delivers keys, to the entry box that has the focus.
+    QTest::keyClick(window_->windowHandle(), c.key, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(open, nullptr) << c.menu;
+    EXPECT_EQ(open->title(), QString::fromLatin1(c.menu));
+    open->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->entryText(), "12") << c.menu;
+  }
+  // Plain keys are still typed into the entry box.
+  window_->setEntryText("");
+  window_->focusEntry();
+  for (Qt::Key k : {Qt::Key_7, Qt::Key_A}) QTest::keyClick(window_->windowHandle(), k);
+  EXPECT_EQ(window_->entryText(), "7a");
+}
+
 TEST(EntryKeys, QtKeysByTheShellsNames) {
   const struct {
     int qt;
