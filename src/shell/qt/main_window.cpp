@@ -27,6 +27,7 @@
 #include "shell/main_layout.h"
 #include "shell/main_menu.h"
 #include "shell/owner_draw.h"
+#include "shell/qt/basket_line_delegate.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/face_button.h"
@@ -177,6 +178,7 @@ void TillWindow::buildControls() {
   listFont.setPixelSize(15);
   basket_->setFont(listFont);
   basket_->setSpacing(1);
+  basket_->setItemDelegate(new BasketLineDelegate(basket_));
   client_->addControl(kBasketListControl, basket_);
 
   const FaceButton::Painter paint = [this](Canvas& c, int id, int w, int h, bool pressed) {

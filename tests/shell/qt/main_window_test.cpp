@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <csignal>
 
 #include "doubles/basket_views.h"
@@ -23,6 +25,7 @@
 #include "shell/command_ids.h"
 #include "shell/entry_keys.h"
 #include "shell/main_layout.h"
+#include "shell/qt/basket_line_delegate.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/signal_close.h"
@@ -202,6 +205,23 @@ TEST_F(MainWindowTest, EntryBoxTextCrossesAsRecordText) {
   EXPECT_EQ(window_->entryText(), "");
 }
 
+// A scanned barcode or a long code stays on the one visible line, its end in view.
+TEST_F(MainWindowTest, LongEntryStaysOnOneLineWithItsEndInView) {
+  clientWidth(800);
+  window_->focusEntry();
+  const QString code = QStringLiteral("50123456789012345678");
+  QTest::keyClicks(&window_->entry(), code);
+  QCoreApplication::processEvents();
+  EntryEdit& entry = window_->entry();
+  EXPECT_EQ(window_->entryText(), code.toStdString());
+  const QTextBlock block = entry.document()->firstBlock();
+  ASSERT_NE(block.layout(), nullptr);
+  EXPECT_EQ(block.layout()->lineCount(), 1);
+  const QRect caret = entry.cursorRect();
+  EXPECT_TRUE(entry.viewport()->rect().contains(caret.center()))
+      << caret.x() << "," << caret.y() << " outside " << entry.viewport()->width();
+}
+
 TEST_F(MainWindowTest, KeypadTypesIntoTheEntryBox) {
   window_->setEntryText("");
   for (int id : {cmd::kKeypad0 + 4, cmd::kKeypad0 + 2, cmd::kKeypad0 + 9})
@@ -231,6 +251,29 @@ TEST_F(MainWindowTest, BasketListIsTheBasketsView) {
   window_->clearLines();
   EXPECT_EQ(window_->basketList().count(), 0);
   EXPECT_EQ(window_->selectedLine(), -1);
+}
+
+// In both layouts a long line shows its amount whole; the description gives way.
+TEST_F(MainWindowTest, LongBasketLinesKeepTheirAmount) {
+  const QString line =
+      QStringLiteral("Extra mature farmhouse cheddar, waxed half wheel (12)  1234.56");
+  for (int width : {800, 810, 1024}) {
+    clientWidth(width);
+    window_->clearLines();
+    window_->addLine(line.toStdString());
+    QCoreApplication::processEvents();
+    QListWidget& list = window_->basketList();
+    EXPECT_NE(dynamic_cast<BasketLineDelegate*>(list.itemDelegate()), nullptr);
+    const int visible = list.viewport()->width() - list.visualItemRect(list.item(0)).left() - 8;
+    const QString shown = ShownBasketLine(line, list.fontMetrics(), visible);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("  1234.56"))) << shown.toStdString();
+    EXPECT_LE(list.fontMetrics().horizontalAdvance(shown), visible) << width;
+    EXPECT_EQ(list.item(0)->text(), line);  // the line itself is kept whole
+  }
+  // A line that fits is shown as it is.
+  EXPECT_EQ(
+      ShownBasketLine(QStringLiteral("Tea (3)  1.00"), window_->basketList().fontMetrics(), 400),
+      QStringLiteral("Tea (3)  1.00"));
 }
 
 TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
