@@ -162,6 +162,10 @@ TEST_F(Screenshots, TillAtBothSizesWithBasketAndPage) {
   const QImage big = shot(wide, 1024, 712);
   EXPECT_TRUE(wide.client().selectorShown());
   EXPECT_TRUE(big.save(orvo::testing::ScreenshotPath("till_1024x712")));
+  // The wide layout at its smallest width.
+  const QImage edge = shot(wide, 810, 712);
+  EXPECT_TRUE(wide.client().selectorShown());
+  EXPECT_TRUE(edge.save(orvo::testing::ScreenshotPath("till_810x712")));
 
   TillWindow narrow(t_, pole_, ShellHooks{}, MainWindowOptions{false});
   fillBasket(narrow);
