@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/base/cp1252.h"
 
@@ -21,6 +22,20 @@ struct CsvColumn {
   std::string (*format)(const Row& row);
 };
 
+// Empty when the Windows-1252 text holds no control character, else why it is refused:
+// captions, receipts and the pole display's port would get the byte as it is.
+inline std::string ControlCharacterIn(std::string_view ansi) {
+  for (const char ch : ansi) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D) {
+      char why[64];
+      std::snprintf(why, sizeof why, "holds a control character (code %u)", b);
+      return why;
+    }
+  }
+  return {};
+}
+
 // A text of at most `maxBytes` Windows-1252 characters (the record field's size less its NUL).
 template <typename Row, std::string Row::*M, std::size_t maxBytes>
 CsvColumn<Row> TextColumn(const char* name) {
@@ -28,6 +43,7 @@ CsvColumn<Row> TextColumn(const char* name) {
           [](const std::string& v, Row& r) -> std::string {
             auto ansi = Utf8ToCp1252Strict(v);
             if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
+            if (std::string why = ControlCharacterIn(*ansi); !why.empty()) return why;
             if (ansi->size() > maxBytes)
               return "longer than " + std::to_string(maxBytes) + " characters";
             r.*M = v;

@@ -2,6 +2,7 @@
 #include "csv/shop_csv.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -17,6 +18,7 @@ CsvColumn<ItemRow> SkuColumn(const char* name) {
           [](const std::string& v, ItemRow& r) -> std::string {
             auto ansi = Utf8ToCp1252Strict(v);
             if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
+            if (std::string why = ControlCharacterIn(*ansi); !why.empty()) return why;
             if (ansi->size() > 39) return "longer than 39 characters";
             r.sku[k] = v;
             return {};
@@ -106,6 +108,22 @@ const std::vector<CsvColumn<C>>& CustomerColumns() {
 }
 
 namespace {
+// A field as the message quotes it: control characters written as \xNN, so that the
+// message itself carries none.
+std::string Quoted(const std::string& field) {
+  std::string out;
+  for (const char ch : field) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x20 || b == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
 
 // Reads the header and then each record into a row for `sink`; stops handing rows on at the
 // first bad line, but reads on to count the bad lines. Numbers seen are kept compactly (not
@@ -170,7 +188,8 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
     for (std::size_t f = 0; error.empty() && f < order.size(); ++f) {
       std::string why = order[f]->parse(rec.fields[f], row);
       if (!why.empty())
-        error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + rec.fields[f] + "\")";
+        error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + Quoted(rec.fields[f]) +
+                "\")";
     }
     if (error.empty()) {
       if (std::string why = check(row); !why.empty()) error = at + ", " + why;

@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
+#include "service/commit_checks.h"
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
@@ -239,7 +240,17 @@ Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
         auto highest = HighestCustomerNumber(c);
         if (!highest.ok()) return highest.status();
         std::int64_t n = std::max(*counter, *highest + 1);
-        if (n > CustomerRecord::kMaxNumber) return CommitQueue::Answer{0};
+        if (n > CustomerRecord::kMaxNumber) {
+          // The top number is taken: propose a free one below it, from the last proposal
+          // on, then from 1.
+          constexpr std::int64_t kLast = CustomerRecord::kMaxNumber;
+          const std::int64_t from = *counter <= kLast ? *counter : 1;
+          auto free = LowestFreeCustomerNumber(c, from, kLast);
+          if (free.ok() && *free == 0 && from > 1) free = LowestFreeCustomerNumber(c, 1, kLast);
+          if (!free.ok()) return free.status();
+          if (*free == 0) return CommitQueue::Answer{0};
+          n = *free;
+        }
         if (Status s = PutCounter(c, "next_customer", n + 1); !s.ok()) return s;
         return CommitQueue::Answer{n};
       },
@@ -411,6 +422,7 @@ void ShopServer::log(const std::string& line) const {
 }
 
 std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
+  if (!PlausibleTransaction(rec)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
   if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
   if (refund && (t->paymentType != "Refund" || t->repaymentForm < 0 || t->repaymentForm > 3 ||

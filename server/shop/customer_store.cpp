@@ -218,4 +218,20 @@ Result<std::int64_t> HighestCustomerNumber(Connection& c) {
   return n;
 }
 
+Result<std::int64_t> LowestFreeCustomerNumber(Connection& c, std::int64_t from, std::int64_t last) {
+  // `from` itself, else the first number after a customer at or above it whose successor
+  // is free: one index probe per customer, and only once the numbers above are used up.
+  auto s = c.stmt(
+      "SELECT CASE WHEN NOT EXISTS (SELECT 1 FROM customers WHERE number = ?1) THEN ?1 ELSE "
+      "(SELECT min(a.number) + 1 FROM customers a WHERE a.number >= ?1 AND NOT EXISTS "
+      "(SELECT 1 FROM customers b WHERE b.number = a.number + 1)) END");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, from);
+  std::int64_t n = 0;
+  if ((*s)->step()) n = (*s)->int64(0);
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return n >= 1 && n <= last ? n : 0;
+}
+
 }  // namespace orvo

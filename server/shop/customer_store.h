@@ -22,5 +22,7 @@ Status UpsertCustomer(Connection& c, const CustomerRow& row);
 // Updates the running account members after a sale or refund.
 Status UpdateCustomerAccount(Connection& c, const CustomerRow& row);
 Result<std::int64_t> HighestCustomerNumber(Connection& c);
+// The lowest number from `from` to `last` that no customer has; 0 when every one is taken.
+Result<std::int64_t> LowestFreeCustomerNumber(Connection& c, std::int64_t from, std::int64_t last);
 
 }  // namespace orvo

@@ -15,13 +15,14 @@ struct Terminal;
 struct ParametersRecord;
 
 struct DrawerSettings {
-  std::int64_t portIndex = 0;              // 0-7 COM1-COM8, 8 LPT1, 9 LPT2, else COM1
-  std::int64_t openCharacter = 0;          // its low byte is sent
-  std::int64_t repeatCount = 1;            // 1-10
-  std::int64_t use = 0;                    // open after every sale when above 0
-  std::int32_t connection = 0;             // 0 direct, else through the receipt printer
-  std::array<char, 32> controlSequence{};  // first 32 bytes of the 200-byte field
-  std::string printerName;                 // the receipt printer
+  std::int64_t portIndex = 0;      // 0-7 COM1-COM8, 8 LPT1, 9 LPT2, else COM1
+  std::int64_t openCharacter = 0;  // its low byte is sent
+  std::int64_t repeatCount = 1;    // 1-10
+  std::int64_t use = 0;            // open after every sale when above 0
+  std::int32_t connection = 0;     // 0 direct, else through the receipt printer
+  // First 32 bytes of their fields; a NUL ends a shorter sequence, a full one has none.
+  std::array<char, 32> controlSequence{};
+  std::string printerName;  // the receipt printer
   std::array<char, 32> customReceiptSequence{};
   std::int32_t customReceiptPortIndex = 0;
 

@@ -23,13 +23,12 @@ DrawerSettings DrawerSettings::From(const ParametersRecord& p) {
   s.repeatCount = p.option(kOptDrawerRepeat);
   s.use = p.option(kOptDrawerUse);
   s.connection = p.optionLong(kOptDrawerConnection);
-  std::memcpy(s.controlSequence.data(), p.drawerSequence, 32);
-  s.controlSequence[31] = '\0';
+  // A sequence may fill all 32 bytes: the fields are read up to a NUL or the 32nd byte.
+  std::memcpy(s.controlSequence.data(), p.drawerSequence, s.controlSequence.size());
   s.printerName.assign(p.receiptPrinter,
                        strnlen(p.receiptPrinter, ParametersRecord::kPrinterNameSize));
   std::memcpy(s.customReceiptSequence.data(), p.receiptPort + ParametersRecord::kCustomSequenceAt,
-              32);
-  s.customReceiptSequence[31] = '\0';
+              s.customReceiptSequence.size());
   s.customReceiptPortIndex = p.optionLong(kOptCustomReceiptPort);
   return s;
 }
@@ -41,7 +40,8 @@ void DrawerSettings::storeInto(ParametersRecord& p) const {
   p.setOption(kOptDrawerUse, use);
   p.setOptionLong(kOptDrawerConnection, connection);
   std::memset(p.drawerSequence, 0, 32);
-  std::memcpy(p.drawerSequence, controlSequence.data(), strnlen(controlSequence.data(), 31));
+  std::memcpy(p.drawerSequence, controlSequence.data(),
+              strnlen(controlSequence.data(), controlSequence.size()));
 }
 
 PoleSettings PoleSettings::From(const ParametersRecord& p) {

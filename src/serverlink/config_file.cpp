@@ -164,8 +164,8 @@ void PutInitialDefaults(ParametersRecord& rec, const LocalTime& now) {
   rec.keptLong1844 = 2;
   WriteText(rec.footer, "Always happy to help!");
   // Custom receipt rows: heading lines 1-4 on rows 1-4, line 6 on row 5, time and date on
-  // row 7, operator on row 8, total on row 10, footer on row 12; other elements not printed.
-  std::memset(rec.customReceiptRows, 0, sizeof rec.customReceiptRows);
+  // row 7, operator on row 8, total on row 10, footer on row 12. The rows the shop gave the
+  // other elements stay.
   constexpr struct {
     int element, row;
   } kRows[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {5, 5}, {6, 7}, {7, 12}, {14, 10}, {15, 8}};
@@ -226,9 +226,18 @@ Status KeepNextNumber(Terminal& t, std::int32_t next) {
   return s;
 }
 
-void KeepLocalsBeforeFetch(Terminal& t) { CopyLocalMembers(t.live, t.stored, true); }
+// The till-counter day goes with the local members: the server's record carries its own (0
+// for a till that never sent one), which would zero the counters at the next start and
+// make that start offline as on a fresh file.
+void KeepLocalsBeforeFetch(Terminal& t) {
+  CopyLocalMembers(t.live, t.stored, true);
+  t.stored.tillCounterDay = t.live.tillCounterDay;
+}
 
-void RestoreLocalsAfterFetch(Terminal& t) { CopyLocalMembers(t.stored, t.live, true); }
+void RestoreLocalsAfterFetch(Terminal& t) {
+  CopyLocalMembers(t.stored, t.live, true);
+  t.live.tillCounterDay = t.stored.tillCounterDay;
+}
 
 Status SaveAtExit(Terminal& t) {
   if (!t.dataOpened) return Status::Ok();

@@ -11,6 +11,21 @@
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
+namespace {
+
+constexpr char kNoPasswordsYet[] =
+    "Connect to the server once to receive the operators' passwords.";
+
+// A till that has never been online holds no passwords at all (the configuration tool writes
+// none): its empty slots say nothing about the operators, so they must not open the till.
+bool PasswordsKnown(const Terminal& t) {
+  if (t.passwordsReceived) return true;
+  for (int op = kFirstOperator; op <= kLastOperator; ++op)
+    if (t.live.passwords[op][0] != '\0') return true;
+  return false;
+}
+
+}  // namespace
 
 LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
   Ui& ui = *t.sys.ui;
@@ -21,6 +36,10 @@ LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
   const long op = proc.number();
   if (op < kFirstOperator || op > kLastOperator) return LogonResult::kRefused;
   const std::string stored = ReadText(t.live.passwords[op]);
+  if (stored.empty() && !PasswordsKnown(t)) {
+    ui.messageBox(Owner::kMainWindow, kNoPasswordsYet, "Logon");
+    return LogonResult::kRefused;
+  }
   if (Utf8ToCp1252(proc.password()) != stored) return LogonResult::kRefused;
 
   t.live.operatorNumber = op;

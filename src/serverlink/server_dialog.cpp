@@ -88,6 +88,7 @@ bool RunServerDialog(Terminal& t) {
     return false;
   }
   t.live = *fetched;
+  t.passwordsReceived = true;
   RestoreLocalsAfterFetch(t);
   ui.messageBox(Owner::kMainWindow, "Connected.", "Orvo server");
   return true;

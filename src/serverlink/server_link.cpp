@@ -37,6 +37,7 @@ bool StartConnection(Terminal& t) {
   }
   t.live = *fetched;
   t.online = true;
+  t.passwordsReceived = true;
   return true;
 }
 

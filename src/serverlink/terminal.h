@@ -42,7 +42,10 @@ struct Terminal {
   std::array<std::array<char, 40>, 2 * ButtonPage::kButtons> pageTexts{};
   TillCounters counters;
 
-  bool online = false;      // the Parameters record came from the server at start
+  bool online = false;  // the Parameters record came from the server at start
+  // A Parameters record came from the server in this run (at start or from the Server
+  // dialog), so its password table is the shop's.
+  bool passwordsReceived = false;
   bool dataOpened = false;  // open data succeeded: the exit writes orvc.cfg and the log
   // A payment or adjustment dialog is open: the flag is 2, and `modeless` is that dialog while
   // it shows (its field 1101 takes the keypad; `modelessProc` is told when the keypad changes

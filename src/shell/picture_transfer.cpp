@@ -2,6 +2,8 @@
 // carries the file's size; later replies carry non-zero when their chunk was sent.
 #include "shell/picture_transfer.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/base/cp1252.h"
@@ -26,6 +28,18 @@ void CallFailed(Terminal& t, const Status& st) {
 
 bool WriteAll(std::FILE* f, const std::uint8_t* data, std::size_t n) {
   return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+// Where a picture is written until it is whole.
+std::filesystem::path PartFile(const std::filesystem::path& file) {
+  std::filesystem::path part = file;
+  part += ".part";
+  return part;
+}
+
+void Discard(std::FILE* f, const std::filesystem::path& part) {
+  std::fclose(f);
+  std::remove(part.c_str());
 }
 
 }  // namespace
@@ -58,9 +72,14 @@ PictureOutcome TransferPicture(Terminal& t, std::string_view name) {
     return PictureOutcome::kCallFailed;
   }
   if (chunk.offsetOrSize <= 0) return PictureOutcome::kNotOnServer;
+  if (chunk.offsetOrSize > kMaxPictureBytes) {
+    StoreFailed(t);
+    return PictureOutcome::kTooLarge;
+  }
 
   std::int64_t remaining = chunk.offsetOrSize;
-  std::FILE* f = std::fopen(file.c_str(), "wb");
+  const std::filesystem::path part = PartFile(file);
+  std::FILE* f = std::fopen(part.c_str(), "wb");
   if (f == nullptr) {
     StoreFailed(t);
     return PictureOutcome::kNotWritable;
@@ -74,12 +93,12 @@ PictureOutcome TransferPicture(Terminal& t, std::string_view name) {
     WriteText(chunk.fileName, name);
     chunk.offsetOrSize = offset;
     if (Status st = t.sys.server->pictureChunk(chunk); !st.ok()) {
-      std::fclose(f);
+      Discard(f, part);
       CallFailed(t, st);
       return PictureOutcome::kCallFailed;
     }
     if (chunk.offsetOrSize == 0) {
-      std::fclose(f);
+      Discard(f, part);
       std::remove(file.c_str());
       return PictureOutcome::kRefused;
     }
@@ -89,10 +108,12 @@ PictureOutcome TransferPicture(Terminal& t, std::string_view name) {
     remaining -= PictureChunk::kChunkSize;
     offset += PictureChunk::kChunkSize;
   }
+  // On disk before the rename, so that the name never points at a picture still in flight.
+  written = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0 && written;
   if (std::fclose(f) != 0) written = false;
-  if (!written) {
+  if (!written || std::rename(part.c_str(), file.c_str()) != 0) {
     // A disk that fills up mid-way must not leave a picture that looks whole.
-    std::remove(file.c_str());
+    std::remove(part.c_str());
     StoreFailed(t);
     return PictureOutcome::kNotWritable;
   }

@@ -2,10 +2,12 @@
 // Initialize configuration file.
 #include "printing/printer_settings_dialog.h"
 #include "serverlink/config_file.h"
+#include "serverlink/parameters_record.h"
 #include "serverlink/server_dialog.h"
 #include "serverlink/terminal.h"
 #include "shell/category_buttons.h"
 #include "shell/command_actions.h"
+#include "shell/main_window_view.h"
 #include "shell/shell.h"
 
 namespace orvo::act {
@@ -14,7 +16,12 @@ void ReceiptSettings(Shell& s, int) { RunPrinterSettings(s.t); }
 
 // After a successful reconnection the till starts over as at an online start.
 void ServerDialog(Shell& s, int) {
+  const int oldCategory = s.t.live.optionLong(kOptCategory);
   if (!RunServerDialog(s.t)) return;
+  // The server's record brings its own category and code-entry mode.
+  s.view.repaintCategorySelector(oldCategory, s.t.live.optionLong(kOptCategory));
+  s.view.repaintItemButtons();
+  s.view.repaintTotals();
   DownloadStockPictures(s.t);
   FirstPage(s);
   LogonUntilDone(s);

@@ -272,11 +272,27 @@ TEST_F(CustomerEntryTest, AmendByNameUsesTheBrowseFormWhoseCancelStops) {
 }
 
 TEST_F(CustomerEntryTest, GarbageFromOperationThreeStopsBeforeTheForm) {
-  // A server whose number counter has run out proposes "0".
+  // A server that proposes no usable number ("0" once every number were taken).
+  for (const char* garbage : {"0", "100000000000000001", "-5", ""}) {
+    link.proposal = garbage;
+    const std::size_t before = ui.messages().size();
+    NewCustomer(t());
+    ASSERT_EQ(ui.messages().size(), before + 1) << garbage;
+    EXPECT_EQ(ui.messages().back().text, "Unable to get member parameters") << garbage;
+    EXPECT_EQ(ui.messages().back().caption, "Problem with server") << garbage;
+  }
+}
+
+// Once the top number 10^17 exists the real server still proposes a free one.
+TEST_F(CustomerEntryTest, TheTopNumberTakenStillLeavesAProposal) {
   ASSERT_TRUE(ImportCustomersCsv(db_, "number,name\n100000000000000000,LAST ONE\n").ok());
+  ui.onModal("802", [](ScriptedDialog& d) {
+    EXPECT_NE(d.text(kNumber), "0");
+    EXPECT_FALSE(d.text(kNumber).empty());
+    d.press(2);
+  });
   NewCustomer(t());
-  EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"Unable to get member parameters / Problem with server"});
+  EXPECT_TRUE(MessageTexts().empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "admin/shop_admin.h"
@@ -45,8 +46,14 @@ class CountingApi final : public ServerApi {
   }
   Status getParameters(ParametersRecord& o) override { return real_.getParameters(o); }
   Status nextCustomerNumber(CustomerNumberText& o) override {
-    return gate() ? real_.nextCustomerNumber(o) : Down();
+    if (!gate()) return Down();
+    if (!proposal) return real_.nextCustomerNumber(o);
+    o = {};
+    proposal->copy(o.data(), o.size() - 1);
+    return Status::Ok();
   }
+  // Set: operation 3 answers this text, as a faulty server might.
+  std::optional<std::string> proposal;
   Status pictureChunk(PictureChunk& io) override { return real_.pictureChunk(io); }
   Status firstButtonPage(ButtonPage& io) override { return real_.firstButtonPage(io); }
   Status nextButtonPage(ButtonPage& io) override { return real_.nextButtonPage(io); }

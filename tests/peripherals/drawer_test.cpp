@@ -91,6 +91,35 @@ TEST_F(DrawerTest, CustomReceiptSequenceGoesToItsOwnPort) {
   EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Unable to open port / Problem"}));
 }
 
+// A sequence may use all 32 characters the field allows; the 33rd and later are not read.
+TEST_F(DrawerTest, SequencesReadAllThirtyTwoCharacters) {
+  // 32 characters ending in "9": the last field is 9, not cut to 0 or dropped.
+  const std::string full = "1,2,3,4,5,6,7,8,1,2,3,4,5,6,7,89";
+  ASSERT_EQ(full.size(), 32u);
+  const Bytes want{1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 89};
+  printers.install("Receipts");
+  SetText(term->live.receiptPrinter, "Receipts");
+  std::memset(term->live.drawerSequence, 0, sizeof term->live.drawerSequence);
+  std::memcpy(term->live.drawerSequence, full.data(), full.size());
+  term->live.drawerSequence[32] = '5';  // beyond the sequence's 32 characters
+  term->live.setOptionLong(kOptDrawerConnection, 2);
+  OpenDrawer(*term);
+  ASSERT_EQ(printers.rawJobs.size(), 1u);
+  EXPECT_EQ(printers.rawJobs[0].bytes, want);
+
+  PtyPort& com3 = attach("COM3");
+  char* custom = term->live.receiptPort + ParametersRecord::kCustomSequenceAt;
+  std::memcpy(custom, full.data(), full.size());
+  custom[32] = '5';
+  term->live.setOptionLong(kOptCustomReceiptPort, 2);
+  SendCustomReceiptSequence(*term);
+  EXPECT_EQ(com3.read(), B(want.begin(), want.end()));
+
+  // Stored back whole by the till configuration's settings.
+  DrawerSettings::From(term->live).storeInto(term->live);
+  EXPECT_EQ(std::string(term->live.drawerSequence, 32), full);
+}
+
 TEST_F(DrawerTest, ConfigurationKeepsOldValuesForOutOfRangeNumbers) {
   direct(3, 7, 3);
   term->live.setOption(kOptDrawerUse, 1);

@@ -1,6 +1,7 @@
 // Customers added and amended, sales and refunds committed: answers, stock, accounts, numbering
 // and replays.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "shop/customer_store.h"
@@ -85,6 +86,49 @@ TEST_F(Commits, SaleRefusals) {
   EXPECT_TRUE(stored().empty());
   EXPECT_EQ(stock(15), 2);
   EXPECT_EQ(stock(4), 100);
+}
+
+// Values no till produces are refused as "Invalid number", sales and refunds alike, and
+// nothing of them is stored.
+TEST_F(Commits, ImplausibleRecordsAreRefused) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::function<void(TransactionRecord&)> spoil;
+  } cases[] = {
+      {"negative grand total", [](TransactionRecord& r) { r.grandTotal = -1.0f; }},
+      {"clerk 0", [](TransactionRecord& r) { r.clerk = 0; }},
+      {"clerk -1", [](TransactionRecord& r) { r.clerk = -1; }},
+      {"clerk 100", [](TransactionRecord& r) { r.clerk = 100; }},
+      {"NaN paid by card", [](TransactionRecord& r) { r.paidEft = kNaN; }},
+      {"infinite balance", [](TransactionRecord& r) { r.balanceAfter = -kInf; }},
+      {"NaN in an unused float", [](TransactionRecord& r) { r.unused30464[2] = kNaN; }},
+      {"NaN in a late unused float", [](TransactionRecord& r) { r.unused31694[39] = kNaN; }},
+      {"infinite cost in a line", [](TransactionRecord& r) { r.cost[0] = kInf; }},
+      {"item number past the count", [](TransactionRecord& r) { r.itemNumbers[1] = 4; }},
+      {"description past the count",
+       [](TransactionRecord& r) { std::memcpy(r.descriptions[1], "STALE", 5); }},
+      {"amount in the last slot", [](TransactionRecord& r) { r.lineTotal[399] = 1.0f; }},
+      {"NaN past the count", [](TransactionRecord& r) { r.tax1[7] = kNaN; }},
+  };
+  for (const Case& c : cases) {
+    auto sale = Sale({4});
+    c.spoil(*sale);
+    EXPECT_EQ(shop_->commitSale(*sale), 1) << c.what;
+    auto refund = Refund({4}, 0, 0);
+    c.spoil(*refund);
+    EXPECT_EQ(shop_->commitRefund(*refund), 1) << c.what;
+  }
+  EXPECT_TRUE(stored().empty());
+  EXPECT_EQ(stock(4), 100);
+
+  // Operator 99 and a zero total are still a till's.
+  auto full = Sale({4});
+  full->clerk = 99;
+  EXPECT_EQ(shop_->commitSale(*full), 1 + 21);
+  auto free = Sale({4}, "TILL1", 2, 0.0f);
+  EXPECT_EQ(shop_->commitSale(*free), 2 + 21);
 }
 
 TEST_F(Commits, SalesAreNumberedGapFreeAndTakeStock) {

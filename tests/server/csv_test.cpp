@@ -71,6 +71,38 @@ TEST(ShopCsv, BadValuesNameLineAndField) {
             std::string::npos);
 }
 
+// Control characters and NUL bytes would reach captions, receipts and the pole display.
+TEST(ShopCsv, ControlCharactersInTextsAreRefused) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> items[] = {
+      {"number,description\n1,Te\x1B"
+       "a\n"s,
+       "line 2, field \"description\": holds a control character (code 27) (\"Te\\x1Ba\")"},
+      {"number,description\n1,Tea\n2,Cof\0fee\n"s,
+       "line 3, field \"description\": holds a control character (code 0)"},
+      {"number,description,sku1\n1,Tea,AB\tC\n"s,
+       "line 2, field \"sku1\": holds a control character (code 9)"},
+      {"number,description,notes\n1,Tea,\"two\nlines\"\n"s,
+       "line 2, field \"notes\": holds a control character (code 10)"},
+      {"number,description,order_code\n1,Tea,X\x7F\n"s,
+       "field \"order_code\": holds a control character (code 127)"},
+      {"number,description\n1,Tea\xC2\x9D\n"s, "field \"description\": holds a control character"},
+  };
+  for (const auto& [text, message] : items) {
+    auto r = ParseItemsCsv(text);
+    ASSERT_FALSE(r.ok()) << text;
+    EXPECT_NE(r.status().message().find(message), std::string::npos) << r.status().message();
+    EXPECT_EQ(r.status().message().find('\0'), std::string::npos);
+  }
+  auto customer = ParseCustomersCsv("number,name,town\n1,JOHN SMITH,MILL\rTOWN\n"s);
+  ASSERT_FALSE(customer.ok());
+  EXPECT_NE(customer.status().message().find("line 2, field \"town\": holds a control character"),
+            std::string::npos)
+      << customer.status().message();
+  // Accented letters and the euro sign stay welcome.
+  EXPECT_TRUE(ParseItemsCsv("number,description\n1,Caf\xC3\xA9 \xE2\x82\xAC\n"s).ok());
+}
+
 class CsvImport : public ShopFixture {};
 
 TEST_F(CsvImport, NothingIsHalfImported) {

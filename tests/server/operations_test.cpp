@@ -1,5 +1,6 @@
 // The eleven operations against a temporary shop database.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "service/shop_server.h"
@@ -152,6 +153,29 @@ TEST_F(Operations, NextCustomerNumberIsReserved) {
   CustomerRecord rec = NewCustomerRecord(20);
   EXPECT_EQ(shop_->addCustomer(rec), 0);
   EXPECT_STREQ(shop_->nextCustomerNumber()->data(), "21");
+}
+
+// Once the top number 10^17 is taken, the proposal is a free number below it, never "0".
+TEST_F(Operations, NextCustomerNumberFindsAFreeOneBelowTheTop) {
+  constexpr std::int64_t kTop = CustomerRecord::kMaxNumber;
+  struct Step {
+    std::vector<std::int64_t> add;  // customers added first
+    std::int64_t proposed;
+  } steps[] = {
+      {{kTop - 2}, kTop - 1},
+      {{kTop - 1, kTop}, 4},  // nothing free above the last proposal: the first gap from 1
+      {{}, 6},                // on from the last proposal, past customer 5
+      {{7}, 8},
+  };
+  for (const Step& step : steps) {
+    for (std::int64_t n : step.add) {
+      CustomerRecord rec = NewCustomerRecord(n);
+      ASSERT_EQ(shop_->addCustomer(rec), 0) << n;
+    }
+    auto next = shop_->nextCustomerNumber();
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(std::string(next->data()), std::to_string(step.proposed));
+  }
 }
 
 TEST_F(Operations, PictureChunksBySize) {

@@ -255,7 +255,7 @@ TEST_F(ConfigTest, LocalMembersSurviveAFetch) {
   t->live.setTimeLong(kSaveHour, 11);
   t->live.tillCounterDay = 20;
   KeepLocalsBeforeFetch(*t);
-  EXPECT_EQ(+t->stored.tillCounterDay, 14);  // 556 is not carried
+  EXPECT_EQ(+t->stored.tillCounterDay, 20);  // the counters' day goes with them
 
   std::memset(&t->live, 'S', sizeof t->live);  // the fetch
   RestoreLocalsAfterFetch(*t);
@@ -264,6 +264,7 @@ TEST_F(ConfigTest, LocalMembersSurviveAFetch) {
   EXPECT_EQ(t->live.optionLong(kOptPolePort), 3);
   EXPECT_EQ(t->live.timeLong(kSaveHour), 11);
   EXPECT_EQ(+t->live.operatorNumber, 3);
+  EXPECT_EQ(+t->live.tillCounterDay, 20);  // not the server's day
   EXPECT_EQ(+t->live.headingLines[0][0], 'S');
   EXPECT_EQ(t->live.optionLong(kOptCategory), 0x53535353);  // a server member
 }
@@ -333,7 +334,10 @@ TEST_F(ConfigTest, InitializeSetsItsDefaultsLeavesTheRestAndWritesTheLiveRecord)
   EXPECT_EQ(+p.nextTransactionNumber, 1);
   EXPECT_EQ(+p.keptLong1844, 2);
   EXPECT_EQ(ReadText(p.footer), "Always happy to help!");
-  const std::int32_t rows[20] = {1, 2, 3, 4, 0, 5, 7, 12, 0, 0, 0, 0, 0, 0, 10, 8, 0, 0, 0, 0};
+  // The nine rows of the layout are set; the shop's rows of the other elements stay.
+  constexpr std::int32_t kKept = 0x11111111;
+  const std::int32_t rows[20] = {1,     2,     3,     4,     kKept, 5, 7,     12,    kKept, kKept,
+                                 kKept, kKept, kKept, kKept, 10,    8, kKept, kKept, kKept, kKept};
   for (int i = 0; i < 20; ++i) EXPECT_EQ(+p.customReceiptRows[i], rows[i]) << i;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(+t->counters[i], 0);
 

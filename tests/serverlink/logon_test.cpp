@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -157,6 +158,43 @@ TEST_F(LogonTest, PasswordRule) {
     EXPECT_EQ(RunLogon(*t, window), c.ok ? LogonResult::kLoggedOn : LogonResult::kRefused)
         << c.downs << " " << c.typed;
   }
+}
+
+// A till that has never been online has no passwords at all: nobody logs on until the
+// server has sent them; once it has, an empty password is an operator's own again.
+TEST_F(LogonTest, NoPasswordsEverReceivedOpensForNobody) {
+  std::memset(t->live.passwords, 0, sizeof t->live.passwords);
+  struct Case {
+    bool received;
+    const char* typed;
+    LogonResult result;
+  } cases[] = {
+      {false, "", LogonResult::kRefused},
+      {false, "1234", LogonResult::kRefused},
+      {true, "", LogonResult::kLoggedOn},
+      {true, "1234", LogonResult::kRefused},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = ui.messages().size();
+    t->passwordsReceived = c.received;
+    script(1, c.typed);
+    EXPECT_EQ(RunLogon(*t, window), c.result) << c.received << " " << c.typed;
+    if (c.received) {
+      EXPECT_EQ(ui.messages().size(), before);
+      continue;
+    }
+    ASSERT_EQ(ui.messages().size(), before + 1);
+    EXPECT_EQ(ui.messages().back().text,
+              "Connect to the server once to receive the operators' passwords.");
+    EXPECT_EQ(ui.messages().back().caption, "Logon");
+  }
+
+  // The logon loop keeps the dialog up after the message.
+  t->passwordsReceived = false;
+  script(0, "");
+  ui.onModal("pasbo2", [](ScriptedDialog& d) { d.end(0); });
+  EXPECT_FALSE(LogonUntilLoggedOn(*t, window));
+  EXPECT_EQ(+t->live.operatorNumber, 2);  // from the one logon above
 }
 
 TEST_F(LogonTest, WrongPinReopensWithOperatorOneAndEmptyFieldWithoutMessage) {

@@ -55,15 +55,55 @@ TEST_F(PictureTest, RefusedLaterChunkDeletesThePartialFile) {
   EXPECT_TRUE(ui.messages().empty());
 }
 
-TEST_F(PictureTest, FailedCallReportsAndLeavesThePartialFile) {
+// Chunks go to a temporary file: a transfer that stops half-way (a failed call, or a till
+// that is killed) leaves the picture as it was, never a truncated one under its name.
+TEST_F(PictureTest, FailedCallReportsAndLeavesTheOldPictureWhole) {
+  writeFile("m9.bmp", "old picture");
   server.pictures["m9.bmp"] = BytesOf(3000);
   server.failPictureCall = 2;
   EXPECT_EQ(TransferPicture(t(), "m9.bmp"), PictureOutcome::kCallFailed);
-  EXPECT_EQ(readFile("m9.bmp").size(), 2000u);
+  EXPECT_EQ(readFile("m9.bmp"), "old picture");
+  EXPECT_FALSE(std::filesystem::exists(folder / "m9.bmp.part"));
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Runtime error in picture");
   EXPECT_EQ(ui.messages()[0].caption, "Problem");
   EXPECT_EQ(ui.messages()[0].owner, Owner::kNone);
+
+  server.failPictureCall = 0;
+  server.chunkCalls.clear();
+  EXPECT_EQ(TransferPicture(t(), "m9.bmp"), PictureOutcome::kStored);
+  EXPECT_EQ(readFile("m9.bmp"), server.pictures["m9.bmp"]);
+  EXPECT_FALSE(std::filesystem::exists(folder / "m9.bmp.part"));
+}
+
+// A server may claim any size: past 8 MiB nothing more is asked and nothing is written.
+TEST_F(PictureTest, OversizedPictureIsRefused) {
+  struct Case {
+    std::size_t size;
+    PictureOutcome outcome;
+  } cases[] = {
+      {kMaxPictureBytes, PictureOutcome::kStored},
+      {kMaxPictureBytes + 1, PictureOutcome::kTooLarge},
+      {20u << 20, PictureOutcome::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(folder / "m3.bmp");
+    const std::size_t messages = ui.messages().size();
+    server.chunkCalls.clear();
+    server.pictures["m3.bmp"] = std::string(c.size, 'p');
+    EXPECT_EQ(TransferPicture(t(), "m3.bmp"), c.outcome) << c.size;
+    if (c.outcome == PictureOutcome::kStored) {
+      EXPECT_EQ(std::filesystem::file_size(folder / "m3.bmp"), c.size);
+      EXPECT_EQ(ui.messages().size(), messages);
+      continue;
+    }
+    EXPECT_EQ(server.chunkCalls.size(), 1u) << c.size;
+    EXPECT_FALSE(std::filesystem::exists(folder / "m3.bmp")) << c.size;
+    EXPECT_FALSE(std::filesystem::exists(folder / "m3.bmp.part")) << c.size;
+    ASSERT_EQ(ui.messages().size(), messages + 1);
+    EXPECT_EQ(ui.messages().back().text, "Unable to store bitmap");
+    EXPECT_EQ(ui.messages().back().caption, "Problem");
+  }
 }
 
 TEST_F(PictureTest, UnwritableFileIsReported) {

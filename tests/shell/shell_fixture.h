@@ -154,6 +154,8 @@ class ShellTest : public ::testing::Test {
     services.computerName = "TILL1";
     services.machineIdFile = folder / "no-machine-id";  // nothing outside the test folder
     terminal = std::make_unique<Terminal>(services);
+    // As a till that has been online: its (empty) passwords are the shop's.
+    terminal->passwordsReceived = true;
     sale = std::make_unique<Sale>(Sale{*terminal, basketView, pole});
     payments = std::make_unique<PaymentDialogs>(*sale);
     shell = std::make_unique<Shell>(*terminal, *sale, *payments, view);

@@ -181,6 +181,41 @@ TEST_F(StartupTest, ServerDialogReconnectsAndStartsOver) {
   EXPECT_EQ(logons, 1);
 }
 
+// The fetched record brings the server's category and code-entry mode: the selector, the
+// item buttons and the totals panel are drawn again from it before anyone logs on.
+TEST_F(StartupTest, ServerDialogRedrawsFromTheNewSettings) {
+  writeUsedConfig();
+  ASSERT_TRUE(RunStartup(s()));
+  t().live.setOptionLong(kOptCategory, 5);
+  t().live.setOptionLong(kOptCodeEntry, 2);
+  server.parameters = std::make_unique<ParametersRecord>();
+  std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
+  server.parameters->setOptionLong(kOptCategory, 9);
+  server.pagesDown = true;  // no page: only the redraw shows the new state
+  struct Counts {
+    int totals = 0, items = 0;
+    std::size_t selector = 0;
+  } atDialog, atLogon;
+  auto counts = [this] {
+    return Counts{view.totalsRepaints, view.itemRepaints, view.selectorRepaints.size()};
+  };
+  ui.onModal("editserver", [&](ScriptedDialog& d) {
+    atDialog = counts();
+    d.setText(1101, "127.0.0.1:2");
+    d.press(1);
+  });
+  ui.onModal("pasbo2", [&](ScriptedDialog& d) {
+    atLogon = counts();
+    d.press(1);  // operator 1, empty password
+  });
+  DispatchCommand(s(), cmd::kServer);
+  EXPECT_EQ(t().live.optionLong(kOptCategory), 9);
+  EXPECT_GT(atLogon.totals, atDialog.totals);
+  EXPECT_GT(atLogon.items, atDialog.items);
+  ASSERT_GT(atLogon.selector, atDialog.selector);
+  EXPECT_EQ(view.selectorRepaints[atDialog.selector], (std::pair<int, int>{5, 9}));
+}
+
 TEST_F(StartupTest, UnreachableServerStartsOffline) {
   writeUsedConfig();
   EXPECT_TRUE(RunStartup(s()));

@@ -30,10 +30,19 @@ void SetNoDelay(int fd) {
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Waits until `fd` is ready for `events`; timeout 0 waits for ever. Returns false on timeout.
+// A signal does not restart the wait: it ends at the deadline set on entry.
 bool WaitFor(int fd, short events, std::chrono::milliseconds timeout, bool& failed) {
+  using Clock = std::chrono::steady_clock;
+  const bool forever = timeout.count() <= 0;
+  const Clock::time_point deadline = forever ? Clock::time_point::max() : Clock::now() + timeout;
   pollfd p{fd, events, 0};
-  const int ms = timeout.count() > 0 ? static_cast<int>(timeout.count()) : -1;
   for (;;) {
+    int ms = -1;
+    if (!forever) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      ms = static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+    }
     const int r = ::poll(&p, 1, ms);
     if (r > 0) return true;
     if (r == 0) return false;

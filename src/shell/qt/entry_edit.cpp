@@ -40,7 +40,9 @@ Key EntryKeyOf(int qtKey) {
 EntryEdit::EntryEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setObjectName(QStringLiteral("entry"));
   setTabChangesFocus(false);
-  setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // One visible line: a long code scrolls sideways so that its end, where the caret is,
+  // is seen, instead of wrapping onto a hidden second line.
+  setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // scrolls with the caret
   installEventFilter(this);

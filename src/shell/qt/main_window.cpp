@@ -2,6 +2,7 @@
 #include "shell/qt/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "basket/totals_panel.h"
 #include "platform/base/cp1252.h"
@@ -25,6 +27,7 @@
 #include "shell/main_layout.h"
 #include "shell/main_menu.h"
 #include "shell/owner_draw.h"
+#include "shell/qt/basket_line_delegate.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/face_button.h"
@@ -99,7 +102,11 @@ void TillWindow::buildMenu() {
   auto* help = new QMenuBar(this);  // the right-aligned "&Help" menu
   for (const Menu& m : MainMenu()) {
     QMenuBar* bar = m.rightAligned ? help : menuBar();
-    QMenu* menu = bar->addMenu(QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())));
+    const QString title = QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size()));
+    QMenu* menu = bar->addMenu(title);
+    const qsizetype amp = title.indexOf('&');
+    if (amp >= 0 && amp + 1 < title.size() && title[amp + 1] != '&')
+      mnemonics_.push_back({title[amp + 1].toLower(), bar, menu});
     for (const MenuItem& item : m.items) {
       if (item.separator()) {
         menu->addSeparator();
@@ -130,6 +137,18 @@ bool TillWindow::eventFilter(QObject* watched, QEvent* event) {
       command(cmd::kAbout);
       return true;
     }
+    // Alt and a menu's letter opens the menu, also from the entry box, which would
+    // otherwise type the letter.
+    if (key->modifiers().testFlag(Qt::AltModifier) &&
+        !key->modifiers().testFlag(Qt::ControlModifier) && key->key() >= Qt::Key_A &&
+        key->key() <= Qt::Key_Z) {
+      const QChar letter = QChar('a' + (key->key() - Qt::Key_A));
+      for (const Mnemonic& m : mnemonics_) {
+        if (m.letter != letter) continue;
+        m.bar->setActiveAction(m.menu->menuAction());
+        return true;
+      }
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }
@@ -159,6 +178,7 @@ void TillWindow::buildControls() {
   listFont.setPixelSize(15);
   basket_->setFont(listFont);
   basket_->setSpacing(1);
+  basket_->setItemDelegate(new BasketLineDelegate(basket_));
   client_->addControl(kBasketListControl, basket_);
 
   const FaceButton::Painter paint = [this](Canvas& c, int id, int w, int h, bool pressed) {
@@ -277,10 +297,18 @@ void TillWindow::closeEvent(QCloseEvent* e) {
 void TillWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() != QEvent::ActivationChange || !isActiveWindow()) return;
-  if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open())
-    t_.modeless->dialog().focus(cmd::kAmountField);
-  else
+  if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open()) {
+    // A click on the main window makes it active; the open payment dialog takes the
+    // keyboard back once the click has been handled, unless a menu of ours was opened by it.
+    QTimer::singleShot(0, this, [this] {
+      if (QApplication::activePopupWidget() != nullptr || menuBar()->activeAction() != nullptr)
+        return;
+      if (t_.paymentDialogFlag == 2 && t_.modeless != nullptr && t_.modeless->open())
+        t_.modeless->dialog().focus(cmd::kAmountField);
+    });
+  } else {
     focusEntry();
+  }
 }
 
 }  // namespace orvo

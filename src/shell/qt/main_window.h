@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "basket/basket_events.h"
 #include "basket/sale.h"
@@ -16,6 +17,7 @@
 class QListWidget;
 class QAction;
 class QMenu;
+class QMenuBar;
 
 namespace orvo {
 
@@ -92,6 +94,13 @@ class TillWindow : public QMainWindow, public MainWindowView, public BasketView 
   QListWidget* basket_ = nullptr;
   std::map<int, FaceButton*> buttons_;
   std::map<int, QAction*> checkable_;
+  // The menus by their underlined letter (lower case), opened by Alt and the letter.
+  struct Mnemonic {
+    QChar letter;
+    QMenuBar* bar;
+    QMenu* menu;
+  };
+  std::vector<Mnemonic> mnemonics_;
   bool quitPosted_ = false;
 };
 

@@ -30,6 +30,7 @@
 #include "serverlink/parameters_record.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
+#include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/main_window.h"
 
@@ -74,6 +75,12 @@ QWidget* TopLevel(const char* name) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
   return nullptr;
+}
+
+// Runs the event loop until `done` or a second has passed.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 100 && !done(); ++i) QTest::qWait(10);
+  return done();
 }
 
 template <typename W>
@@ -223,6 +230,21 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   EXPECT_EQ(Control<QLineEdit>(cashBox, cashbox::kChange)->text().toStdString(), "1.70");
   QApplication::processEvents();
   EXPECT_TRUE(cashBox->grab().save(Screenshot("cash_box")));
+
+  // A click on a category button of the main window (which makes it the active window):
+  // the keys typed next still go to the tendered field, not the entry box.
+  QApplication::setActiveWindow(&window);  // as the platform does on the click
+  EXPECT_TRUE(window.isActiveWindow());
+  QWidget* category = window.client().control(cmd::kCategory0 + 3);
+  ASSERT_NE(category, nullptr);
+  QTest::mouseClick(category, Qt::LeftButton);
+  EXPECT_TRUE(WaitFor([&] { return cashBox->isActiveWindow(); }));
+  EXPECT_EQ(QApplication::focusWidget(), tendered);
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_0);  // to whatever has the keyboard
+  EXPECT_EQ(tendered->text().toStdString(), "5000");
+  EXPECT_EQ(window.entryText(), "");
+  QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+  EXPECT_EQ(tendered->text().toStdString(), "500");
 
   std::string summaryChange;
   driver.expect("Tenbox", [&summaryChange](QWidget* d) {

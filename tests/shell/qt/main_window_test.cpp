@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <csignal>
 
 #include "doubles/basket_views.h"
@@ -23,6 +25,7 @@
 #include "shell/command_ids.h"
 #include "shell/entry_keys.h"
 #include "shell/main_layout.h"
+#include "shell/qt/basket_line_delegate.h"
 #include "shell/qt/client_area.h"
 #include "shell/qt/entry_edit.h"
 #include "shell/qt/signal_close.h"
@@ -149,6 +152,33 @@ TEST_F(MainWindowTest, AltQuestionMarkAndAltSlashOpenTheAboutBox) {
   EXPECT_EQ(shown, 2);
 }
 
+// Alt and a menu's underlined letter open that menu from the entry box; nothing is typed.
+TEST_F(MainWindowTest, AltAndAMenuLetterOpenTheMenuFromTheEntryBox) {
+  QApplication::setActiveWindow(window_.get());
+  const struct {
+    Qt::Key key;
+    const char* menu;
+  } cases[] = {{Qt::Key_F, "&File"}, {Qt::Key_U, "&Utilities"}, {Qt::Key_H, "&Help"}};
+  for (const auto& c : cases) {
+    window_->setEntryText("12");
+    window_->focusEntry();
+    // Through the window, as the platform delivers keys, to the entry box that has the focus.
+    QTest::keyClick(window_->windowHandle(), c.key, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(open, nullptr) << c.menu;
+    EXPECT_EQ(open->title(), QString::fromLatin1(c.menu));
+    open->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->entryText(), "12") << c.menu;
+  }
+  // Plain keys are still typed into the entry box.
+  window_->setEntryText("");
+  window_->focusEntry();
+  for (Qt::Key k : {Qt::Key_7, Qt::Key_A}) QTest::keyClick(window_->windowHandle(), k);
+  EXPECT_EQ(window_->entryText(), "7a");
+}
+
 TEST(EntryKeys, QtKeysByTheShellsNames) {
   const struct {
     int qt;
@@ -173,6 +203,23 @@ TEST_F(MainWindowTest, EntryBoxTextCrossesAsRecordText) {
   QTest::keyClicks(&window_->entry(), QStringLiteral("77"));
   QTest::keyClick(&window_->entry(), Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(window_->entryText(), "");
+}
+
+// A scanned barcode or a long code stays on the one visible line, its end in view.
+TEST_F(MainWindowTest, LongEntryStaysOnOneLineWithItsEndInView) {
+  clientWidth(800);
+  window_->focusEntry();
+  const QString code = QStringLiteral("50123456789012345678");
+  QTest::keyClicks(&window_->entry(), code);
+  QCoreApplication::processEvents();
+  EntryEdit& entry = window_->entry();
+  EXPECT_EQ(window_->entryText(), code.toStdString());
+  const QTextBlock block = entry.document()->firstBlock();
+  ASSERT_NE(block.layout(), nullptr);
+  EXPECT_EQ(block.layout()->lineCount(), 1);
+  const QRect caret = entry.cursorRect();
+  EXPECT_TRUE(entry.viewport()->rect().contains(caret.center()))
+      << caret.x() << "," << caret.y() << " outside " << entry.viewport()->width();
 }
 
 TEST_F(MainWindowTest, KeypadTypesIntoTheEntryBox) {
@@ -206,6 +253,29 @@ TEST_F(MainWindowTest, BasketListIsTheBasketsView) {
   EXPECT_EQ(window_->selectedLine(), -1);
 }
 
+// In both layouts a long line shows its amount whole; the description gives way.
+TEST_F(MainWindowTest, LongBasketLinesKeepTheirAmount) {
+  const QString line =
+      QStringLiteral("Extra mature farmhouse cheddar, waxed half wheel (12)  1234.56");
+  for (int width : {800, 810, 1024}) {
+    clientWidth(width);
+    window_->clearLines();
+    window_->addLine(line.toStdString());
+    QCoreApplication::processEvents();
+    QListWidget& list = window_->basketList();
+    EXPECT_NE(dynamic_cast<BasketLineDelegate*>(list.itemDelegate()), nullptr);
+    const int visible = list.viewport()->width() - list.visualItemRect(list.item(0)).left() - 8;
+    const QString shown = ShownBasketLine(line, list.fontMetrics(), visible);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("  1234.56"))) << shown.toStdString();
+    EXPECT_LE(list.fontMetrics().horizontalAdvance(shown), visible) << width;
+    EXPECT_EQ(list.item(0)->text(), line);  // the line itself is kept whole
+  }
+  // A line that fits is shown as it is.
+  EXPECT_EQ(
+      ShownBasketLine(QStringLiteral("Tea (3)  1.00"), window_->basketList().fontMetrics(), 400),
+      QStringLiteral("Tea (3)  1.00"));
+}
+
 TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
   DialogTemplate tpl;
   tpl.name = "CashBox";
@@ -218,6 +288,7 @@ TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
   QApplication::setActiveWindow(window_.get());
   QEvent activation(QEvent::ActivationChange);
   QApplication::sendEvent(window_.get(), &activation);
+  QCoreApplication::processEvents();  // the dialog takes the keyboard once the click is done
   EXPECT_EQ(ui_.modeless("CashBox")->focused(), cmd::kAmountField);
 
   t_.closePaymentDialog();

@@ -111,6 +111,14 @@ class Screenshots : public ::testing::Test {
       t_.item.retailPrice = p.price;
       ASSERT_TRUE(PriceAndAddLine(w.shell().sale).ok());
     }
+    // A description as long as the record allows: the picture shows its amount kept.
+    t_.item = ItemRecord{};
+    t_.item.number = 1009;
+    std::strncpy(t_.item.description, "Extra mature farmhouse cheddar waxed",
+                 sizeof t_.item.description - 1);
+    t_.item.inStock = 4;
+    t_.item.retailPrice = 12.5f;
+    ASSERT_TRUE(PriceAndAddLine(w.shell().sale).ok());
   }
   QImage shot(TillWindow& w, int width, int height) {
     w.resize(width, height);
@@ -149,11 +157,15 @@ TEST_F(Screenshots, TillAtBothSizesWithBasketAndPage) {
   fillPage();
   TillWindow wide(t_, pole_, ShellHooks{}, MainWindowOptions{true});
   fillBasket(wide);
-  EXPECT_EQ(wide.basketList().count(), 5);
+  EXPECT_EQ(wide.basketList().count(), 6);
   wide.setEntryText("1003");
   const QImage big = shot(wide, 1024, 712);
   EXPECT_TRUE(wide.client().selectorShown());
   EXPECT_TRUE(big.save(orvo::testing::ScreenshotPath("till_1024x712")));
+  // The wide layout at its smallest width.
+  const QImage edge = shot(wide, 810, 712);
+  EXPECT_TRUE(wide.client().selectorShown());
+  EXPECT_TRUE(edge.save(orvo::testing::ScreenshotPath("till_810x712")));
 
   TillWindow narrow(t_, pole_, ShellHooks{}, MainWindowOptions{false});
   fillBasket(narrow);

@@ -28,16 +28,21 @@ PleaseWaitBox::PleaseWaitBox(QWidget* owner)
   border->setLineWidth(1);
   border->setGeometry(rect());
 
+  // A black rectangle with a sunken edge; the text over it is white to be read.
   auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("panel"));
   panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  panel->setLineWidth(2);
+  panel->setLineWidth(1);
   QPalette p = panel->palette();
-  p.setColor(QPalette::Dark, Qt::black);
-  p.setColor(QPalette::Shadow, Qt::black);
+  p.setColor(QPalette::Window, Qt::black);
   panel->setPalette(p);
+  panel->setAutoFillBackground(true);
   panel->setGeometry(du.rect(8, 8, kWidth - 16, kHeight - 16));
 
   auto* text = new QLabel(QStringLiteral("Please wait.."), this);
+  QPalette tp = text->palette();
+  tp.setColor(QPalette::WindowText, Qt::white);
+  text->setPalette(tp);
   text->setAlignment(Qt::AlignCenter);
   text->setGeometry(du.rect(10, 10, kWidth - 20, kHeight - 20));
 }

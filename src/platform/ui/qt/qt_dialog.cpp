@@ -16,6 +16,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <algorithm>
@@ -45,6 +46,16 @@ class OwnerDrawButton final : public QPushButton {
   std::string dialog_;
   int id_;
   const OwnerDrawPainter* painter_;
+};
+
+// Password fields show an asterisk for each character, not the platform's bullet.
+class AsteriskStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
 };
 
 // Check boxes and radio buttons take a click anywhere in their rectangle, not only on
@@ -140,9 +151,9 @@ void QtDialog::build(const DialogTemplate& tpl, const OwnerDrawPainter* ownerDra
     }
     if (c.kind == ControlKind::kCalendar) r.setSize(r.size().expandedTo(w->minimumSizeHint()));
     if (c.style & kStyleLargeFont) {
+      // The dialog's font at twice its height and width: the same face and weight.
       QFont big = font;
-      big.setPixelSize(std::max(8, static_cast<int>(std::lround(r.height() * 0.62))));
-      big.setBold(true);
+      big.setPointSizeF(font.pointSizeF() * 2);
       w->setFont(big);
     }
     w->setGeometry(r);
@@ -182,7 +193,12 @@ QWidget* QtDialog::make(const Control& c, const OwnerDrawPainter* ownerDraw) {
       if (c.limit > 0) e->setMaxLength(c.limit);
       if (c.style & kStyleNumber)
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-      if (c.style & kStylePassword) e->setEchoMode(QLineEdit::Password);
+      if (c.style & kStylePassword) {
+        auto* style = new AsteriskStyle;
+        style->setParent(e);  // goes with the field
+        e->setStyle(style);
+        e->setEchoMode(QLineEdit::Password);
+      }
       e->setReadOnly(c.style & kStyleReadOnly);
       e->setAlignment(AlignmentOf(c.style, Qt::AlignVCenter));
       QObject::connect(e, &QLineEdit::textEdited, this, [this, id] { changed(id); });
@@ -461,6 +477,12 @@ void QtDialog::focus(int id) {
   if (!e) return;
   wantedFocus_ = id;
   e->widget->setFocus(Qt::OtherFocusReason);
+  // The keyboard follows the active window: a field of a window that is not active (a
+  // modeless dialog after a click on the main window) would not get the typed keys.
+  if (isVisible() && !isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
 }
 
 int QtDialog::focused() const {

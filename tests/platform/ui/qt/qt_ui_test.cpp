@@ -165,7 +165,13 @@ TEST_F(QtUiTest, TemplateBuildsEveryControlById) {
   EXPECT_TRUE(Control<QRadioButton>(d, 2600)->isChecked());
   EXPECT_EQ(Control<QLabel>(d, 1700)->text(), "Amount & change:");
   EXPECT_EQ(handle->dialog().text(1700), "Amount && change:");
-  EXPECT_GT(Control(d, 1701)->font().pixelSize(), d->font().pixelSize());
+  // The large font is the dialog's font at twice its size, its weight unchanged.
+  EXPECT_EQ(Control(d, 1701)->font().pointSizeF(), 2 * d->font().pointSizeF());
+  EXPECT_EQ(Control(d, 1701)->font().family(), d->font().family());
+  EXPECT_EQ(Control(d, 1701)->font().bold(), d->font().bold());
+  // Password characters show as asterisks.
+  Control<QLineEdit>(d, 1103)->setText(QStringLiteral("1234"));
+  EXPECT_EQ(Control<QLineEdit>(d, 1103)->displayText(), QStringLiteral("****"));
   auto* combo = Control<QComboBox>(d, 4200);
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->currentIndex(), -1);  // adding entries selects none
@@ -339,7 +345,19 @@ TEST_F(QtUiTest, PleaseWaitPaintsAtOnce) {
     auto* text = box->findChild<QLabel*>();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "Please wait..");
-    EXPECT_TRUE(box->grab().toImage().save(Shots() + "/please_wait.png"));
+    const QImage shot = box->grab().toImage();
+    EXPECT_TRUE(shot.save(Shots() + "/please_wait.png"));
+    // A black rectangle with a sunken edge, the text over it.
+    auto* panel = box->findChild<QFrame*>(QStringLiteral("panel"));
+    ASSERT_NE(panel, nullptr);
+    const QRect inside = panel->geometry().adjusted(3, 3, -3, -3);
+    for (const QPoint at :
+         {inside.topLeft(), inside.bottomRight(), QPoint(inside.left(), inside.center().y())})
+      EXPECT_EQ(shot.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+    int light = 0;
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (shot.pixelColor(x, inside.center().y()).lightness() > 128) ++light;
+    EXPECT_GT(light, 0) << "the text is not seen over the rectangle";
   }
   EXPECT_EQ(TopLevel("817"), nullptr);
 }
