@@ -41,9 +41,9 @@ std::map<std::string, std::string> StoredSettings(Connection& db, Status& st) {
     st = stored.status();
     return values;
   }
-  for (const SettingSpec& spec : SettingSpecs()) {
-    auto it = stored->find(spec.name);
-    values[spec.name] = it == stored->end() ? spec.defaultValue : it->second;
+  for (const SettingSpec& setting : SettingSpecs()) {
+    auto it = stored->find(setting.name);
+    values[setting.name] = it == stored->end() ? setting.defaultValue : it->second;
   }
   return values;
 }
@@ -148,24 +148,25 @@ void RegisterSettingsPages(httplib::Server& server, WebContext& ctx) {
         SettingsView v;
         const auto stored = StoredSettings(c.db, st);
         v.values = stored;
-        for (const SettingSpec& spec : SettingSpecs()) {
-          if (req.has_param(spec.name)) v.values[spec.name] = Param(req, spec.name);
-          const std::string was = "was_" + std::string(spec.name);
-          v.opened[spec.name] = req.has_param(was.c_str()) ? Param(req, was) : stored.at(spec.name);
+        for (const SettingSpec& setting : SettingSpecs()) {
+          if (req.has_param(setting.name)) v.values[setting.name] = Param(req, setting.name);
+          const std::string was = "was_" + std::string(setting.name);
+          v.opened[setting.name] =
+              req.has_param(was.c_str()) ? Param(req, was) : stored.at(setting.name);
         }
         std::vector<std::pair<std::string, std::string>> changes;
-        for (const SettingSpec& spec : SettingSpecs()) {
-          const std::string& value = v.values[spec.name];
-          if (value == v.opened[spec.name]) continue;
+        for (const SettingSpec& setting : SettingSpecs()) {
+          const std::string& value = v.values[setting.name];
+          if (value == v.opened[setting.name]) continue;
           std::string why = ControlCharacterProblem(value);
           if (why.empty()) {
-            Status check = CheckSetting(spec, value);
+            Status check = CheckSetting(setting, value);
             if (!check.ok()) why = check.message();
           }
-          if (!why.empty()) v.problems[spec.name] = why;
-          if (stored.at(spec.name) != v.opened[spec.name])
-            v.conflicts.push_back({spec.name, v.opened[spec.name], stored.at(spec.name)});
-          changes.emplace_back(spec.name, value);
+          if (!why.empty()) v.problems[setting.name] = why;
+          if (stored.at(setting.name) != v.opened[setting.name])
+            v.conflicts.push_back({setting.name, v.opened[setting.name], stored.at(setting.name)});
+          changes.emplace_back(setting.name, value);
         }
         if (!st.ok())
           f.error = "The shop database failed: " + st.message();

@@ -158,8 +158,8 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   std::set<std::string> placed;
   for (const Group& g : groups) {
     std::string fields;
-    for (const SettingSpec& spec : SettingSpecs()) {
-      const std::string name = spec.name;
+    for (const SettingSpec& setting : SettingSpecs()) {
+      const std::string name = setting.name;
       if (placed.count(name) || !g.holds(name)) continue;
       placed.insert(name);
       auto value = v.values.find(name);
@@ -168,7 +168,7 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
       fields += "<label>" + Escape(name) + " <input type=\"text\" name=\"" + Escape(name) +
                 "\" value=\"" + Escape(value == v.values.end() ? "" : value->second) + "\"" +
                 (v.problems.count(name) ? " aria-invalid=\"true\"" : "") + "><small>" +
-                Escape(spec.help) + "</small></label>";
+                Escape(setting.help) + "</small></label>";
     }
     if (!fields.empty())
       out += "<fieldset><legend>" + std::string(g.title) + "</legend><div class=\"grid\">" +

@@ -60,7 +60,7 @@ class InvoiceSheet {
   void regular();
   void bold();  // also makes the text background transparent from here on
   // A custom heading font for the heading lines; kNoFont when it cannot be made.
-  FontHandle makeFont(const FontSpec& spec) { return c_.createFont(spec); }
+  FontHandle makeFont(const FontSpec& font) { return c_.createFont(font); }
 
   // Windows-1252 text with its top at y.
   void text(TextAlign align, int x, int y, std::string_view cp1252);
