@@ -2,7 +2,7 @@
 // amount and the note buttons.
 #include "basket/basket.h"
 #include "basket/money.h"
-#include "payment/cents_entry.h"
+#include "basket/cents_entry.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"

@@ -2,7 +2,7 @@
 // for the cash part.
 #include "basket/basket.h"
 #include "basket/money.h"
-#include "payment/cents_entry.h"
+#include "basket/cents_entry.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"
 #include "serverlink/terminal.h"

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orvo {
@@ -13,6 +14,7 @@ struct Terminal;
 struct Sale;
 struct PaymentDialogs;
 class MainWindowView;
+class AdjustDialogs;
 
 struct ShellHooks {
   // Item search for selling: finds an item by `text` (record text; type 0 initial
@@ -29,6 +31,9 @@ struct Shell {
   PaymentDialogs& payments;
   MainWindowView& view;
   ShellHooks hooks;
+  // The adjustment dialogs (basket/adjust_dialogs.h), made on first use and kept: a modeless
+  // dialog's procedure must outlive it.
+  std::shared_ptr<AdjustDialogs> adjust;
 };
 
 }  // namespace orvo

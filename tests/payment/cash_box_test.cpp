@@ -1,6 +1,6 @@
 // The cash box: cents entry, the change field, OK, Exact amount and the note buttons, the
 // checks before a payment, cancelling, the position rule.
-#include "payment/cents_entry.h"
+#include "basket/cents_entry.h"
 #include "payment/payment_templates.h"
 #include "payment_fixture.h"
 
