@@ -73,7 +73,7 @@ TEST_F(AdjustCommandsTest, PermissionMembersReserveTheCommandsForOperators1And2)
         t().live.operatorNumber = op;
         if (c.member >= 0) t().live.setOption(c.member, member);
         const std::size_t before = opened().size();
-        dispatchCommand(s(), c.command);
+        DispatchCommand(s(), c.command);
         const bool refused = c.member >= 0 && member == 2 && op == 3;
         ASSERT_EQ(opened().size(), before + (refused ? 0 : 1)) << op << " " << member;
         if (refused) continue;
@@ -91,7 +91,7 @@ TEST_F(AdjustCommandsTest, PermissionMembersReserveTheCommandsForOperators1And2)
 TEST_F(AdjustCommandsTest, AnEmptyBasketOnlyFocusesTheEntryBox) {
   for (int id : {cmd::kPriceAdjust, cmd::kWeight, cmd::kAddDiscount}) {
     const int focus = view.entryFocus;
-    dispatchCommand(s(), id);
+    DispatchCommand(s(), id);
     EXPECT_EQ(view.entryFocus, focus + 1) << id;
   }
   EXPECT_TRUE(ui.dialogs().empty());
@@ -99,21 +99,21 @@ TEST_F(AdjustCommandsTest, AnEmptyBasketOnlyFocusesTheEntryBox) {
 
 TEST_F(AdjustCommandsTest, WhileOpenTheKeypadTypesIntoItAndBasketCommandsOnlyMoveTheFocus) {
   ringUp();
-  dispatchCommand(s(), cmd::kPriceAdjust);
+  DispatchCommand(s(), cmd::kPriceAdjust);
   ScriptedDialog* d = ui.modeless("discount");
   ASSERT_NE(d, nullptr);
-  for (int digit : {5, 0, 0}) dispatchCommand(s(), cmd::kKeypad0 + digit);
+  for (int digit : {5, 0, 0}) DispatchCommand(s(), cmd::kKeypad0 + digit);
   EXPECT_EQ(d->text(lineadj::kAmount), "500");
   EXPECT_EQ(d->text(lineadj::kLineTotal), "5.88");
-  dispatchCommand(s(), cmd::kKeypadErase);
+  DispatchCommand(s(), cmd::kKeypadErase);
   EXPECT_EQ(d->text(lineadj::kAmount), "50");
-  dispatchCommand(s(), cmd::kKeypad0);
+  DispatchCommand(s(), cmd::kKeypad0);
 
   const TransactionRecord before = t().basket;
   for (int id : {cmd::kCash, cmd::kWeight, cmd::kAddDiscount, cmd::kBasketTable, cmd::kVoid,
                  cmd::kEmptyBasket, cmd::kAddNote}) {
     d->focus(lineadj::kCost);
-    dispatchCommand(s(), id);
+    DispatchCommand(s(), id);
     EXPECT_EQ(d->focused(), lineadj::kAmount) << id;
   }
   EXPECT_EQ(std::memcmp(&before, &t().basket, sizeof before), 0);
@@ -124,7 +124,7 @@ TEST_F(AdjustCommandsTest, WhileOpenTheKeypadTypesIntoItAndBasketCommandsOnlyMov
   EXPECT_EQ(t().paymentDialogFlag, 0);
   EXPECT_EQ(t().modeless, nullptr);
   // With the dialog gone the keypad types into the entry box again.
-  dispatchCommand(s(), cmd::kKeypad0 + 7);
+  DispatchCommand(s(), cmd::kKeypad0 + 7);
   EXPECT_EQ(view.entry, "7");
 }
 
@@ -136,20 +136,20 @@ TEST_F(AdjustCommandsTest, BasketTableCommandAndCtrlW) {
     EXPECT_EQ(d.text(2400), ">1<");
     d.press(2401);
   });
-  const EntryKeyBinding* ctrlW = findEntryKey(Key::kW, true);
+  const EntryKeyBinding* ctrlW = FindEntryKey(Key::kW, true);
   ASSERT_NE(ctrlW, nullptr);
   EXPECT_EQ(ctrlW->command, cmd::kBasketTable);
-  EXPECT_EQ(findEntryKey(Key::kW, false), nullptr);  // W alone is typing
-  dispatchCommand(s(), ctrlW->command);
+  EXPECT_EQ(FindEntryKey(Key::kW, false), nullptr);  // W alone is typing
+  DispatchCommand(s(), ctrlW->command);
   EXPECT_EQ(t().currentTable, 2);
   EXPECT_EQ(t().basket.lineCount(), 0);
 
   ui.onModal("BASKETBOX", [](ScriptedDialog& d) { d.press(2); });  // Cancel: nothing
-  dispatchCommand(s(), cmd::kBasketTable);
+  DispatchCommand(s(), cmd::kBasketTable);
   EXPECT_EQ(t().currentTable, 2);
 
   ui.onModal("BASKETBOX", [](ScriptedDialog& d) { d.press(2400); });
-  dispatchCommand(s(), cmd::kBasketTable);
+  DispatchCommand(s(), cmd::kBasketTable);
   EXPECT_EQ(t().currentTable, 1);
   EXPECT_EQ(std::memcmp(&table1, &t().basket, sizeof table1), 0);
 }
