@@ -52,16 +52,21 @@ LineAmounts RecomputeLine(const ParametersRecord& p, const ItemRecord& item,
   return next;
 }
 
+bool TotalsStayAboveZero(const TransactionRecord& b, int k, const LineAmounts& next) {
+  if (k < 0 || k >= b.lineCount()) return true;
+  const double dN = double(next.nonTaxable) - b.nonTaxable[k];
+  const double dT = double(next.taxable) - b.taxable[k];
+  return !(BelowZero(double(b.grandTotal) + (double(next.total) - b.lineTotal[k])) ||
+           BelowZero(double(b.totalNonTaxable) + dN) || BelowZero(double(b.totalTaxable) + dT) ||
+           BelowZero(double(b.subtotal) + dN + dT) ||
+           BelowZero(double(b.totalTax1) + (double(next.tax1) - b.tax1[k])) ||
+           BelowZero(double(b.totalTax2) + (double(next.tax2) - b.tax2[k])));
+}
+
 std::optional<const char*> CheckLineChange(const TransactionRecord& b, const LineAmounts& next) {
-  const LineAmounts now = LastLineAmounts(b);
-  const double dN = double(next.nonTaxable) - now.nonTaxable;
-  const double dT = double(next.taxable) - now.taxable;
-  const double grand = double(b.grandTotal) + (double(next.total) - now.total);
-  if (BelowZero(grand) || BelowZero(double(b.totalNonTaxable) + dN) ||
-      BelowZero(double(b.totalTaxable) + dT) || BelowZero(double(b.subtotal) + dN + dT) ||
-      BelowZero(double(b.totalTax1) + (double(next.tax1) - now.tax1)) ||
-      BelowZero(double(b.totalTax2) + (double(next.tax2) - now.tax2)))
-    return kDiscountExceeds;
+  const int last = b.lineCount() - 1;
+  if (!TotalsStayAboveZero(b, last, next)) return kDiscountExceeds;
+  const double grand = double(b.grandTotal) + (double(next.total) - LastLineAmounts(b).total);
   if (grand > kMaxGrandTotal) return kTransactionLimit;
   return std::nullopt;
 }

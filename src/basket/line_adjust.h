@@ -38,6 +38,10 @@ LineAmounts RecomputeLine(const ParametersRecord& p, const ItemRecord& item,
 // only a whole-sale discount can bring that about), or the grand total would pass 99999.99.
 std::optional<const char*> CheckLineChange(const TransactionRecord& b, const LineAmounts& next);
 
+// Whether line k's amounts can become `next` with every running total it moves staying at
+// zero or above.
+bool TotalsStayAboveZero(const TransactionRecord& b, int k, const LineAmounts& next);
+
 // Replaces the last line's amounts by `next` and moves total non-taxable, total taxable, the
 // subtotal, total tax 1, total tax 2 and the grand total by the differences (not rounded).
 void ApplyLineChange(TransactionRecord& b, const LineAmounts& next);
