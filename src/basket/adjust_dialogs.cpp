@@ -10,6 +10,7 @@
 #include "basket/basket_events.h"
 #include "basket/cents_entry.h"
 #include "basket/money.h"
+#include "basket/sale.h"
 #include "basket/whole_discount.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/dialog_position.h"
@@ -80,6 +81,9 @@ bool RereadLastItem(Terminal& t) {
 }
 
 // ---- Adjust item price, Adjust by weight ----------------------------------------------
+
+LineAdjustProc::LineAdjustProc(Sale& sale, AdjustDialogs& owner, bool byWeight)
+    : sale_(sale), t_(sale.t), owner_(owner), byWeight_(byWeight) {}
 
 int LineAdjustProc::priceField() const {
   return byWeight_ ? lineadj::kPriceBeforeTax : lineadj::kAmount;
@@ -186,18 +190,19 @@ void LineAdjustProc::apply(Dialog& d) {
   }
   ApplyLineChange(b, shown_);
   const int last = b.lineCount() - 1;
-  if (BasketView* view = t_.basketView) {
-    view->deleteLine(last);
-    view->addLine(BasketListText(t_.live, b, last, t_.item.inStock));
-    view->selectLine(last);
-  }
-  Refresh(t_);
+  sale_.view.deleteLine(last);
+  sale_.view.addLine(BasketListText(t_.live, b, last, t_.item.inStock));
+  sale_.view.selectLine(last);
+  Refresh(sale_);
   d.end(1);
 }
 
 void LineAdjustProc::closed(Dialog&) { owner_.release(); }
 
 // ---- Discount total ------------------------------------------------------------------
+
+TotalDiscountProc::TotalDiscountProc(Sale& sale, AdjustDialogs& owner)
+    : sale_(sale), t_(sale.t), owner_(owner) {}
 
 void TotalDiscountProc::opened(Dialog& d) {
   PlaceOverMainWindowBottom(*t_.sys.ui, d);
@@ -268,7 +273,7 @@ void TotalDiscountProc::command(Dialog& d, int id) {
     if (a > RoundMoney(b.grandTotal)) return refuse(d);
     DiscountOnTotal(b, base0_, d0_, a);
   }
-  Refresh(t_);
+  Refresh(sale_);
   d.end(1);
 }
 
@@ -276,12 +281,12 @@ void TotalDiscountProc::closed(Dialog&) { owner_.release(); }
 
 // ---- The three commands ----------------------------------------------------------------
 
-AdjustDialogs::AdjustDialogs(Terminal& t, std::function<void()> focusEntry)
-    : t_(t),
+AdjustDialogs::AdjustDialogs(Sale& sale, std::function<void()> focusEntry)
+    : t_(sale.t),
       focusEntry_(std::move(focusEntry)),
-      price_(t, *this, false),
-      weight_(t, *this, true),
-      discount_(t, *this) {}
+      price_(sale, *this, false),
+      weight_(sale, *this, true),
+      discount_(sale, *this) {}
 
 AdjustDialogs::~AdjustDialogs() {
   focusEntry_ = nullptr;  // the window may be going too
@@ -291,9 +296,7 @@ AdjustDialogs::~AdjustDialogs() {
 }
 
 void AdjustDialogs::release() {
-  t_.paymentDialogFlag = 0;
-  t_.modeless = nullptr;
-  t_.modelessProc = nullptr;
+  t_.closePaymentDialog();
   if (focusEntry_) focusEntry_();
 }
 
@@ -306,15 +309,14 @@ bool AdjustDialogs::mayOpen() {
 
 void AdjustDialogs::open(const DialogTemplate& tpl, DialogProc& proc,
                          std::unique_ptr<Modeless>& handle) {
-  // Set before the dialog's procedure runs: its re-read may take a while.
-  t_.paymentDialogFlag = 2;
+  // The flag is set before the dialog's procedure runs: its re-read may take a while.
+  t_.openPaymentDialog(nullptr, proc);
   handle = t_.sys.ui->openModeless(tpl, proc);
   if (handle == nullptr || !handle->open()) {
-    t_.paymentDialogFlag = 0;
+    t_.closePaymentDialog();
     return;
   }
-  t_.modeless = handle.get();
-  t_.modelessProc = &proc;
+  t_.openPaymentDialog(handle.get(), proc);
 }
 
 void AdjustDialogs::adjustPrice() {

@@ -14,6 +14,7 @@
 namespace orvo {
 
 struct Terminal;
+struct Sale;
 class AdjustDialogs;
 
 // Whether the logged-on operator may see cost prices (Parameters 41186).
@@ -27,8 +28,7 @@ bool RereadLastItem(Terminal& t);
 // "Adjust item price" and "Adjust by weight".
 class LineAdjustProc final : public DialogProc {
  public:
-  LineAdjustProc(Terminal& t, AdjustDialogs& owner, bool byWeight)
-      : t_(t), owner_(owner), byWeight_(byWeight) {}
+  LineAdjustProc(Sale& sale, AdjustDialogs& owner, bool byWeight);
 
   void opened(Dialog& d) override;
   void command(Dialog& d, int id) override;
@@ -42,6 +42,7 @@ class LineAdjustProc final : public DialogProc {
   void apply(Dialog& d);
   int priceField() const;
 
+  Sale& sale_;
   Terminal& t_;
   AdjustDialogs& owner_;
   bool byWeight_;
@@ -52,7 +53,7 @@ class LineAdjustProc final : public DialogProc {
 // "Discount total".
 class TotalDiscountProc final : public DialogProc {
  public:
-  TotalDiscountProc(Terminal& t, AdjustDialogs& owner) : t_(t), owner_(owner) {}
+  TotalDiscountProc(Sale& sale, AdjustDialogs& owner);
   void start(bool beforeTax) { beforeTax_ = beforeTax; }
 
   void opened(Dialog& d) override;
@@ -64,6 +65,7 @@ class TotalDiscountProc final : public DialogProc {
   void showAmended(Dialog& d);
   void refuse(Dialog& d);
 
+  Sale& sale_;
   Terminal& t_;
   AdjustDialogs& owner_;
   bool beforeTax_ = false;
@@ -74,7 +76,7 @@ class TotalDiscountProc final : public DialogProc {
 class AdjustDialogs {
  public:
   // `focusEntry` puts the focus into the main window's entry box.
-  AdjustDialogs(Terminal& t, std::function<void()> focusEntry);
+  AdjustDialogs(Sale& sale, std::function<void()> focusEntry);
   ~AdjustDialogs();
   AdjustDialogs(const AdjustDialogs&) = delete;
   AdjustDialogs& operator=(const AdjustDialogs&) = delete;

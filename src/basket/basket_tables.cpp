@@ -7,6 +7,7 @@
 #include "basket/basket.h"
 #include "basket/basket_events.h"
 #include "basket/money.h"
+#include "basket/sale.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/ui.h"
 #include "serverlink/record_text.h"
@@ -51,23 +52,22 @@ std::string TableListText(const ParametersRecord& p, const TransactionRecord& b,
   return std::string(head) + description + "  " + FormatMoney(b.lineTotal[i]);
 }
 
-void SwitchTable(Terminal& t, int n) {
+void SwitchTable(Sale& s, int n) {
+  Terminal& t = s.t;
   if (n < 1 || n > kBasketTables) {
     t.sys.ui->messageBox(Owner::kMainWindow, kBasketNotValid, kProblem);
     return;
   }
   if (n == t.currentTable) return;
   t.tables[static_cast<std::size_t>(t.currentTable - 1)] = t.basket;
-  EmptyBasket(t);
+  EmptyBasket(s);
   t.basket = t.tables[static_cast<std::size_t>(n - 1)];
   t.currentTable = n;
   const TransactionRecord& b = t.basket;
-  if (BasketView* view = t.basketView) {
-    view->clearLines();
-    for (int i = 0; i < b.lineCount(); ++i) view->addLine(TableListText(t.live, b, i));
-    if (b.lineCount() > 0) view->selectLine(b.lineCount() - 1);
-  }
-  Refresh(t);
+  s.view.clearLines();
+  for (int i = 0; i < b.lineCount(); ++i) s.view.addLine(TableListText(t.live, b, i));
+  if (b.lineCount() > 0) s.view.selectLine(b.lineCount() - 1);
+  Refresh(s);
 }
 
 }  // namespace orvo

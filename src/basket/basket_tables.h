@@ -9,7 +9,7 @@ namespace orvo {
 
 struct ParametersRecord;
 struct TransactionRecord;
-struct Terminal;
+struct Sale;
 class Ui;
 
 inline constexpr const char* kBasketNotValid = "Basket not valid";
@@ -20,7 +20,7 @@ int ChooseBasketTable(Ui& ui, int currentTable);
 
 // Puts the Basket away under the current table and brings table n back: the list rebuilt,
 // the last line selected, refresh. The current table chosen again changes nothing.
-void SwitchTable(Terminal& t, int n);
+void SwitchTable(Sale& s, int n);
 
 // The list text of line i of a sale brought back from its table (no in-stock count). UTF-8.
 std::string TableListText(const ParametersRecord& p, const TransactionRecord& b, int i);

@@ -2,6 +2,7 @@
 // basket tables.
 #include "basket/adjust_dialogs.h"
 #include "basket/basket_tables.h"
+#include "basket/sale.h"
 #include "serverlink/terminal.h"
 #include "shell/command_actions.h"
 #include "shell/main_window_view.h"
@@ -12,7 +13,7 @@ namespace {
 
 AdjustDialogs& DialogsOf(Shell& s) {
   if (!s.adjust)
-    s.adjust = std::make_shared<AdjustDialogs>(s.t, [&view = s.view] { view.focusEntry(); });
+    s.adjust = std::make_shared<AdjustDialogs>(s.sale, [&view = s.view] { view.focusEntry(); });
   return *s.adjust;
 }
 
@@ -24,7 +25,7 @@ void AddDiscount(Shell& s, int) { DialogsOf(s).addDiscount(); }
 
 void BasketTable(Shell& s, int) {
   const int chosen = ChooseBasketTable(*s.t.sys.ui, s.t.currentTable);
-  if (chosen != 0) SwitchTable(s.t, chosen);
+  if (chosen != 0) SwitchTable(s.sale, chosen);
 }
 
 }  // namespace orvo::act

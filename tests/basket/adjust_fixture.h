@@ -15,7 +15,7 @@ namespace orvo::test {
 
 class AdjustTest : public BasketTest {
  protected:
-  AdjustTest() : dialogs(t, [this] { ++entryFocus; }) {
+  AdjustTest() : dialogs(sale, [this] { ++entryFocus; }) {
     t.live.setOptionLong(kOptSoundsOff, 1);
     t.live.operatorNumber = 3;
   }
@@ -23,7 +23,7 @@ class AdjustTest : public BasketTest {
   // Rings up `item` through add item, as the entry box would.
   void ringUp(const ItemRecord& item) {
     server.add(item);
-    AddItem(t, item.number);
+    AddItem(sale, item.number);
     ASSERT_TRUE(ui.messages().empty()) << ui.messages().back().text;
   }
 

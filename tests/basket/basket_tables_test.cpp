@@ -18,7 +18,7 @@ class TablesTest : public BasketTest {
  protected:
   void add(const ItemRecord& item) {
     t.item = item;
-    ASSERT_TRUE(PriceAndAddLine(t).ok());
+    ASSERT_TRUE(PriceAndAddLine(sale).ok());
   }
   void fillTable1() {
     add(MakeItem(11, "Flour", 1.20f, kNonTaxable, 9));
@@ -31,14 +31,14 @@ TEST_F(TablesTest, AwayAndBackKeepsBothSales) {
   fillTable1();
   WriteText(t.basket.note, "Collect at four");
   const TransactionRecord table1 = t.basket;
-  SwitchTable(t, 2);
+  SwitchTable(sale, 2);
   EXPECT_EQ(t.currentTable, 2);
   EXPECT_EQ(t.basket.lineCount(), 0);
   EXPECT_TRUE(view.lines.empty());
   add(MakeItem(20, "Kettle", 19.99f));
   const TransactionRecord table2 = t.basket;
 
-  SwitchTable(t, 1);
+  SwitchTable(sale, 1);
   EXPECT_EQ(t.currentTable, 1);
   EXPECT_TRUE(sameBasket(table1));
   // Rebuilt without the in-stock count.
@@ -46,23 +46,23 @@ TEST_F(TablesTest, AwayAndBackKeepsBothSales) {
   EXPECT_EQ(view.selected, 2);
   EXPECT_EQ(ReadText(t.basket.note), "Collect at four");
 
-  SwitchTable(t, 2);
+  SwitchTable(sale, 2);
   EXPECT_TRUE(sameBasket(table2));
   EXPECT_EQ(view.lines, (std::vector<std::string>{"Kettle  19.99"}));
 
   t.live.setOptionLong(kOptLinesItemNumber, 2);
-  SwitchTable(t, 1);
+  SwitchTable(sale, 1);
   EXPECT_EQ(view.lines.front(), "11  Flour  1.20");
 }
 
 TEST_F(TablesTest, TheCurrentTableChangesNothing) {
   fillTable1();
-  SwitchTable(t, 2);
+  SwitchTable(sale, 2);
   ui.takeFailures();
   const std::size_t sounds = ui.sounds().size();
   const int repaints = view.repaints;
   const TransactionRecord before = t.basket;
-  SwitchTable(t, 2);
+  SwitchTable(sale, 2);
   EXPECT_TRUE(sameBasket(before));
   EXPECT_EQ(ui.sounds().size(), sounds);  // no sound
   EXPECT_EQ(view.repaints, repaints);
@@ -73,7 +73,7 @@ TEST_F(TablesTest, OnlyTablesOneToEight) {
   fillTable1();
   const TransactionRecord before = t.basket;
   for (int n : {0, 9, -1}) {
-    SwitchTable(t, n);
+    SwitchTable(sale, n);
     EXPECT_EQ(ui.messages().back().text, "Basket not valid");
     EXPECT_EQ(ui.messages().back().caption, "Problem");
     EXPECT_TRUE(sameBasket(before));
@@ -82,18 +82,18 @@ TEST_F(TablesTest, OnlyTablesOneToEight) {
 }
 
 TEST_F(TablesTest, ANoteOnTable3SurvivesATripToTable4) {
-  SwitchTable(t, 3);
+  SwitchTable(sale, 3);
   add(MakeItem(30, "Cake", 12.00f));
   WriteText(t.basket.note, "Birthday: write Anna");
-  SwitchTable(t, 4);
+  SwitchTable(sale, 4);
   EXPECT_EQ(ReadText(t.basket.note), "");
-  SwitchTable(t, 3);
+  SwitchTable(sale, 3);
   EXPECT_EQ(ReadText(t.basket.note), "Birthday: write Anna");
   // A note on a table with no lines yet is kept as well.
-  SwitchTable(t, 5);
+  SwitchTable(sale, 5);
   WriteText(t.basket.note, "Table by the window");
-  SwitchTable(t, 3);
-  SwitchTable(t, 5);
+  SwitchTable(sale, 3);
+  SwitchTable(sale, 5);
   EXPECT_EQ(ReadText(t.basket.note), "Table by the window");
 }
 

@@ -200,7 +200,7 @@ TEST_F(AdjustTest, RemovingALineKeepsTheDiscountButNoTotalGoesBelowZero) {
   d.type(f::kAmount, "1000");
   d.press(1);
   ASSERT_EQ(money(t.basket.grandTotal), "42.00");
-  RemoveSelectedLine(t);  // the laces: the discount stays
+  RemoveSelectedLine(sale);  // the laces: the discount stays
   EXPECT_EQ(t.basket.lineCount(), 1);
   EXPECT_EQ(money(t.basket.grandTotal), "40.00");
   EXPECT_EQ(money(t.basket.totalDiscount), "10.00");
@@ -208,15 +208,15 @@ TEST_F(AdjustTest, RemovingALineKeepsTheDiscountButNoTotalGoesBelowZero) {
   ringUp(MakeItem(3, "Polish", 4.00f));
   view.selected = 0;  // the boots: 44.00 - 10.00 - 50.00 would be below zero
   const TransactionRecord before = t.basket;
-  RemoveSelectedLine(t);
+  RemoveSelectedLine(sale);
   ASSERT_FALSE(ui.messages().empty());
   EXPECT_EQ(ui.messages().back().text, "Discount exceeds transaction");
   EXPECT_TRUE(sameBasket(before));
   // The last line may always go: the sale is then empty.
   view.selected = 1;
-  RemoveSelectedLine(t);  // the polish
+  RemoveSelectedLine(sale);  // the polish
   EXPECT_EQ(money(t.basket.grandTotal), "40.00");
-  RemoveSelectedLine(t);
+  RemoveSelectedLine(sale);
   EXPECT_EQ(t.basket.lineCount(), 0);
   EXPECT_EQ(money(t.basket.totalDiscount), "0.00");
 }

@@ -39,7 +39,7 @@ TEST_F(PeripheralsCallsTest, CashSaleShowsTotalThenTenderAndChangeAndOpensTheDra
 TEST_F(PeripheralsCallsTest, TheTotalShownIsTheDiscountedOne) {
   saleOf(50.00f);
   DiscountOnTotal(t->basket, 50.00, 0, 5.00);
-  PayCash(*t, window);
+  PayCash(*payments, window);
   EXPECT_TRUE(ports.wrote("COM2", "Total: 45.00"));
   cashBox()->press(cashbox::kExact);
   EXPECT_TRUE(ports.wrote("COM2", "Tender: 45.00"));

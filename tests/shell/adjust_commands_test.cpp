@@ -41,7 +41,7 @@ class AdjustCommandsTest : public ShellTest {
   }
   void ringUp() {
     t().item = oneItem.item;
-    ASSERT_TRUE(PriceAndAddLine(t()).ok());
+    ASSERT_TRUE(PriceAndAddLine(*sale).ok());
   }
   // The names of the modeless dialogs opened so far.
   std::vector<std::string> opened() const {
