@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -526,6 +528,27 @@ TEST_F(CashSaleEndToEnd, DiscountedSaleAgreesOnServerLogAndReceipt) {
   EXPECT_TRUE(SaveOver(window, nullptr, "basket_table_3"));
   ASSERT_EQ(t->tables[0].lineCount(), 1);
   EXPECT_EQ(t->tables[0].itemNumbers[0], 12);
+
+  // The server stopped: re-reading the item fails, the dialog shows nothing it could apply.
+  server_.reset();
+  const TransactionRecord before = t->basket;
+  std::string shown;
+  driver.expect("messageBox", [&shown](QWidget* d) {
+    auto* box = qobject_cast<QMessageBox*>(d);
+    ASSERT_NE(box, nullptr);
+    shown = (box->windowTitle() + "|" + box->text()).toStdString();
+    box->accept();
+  });
+  window.command(cmd::kPriceAdjust);
+  ASSERT_TRUE(driver.allDone());
+  EXPECT_EQ(shown.rfind("Problem|Network error: (0x", 0), 0u) << shown;
+  QWidget* offline = TopLevel("discount");
+  ASSERT_NE(offline, nullptr);
+  EXPECT_EQ(Control<QLineEdit>(offline, lineadj::kLineTotal)->text().toStdString(), "");
+  EXPECT_FALSE(Control<QPushButton>(offline, 1)->isEnabled());
+  Control<QPushButton>(offline, 2)->click();
+  EXPECT_EQ(std::memcmp(&before, &t->basket, sizeof before), 0);
+  EXPECT_EQ(t->paymentDialogFlag, 0);
 }
 
 }  // namespace
