@@ -17,8 +17,6 @@
 namespace orvo {
 namespace {
 
-constexpr std::uint32_t kServerUnavailable = 0x6BA;
-
 bool ManagerLoggedOn(const Terminal& t) {
   return t.live.operatorNumber == 1 || t.live.operatorNumber == 2;
 }
@@ -36,12 +34,8 @@ bool RereadLastItem(Terminal& t) {
   req.key = -1;
   WriteText(req.text, sizeof req.text, std::to_string(t.basket.itemNumbers[n - 1]));
   ItemRecord fresh{};
-  ServerApi* server = t.sys.server;
-  const Status s =
-      RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode, [&]() -> Status {
-        return server ? server->itemLookup(req, fresh)
-                      : Status::Rpc(kServerUnavailable, "no server link");
-      });
+  const Status s = RemoteCall(*t.sys.ui, Op::kItemLookup, CallFailure::kNetworkErrorCode,
+                              [&] { return t.sys.server->itemLookup(req, fresh); });
   if (!s.ok()) return false;
   t.item = fresh;
   if (fresh.number == 0) {  // the server no longer has it
