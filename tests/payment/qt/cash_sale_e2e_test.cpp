@@ -304,9 +304,10 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
 // the main window, then the server's record, bun4.dat and the receipt agree on the totals.
 TEST_F(CashSaleEndToEnd, DiscountedSaleAgreesOnServerLogAndReceipt) {
   ASSERT_TRUE(ImportItemsCsv(db_,
-                             "number,description,category,retail_price,tax_code,stock\n"
-                             "12,Pick and mix,3,0.20,0,5000\n"
-                             "15,Rioja,3,10.00,2,10\n")
+                             "number,description,category,retail_price,cost_price,tax_code,"
+                             "stock\n"
+                             "12,Pick and mix,3,0.20,0.08,0,5000\n"
+                             "15,Rioja,3,10.00,6.20,2,10\n")
                   .ok());
   QtUi ui;
   FixedClock clock{LocalTime{2026, 12, 18, 16, 40, 0, 5}};
@@ -383,6 +384,7 @@ TEST_F(CashSaleEndToEnd, DiscountedSaleAgreesOnServerLogAndReceipt) {
   EXPECT_NEAR(box.y() + box.height(), main.y() + main.height() - 10, 5);
   keypad("900");
   EXPECT_EQ(Control<QLineEdit>(price, lineadj::kLineTotal)->text().toStdString(), "10.58");
+  EXPECT_EQ(Control<QLineEdit>(price, lineadj::kCost)->text().toStdString(), "6.20");
   EXPECT_TRUE(SaveOver(window, price, "adjust_item_price"));
   Control<QPushButton>(price, 1)->click();
   ASSERT_EQ(FormatMoney(t->basket.grandTotal), "11.08");
