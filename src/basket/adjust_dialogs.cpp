@@ -65,7 +65,6 @@ void AdjustDialogs::release() {
 }
 
 bool AdjustDialogs::mayOpen() {
-  if (t_.paymentDialogFlag != 0) return false;
   if (t_.basket.lineCount() > 0) return true;
   if (focusEntry_) focusEntry_();
   return false;

@@ -82,8 +82,8 @@ class AdjustDialogs {
   AdjustDialogs& operator=(const AdjustDialogs&) = delete;
 
   // The commands. Each gives the focus back to the entry box and does nothing else when the
-  // basket is empty or another payment or adjustment dialog is open; the permission rules
-  // are the command table's.
+  // basket is empty; the guard while a payment or adjustment dialog is open and the
+  // permission rules are the command table's.
   void adjustPrice();
   void adjustByWeight();
   void addDiscount();

@@ -262,7 +262,7 @@ TEST_F(AdjustTest, KeypadDigitsReachTheOpenDialog) {
   EXPECT_EQ(money(t.basket.grandTotal), "5.88");
 }
 
-TEST_F(AdjustTest, EmptyBasketOrAnOpenDialogOpensNothing) {
+TEST_F(AdjustTest, AnEmptyBasketOpensNothing) {
   dialogs.adjustPrice();
   dialogs.adjustByWeight();
   dialogs.addDiscount();
@@ -271,9 +271,6 @@ TEST_F(AdjustTest, EmptyBasketOrAnOpenDialogOpensNothing) {
   EXPECT_EQ(t.paymentDialogFlag, 0);
   ringUp(MakeItem(5, "Soap", 4.00f));
   ScriptedDialog& d = openPrice();
-  dialogs.adjustByWeight();
-  dialogs.addDiscount();
-  EXPECT_EQ(ui.dialogs().size(), 1u);
   EXPECT_EQ(&t.modeless->dialog(), &d);
   d.escape();
   EXPECT_EQ(t.paymentDialogFlag, 0);
