@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "basket/money.h"
+#include "platform/base/number_text.h"
 
 namespace orvo {
 namespace {

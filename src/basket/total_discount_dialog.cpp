@@ -7,9 +7,9 @@
 #include "basket/adjust_templates.h"
 #include "basket/basket.h"
 #include "basket/cents_entry.h"
-#include "basket/money.h"
 #include "basket/sale.h"
 #include "basket/whole_discount.h"
+#include "platform/base/number_text.h"
 #include "platform/ui/dialog_position.h"
 #include "serverlink/terminal.h"
 

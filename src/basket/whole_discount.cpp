@@ -3,6 +3,7 @@
 
 #include "basket/cents_entry.h"
 #include "basket/money.h"
+#include "platform/base/number_text.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/transaction_record.h"
 
