@@ -15,17 +15,6 @@
 #include "serverlink/terminal.h"
 
 namespace orvo {
-namespace {
-
-bool ManagerLoggedOn(const Terminal& t) {
-  return t.live.operatorNumber == 1 || t.live.operatorNumber == 2;
-}
-
-}  // namespace
-
-bool CostVisible(const Terminal& t) {
-  return t.live.optionLong(kOptCostSetting) == 0 || ManagerLoggedOn(t);
-}
 
 bool RereadLastItem(Terminal& t) {
   const int n = t.basket.lineCount();

@@ -17,9 +17,6 @@ struct Terminal;
 struct Sale;
 class AdjustDialogs;
 
-// Whether the logged-on operator may see cost prices (Parameters 41186).
-bool CostVisible(const Terminal& t);
-
 // Re-reads the Basket's last line's item into the current Item record behind the
 // please-wait box. A failed call has shown "Network error: (0x%x)\n"; an item the server no
 // longer has shows "Invalid entry". The record is left as it was when the call fails.
