@@ -17,6 +17,10 @@ bool TradePrices(const Terminal& t) { return t.live.option(kOptTradePrices) == 2
 bool SoundsOff(const Terminal& t) { return t.live.optionLong(kOptSoundsOff) != 0; }
 bool PoleInUse(const Terminal& t) { return t.live.optionLong(kOptPoleInUse) != 0; }
 bool CodeEntryMode(const Terminal& t) { return t.live.optionLong(kOptCodeEntry) == 2; }
+bool CostVisible(const Terminal& t) {
+  const std::int64_t op = t.live.operatorNumber;
+  return op == 1 || op == 2 || t.live.optionLong(kOptCostSetting) == 0;
+}
 
 namespace {
 

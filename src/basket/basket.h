@@ -27,6 +27,8 @@ bool TradePrices(const Terminal& t);    // 1696 = 2
 bool SoundsOff(const Terminal& t);      // 40694 non-zero
 bool PoleInUse(const Terminal& t);      // 41030 non-zero
 bool CodeEntryMode(const Terminal& t);  // 40654 = 2
+// Cost prices show to operators 1 and 2, and to everyone while the cost setting (41186) is 0.
+bool CostVisible(const Terminal& t);
 
 // The price, taxes and refusal of the current Item record as the next line, without
 // changing anything.

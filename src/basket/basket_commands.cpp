@@ -7,6 +7,7 @@
 #include "basket/basket.h"
 #include "basket/basket_events.h"
 #include "basket/entry_text.h"
+#include "basket/line_adjust.h"
 #include "platform/base/cp1252.h"
 #include "platform/ui/ui.h"
 #include "serverlink/lookup_requests.h"
@@ -93,6 +94,11 @@ void RemoveSelectedLine(Sale& s) {
   }
   int k = s.view.selectedLine();
   if (k < 0 || k >= count) k = count - 1;  // nothing selected: the last line
+  // A whole-sale discount stays when a line goes: it must not leave a total below zero.
+  if (count > 1 && !TotalsStayAboveZero(t.basket, k, LineAmounts{})) {
+    Tell(t, kDiscountExceeds);
+    return;
+  }
   RemoveLine(s, k);
 }
 

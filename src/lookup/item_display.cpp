@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "basket/basket.h"
 #include "basket/money.h"
 #include "lookup/item_templates.h"
 #include "lookup/picture_palette.h"
@@ -123,11 +124,6 @@ std::string ItemDateText(std::string_view stored, const DateFormatter& dates) {
   std::string text = "00:00" + std::string(stored);
   if (ShortDate(dates, text)) return text;
   return std::string(stored);
-}
-
-bool CostVisible(const Terminal& t) {
-  const std::int64_t op = t.live.operatorNumber;
-  return op == 1 || op == 2 || t.live.optionLong(kOptCostSetting) == 0;
 }
 
 std::string ItemPictureName(const Terminal& t) {

@@ -23,8 +23,6 @@ std::string ItemCategoryText(const ParametersRecord& p, std::int32_t category);
 // A "dd/mm/yyyy" date in the picture "ddd d MMM yy" when it is a date from 1980 on, else as
 // stored (record text).
 std::string ItemDateText(std::string_view stored, const DateFormatter& dates);
-// Cost prices show to operators 1 and 2, and to everyone while the cost setting is 0.
-bool CostVisible(const Terminal& t);
 
 // The picture file of the current Item record: "m%I64d.bmp" for an item with its own
 // picture, else "STOCK%d.bmp".

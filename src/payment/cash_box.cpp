@@ -1,8 +1,8 @@
 // The cash box: the amount tendered in cents entry, the change as it is typed, the exact
 // amount and the note buttons.
 #include "basket/basket.h"
+#include "basket/cents_entry.h"
 #include "basket/money.h"
-#include "payment/cents_entry.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"

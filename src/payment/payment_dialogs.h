@@ -7,6 +7,7 @@
 
 #include "basket/sale.h"
 #include "payment/payments.h"
+#include "platform/ui/dialog_position.h"
 #include "platform/ui/ui.h"
 
 namespace orvo {
@@ -73,9 +74,6 @@ struct PaymentDialogs {
 
 // Opens the cash box for `due` (the Basket's flag is set to 2).
 void OpenCashBox(PaymentDialogs& p, double due, bool forSplit);
-
-// Centred horizontally over the main window, bottom edge 10 pixels above its bottom edge.
-void PlaceOverMainWindowBottom(const Ui& ui, Dialog& d);
 
 // The end of a dialog that did not pay: flag cleared, amounts forgotten, entry box focused.
 void CancelPayment(PaymentDialogs& p);

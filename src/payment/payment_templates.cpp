@@ -1,7 +1,7 @@
 // The payment dialogs' templates as data.
 #include "payment/payment_templates.h"
 
-#include "payment/cents_entry.h"
+#include "basket/cents_entry.h"
 
 namespace orvo {
 namespace {

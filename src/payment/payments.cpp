@@ -50,12 +50,6 @@ void ClearPaymentAmounts(Terminal& t) {
   t.splitOther = 0;
 }
 
-void PlaceOverMainWindowBottom(const Ui& ui, Dialog& d) {
-  const Ui::Rect m = ui.mainWindowRect();
-  if (m.w <= 0 || m.h <= 0) return;
-  d.move(m.x + (m.w - d.width()) / 2, m.y + m.h - 10 - d.height());
-}
-
 void CancelPayment(PaymentDialogs& p) {
   Terminal& t = p.sale.t;
   t.closePaymentDialog();

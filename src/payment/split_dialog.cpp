@@ -1,8 +1,8 @@
 // The split dialog: the cash part in cents entry, the rest by CH or EFT, then the cash box
 // for the cash part.
 #include "basket/basket.h"
+#include "basket/cents_entry.h"
 #include "basket/money.h"
-#include "payment/cents_entry.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payment_templates.h"
 #include "serverlink/terminal.h"

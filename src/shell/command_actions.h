@@ -59,6 +59,10 @@ void PrintLogFromDay(Shell& s, int id);
 void PrintLogFile(Shell& s, int id);
 void PrintOldLog(Shell& s, int id);
 void ExitPrintLog(Shell& s, int id);
+void AdjustPrice(Shell& s, int id);
+void AdjustWeight(Shell& s, int id);
+void AddDiscount(Shell& s, int id);
+void BasketTable(Shell& s, int id);
 }  // namespace act
 
 // The sale commands of the Basket, as the shell calls them.

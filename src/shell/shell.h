@@ -7,12 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "basket/adjust_dialogs.h"
+#include "shell/main_window_view.h"
+
 namespace orvo {
 
 struct Terminal;
 struct Sale;
 struct PaymentDialogs;
-class MainWindowView;
 
 struct ShellHooks {
   // Item search for selling: finds an item by `text` (record text; type 0 initial
@@ -23,12 +25,17 @@ struct ShellHooks {
 
 struct Shell {
   Shell(Terminal& terminal, Sale& sale, PaymentDialogs& payments, MainWindowView& window)
-      : t(terminal), sale(sale), payments(payments), view(window) {}
+      : t(terminal), sale(sale), payments(payments), view(window), adjust(sale, [&window] {
+          window.focusEntry();
+        }) {}
   Terminal& t;
   Sale& sale;
   PaymentDialogs& payments;
   MainWindowView& view;
   ShellHooks hooks;
+  // The adjustment dialogs, kept for the whole run: a modeless dialog's procedure must
+  // outlive it.
+  AdjustDialogs adjust;
 };
 
 }  // namespace orvo

@@ -41,7 +41,8 @@ class FakeItemServer : public FakeServer {
   std::vector<ItemLookupRequest> requests;
   Status failure;  // when not ok, every lookup fails with it
 
-  void add(const ItemRecord& item) { byNumber[item.number] = item; }
+  // The key is a copy: a reference to the packed member would be misaligned.
+  void add(const ItemRecord& item) { byNumber[std::int64_t{item.number}] = item; }
 
   Status itemLookup(const ItemLookupRequest& req, ItemRecord& out) override {
     requests.push_back(req);

@@ -1,6 +1,5 @@
 // The cash box: cents entry, the change field, OK, Exact amount and the note buttons, the
 // checks before a payment, cancelling, the position rule.
-#include "payment/cents_entry.h"
 #include "payment/payment_templates.h"
 #include "payment_fixture.h"
 
@@ -9,20 +8,6 @@ namespace {
 
 constexpr Rgb kRed{200, 40, 40};
 constexpr Rgb kPale{240, 240, 200};
-
-TEST(CentsEntry, LastTwoDigitsAreCents) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {{"", 0},         {"5", 0.05},   {"50", 0.50}, {"1234", 12.34},
-               {"2000", 20.00}, {"007", 0.07}, {"abc", 0},   {"-500", -5.00}};
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(CentsEntryValue(c.text), c.value) << c.text;
-  EXPECT_EQ(Cents(12.34f), 1234);
-  EXPECT_EQ(Cents(0.07), 7);
-  EXPECT_EQ(Cents(0), 0);
-  EXPECT_EQ(Cents(-3), 0);
-  EXPECT_EQ(Cents(1e300), 9000000000000000);  // no overflow on absurd input
-}
 
 class CashBoxTest : public PaymentTest {};
 

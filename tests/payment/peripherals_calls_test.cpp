@@ -1,6 +1,7 @@
 // What a payment tells the devices: the pole display's total when the cash box opens (not
 // for a split), its tender and change after the sale, and the drawer after every sale when
 // so set.
+#include "basket/whole_discount.h"
 #include "doubles/recording_ports.h"
 #include "payment/payment_templates.h"
 #include "payment_fixture.h"
@@ -33,6 +34,15 @@ TEST_F(PeripheralsCallsTest, CashSaleShowsTotalThenTenderAndChangeAndOpensTheDra
   EXPECT_TRUE(ports.wrote("COM2", "Tender: 20.00"));
   EXPECT_TRUE(ports.wrote("COM2", "Change: 7.66"));
   EXPECT_TRUE(ports.wrote("COM4", "\x07"));
+}
+
+TEST_F(PeripheralsCallsTest, TheTotalShownIsTheDiscountedOne) {
+  saleOf(50.00f);
+  DiscountOnTotal(t->basket, 50.00, 0, 5.00);
+  PayCash(*payments, window);
+  EXPECT_TRUE(ports.wrote("COM2", "Total: 45.00"));
+  cashBox()->press(cashbox::kExact);
+  EXPECT_TRUE(ports.wrote("COM2", "Tender: 45.00"));
 }
 
 TEST_F(PeripheralsCallsTest, SplitShowsNoTotalAndNoDrawerUnlessSet) {
