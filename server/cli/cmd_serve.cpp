@@ -1,13 +1,17 @@
 // serve: the shop server on the RPC runtime until SIGINT or SIGTERM.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
 
+#include "admin/shop_backup.h"
 #include "admin/shop_tls.h"
 #include "cli/commands.h"
 #include "platform/base/coding.h"
@@ -49,9 +53,23 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// One line per event on standard error, with the UTC time.
+// True when standard error is the systemd journal's stream, which stamps each line itself.
+bool StderrIsJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat st {};
+  if (!stream || ::fstat(STDERR_FILENO, &st) != 0) return false;
+  return std::string(stream) == std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// One line per event on standard error, with the UTC time unless the journal adds its own.
 void LogLine(const std::string& line) {
   static std::mutex mu;
+  static const bool journal = StderrIsJournal();
+  if (journal) {
+    std::lock_guard lock(mu);
+    std::fprintf(stderr, "orvo-server: %s\n", line.c_str());
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   gmtime_r(&now, &tm);
@@ -130,6 +148,12 @@ int CmdServe(const ServeOptions& o) {
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";
+    return 1;
+  }
+  // One server per shop, and no restore under a running one.
+  auto hold = ShopHold::Take(o.db);
+  if (!hold.ok()) {
+    std::cerr << "orvo-server: " << hold.status().message() << "\n";
     return 1;
   }
   std::unique_ptr<TillRegistry> tills;

@@ -35,5 +35,9 @@ int CmdTills(const std::string& db);
 int CmdRevokeTill(const std::string& db, const std::string& name);
 int CmdTransactions(const std::string& db, int limit, bool lines);
 int CmdDemo(const std::string& dir);
+// A consistent copy of the shop with its keys / a copy put back / the integrity check.
+int CmdBackup(const std::string& db, const std::string& out);
+int CmdRestore(const std::string& db, const std::string& backup);
+int CmdCheck(const std::string& db);
 
 }  // namespace orvo
