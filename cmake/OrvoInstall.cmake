@@ -75,6 +75,7 @@ set(CPACK_PACKAGE_CONTACT "Orvo developers <dev@orvo.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Installed with DESTDIR, so the install step sees the real prefix (/usr) for the unit.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL till server)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
