@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "platform/base/number_text.h"
 
 namespace orvo {
@@ -11,7 +14,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A terminal is redrawn often enough to look alive; a log gets a line every few seconds.
 constexpr auto kTerminalEvery = std::chrono::milliseconds(100);
-constexpr auto kLineEvery = std::chrono::seconds(2);
+// ORVO_PROGRESS_SECONDS sets the period of the plain lines (default 2 s).
+Clock::duration LineEvery() {
+  const char* text = std::getenv("ORVO_PROGRESS_SECONDS");
+  const double seconds = text ? std::atof(text) : 0.0;
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(seconds > 0 ? seconds : 2.0));
+}
 constexpr int kBarWidth = 30;
 
 std::string Amount(double value, double scale) {
@@ -35,7 +44,7 @@ std::string Progress::line(std::uint64_t done, double seconds, bool bar) const {
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
   std::string text = what_ + ": ";
   if (total_ > 0) {
-    const double share = static_cast<double>(done) / static_cast<double>(total_);
+    const double share = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
     if (bar) {
       const int filled = static_cast<int>(share * kBarWidth + 0.5);
       text += "[" + std::string(static_cast<std::size_t>(filled), '#') +
@@ -53,7 +62,8 @@ void Progress::update(std::uint64_t done, std::uint64_t total) {
   if (total > 0) total_ = total;
   done_ = done;
   const auto now = Clock::now();
-  if (now - last_ < (terminal_ ? kTerminalEvery : kLineEvery)) return;
+  static const Clock::duration lineEvery = LineEvery();
+  if (now - last_ < (terminal_ ? Clock::duration(kTerminalEvery) : lineEvery)) return;
   last_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (terminal_) {
