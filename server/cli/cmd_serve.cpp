@@ -111,9 +111,33 @@ void AllowDescriptorsFor(std::size_t connections) {
             std::to_string(connections) + " connections can be served at once");
 }
 
+// The enrolled tills need no reload: the registry reads them at every admission.
+void Reload(const std::string& db, rpc::RpcServer& server) {
+  if (!HasShopTls(db)) {
+    LogLine("reload: the shop has no certificates; nothing to reload");
+    return;
+  }
+  auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
+                                       ShopTlsFiles::For(db).serverCredentials());
+  if (!context.ok()) {
+    LogLine("reload: kept the certificate in use: " + context.status().message());
+    return;
+  }
+  server.replaceTls(*context);
+  LogLine("reloaded the server certificate; " + std::to_string(server.connectionCount()) +
+          " connection(s) kept");
+}
+
 }  // namespace
 
 int CmdServe(const ServeOptions& o) {
+  // Before any thread starts, so that every thread leaves SIGHUP to the loop below.
+  sigset_t waited;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGINT);
+  sigaddset(&waited, SIGTERM);
+  sigaddset(&waited, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &waited, nullptr);
   std::string host;
   std::uint16_t port = 0;
   if (!SplitListen(o.listen, host, port)) {
@@ -198,12 +222,14 @@ int CmdServe(const ServeOptions& o) {
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());
   std::fflush(stdout);
 
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  int signal = 0;
-  sigwait(&set, &signal);
+  // SIGHUP reloads what the server reads from files (its certificate, the enrolled tills)
+  // and keeps every connection; SIGINT and SIGTERM stop it.
+  for (;;) {
+    int signal = 0;
+    sigwait(&waited, &signal);
+    if (signal != SIGHUP) break;
+    Reload(o.db, server);
+  }
   if (tills) tills->stop();
   server.stop();
   std::printf("orvo-server: stopped\n");
