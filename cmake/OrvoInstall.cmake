@@ -17,6 +17,22 @@ foreach(src man/orvo-till.1 man/orvo-server.1 changelog)
 endforeach()
 add_custom_target(orvo_install_files ALL DEPENDS ${zipped})
 
+# A prefix that cannot be written to is named before anything is copied, so that nothing is
+# left half-installed.
+foreach(component till server)
+  install(CODE "
+    set(where \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    execute_process(COMMAND sh -c \"mkdir -p \\\"\$1\\\" && : > \\\"\$1/.orvo-install-probe\\\" && rm -f \\\"\$1/.orvo-install-probe\\\"\" probe \"\${where}\"
+                    RESULT_VARIABLE failed ERROR_VARIABLE why OUTPUT_QUIET)
+    if(failed)
+      string(STRIP \"\${why}\" why)
+      message(FATAL_ERROR \"orvo: cannot install into \${where}: it cannot be written (\${why}). \"
+                          \"Choose a prefix you may write to (cmake --install BUILD --prefix DIR), \"
+                          \"or install as root. Nothing was installed.\")
+    endif()
+  " COMPONENT ${component})
+endforeach()
+
 set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc)
 foreach(component till server)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${pkg}/copyright
