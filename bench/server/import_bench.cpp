@@ -104,8 +104,17 @@ void BM_BareSqliteInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Rows());
 }
 
-BENCHMARK(BM_ImportItemsCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_BareSqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Wall-clock rates: an import is waited for, whatever the CPU did meanwhile.
+BENCHMARK(BM_ImportItemsCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
+BENCHMARK(BM_BareSqliteInsert)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace orvo
