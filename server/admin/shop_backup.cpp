@@ -353,7 +353,8 @@ bool ShopInUse(const std::string& dbPath) {
 
 Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
                    const CopyProgress& progress) {
-  if (!fs::exists(backupPath)) return Status::NotFound("no backup file " + backupPath + "; nothing was changed");
+  if (!fs::exists(backupPath))
+    return Status::NotFound("no backup file " + backupPath + "; nothing was changed");
   RawDb backup;
   if (int rc = backup.open(backupPath, SQLITE_OPEN_READONLY); rc != SQLITE_OK)
     return Status::Invalid(backupPath + " is not a shop backup (" + sqlite3_errstr(rc) + ")");
