@@ -343,14 +343,6 @@ ShopHold::~ShopHold() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool ShopInUse(const std::string& dbPath) {
-  const int fd = ::open((dbPath + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-  ::close(fd);
-  return held;
-}
-
 Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
                    const CopyProgress& progress) {
   if (!fs::exists(backupPath))

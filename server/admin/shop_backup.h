@@ -29,9 +29,6 @@ Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& o
 // The shop files of `dbPath` that a backup carries besides the database.
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath);
 
-// True while a server holds the shop (see HoldShop).
-bool ShopInUse(const std::string& dbPath);
-
 // The shop's "in use" lock: held by a running server and by a restore. Refused when another
 // process holds it. Released when destroyed.
 class ShopHold {
