@@ -1,6 +1,7 @@
 // SIGHUP: the running server reloads its certificate and keeps its connections; its log is
 // one line per event.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,6 +61,30 @@ TEST(Reload, SighupReloadsTheCertificateAndKeepsTheConnections) {
   std::istringstream lines(text);
   const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ orvo-server: .+)");
   for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
+  server.stop(SIGTERM);
+  std::filesystem::remove_all(dir);
+}
+
+// Under systemd, standard error is the journal's stream (JOURNAL_STREAM names it), which
+// stamps every line itself: the server's lines carry no time of their own there.
+TEST(Reload, LinesToTheJournalCarryNoTimeOfTheirOwn) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"init", "--db", dir + "/shop.db"}, &out), 0) << out;
+  const std::string log = dir + "/journal.log";
+  { std::ofstream touch(log); }
+  struct stat st {};
+  ASSERT_EQ(::stat(log.c_str(), &st), 0);
+  const std::string stream = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  setenv("JOURNAL_STREAM", stream.c_str(), 1);
+  ServerProcess server(dir + "/shop.db", {}, "127.0.0.1:0", log);
+  unsetenv("JOURNAL_STREAM");
+  ASSERT_NE(server.port(), 0);
+  server.signal(SIGHUP);
+  ASSERT_TRUE(WaitForText(log, "orvo-server: reloaded the server certificate")) << Slurp(log);
+  std::istringstream lines(Slurp(log));
+  for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.rfind("orvo-server: ", 0), 0u) << l;
   server.stop(SIGTERM);
   std::filesystem::remove_all(dir);
 }
