@@ -100,13 +100,18 @@ template <typename Row>
 Result<std::size_t> ImportStream(
     const std::string& dbPath, CsvStream& stream,
     Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store) {
+    const StoreRow<Row>& store, const RowProgress& progress = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
   SqliteTransaction txn(c->db());
   if (Status s = txn.begin(); !s.ok()) return s;
   Connection& conn = *c;
-  auto n = parse(stream, [&conn, &store](const Row& row) { return store(conn, row); });
+  std::size_t stored = 0;
+  auto n = parse(stream, [&](const Row& row) {
+    Status s = store(conn, row);
+    if (progress && ++stored % 4096 == 0) progress(stored);
+    return s;
+  });
   if (!n.ok()) return n.status();  // rolled back: nothing is half-imported
   if (Status s = txn.commit(); !s.ok()) return s;
   return *n;
@@ -120,11 +125,11 @@ template <typename Row>
 Result<std::size_t> ImportFile(
     const std::string& dbPath, const std::string& csvPath,
     Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store) {
+    const StoreRow<Row>& store, const RowProgress& progress) {
   std::FILE* f = std::fopen(csvPath.c_str(), "rb");
   if (!f) return Status::IoError("cannot read " + csvPath + ": " + std::strerror(errno));
   CsvStream stream(FileSource(f));
-  auto n = ImportStream<Row>(dbPath, stream, parse, store);
+  auto n = ImportStream<Row>(dbPath, stream, parse, store, progress);
   const bool readFailed = std::ferror(f) != 0;
   std::fclose(f);
   if (readFailed && n.ok()) return Status::IoError("cannot read " + csvPath);
@@ -159,14 +164,16 @@ Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::str
   return ImportStream<CustomerRow>(dbPath, stream, StreamCustomersCsv, *store);
 }
 
-Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath) {
-  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, UpsertItem);
+Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
+                                    const RowProgress& progress) {
+  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, UpsertItem, progress);
 }
 
-Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath) {
+Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,
+                                        const RowProgress& progress) {
   auto store = CustomerStore(dbPath);
   if (!store.ok()) return store.status();
-  return ImportFile<CustomerRow>(dbPath, csvPath, StreamCustomersCsv, *store);
+  return ImportFile<CustomerRow>(dbPath, csvPath, StreamCustomersCsv, *store, progress);
 }
 
 Result<std::string> ExportItemsCsv(const std::string& dbPath) {

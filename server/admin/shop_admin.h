@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,13 @@ Status CreateShop(const std::string& dbPath);
 // (rows with a known number replace the old ones). Returns the number of rows stored.
 Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText);
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText);
-// The same from a file, read as it is stored (memory does not grow with the file).
-Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath);
-Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath);
+// The same from a file, read as it is stored (memory does not grow with the file);
+// `progress`, when given, hears now and then how many rows are stored so far.
+using RowProgress = std::function<void(std::size_t stored)>;
+Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
+                                    const RowProgress& progress = {});
+Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,
+                                        const RowProgress& progress = {});
 Result<std::string> ExportItemsCsv(const std::string& dbPath);
 Result<std::string> ExportCustomersCsv(const std::string& dbPath);
 

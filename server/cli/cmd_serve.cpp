@@ -1,13 +1,17 @@
 // serve: the shop server on the RPC runtime until SIGINT or SIGTERM.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <mutex>
 
+#include "admin/shop_backup.h"
 #include "admin/shop_tls.h"
 #include "cli/commands.h"
 #include "platform/base/coding.h"
@@ -50,9 +54,23 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// One line per event on standard error, with the UTC time.
+// True when standard error is the systemd journal's stream, which stamps each line itself.
+bool StderrIsJournal() {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  struct stat st {};
+  if (!stream || ::fstat(STDERR_FILENO, &st) != 0) return false;
+  return std::string(stream) == std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// One line per event on standard error, with the UTC time unless the journal adds its own.
 void LogLine(const std::string& line) {
   static std::mutex mu;
+  static const bool journal = StderrIsJournal();
+  if (journal) {
+    std::lock_guard lock(mu);
+    std::fprintf(stderr, "orvo-server: %s\n", line.c_str());
+    return;
+  }
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   gmtime_r(&now, &tm);
@@ -94,9 +112,33 @@ void AllowDescriptorsFor(std::size_t connections) {
             std::to_string(connections) + " connections can be served at once");
 }
 
+// The enrolled tills need no reload: the registry reads them at every admission.
+void Reload(const std::string& db, rpc::RpcServer& server) {
+  if (!HasShopTls(db)) {
+    LogLine("reload: the shop has no certificates; nothing to reload");
+    return;
+  }
+  auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
+                                       ShopTlsFiles::For(db).serverCredentials());
+  if (!context.ok()) {
+    LogLine("reload: kept the certificate in use: " + context.status().message());
+    return;
+  }
+  server.replaceTls(*context);
+  LogLine("reloaded the server certificate; " + std::to_string(server.connectionCount()) +
+          " connection(s) kept");
+}
+
 }  // namespace
 
 int CmdServe(const ServeOptions& o) {
+  // Before any thread starts, so that every thread leaves SIGHUP to the loop below.
+  sigset_t waited;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGINT);
+  sigaddset(&waited, SIGTERM);
+  sigaddset(&waited, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &waited, nullptr);
   std::string host;
   std::uint16_t port = 0;
   if (!SplitListen(o.listen, host, port)) {
@@ -131,6 +173,12 @@ int CmdServe(const ServeOptions& o) {
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";
+    return 1;
+  }
+  // One server per shop, and no restore under a running one.
+  auto hold = ShopHold::Take(o.db);
+  if (!hold.ok()) {
+    std::cerr << "orvo-server: " << hold.status().message() << "\n";
     return 1;
   }
   std::unique_ptr<TillRegistry> tills;
@@ -199,12 +247,14 @@ int CmdServe(const ServeOptions& o) {
   }
   std::fflush(stdout);
 
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  int signal = 0;
-  sigwait(&set, &signal);
+  // SIGHUP reloads what the server reads from files (its certificate, the enrolled tills)
+  // and keeps every connection; SIGINT and SIGTERM stop it.
+  for (;;) {
+    int signal = 0;
+    sigwait(&waited, &signal);
+    if (signal != SIGHUP) break;
+    Reload(o.db, server);
+  }
   if (backOffice) backOffice->stop();
   if (tills) tills->stop();
   server.stop();

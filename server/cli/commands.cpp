@@ -1,15 +1,26 @@
 // The admin commands over the admin library.
 #include "cli/commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include "admin/shop_admin.h"
 #include "admin/shop_tls.h"
 #include "cli/pin_input.h"
+#include "cli/progress.h"
 #include "demo/demo_shop.h"
+#include "platform/base/number_text.h"
 
 namespace orvo {
 namespace {
@@ -17,6 +28,70 @@ namespace {
 int Fail(const Status& s) {
   std::cerr << "orvo-server: " << s.message() << "\n";
   return 1;
+}
+
+// The rows of `text` (lines after the heading; a quoted line break counts too, which only
+// makes the count run slightly ahead).
+std::size_t RowsIn(std::string_view text) {
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  return lines > 0 ? lines - 1 : 0;
+}
+
+// The rows of a CSV file, counted by its lines in pieces (memory stays small): the total the
+// import's progress is measured against. 0 when it cannot be read (the import says why).
+std::size_t RowsInFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  std::size_t lines = 0;
+  char buffer[1 << 16];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, f))
+    lines += static_cast<std::size_t>(std::count(buffer, buffer + n, '\n'));
+  std::fclose(f);
+  return lines > 0 ? lines - 1 : 0;
+}
+
+// Writes the CSV to standard output or, through a temporary file renamed into place, to
+// `outPath`, in pieces, telling `progress` the rows written.
+Status WriteCsvOut(const std::string& outPath, const std::string& text, Progress& progress) {
+  constexpr std::size_t kPiece = 1 << 20;
+  const std::size_t total = RowsIn(text);
+  std::string temp;
+  int fd = STDOUT_FILENO;
+  if (!outPath.empty()) {
+    temp = outPath + ".partial-XXXXXX";
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0 || ::fchmod(fd, 0644) != 0)
+      return Status::IoError("cannot write beside " + outPath + ": " + std::strerror(errno));
+  }
+  auto fail = [&](const std::string& what) {
+    const Status s = Status::IoError(what + ": " + std::strerror(errno));
+    if (!temp.empty()) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+    }
+    return s;
+  };
+  std::size_t done = 0, lines = 0;
+  while (done < text.size()) {
+    const std::size_t n = std::min(kPiece, text.size() - done);
+    const ssize_t wrote = ::write(fd, text.data() + done, n);
+    if (wrote <= 0) return fail("cannot write " + (outPath.empty() ? "the output" : outPath));
+    const char* piece = text.data() + done;
+    lines += static_cast<std::size_t>(std::count(piece, piece + wrote, '\n'));
+    done += static_cast<std::size_t>(wrote);
+    progress.update(std::min(lines > 0 ? lines - 1 : 0, total), total);
+  }
+  if (!temp.empty()) {
+    if (::fsync(fd) != 0) return fail("cannot write " + outPath);
+    ::close(fd);
+    if (::rename(temp.c_str(), outPath.c_str()) != 0) {
+      const Status s = Status::IoError("cannot name " + outPath + ": " + std::strerror(errno));
+      ::unlink(temp.c_str());
+      return s;
+    }
+  }
+  progress.update(total, total);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -28,6 +103,8 @@ void BlockStopSignals() {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Over a file size limit a write fails (and is reported) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int CmdInit(const std::string& db) {
@@ -52,24 +129,35 @@ int CmdInit(const std::string& db) {
 }
 
 int CmdImport(const std::string& db, const std::string& csvPath, bool customers) {
-  auto n = customers ? ImportCustomersFile(db, csvPath) : ImportItemsFile(db, csvPath);
+  const auto start = std::chrono::steady_clock::now();
+  const char* unit = customers ? "customers" : "items";
+  Progress progress(customers ? "import-customers" : "import-items", unit, RowsInFile(csvPath));
+  const RowProgress report = [&progress](std::size_t stored) { progress.update(stored); };
+  auto n =
+      customers ? ImportCustomersFile(db, csvPath, report) : ImportItemsFile(db, csvPath, report);
   if (!n.ok()) {
+    progress.abandon();
     std::cerr << "orvo-server: " << csvPath << " " << n.status().message() << "\n";
     return 1;
   }
+  progress.finish(*n);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "Imported " << *n << (customers ? " customer(s)" : " item(s)") << " from " << csvPath
-            << ".\n";
+            << " in one transaction, " << CFormat("%.2f", seconds) << " s.\n";
   return 0;
 }
 
 int CmdExport(const std::string& db, const std::string& outPath, bool customers) {
   auto text = customers ? ExportCustomersCsv(db) : ExportItemsCsv(db);
   if (!text.ok()) return Fail(text.status());
-  if (outPath.empty()) {
-    std::cout << *text;
-    return 0;
+  Progress progress(customers ? "export-customers" : "export-items",
+                    customers ? "customers" : "items");
+  if (Status s = WriteCsvOut(outPath, *text, progress); !s.ok()) {
+    progress.abandon();
+    return Fail(s);
   }
-  if (Status s = WriteFileAtomically(outPath, text->data(), text->size()); !s.ok()) return Fail(s);
+  progress.finish();
   return 0;
 }
 

@@ -162,6 +162,21 @@ int main(int argc, char** argv) {
   demo->add_option("dir", dir, "folder to make")->required();
   demo->callback([&] { rc = orvo::CmdDemo(dir); });
 
+  std::string file;
+  auto* backup = app.add_subcommand(
+      "backup", "copy the shop and its keys into FILE (owner-only) while the server runs");
+  dbOption(backup);
+  backup->add_option("file", file, "the backup file to make (must not exist)")->required();
+  backup->callback([&] { rc = orvo::CmdBackup(db, file); });
+  auto* restore = app.add_subcommand(
+      "restore", "put a backup back in place of the shop (the server must be stopped)");
+  dbOption(restore);
+  restore->add_option("file", file, "a file made by backup")->required();
+  restore->callback([&] { rc = orvo::CmdRestore(db, file); });
+  auto* check = app.add_subcommand("check", "run the integrity check and the schema version check");
+  dbOption(check);
+  check->callback([&] { rc = orvo::CmdCheck(db); });
+
   CLI11_PARSE(app, argc, argv);
   return rc;
 }

@@ -74,6 +74,10 @@ class ServerProcess {
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // Sends `sig` and lets the process go on.
+  void signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+  }
   // Sends `sig` and waits for the process; returns its wait status.
   int stop(int sig) {
     int status = 0;

@@ -188,11 +188,16 @@ bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
           ": only TLS with a till certificate is taken from this address");
     return allowed;
   }
-  if (!options_.tls) {
+  std::shared_ptr<const tls::TlsContext> context;
+  {
+    std::lock_guard lock(tlsMu_);
+    context = options_.tls;
+  }
+  if (!context) {
     log("refused a TLS connection from " + c.peer + ": this server has no certificate");
     return false;
   }
-  if (Status s = c.socket.startTls(options_.tls, deadline); !s.ok()) {
+  if (Status s = c.socket.startTls(context, deadline); !s.ok()) {
     const std::string why = s.message() == "timeout"  ? "TLS handshake not finished in time"
                             : s.message() == "closed" ? "closed during the TLS handshake"
                                                       : s.message();
@@ -209,6 +214,11 @@ bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
   std::lock_guard lock(mu_);  // closeTillConnections() reads it
   c.tillName = cert.commonName;
   return true;
+}
+
+void RpcServer::replaceTls(std::shared_ptr<const tls::TlsContext> tls) {
+  std::lock_guard lock(tlsMu_);
+  options_.tls = std::move(tls);
 }
 
 void RpcServer::serve(Connection& c) {

@@ -108,6 +108,9 @@ class RpcServer {
   // Closes at once every connection of an enrolled till for which `which` says yes; returns
   // how many.
   std::size_t closeTillConnections(const std::function<bool(std::string_view tillName)>& which);
+  // New connections shake hands with `tls` from now on (a renewed server certificate); those
+  // open keep theirs.
+  void replaceTls(std::shared_ptr<const tls::TlsContext> tls);
 
  private:
   struct Connection;
@@ -129,6 +132,7 @@ class RpcServer {
   std::mutex mu_;
   std::list<std::unique_ptr<Connection>> connections_;
   std::size_t refusedOverLimit_ = 0;
+  std::mutex tlsMu_;  // guards options_.tls, which replaceTls() changes
   // A flood must not flood the log: at most so many lines a second, then a count.
   std::mutex logMu_;
   std::chrono::steady_clock::time_point logSecond_{};
