@@ -60,27 +60,27 @@ TEST_F(AccountSaleTest, ExceededAsksAndCancelStops) {
   EXPECT_EQ(ui.messages()[0].caption, "Credit limit");
   EXPECT_EQ(ui.messages()[0].buttons, Buttons::kOkCancel);
   EXPECT_EQ(ui.messages()[0].icon, Icon::kWarning);
-  EXPECT_TRUE(server.sent.empty());
+  EXPECT_TRUE(account.sent.empty());
   EXPECT_EQ(t->basket.lineCount(), 1);
 
   // OK goes on to the dialog and the sale.
   ui.answer("Exceeded", kAnswerOk);
   pay(account::kCredit);
-  EXPECT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(account.sent.size(), 1u);
 }
 
 TEST_F(AccountSaleTest, TenOnNinetyOfAHundredIsNotWarned) {
   saleOf(10.00f);
   pay(account::kCredit);
   EXPECT_TRUE(ui.messages().empty());
-  ASSERT_EQ(server.sent.size(), 1u);
+  ASSERT_EQ(account.sent.size(), 1u);
 }
 
 TEST_F(AccountSaleTest, CreditSaleMovesTheBalanceAndLogsItsEntry) {
   saleOf(10.00f);
   pay(1);  // Enter is Credit
-  ASSERT_EQ(server.sent.size(), 1u);
-  const TransactionRecord& s = lastSent();
+  ASSERT_EQ(account.sent.size(), 1u);
+  const TransactionRecord& s = *account.sent.back();
   EXPECT_EQ(ReadText(s.paymentType), "Credit");
   EXPECT_EQ(+s.customerNumber, 42);
   EXPECT_EQ(ReadText(s.customerName), "Ann Buyer");
@@ -128,7 +128,7 @@ TEST_F(AccountSaleTest, PaidAtOnceKeepsTheBalanceAndFillsItsAmount) {
     std::filesystem::remove(folder / "bun4.dat");
     saleOf(12.50f);
     pay(c.button);
-    const TransactionRecord& s = lastSent();
+    const TransactionRecord& s = *account.sent.back();
     EXPECT_EQ(ReadText(s.paymentType), c.type);
     EXPECT_FLOAT_EQ(s.*(c.amount), 12.50f);
     EXPECT_FLOAT_EQ(+s.balanceBefore, 90.0f);
@@ -166,7 +166,7 @@ TEST_F(AccountSaleTest, DialogShowsTheSaleAndTheCustomerInTheirColours) {
   EXPECT_EQ(colours[account::kPreviousBalance], (Rgb{200, 200, 200}));
   EXPECT_EQ(colours[account::kSaleTotal], (Rgb{200, 200, 200}));
   // Cancelled: stamped, nothing sent, the sale stays open.
-  EXPECT_TRUE(server.sent.empty());
+  EXPECT_TRUE(account.sent.empty());
   EXPECT_EQ(t->basket.lineCount(), 1);
   EXPECT_EQ(+t->basket.customerNumber, 42);
 }
@@ -180,8 +180,8 @@ TEST_F(AccountSaleTest, UntaxedCustomerBuysWithoutTax) {
   EXPECT_EQ(fields[account::kTax1], "");
   EXPECT_EQ(fields[account::kBalance], "100.00");
   EXPECT_EQ(colours[account::kTaxCode], (Rgb{240, 0, 0}));
-  ASSERT_EQ(server.sent.size(), 1u);
-  const TransactionRecord& s = lastSent();
+  ASSERT_EQ(account.sent.size(), 1u);
+  const TransactionRecord& s = *account.sent.back();
   EXPECT_FLOAT_EQ(+s.totalNonTaxable, 10.0f);
   EXPECT_FLOAT_EQ(+s.totalTaxable, 0.0f);
   EXPECT_FLOAT_EQ(+s.totalTax1, 0.0f);
@@ -201,30 +201,29 @@ TEST_F(AccountSaleTest, WhatStopsBeforeTheServer) {
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Please select items");
   EXPECT_EQ(ui.messages()[0].caption, "Problem");
-  // No customer found: "No match found" from the search, nothing else.
+  // No customer found by that number: nothing.
   saleOf(5.00f);
   typed = "77";
   PayOnAccount(*payments, window, prompts);
-  EXPECT_EQ(ui.messages().back().text, "No match found");
   // Search cancelled with no customer chosen before.
   typed.reset();
   t->customer = CustomerRecord{};
   PayOnAccount(*payments, window, prompts);
-  EXPECT_EQ(ui.messages().size(), 2u);
-  EXPECT_TRUE(server.sent.empty());
+  EXPECT_EQ(ui.messages().size(), 1u);
+  EXPECT_TRUE(account.sent.empty());
   EXPECT_TRUE(account.refunds.empty());
   EXPECT_EQ(t->basket.lineCount(), 1);
 }
 
 TEST_F(AccountSaleTest, FailedCommitsKeepOrDiscardAsEverySale) {
   saleOf(10.00f);
-  server.failure = Status::Rpc(0x6BA, "server unavailable");
+  account.failure = Status::Rpc(0x6BA, "server unavailable");
   pay(account::kCredit);
   EXPECT_EQ(ui.messages().back().text, "Network error");
   EXPECT_EQ(t->basket.lineCount(), 1);  // kept to be paid again
   EXPECT_EQ(log(), "");
-  server.failure = Status::Ok();
-  server.answer = 2;
+  account.failure = Status::Ok();
+  account.answer = 2;
   t->customer = account.customer;  // the next lookup replaces the working copy anyway
   pay(account::kCredit);
   EXPECT_EQ(ui.messages().back().text, "Invalid customer");
@@ -241,14 +240,14 @@ TEST_F(AccountSaleTest, UnopenableLogAfterACreditSaleStillEndsTheSale) {
   ASSERT_EQ(ui.messages().size(), 1u);
   EXPECT_EQ(ui.messages()[0].text, "Data file: bun4.dat, not present.");
   EXPECT_EQ(ui.messages()[0].caption, "Fatal error");
-  EXPECT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(account.sent.size(), 1u);
   EXPECT_EQ(t->basket.lineCount(), 0);
   EXPECT_TRUE(view.lines.empty());
   EXPECT_EQ(t->live.nextTransactionNumber, 1001);
   // Nothing left to pay a second time.
   PayOnAccount(*payments, window, prompts);
   EXPECT_EQ(ui.messages().back().text, "Please select items");
-  EXPECT_EQ(server.sent.size(), 1u);
+  EXPECT_EQ(account.sent.size(), 1u);
 }
 
 }  // namespace

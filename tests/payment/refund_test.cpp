@@ -38,7 +38,7 @@ TEST_F(RefundTest, CashRefundToStockFillsItsMembersAndLowersTheCashRefunds) {
   saleOf(12.50f);
   refund(0);
   ASSERT_EQ(account.refunds.size(), 1u);
-  EXPECT_TRUE(server.sent.empty());  // operation 10, never 9
+  EXPECT_TRUE(account.sent.empty());  // operation 10, never 9
   const TransactionRecord& s = lastRefund();
   EXPECT_EQ(+s.number, 1000);
   EXPECT_EQ(+s.clerk, 3);
