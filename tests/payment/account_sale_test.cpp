@@ -1,9 +1,10 @@
 // The sale on account: the credit limit, the "Customer transaction" dialog, the untaxed
 // customer, the working copy and the Credit entry.
+#include "payment/account_sale.h"
+
 #include <map>
 
 #include "account_fixture.h"
-#include "payment/account_sale.h"
 #include "payment/account_templates.h"
 
 namespace orvo::test {
@@ -23,14 +24,16 @@ class AccountSaleTest : public AccountTest {
     });
     PayOnAccount(*payments, window, prompts);
   }
-  const std::vector<int> ids = {
-      account::kTransaction, account::kTime,         account::kDate,
-      account::kClerk,       account::kSubtotal,     account::kTax1,
-      account::kTax2,        account::kTotal,        account::kSaleTotal,
-      account::kCustomer,    account::kName,         account::kRoad,
-      account::kTelephone,   account::kCreditLimit,  account::kTaxCode,
-      account::kPreviousBalance, account::kBalance,  account::kLast,
-      account::kTransactions};
+  const std::vector<int> ids = {account::kTransaction, account::kTime,
+                                account::kDate,        account::kClerk,
+                                account::kSubtotal,    account::kTax1,
+                                account::kTax2,        account::kTotal,
+                                account::kSaleTotal,   account::kCustomer,
+                                account::kName,        account::kRoad,
+                                account::kTelephone,   account::kCreditLimit,
+                                account::kTaxCode,     account::kPreviousBalance,
+                                account::kBalance,     account::kLast,
+                                account::kTransactions};
   std::map<int, std::string> fields;
   std::map<int, Rgb> colours;
 };
@@ -40,11 +43,9 @@ TEST_F(AccountSaleTest, CreditLimitIsComparedInWholeCents) {
     double balance, total, limit;
     bool over;
   } cases[] = {
-      {90.00, 10.00, 100.00, false},
-      {90.00, 10.01, 100.00, true},
+      {90.00, 10.00, 100.00, false},   {90.00, 10.01, 100.00, true},
       {89.99f, 10.01f, 100.00, false},  // float sums a hair under or over stay equal
-      {0.10f, 0.20f, 0.30f, false},
-      {0, 0.01, 0, true},
+      {0.10f, 0.20f, 0.30f, false},    {0, 0.01, 0, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OverCreditLimit(c.balance, c.total, c.limit), c.over)

@@ -1,10 +1,11 @@
 // Refunds: the Refund form, the credit refund's customer, operation 10 and its answers, the
 // till counters, the Refund entry and the refund receipt.
+#include "payment/refund.h"
+
 #include <map>
 
 #include "account_fixture.h"
 #include "payment/account_templates.h"
-#include "payment/refund.h"
 
 namespace orvo::test {
 namespace {
@@ -160,10 +161,18 @@ TEST_F(RefundTest, RefusalsEmptyTheBasketWithTheirTexts) {
     std::int32_t r;
     const char* text;
   } cases[] = {
-      {2, "Invalid type"},           {3, "Invalid customer"},       {4, "File error"},
-      {5, "File log trail error 1"}, {6, "File log trail error 2"}, {7, "File log trail error 3"},
-      {8, "Invalid item"},           {9, "File error"},             {10, "Invalid customer"},
-      {12, "File error"},            {1, "Invalid number"},         {11, "Invalid number"},
+      {2, "Invalid type"},
+      {3, "Invalid customer"},
+      {4, "File error"},
+      {5, "File log trail error 1"},
+      {6, "File log trail error 2"},
+      {7, "File log trail error 3"},
+      {8, "Invalid item"},
+      {9, "File error"},
+      {10, "Invalid customer"},
+      {12, "File error"},
+      {1, "Invalid number"},
+      {11, "Invalid number"},
       {19, "Invalid number"},
   };
   for (const Case& c : cases) {

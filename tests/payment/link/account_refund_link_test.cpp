@@ -45,9 +45,10 @@ class AccountLink : public ::testing::Test {
                                "201,Tea Towel,3,4.50,0,10\n"
                                "202,Oven Glove,3,6.00,0,10\n")
                     .ok());
-    auto customers = ImportCustomersCsv(
-        db_, "number,name,road,group,terms,tax_code,balance,credit_limit\n"
-             "42,Ann Buyer,1 High St,1,1,1,90.00,100.00\n");
+    auto customers =
+        ImportCustomersCsv(db_,
+                           "number,name,road,group,terms,tax_code,balance,credit_limit\n"
+                           "42,Ann Buyer,1 High St,1,1,1,90.00,100.00\n");
     ASSERT_TRUE(customers.ok()) << customers.status().message();
   }
   void TearDown() override {
@@ -180,9 +181,11 @@ TEST_F(AccountLink, LostRepliesAreRetriedAndStoredOnce) {
   ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const int port = server.port();
-  DroppingProxy proxy([port] { return port; }, [](int call) {
-    return call % 2 == 0 ? DroppingProxy::Fault::kDropReply : DroppingProxy::Fault::kNone;
-  });
+  DroppingProxy proxy([port] { return port; },
+                      [](int call) {
+                        return call % 2 == 0 ? DroppingProxy::Fault::kDropReply
+                                             : DroppingProxy::Fault::kNone;
+                      });
   ASSERT_NE(proxy.port(), 0);
   Till till(tillFolder("till"), "TILL1");
   till.runAt(proxy.address(), 6);
