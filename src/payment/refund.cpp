@@ -17,6 +17,7 @@
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
 #include "tillaccounts/activity_log.h"
+#include "tillaccounts/till_figures.h"
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
@@ -75,9 +76,6 @@ void Focus(const SaleWindow& w) {
   if (w.focusEntry) w.focusEntry();
 }
 
-constexpr int kRefundCounter[] = {TillCounters::kCashRefunds, TillCounters::kChequeRefunds,
-                                  TillCounters::kEftRefunds};
-
 }  // namespace
 
 void RefundBasket(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts) {
@@ -120,7 +118,7 @@ void RefundBasket(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
   if (r == 0) return Focus(w);  // refused (discarded) or not reached (kept for another try)
   const int number = r - 21;
   t.sys.ui->messageBox(Owner::kMainWindow, CFormat("%d committed", number), kTransactionSuccessful);
-  if (how.form >= 0 && how.form < 3) t.counters[kRefundCounter[how.form]] -= b.grandTotal;
+  CountRefund(t.counters, static_cast<RefundForm>(how.form), b.grandTotal);
 
   // A log that cannot be opened has been reported ("Fatal error"); the refund is committed and
   // counted, and goes on to its end (receipt, empty Basket, next number) so it can never be

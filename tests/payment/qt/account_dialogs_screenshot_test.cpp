@@ -87,6 +87,8 @@ class SnappingUi final : public Ui {
   void play(Wave) override {}
   std::string chooseFile(std::string_view, std::string_view) override { return {}; }
   Rect mainWindowRect() const override { return {}; }
+  void setMainWindowEnabled(bool on) override { real.setMainWindowEnabled(on); }
+  void processPendingEvents() override { real.processPendingEvents(); }
 
   QtUi real;
   int snapped = 0;
