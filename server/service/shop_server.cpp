@@ -527,6 +527,10 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           }
           t->balanceAfter = customer->balance;
           if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
+        } else {
+          // Balances are the server's own: a sale without a customer has none.
+          t->balanceBefore = 0;
+          t->balanceAfter = 0;
         }
         if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
         // Last, when nothing can fail any more: the batch writes the stock before it commits.

@@ -23,24 +23,6 @@
 namespace orvo {
 namespace {
 
-struct Refusal {
-  std::int32_t r;
-  const char* text;
-};
-constexpr Refusal kRefusals[] = {
-    {2, "Invalid customer"},          {3, "Inventory file error"},
-    {4, "Inventory item file error"}, {5, "Inventory item out of stock"},
-    {6, "File log trail error 1"},    {7, "File log trail error 2"},
-    {8, "File log trail error 3"},    {12, "File log trail error 4"},
-};
-
-// Clears the list and the record, and shows the empty sale.
-void DiscardSale(Sale& s) {
-  s.view.clearLines();
-  s.t.basket = TransactionRecord{};
-  Refresh(s);
-}
-
 void LogCommittedSale(Terminal& t, bool onAccount) {
   const TransactionRecord& b = t.basket;
   const std::int64_t customer = b.customerNumber;
@@ -59,12 +41,6 @@ void LogCommittedSale(Terminal& t, bool onAccount) {
 }
 
 }  // namespace
-
-const char* RefusalText(std::int32_t r) {
-  for (const Refusal& x : kRefusals)
-    if (x.r == r) return x.text;
-  return "Invalid number";
-}
 
 std::string SaleTimeText(const LocalTime& now) {
   char buf[16];
@@ -86,23 +62,9 @@ std::string SaleDateText(const LocalTime& now, const DateFormatter& dates) {
 std::int32_t CommitSale(Sale& sale, bool onAccount) {
   Terminal& t = sale.t;
   TransactionRecord& b = t.basket;
-  if (b.lineCount() == 0) return 0;
-  WriteText(b.computerName, t.sys.computerName);
 
-  std::int32_t r = 0;
-  const Status s = RemoteCall(*t.sys.ui, Op::kCommitSale, CallFailure::kNetworkError,
-                              [&] { return t.sys.server->commitSale(b, r); });
-  if (!s.ok()) return 0;  // "Network error" shown; the Basket stays for another try
-
-  if (r < kAcceptedFrom) {
-    t.sys.ui->messageBox(Owner::kMainWindow, RefusalText(r), kServerRefused);
-    DiscardSale(sale);
-    return 0;
-  }
-  b.number = r - 21;
-  t.live.nextTransactionNumber = r - 21;
-  // Kept at once: a restart without the server must not propose this number again.
-  (void)KeepNextNumber(t, r - 20);
+  const std::int32_t r = SendBasket(sale, CommitKind::kSale);
+  if (r == 0) return 0;
 
   TillCounters& c = t.counters;
   c[TillCounters::kCashSales] += b.paidCash;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "payment/commit_path.h"
+
 namespace orvo {
 
 struct Terminal;
@@ -14,12 +16,6 @@ struct PaymentDialogs;
 struct Sale;
 struct LocalTime;
 class DateFormatter;
-
-inline constexpr const char* kServerRefused = "Server refused update request.";
-inline constexpr std::int32_t kAcceptedFrom = 20;  // r >= 20: stored as number r - 21
-
-// The message of a refusal r < 20.
-const char* RefusalText(std::int32_t r);
 
 // The date stamped on a sale: "ddd d MMM yy" in the locale when that works and is shorter
 // than 20 characters, else "D:%2d M:%2d Y:%d". Record text.

@@ -7,6 +7,7 @@
 
 #include "basket/sale.h"
 #include "payment/payments.h"
+#include "payment/refund.h"
 #include "platform/ui/dialog_position.h"
 #include "platform/ui/ui.h"
 
@@ -70,6 +71,7 @@ struct PaymentDialogs {
   std::unique_ptr<Modeless> cashBoxHandle, splitHandle;
   bool largeFont = false;  // made the first time the cash box opened
   SaleWindow window;
+  RefundChoices refund;  // the last Refund form's choices
 };
 
 // Opens the cash box for `due` (the Basket's flag is set to 2).

@@ -41,6 +41,8 @@ void PayCash(Shell& s, int id);
 void PaySplit(Shell& s, int id);
 void PayCheque(Shell& s, int id);
 void PayEft(Shell& s, int id);
+void PayOnAccountCommand(Shell& s, int id);
+void RefundCommand(Shell& s, int id);
 void FindCustomerCommand(Shell& s, int id);
 void AssociateCustomerCommand(Shell& s, int id);
 void AddCustomer(Shell& s, int id);

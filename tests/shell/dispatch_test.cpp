@@ -182,6 +182,17 @@ TEST_F(DispatchTest, PermissionMembersAtTwoReserveCommandsForOperatorsOneAndTwo)
   EXPECT_TRUE(Permitted(s(), FindCommand(cmd::kTradeToggle)->permission));
 }
 
+TEST_F(DispatchTest, RefusedRefundShowsNothingAndKeepsTheSale) {
+  t().live.setOptionLong(kOptRefundGuard, 2);
+  t().live.operatorNumber = 3;
+  openSale();
+  DispatchCommand(s(), cmd::kRefund);
+  EXPECT_TRUE(ui.messages().empty());
+  EXPECT_TRUE(ui.dialogs().empty());
+  EXPECT_TRUE(ui.sounds().empty());
+  EXPECT_TRUE(saleOpen());
+}
+
 TEST_F(DispatchTest, RefusedTradeToggleIsSilent) {
   t().live.setOption(kOptTradeSwitchGuard, 2);
   t().live.operatorNumber = 3;

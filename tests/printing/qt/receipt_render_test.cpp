@@ -122,6 +122,20 @@ TEST_F(RenderedReceipt, StandardReceiptToPdfAndPng) {
   SavePdf(kDocStandardReceipt, "standard_receipt");
 }
 
+TEST_F(RenderedReceipt, RefundReceiptToPdfAndPng) {
+  // As the refund leaves the Basket when it prints: the lines as rung up, "Refund", the
+  // repayment form, the customer credited, no tender or change.
+  WriteText(sale().paymentType, "Refund");
+  sale().refundForm = 3;
+  sale().customerNumber = 42;
+  WriteText(sale().customerName, "Ann Buyer");
+  sale().paidCash = 0;
+  t_->tendered = 0;
+  t_->change = 0;
+  SavePng(kDocStandardReceipt, "refund_receipt");
+  SavePdf(kDocStandardReceipt, "refund_receipt");
+}
+
 TEST_F(RenderedReceipt, CustomReceiptToPdfAndPng) {
   // Heading, number, time and operator above the items; total, payment, tender, change,
   // tax and footer below them.

@@ -1,0 +1,86 @@
+// Operations 9 and 10: the call, the server's answer and the number it hands out.
+#include "payment/commit_path.h"
+
+#include <span>
+
+#include "basket/basket.h"
+#include "basket/sale.h"
+#include "platform/ui/ui.h"
+#include "serverlink/config_file.h"
+#include "serverlink/operations.h"
+#include "serverlink/record_text.h"
+#include "serverlink/remote_call.h"
+#include "serverlink/server_api.h"
+#include "serverlink/terminal.h"
+
+namespace orvo {
+namespace {
+
+struct Refusal {
+  std::int32_t r;
+  const char* text;
+};
+constexpr Refusal kSaleRefusals[] = {
+    {2, "Invalid customer"},          {3, "Inventory file error"},
+    {4, "Inventory item file error"}, {5, "Inventory item out of stock"},
+    {6, "File log trail error 1"},    {7, "File log trail error 2"},
+    {8, "File log trail error 3"},    {12, "File log trail error 4"},
+};
+constexpr Refusal kRefundRefusals[] = {
+    {2, "Invalid type"},
+    {3, "Invalid customer"},
+    {4, "File error"},
+    {5, "File log trail error 1"},
+    {6, "File log trail error 2"},
+    {7, "File log trail error 3"},
+    {8, "Invalid item"},
+    {9, "File error"},
+    {10, "Invalid customer"},
+    {12, "File error"},
+};
+
+const char* Lookup(std::span<const Refusal> table, std::int32_t r) {
+  for (const Refusal& x : table)
+    if (x.r == r) return x.text;
+  return "Invalid number";
+}
+
+}  // namespace
+
+const char* RefusalText(std::int32_t r) { return Lookup(kSaleRefusals, r); }
+const char* RefundRefusalText(std::int32_t r) { return Lookup(kRefundRefusals, r); }
+
+void DiscardSale(Sale& s) {
+  s.view.clearLines();
+  s.t.basket = TransactionRecord{};
+  Refresh(s);
+}
+
+std::int32_t SendBasket(Sale& sale, CommitKind kind) {
+  Terminal& t = sale.t;
+  TransactionRecord& b = t.basket;
+  if (b.lineCount() == 0) return 0;
+  WriteText(b.computerName, t.sys.computerName);
+
+  const bool refund = kind == CommitKind::kRefund;
+  std::int32_t r = 0;
+  const Status s = RemoteCall(
+      *t.sys.ui, refund ? Op::kCommitRefund : Op::kCommitSale, CallFailure::kNetworkError,
+      [&] { return refund ? t.sys.server->commitRefund(b, r) : t.sys.server->commitSale(b, r); });
+  if (!s.ok()) return 0;  // "Network error" shown; the Basket stays for another try
+
+  if (r < kAcceptedFrom) {
+    t.sys.ui->messageBox(Owner::kMainWindow, refund ? RefundRefusalText(r) : RefusalText(r),
+                         kServerRefused);
+    DiscardSale(sale);
+    return 0;
+  }
+  b.number = r - 21;
+  t.live.nextTransactionNumber = r - 21;
+  // Kept at once: a restart without the server must not propose this number again. A file
+  // that cannot be written has been reported; the commit stands.
+  (void)KeepNextNumber(t, r - 20);
+  return r;
+}
+
+}  // namespace orvo

@@ -1,0 +1,31 @@
+// The one road a sale or a refund takes to the server: operation 9 or 10 with the whole
+// Basket behind the please-wait box, "Network error" when the call fails (the Basket kept for
+// another try), the refusal texts (the sale or refund discarded), and on acceptance the
+// server's number in the record and the next number kept in orvc.cfg.
+#pragma once
+
+#include <cstdint>
+
+namespace orvo {
+
+struct Sale;
+
+enum class CommitKind { kSale, kRefund };
+
+inline constexpr const char* kServerRefused = "Server refused update request.";
+inline constexpr std::int32_t kAcceptedFrom = 20;  // r >= 20: stored as number r - 21
+
+// The message of a refusal r < 20 of operation 9 or operation 10.
+const char* RefusalText(std::int32_t r);
+const char* RefundRefusalText(std::int32_t r);
+
+// Sends the Basket (with this computer's name) and returns r when the server accepted it,
+// else 0: nothing to send, a network failure (Basket unchanged), a refusal (message shown,
+// Basket emptied). On acceptance the record carries number r - 21 and orvc.cfg the next
+// number r - 20; the caller starts the next sale.
+std::int32_t SendBasket(Sale& sale, CommitKind kind);
+
+// Clears the list and the record, and shows the empty sale.
+void DiscardSale(Sale& s);
+
+}  // namespace orvo
