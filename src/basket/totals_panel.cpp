@@ -1,6 +1,8 @@
 // Painting the totals panel; it leaves the canvas's font, colours and tools as it found them.
 #include "basket/totals_panel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "basket/basket.h"
@@ -25,6 +27,11 @@ constexpr int kTransactionAbove = 22;
 constexpr Point kLineCountAt{-28, 30};  // x from the right edge
 constexpr Point kTradeSaleAt{108, 38};
 constexpr Point kCodeEntryAt{72, 42};
+// Room in the wide layout: the basket frame's left edge and its distance from the right edge,
+// the right edge of the basket-table column, and the gap kept from each.
+constexpr int kBasketFrameLeft = 620, kBasketFrameRightMargin = 18;
+constexpr int kColumnRight = 740;
+constexpr int kGap = 4;
 
 FontSpec ValueFont(int weight, int height) {
   FontSpec f;
@@ -41,12 +48,35 @@ TotalsPanelLayout TotalsPanelLayoutFor(int W, int H) {
   l.wide = W >= kWideFrom;
   const int col = l.wide ? 0 : 1;
   l.valuesRight = l.wide ? (W - 510) / 2 + 700 : W - 60;
-  const int left = l.valuesRight + kBitmapRightMargin - kPanelBitmapSize.w;
+  int left = l.valuesRight + kBitmapRightMargin - kPanelBitmapSize.w;
   const int top = H - (l.wide ? kBitmapTopWide : kBitmapTopNarrow);
-  l.bitmap = {left, top, left + kPanelBitmapSize.w, top + kPanelBitmapSize.h};
-  l.frame = {left - kFrameMargin, top - kFrameMargin, l.bitmap.right + kFrameMargin,
-             l.bitmap.bottom + kFrameBottomMargin};
   for (int r = 0; r < 8; ++r) l.rowY[r] = H - kRowDistance[r][col];
+  if (l.wide) {
+    // Fit the frame between its neighbours, moving and then shrinking it only as needed.
+    const int frameW = kPanelBitmapSize.w + 2 * kFrameMargin;
+    const int maxRight = W - kBasketFrameRightMargin - kGap;
+    int frameLeft = std::min(left - kFrameMargin, maxRight - frameW);
+    if (frameLeft < kColumnRight + kGap) {
+      l.besideColumn = false;
+      frameLeft = std::max(frameLeft, kBasketFrameLeft + kGap);
+      if (frameLeft + frameW > maxRight) {
+        l.scale = double(maxRight - frameLeft) / frameW;
+      }
+    }
+    const auto scaled = [&l](int v) { return int(std::lround(v * l.scale)); };
+    const int bitmapBottom = top + kPanelBitmapSize.h;
+    const int bitmapTop = bitmapBottom - scaled(kPanelBitmapSize.h);
+    left = frameLeft + scaled(kFrameMargin);
+    l.bitmap = {left, bitmapTop, left + scaled(kPanelBitmapSize.w), bitmapBottom};
+    l.valuesRight = l.bitmap.right - scaled(kBitmapRightMargin);
+    l.frame = {frameLeft, bitmapTop - scaled(kFrameMargin), l.bitmap.right + scaled(kFrameMargin),
+               bitmapBottom + scaled(kFrameBottomMargin)};
+    for (int r = 0; r < 8; ++r) l.rowY[r] = bitmapTop + scaled(l.rowY[r] - top);
+  } else {
+    l.bitmap = {left, top, left + kPanelBitmapSize.w, top + kPanelBitmapSize.h};
+    l.frame = {left - kFrameMargin, top - kFrameMargin, l.bitmap.right + kFrameMargin,
+               l.bitmap.bottom + kFrameBottomMargin};
+  }
   return l;
 }
 
@@ -59,8 +89,9 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
   const TextAlign oldAlign = c.setTextAlign(TextAlign::kRight);
   const bool oldTransparent = c.setTransparent(true);
   const Rgb oldColour = c.setTextColour(kPanelGrey);
-  const FontHandle valueFont = c.createFont(ValueFont(400, -14));
-  const FontHandle totalFont = c.createFont(ValueFont(700, -16));
+  const auto fontHeight = [&l](int h) { return int(std::lround(h * l.scale)); };
+  const FontHandle valueFont = c.createFont(ValueFont(400, fontHeight(-14)));
+  const FontHandle totalFont = c.createFont(ValueFont(700, fontHeight(-16)));
   const FontHandle oldFont = c.selectFont(valueFont != kNoFont ? valueFont : c.selectedFont());
 
   if (l.wide) {

@@ -13,6 +13,11 @@
 //   "Transaction: %d" centred over the bitmap, 22 pixels above its frame
 //   line count "%d" right-aligned at (W - 28, 30); "Trade sale" at (108, 38);
 //   code-entry indicator 26 x 8 at (72, 42)
+// The wide panel stays inside the basket frame (x 620 .. W - 18). Where its place would run
+// past the frame's right edge it moves left; where that would put it over the basket-table
+// column (x 648 .. 740) the column moves away (the shell's layout) and the panel keeps only
+// off the frame; where even the frame is narrower than the panel, the panel, its rows and its
+// fonts shrink to fit. From a client width of 998 upward nothing moves.
 #pragma once
 
 #include "platform/gdi/canvas.h"
@@ -34,6 +39,8 @@ struct TotalsPanelLayout {
   Rect bitmap;  // where the panel bitmap goes
   Rect frame;   // the white rounded rectangle (wide layout only)
   int rowY[8] = {};
+  bool besideColumn = true;  // wide: the basket-table column keeps its place beside the panel
+  double scale = 1.0;        // below 1 where the basket frame is narrower than the panel
 };
 TotalsPanelLayout TotalsPanelLayoutFor(int clientWidth, int clientHeight);
 

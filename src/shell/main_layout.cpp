@@ -1,6 +1,10 @@
 // The main window's layout tables.
 #include "shell/main_layout.h"
 
+#include <algorithm>
+
+#include "basket/totals_panel.h"
+
 namespace orvo {
 namespace {
 
@@ -41,6 +45,22 @@ constexpr int kScrollBack = 2453, kNextCategory = 2454, kPreviousCategory = 2455
 constexpr int kSelectBySku = 2460, kBasketTable = 2462;
 constexpr int kFirstCategory = 2500, kAllCategories = 2518;
 
+// Where the totals panel needs the basket-table column's place, the two buttons go side by
+// side under the line of the item frame, between the scroll and the category arrows.
+constexpr int kArrowsLeftEnd = 128, kArrowsRightStart = 380;
+constexpr int kUnderLine = 584;
+constexpr int kColumnButton = 92, kColumnGap = 8;
+
+void MoveColumnUnderItems(std::vector<ControlRect>& all, int H) {
+  const int x = (kArrowsLeftEnd + kArrowsRightStart - 2 * kColumnButton - kColumnGap) / 2;
+  const int y = std::max(kUnderLine, H - 8 - 4 - kColumnButton);
+  for (ControlRect& r : all) {
+    if (r.id == kBasketTable) r = {r.id, x, y, kColumnButton, kColumnButton};
+    if (r.id == kSelectBySku)
+      r = {r.id, x + kColumnButton + kColumnGap, y, kColumnButton, kColumnButton};
+  }
+}
+
 }  // namespace
 
 std::vector<ControlRect> MainWindowLayout(int W, int H) {
@@ -54,6 +74,7 @@ std::vector<ControlRect> MainWindowLayout(int W, int H) {
     out.push_back({kPreviousCategory, 380, 590, 48, 48});
     out.push_back({kNextCategory, 428, 590, 48, 48});
     for (const ControlRect& r : SelectorPlaces(H)) out.push_back(r);
+    if (!TotalsPanelLayoutFor(W, H).besideColumn) MoveColumnUnderItems(out, H);
   } else {
     out.push_back({kBasketListControl, W - 280, 65, 262, H - 320});
     for (int k = 0; k < 8; ++k)

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+
+#include "basket/totals_panel.h"
 
 namespace orvo {
 namespace {
@@ -72,6 +75,40 @@ TEST(MainLayout, SampleOfControlsInBothLayouts) {
   // The selector buttons keep their places in the narrow layout.
   for (int id : SelectorButtonIds()) EXPECT_EQ(Find(n, id).x, -1) << id;
   EXPECT_EQ(SelectorButtonIds().size(), 21u);
+}
+
+bool Overlap(const ControlRect& a, const ControlRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Inside(const ControlRect& r, int left, int top, int right, int bottom) {
+  return r.x >= left && r.y >= top && r.x + r.w <= right && r.y + r.h <= bottom;
+}
+
+// From the smallest wide width up, every control and the painted totals panel (its frame and
+// the "Transaction" line above it) lie inside the client area, clear of each other.
+TEST(MainLayout, WideLayoutFitsFromItsSmallestWidth) {
+  const int H = 690;  // the client of the largest window
+  constexpr int kTotalsPanel = 1, kTransactionLine = 2;
+  for (int W : {810, 850, 858, 900, 960, 981, 982, 997, 998, 1024, 1280}) {
+    SCOPED_TRACE("client width " + std::to_string(W));
+    std::vector<ControlRect> all = MainWindowLayout(W, H);
+    const TotalsPanelLayout p = TotalsPanelLayoutFor(W, H);
+    const ControlRect panel{kTotalsPanel, p.frame.left, p.frame.top, p.frame.width(),
+                            p.frame.height()};
+    const int centre = (p.bitmap.left + p.bitmap.right) / 2;
+    all.push_back(panel);
+    all.push_back({kTransactionLine, centre - 65, p.frame.top - 22, 130, 16});
+    // The panel and its line stay inside the frame around the basket list.
+    EXPECT_TRUE(Inside(panel, 620, 8, W - 18, H - 8));
+    EXPECT_TRUE(Inside(all.back(), 620, 8, W - 18, H - 8));
+    EXPECT_GE(p.bitmap.width(), 150);  // still readable
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      EXPECT_TRUE(Inside(all[i], 0, 0, W, H)) << all[i].id;
+      for (std::size_t j = i + 1; j < all.size(); ++j)
+        EXPECT_FALSE(Overlap(all[i], all[j])) << all[i].id << " and " << all[j].id;
+    }
+  }
 }
 
 }  // namespace
