@@ -55,7 +55,7 @@ const DialogTemplate& LogonTemplate() {
       176,
       128,
       {
-          {K::kStatic, -1, "Orvo Logon", 8, 6, 80, 12, kStyleLargeFont},
+          {K::kStatic, -1, "Orvo Logon", 8, 4, 84, 18, kStyleLargeFont},  // room for the large font
           {K::kStatic, -1, "User", 8, 24, 60, 9},
           {K::kEdit, pasbo2::kOperator, "", 8, 34, 80, 13, kStyleReadOnly},
           {K::kPushButton, pasbo2::kUp, "Up", 8, 50, 38, 14},

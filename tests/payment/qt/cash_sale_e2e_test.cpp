@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +231,12 @@ TEST_F(CashSaleEndToEnd, LogOnRingUpPayCashAndCommit) {
   driver.expect("pasbo2", [](QWidget* d) {
     QApplication::processEvents();
     EXPECT_TRUE(d->grab().save(Screenshot("logon")));
+    // The title in the large font is shown whole, not cut at its top.
+    const QList<QLabel*> labels = d->findChildren<QLabel*>();
+    const auto title = std::find_if(labels.begin(), labels.end(),
+                                    [](QLabel* l) { return l->text() == "Orvo Logon"; });
+    ASSERT_NE(title, labels.end());
+    EXPECT_GE((*title)->height(), (*title)->fontMetrics().height());
     for (int id : {pasbo2::kDown, pasbo2::kDown, pasbo2::kKey4, pasbo2::kKey3, pasbo2::kKey2,
                    pasbo2::kKey1, 1})
       Control<QPushButton>(d, id)->click();

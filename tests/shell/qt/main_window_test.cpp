@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 #include <csignal>
 
 #include "doubles/basket_views.h"
@@ -88,13 +89,21 @@ TEST_F(MainWindowTest, NarrowAt809WideAt810WithSelectorAtTheNextPaint) {
   window_->client().repaint();  // the next paint shows the 21 selector buttons
   EXPECT_TRUE(window_->client().selectorShown());
   for (int id : SelectorButtonIds()) EXPECT_FALSE(window_->client().control(id)->isHidden()) << id;
-  EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));
+  // At 810 the totals panel needs the basket-table column's place: the two buttons sit side
+  // by side under the item buttons' line, between the arrows.
+  EXPECT_EQ(at("2462"), QRect(158, std::max(584, h - 104), 92, 92));
+  EXPECT_EQ(at("2460"), QRect(258, std::max(584, h - 104), 92, 92));
   EXPECT_EQ(at("2517"), QRect(562, 516, 48, 48));
+  clientWidth(1024);
+  EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));
+  EXPECT_EQ(at("2460"), QRect(648, h - 110, 92, 92));
+  clientWidth(810);
+  const QRect table = at("2462");
 
   clientWidth(809);
   window_->client().repaint();
   EXPECT_FALSE(window_->client().selectorShown());
-  EXPECT_EQ(at("2462"), QRect(648, h - 204, 92, 92));  // not moved by the narrow layout
+  EXPECT_EQ(at("2462"), table);  // not moved by the narrow layout
 }
 
 TEST_F(MainWindowTest, FixedControlsInBothLayouts) {
