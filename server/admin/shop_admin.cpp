@@ -103,7 +103,7 @@ Result<std::size_t> ImportStream(
     const StoreRow<Row>& store, const RowProgress& progress = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
-  SqliteTransaction txn(c->db());
+  Transaction txn(c->db());
   if (Status s = txn.begin(); !s.ok()) return s;
   Connection& conn = *c;
   std::size_t stored = 0;

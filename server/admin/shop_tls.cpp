@@ -10,6 +10,7 @@
 #include "admin/shop_admin.h"
 #include "platform/tls/shop_authority.h"
 #include "shop/till_store.h"
+#include "store/pg_db.h"
 
 namespace orvo {
 namespace {
@@ -34,7 +35,8 @@ Status WriteText(const std::string& path, const std::string& text, unsigned mode
 
 }  // namespace
 
-ShopTlsFiles ShopTlsFiles::For(const std::string& dbPath) {
+ShopTlsFiles ShopTlsFiles::For(const std::string& target) {
+  const std::string dbPath = ShopFilesBase(target);
   return {dbPath + ".ca.pem", dbPath + ".ca-key.pem", dbPath + ".server.pem",
           dbPath + ".server-key.pem"};
 }

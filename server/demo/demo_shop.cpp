@@ -208,7 +208,7 @@ Result<DemoShop> MakeDemoShop(const std::string& dir) {
     ++demo.pictures;
   }
 
-  SqliteTransaction txn(c->db());
+  Transaction txn(c->db());
   if (Status s = txn.begin(); !s.ok()) return s;
   for (int cat = 0; cat < 18; ++cat) {
     for (int k = 0; k < 4; ++k) {

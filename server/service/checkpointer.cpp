@@ -2,6 +2,8 @@
 // long is restarted, and a quiet server gives its freed memory back.
 #include "service/checkpointer.h"
 
+#include "store/pg_db.h"
+
 #include <chrono>
 #include <cstdint>
 
@@ -49,6 +51,7 @@ Progress Checkpoint(const SqliteDb& db, const char* sql) {
 }  // namespace
 
 void Checkpointer::loop() {
+  if (IsPostgresTarget(path_)) return;  // PostgreSQL checkpoints by itself
   auto db = SqliteDb::open(path_, SqliteDb::Mode::kReadWrite);
   if (!db.ok()) return;        // the writer's own checkpoint at close still runs
   (void)db->setCacheKiB(256);  // it copies pages, it does not read tables

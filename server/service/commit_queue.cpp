@@ -11,6 +11,8 @@ constexpr std::size_t kAnswerDirectly = 2;
 constexpr std::size_t kStockWithBatch = 2;
 // No job for this long: the writer has time to write the pending stock.
 constexpr std::chrono::milliseconds kIdle{20};
+// Runs of a batch that another server's transaction made fail.
+constexpr int kRetries = 8;
 }  // namespace
 
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer)
@@ -92,8 +94,13 @@ void CommitQueue::answerLoop() {
 void CommitQueue::runBatch(std::deque<Pending>& batch) {
   std::vector<std::int64_t> answers(batch.size());
   // Savepoints cost a copy of every page a job touches; they are needed only when a job
-  // has to be undone, which is rare, so the batch first runs without them.
-  if (!tryBatch(batch, false, answers)) tryBatch(batch, true, answers);
+  // has to be undone, which is rare, so the batch first runs without them. A batch that
+  // lost to another server's transaction (a serialisation failure or deadlock) runs again:
+  // its tills never hear of it.
+  for (int attempt = 0;; ++attempt) {
+    if (!tryBatch(batch, false, answers)) tryBatch(batch, true, answers);
+    if (!writer_->retryable() || attempt >= kRetries) break;
+  }
   if (batch.size() <= kAnswerDirectly) {
     for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);
     return;
@@ -141,7 +148,8 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
   bool committed = false;
   if (began) {
     const StockLedger::Moves moves = stock_.moves();
-    if (batch.size() <= kStockWithBatch) {
+    // On PostgreSQL other servers move the same stock: it is written in every commit.
+    if (batch.size() <= kStockWithBatch || c.postgres()) {
       committed = ledger_.writeAll(c, moves).ok() && ledger_.commitFolded(c);
     } else {
       committed = exec("COMMIT");

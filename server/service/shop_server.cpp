@@ -1,6 +1,7 @@
 // The eleven operations: lookups, parameters, pictures, button pages, customers, commits.
 #include "service/shop_server.h"
 
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
 #include "shop/transaction_store.h"
+#include "store/pg_db.h"
 
 namespace orvo {
 namespace {
@@ -147,20 +149,23 @@ ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connecti
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (sodium_init() < 0) return Status::IoError("cannot initialise libsodium");
   struct stat st {};
-  if (::stat(options.database.c_str(), &st) != 0) {
+  const bool postgres = IsPostgresTarget(options.database);
+  if (!postgres && ::stat(options.database.c_str(), &st) != 0) {
     return Status::NotFound("no shop database " + options.database + " (make one with init)");
   }
   auto writer = Connection::open(options.database, SqliteDb::Mode::kReadWrite);
   if (!writer.ok()) return writer.status();
   // Stock moves a previous run left pending are taken again from the stored sales.
   if (Status s = RecoverStock(*writer); !s.ok()) return s;
-  // Checkpoints run on the checkpointer's thread, not inside the writer's commits.
-  if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
-  // The writer's pages: the hot stock and the growing ends of the sales tables; the system
-  // caches the rest of the file.
-  if (Status s = writer->db().setCacheKiB(4096); !s.ok()) return s;
-  // A log restarted after a long run goes back to this size on disk.
-  if (Status s = writer->db().exec("PRAGMA journal_size_limit=67108864"); !s.ok()) return s;
+  if (!postgres) {
+    // Checkpoints run on the checkpointer's thread, not inside the writer's commits.
+    if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
+    // The writer's pages: the hot stock and the growing ends of the sales tables; the system
+    // caches the rest of the file.
+    if (Status s = writer->db().setCacheKiB(4096); !s.ok()) return s;
+    // A log restarted after a long run goes back to this size on disk.
+    if (Status s = writer->db().exec("PRAGMA journal_size_limit=67108864"); !s.ok()) return s;
+  }
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;

@@ -56,7 +56,7 @@ bool StockLedger::commitFolded(Connection& c) {
 Status RecoverStock(Connection& c) {
   auto through = Counter(c, kThrough, -1);
   if (!through.ok()) return through.status();
-  SqliteTransaction txn(c.db());
+  Transaction txn(c.db());
   if (Status s = txn.begin(); !s.ok()) return s;
   if (*through >= 0) {
     if (Status s = AddStockOfTransactionsAfter(c, *through); !s.ok()) return s;

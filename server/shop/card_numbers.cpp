@@ -70,6 +70,9 @@ void MaskCardNumbers(CustomerRow& row, const PinVault& vault) {
 }
 
 Status SealStoredCardNumbers(Connection& c, const PinVault& vault) {
+  // PostgreSQL's card columns are bytea: a shop there never held a clear number (a migrated
+  // one is sealed before it moves).
+  if (c.postgres()) return Status::Ok();
   auto clear = c.stmt(
       "SELECT number FROM customers WHERE (typeof(card1) = 'text' AND card1 <> '') OR "
       "(typeof(card2) = 'text' AND card2 <> '')");
@@ -81,7 +84,7 @@ Status SealStoredCardNumbers(Connection& c, const PinVault& vault) {
   if (numbers.empty()) return Status::Ok();
   // Pages that held a clear number are overwritten when freed.
   if (Status s = c.db().exec("PRAGMA secure_delete=ON"); !s.ok()) return s;
-  SqliteTransaction txn(c.db());
+  Transaction txn(c.db());
   if (Status s = txn.begin(); !s.ok()) return s;
   for (std::int64_t n : numbers) {
     auto row = CustomerByNumber(c, n);

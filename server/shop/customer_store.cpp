@@ -39,7 +39,7 @@ std::vector<std::uint8_t> CustomerRow::*SealedOf(std::string CustomerRow::*m) {
 // How many names after the bound a search reads through before it asks the index.
 constexpr int kNearbyNames = 256;
 
-CustomerRow ReadCustomer(const SqliteStmt& s) {
+CustomerRow ReadCustomer(const Statement& s) {
   CustomerRow r;
   int i = 0;
   r.number = s.int64(i++);
@@ -64,7 +64,7 @@ CustomerRow ReadCustomer(const SqliteStmt& s) {
   return r;
 }
 
-Result<std::optional<CustomerRow>> One(SqliteStmt* s) {
+Result<std::optional<CustomerRow>> One(Statement* s) {
   std::optional<CustomerRow> row;
   if (s->step()) row = ReadCustomer(*s);
   if (!s->status().ok()) return s->status();
@@ -139,14 +139,17 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
   // Rare parts: the trigram index names the few customers that hold it, with their folded
   // names, so that the first of them in name order is found without reading their rows.
   auto s =
-      c.stmt("SELECT rowid, name FROM customer_name_search WHERE customer_name_search MATCH ?1");
+      c.stmt("SELECT rowid, name FROM customer_name_search WHERE customer_name_search MATCH ?1",
+             "SELECT number, name_fold FROM customers WHERE encode(name_fold, 'escape') LIKE ?1");
   if (!s.ok()) return s.status();
-  (*s)->bind(1, TrigramPhrase(fold));
+  (*s)->bind(1, c.postgres() ? TrigramLikePattern(fold) : TrigramPhrase(fold));
   std::string best;
   std::int64_t bestNumber = 0;
   while ((*s)->step()) {
     const std::int64_t number = (*s)->int64(0);
-    const std::string name = Utf8ToCp1252Strict((*s)->text(1)).value_or(std::string());
+    const std::string name = c.postgres()
+                                 ? (*s)->text(1)
+                                 : Utf8ToCp1252Strict((*s)->text(1)).value_or(std::string());
     if (name <= from || name.find(fold) == std::string::npos) continue;
     if (bestNumber == 0 || name < best || (name == best && number < bestNumber)) {
       best = name;
@@ -178,7 +181,7 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
                   "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, "
                   "?34, ?35, ?36)");
   if (!s.ok()) return s.status();
-  SqliteStmt& q = **s;
+  Statement& q = **s;
   q.add(r.number);
   for (auto m : kTexts) q.add(r.*m);
   q.add(r.group);

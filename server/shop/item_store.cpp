@@ -23,7 +23,7 @@ namespace {
   "committed, delivery_lead, labels, delivery_charge, weight, weight_priced, stock_picture, " \
   "own_picture, alternate_free, round_down, sale_or_return, date_added, notes"
 
-ItemRow ReadItem(const SqliteStmt& s) {
+ItemRow ReadItem(const Statement& s) {
   ItemRow r;
   int i = 0;
   r.number = s.int64(i++);
@@ -56,7 +56,7 @@ ItemRow ReadItem(const SqliteStmt& s) {
   return r;
 }
 
-Result<std::optional<ItemRow>> One(SqliteStmt* s) {
+Result<std::optional<ItemRow>> One(Statement* s) {
   std::optional<ItemRow> row;
   if (s->step()) row = ReadItem(*s);
   if (!s->status().ok()) return s->status();
@@ -64,7 +64,7 @@ Result<std::optional<ItemRow>> One(SqliteStmt* s) {
   return row;
 }
 
-Result<std::vector<ItemRow>> Many(SqliteStmt* s) {
+Result<std::vector<ItemRow>> Many(Statement* s) {
   std::vector<ItemRow> rows;
   while (s->step()) rows.push_back(ReadItem(*s));
   if (!s->status().ok()) return s->status();
@@ -190,9 +190,12 @@ Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf
   auto s = c.stmt(ITEM_SELECT
                   "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
                   "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?1 "
-                  "AND f.rowid > ?2 AND instr(k.sku_fold, ?3) > 0 ORDER BY f.rowid LIMIT 1)");
+                  "AND f.rowid > ?2 AND instr(k.sku_fold, ?3) > 0 ORDER BY f.rowid LIMIT 1)",
+                  ITEM_SELECT
+                  "WHERE encode(i.sku_fold, 'escape') LIKE ?1 AND i.number > ?2 "
+                  "AND instr(i.sku_fold, ?3) > 0 ORDER BY i.number LIMIT 1");
   if (!s.ok()) return s.status();
-  const std::string phrase = TrigramPhrase(fold);
+  const std::string phrase = c.postgres() ? TrigramLikePattern(fold) : TrigramPhrase(fold);
   (*s)->bind(1, phrase).bind(2, from).bindBlob(3, fold.data(), fold.size());
   return One(*s);
 }
@@ -200,7 +203,7 @@ Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf
 Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t from, int count) {
   // Two statements, so that each is served by its index: the whole shop by number, one
   // category by (category, number).
-  Result<SqliteStmt*> s =
+  Result<Statement*> s =
       category == kAllCategories
           ? c.stmt(ITEM_SELECT "WHERE i.number >= ?2 ORDER BY i.number LIMIT ?3")
           : c.stmt(ITEM_SELECT
@@ -212,14 +215,14 @@ Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t
 
 Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64_t before,
                                          int count) {
-  Result<SqliteStmt*> s =
+  Result<Statement*> s =
       category == kAllCategories
           ? c.stmt("SELECT * FROM (" ITEM_SELECT
-                   "WHERE i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
+                   "WHERE i.number < ?2 ORDER BY i.number DESC LIMIT ?3) AS page "
                    "ORDER BY number")
           : c.stmt("SELECT * FROM (" ITEM_SELECT
                    "WHERE i.category = ?1 AND i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
-                   "ORDER BY number");
+                   "AS page ORDER BY number");
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, before).bind(3, count);
   return Many(*s);
@@ -238,7 +241,7 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
                   "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, "
                   "?32)");
   if (!s.ok()) return s.status();
-  SqliteStmt& q = **s;
+  Statement& q = **s;
   q.add(r.number).add(r.description);
   for (const auto& sku : r.sku) q.add(sku);
   q.add(r.orderCode).add(r.category).add(r.retailPrice).add(r.tradePrice);

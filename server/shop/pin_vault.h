@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/status.h"
+#include "store/pg_db.h"
 
 namespace orvo {
 
@@ -16,7 +17,9 @@ class PinVault {
  public:
   // Reads the key file, creating it with a fresh random key when `create` is set.
   static Result<PinVault> open(const std::string& keyPath, bool create);
-  static std::string keyPathFor(const std::string& dbPath) { return dbPath + ".key"; }
+  static std::string keyPathFor(const std::string& dbPath) {
+    return ShopFilesBase(dbPath) + ".key";
+  }
 
   std::vector<std::uint8_t> seal(const std::string& pin) const;
   Result<std::string> open(const std::vector<std::uint8_t>& sealed) const;

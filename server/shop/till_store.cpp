@@ -41,11 +41,12 @@ Status PutTill(Connection& c, const TillRow& till) {
 }
 
 Status RevokeTill(Connection& c, const std::string& name, const std::string& when) {
-  auto s = c.stmt("UPDATE tills SET revoked = ?2 WHERE name = ?1 AND revoked IS NULL");
+  auto s = c.stmt("UPDATE tills SET revoked = ?2 WHERE name = ?1 AND revoked IS NULL RETURNING name");
   if (!s.ok()) return s.status();
   (*s)->bind(1, name).bind(2, when);
+  const bool revoked = (*s)->step();
   if (Status st = (*s)->run(); !st.ok()) return st;
-  if (c.db().changes() == 0) {
+  if (!revoked) {
     auto all = AllTills(c);
     if (!all.ok()) return all.status();
     for (const TillRow& t : *all)

@@ -2,6 +2,7 @@
 #include "shop/transaction_store.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "shop/settings_store.h"
 
@@ -51,7 +52,7 @@ Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string&
   (*s)->bind(1, till).bind(2, static_cast<std::int64_t>(enrolled ? 1 : 0));
   std::optional<TillNewest> newest;
   if ((*s)->step()) {
-    const SqliteStmt& q = **s;
+    const Statement& q = **s;
     TillNewest n;
     n.number = q.int64(0);
     n.refund = q.text(1) == "refund";
@@ -80,7 +81,7 @@ Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
         "paid_eft_other = ?5, paid_cheque = ?6, repayment_form = ?7, balance_after = ?8 "
         "WHERE number = ?1");
     if (!s.ok()) return s.status();
-    SqliteStmt& q = **s;
+    Statement& q = **s;
     q.add(number).add(payment->type).add(payment->cash).add(payment->eft).add(payment->eftOther);
     q.add(payment->cheque).add(payment->repaymentForm).add(balanceAfter);
     if (Status st = q.run(); !st.ok()) return st;
@@ -102,7 +103,7 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
       "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
       "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
   if (!s.ok()) return s.status();
-  SqliteStmt& q = **s;
+  Statement& q = **s;
   q.add(t.number).add(t.refund ? "refund" : "sale").add(t.computer);
   q.add(t.proposedNumber).addBlob(fingerprint.data(), fingerprint.size());
   q.add(t.committedAt).add(t.customer).add(t.customerName).add(t.clerk);
@@ -122,7 +123,7 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
     const std::size_t n = std::min(kLinesPerInsert, t.lines.size() - first);
     auto l = c.stmt(LinesInsertSql(n));
     if (!l.ok()) return l.status();
-    SqliteStmt& ql = **l;
+    Statement& ql = **l;
     for (std::size_t k = first; k < first + n; ++k) {
       const TransactionLineRow& line = t.lines[k];
       ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
@@ -145,7 +146,7 @@ namespace {
   "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost"
 
 // Rows of a statement selecting TRANSACTION_HEAD_COLUMNS, without their lines.
-Result<std::vector<TransactionRow>> ReadHeads(SqliteStmt& q) {
+Result<std::vector<TransactionRow>> ReadHeads(Statement& q) {
   std::vector<TransactionRow> out;
   while (q.step()) {
     TransactionRow t;
@@ -192,7 +193,7 @@ Status LoadLines(Connection& c, std::vector<TransactionRow>& rows) {
     if (!l.ok()) return l.status();
     (*l)->bind(1, t.number);
     while ((*l)->step()) {
-      const SqliteStmt& q = **l;
+      const Statement& q = **l;
       TransactionLineRow line{q.int64(0), q.text(1), q.real(2), q.real(3), q.real(4),
                               q.real(5),  q.real(6), q.real(7), q.real(8)};
       t.lines.push_back(std::move(line));
@@ -203,7 +204,7 @@ Status LoadLines(Connection& c, std::vector<TransactionRow>& rows) {
   return Status::Ok();
 }
 
-Result<std::vector<TransactionRow>> Finish(Connection& c, SqliteStmt& q, bool withLines) {
+Result<std::vector<TransactionRow>> Finish(Connection& c, Statement& q, bool withLines) {
   auto rows = ReadHeads(q);
   if (!rows.ok() || !withLines) return rows;
   if (Status s = LoadLines(c, *rows); !s.ok()) return s;
@@ -216,7 +217,7 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
   auto s =
       c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS " FROM transactions ORDER BY number DESC LIMIT ?1");
   if (!s.ok()) return s.status();
-  (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : std::int64_t{-1});
+  (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : INT64_MAX);
   return Finish(c, **s, withLines);
 }
 

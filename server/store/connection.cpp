@@ -1,36 +1,49 @@
 // Connection with a prepared-statement cache.
 #include "store/connection.h"
 
+#include "store/pg_db.h"
 #include "store/schema.h"
 
 namespace orvo {
 
-Result<Connection> Connection::open(const std::string& path, SqliteDb::Mode mode) {
-  auto db = SqliteDb::open(path, mode);
-  if (!db.ok()) return db.status();
+Result<Connection> Connection::open(const std::string& target, SqliteDb::Mode mode) {
+  std::unique_ptr<Database> db;
+  if (IsPostgresTarget(target)) {
+    auto pg = PgDb::open(target);
+    if (!pg.ok()) return pg.status();
+    db = std::move(pg).value();
+  } else {
+    auto lite = SqliteDb::open(target, mode);
+    if (!lite.ok()) return lite.status();
+    db = std::make_unique<SqliteDb>(std::move(lite).value());
+  }
   if (mode != SqliteDb::Mode::kReadOnly) {
     if (Status s = MigrateSchema(*db); !s.ok()) return s;
   } else {
     auto v = SchemaVersion(*db);
     if (!v.ok()) return v.status();
     if (*v != LatestSchemaVersion()) {
-      return Status::Invalid(path + " is not a shop database of this version (schema " +
+      return Status::Invalid(target + " is not a shop database of this version (schema " +
                              std::to_string(*v) + ")");
     }
   }
-  return Connection(std::move(db).value());
+  return Connection(std::move(db));
 }
 
-Result<SqliteStmt*> Connection::stmt(const char* sql) {
+Result<Statement*> Connection::stmt(const char* sql) {
   auto it = cache_.find(sql);
   if (it == cache_.end()) {
-    auto prepared = db_.prepare(sql);
+    auto prepared = db_->prepareStatement(sql);
     if (!prepared.ok()) return prepared.status();
     it = cache_.emplace(sql, std::move(prepared).value()).first;
   } else {
-    it->second.reset();
+    it->second->reset();
   }
-  return &it->second;
+  return it->second.get();
+}
+
+bool Connection::retryable() const {
+  return postgres_ && static_cast<const PgDb*>(db_.get())->retryable();
 }
 
 }  // namespace orvo

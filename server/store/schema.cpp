@@ -1,6 +1,8 @@
 // Numbered migrations of the shop database. Never edit a migration once released: add one.
 #include "store/schema.h"
 
+#include "store/sqlite_db.h"
+
 #include <string>
 
 namespace orvo {
@@ -258,18 +260,231 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
 };
 
+
+// The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
+// byte by byte, as SQLite compares BLOBs); instr() is SQLite's, so that both engines run the
+// same searches. "Contains" searches use trigram (pg_trgm) indexes of the folded texts in
+// escape form, confirmed byte-wise by instr().
+constexpr Migration kPostgresMigrations[] = {
+    {1, R"sql(
+CREATE FUNCTION instr(bytea, bytea) RETURNS integer
+  AS 'SELECT position($2 IN $1)' LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE;
+
+CREATE TABLE settings(
+  name text PRIMARY KEY,
+  value text NOT NULL
+);
+
+CREATE TABLE counters(
+  name text PRIMARY KEY,
+  value bigint NOT NULL
+);
+
+CREATE TABLE operators(
+  number bigint PRIMARY KEY CHECK (number BETWEEN 1 AND 99),
+  name text NOT NULL,
+  pin bytea NOT NULL,
+  hidden bigint NOT NULL DEFAULT 0
+);
+
+CREATE TABLE items(
+  number bigint PRIMARY KEY CHECK (number > 0),
+  description text NOT NULL,
+  description_fold bytea NOT NULL,
+  sku1 text NOT NULL DEFAULT '',
+  sku2 text NOT NULL DEFAULT '',
+  sku3 text NOT NULL DEFAULT '',
+  sku4 text NOT NULL DEFAULT '',
+  sku_fold bytea NOT NULL,
+  order_code text NOT NULL DEFAULT '',
+  order_code_fold bytea NOT NULL,
+  category bigint NOT NULL CHECK (category BETWEEN 0 AND 17),
+  retail_price double precision NOT NULL DEFAULT 0,
+  trade_price double precision NOT NULL DEFAULT 0,
+  cost_price double precision NOT NULL DEFAULT 0,
+  tax_code bigint NOT NULL DEFAULT 1,
+  stock bigint NOT NULL DEFAULT 0,
+  restock_level bigint NOT NULL DEFAULT 0,
+  min_order bigint NOT NULL DEFAULT 0,
+  order_quantity bigint NOT NULL DEFAULT 0,
+  on_order bigint NOT NULL DEFAULT 0,
+  committed bigint NOT NULL DEFAULT 0,
+  delivery_lead bigint NOT NULL DEFAULT 0,
+  labels bigint NOT NULL DEFAULT 0,
+  delivery_charge double precision NOT NULL DEFAULT 0,
+  weight double precision NOT NULL DEFAULT 0,
+  weight_priced bigint NOT NULL DEFAULT 0,
+  stock_picture bigint NOT NULL DEFAULT 0,
+  own_picture bigint NOT NULL DEFAULT 0,
+  alternate_free bigint NOT NULL DEFAULT 0,
+  round_down bigint NOT NULL DEFAULT 0,
+  sale_or_return bigint NOT NULL DEFAULT 0,
+  date_added text NOT NULL DEFAULT '',
+  notes text NOT NULL DEFAULT ''
+);
+CREATE INDEX items_by_description ON items(description_fold, number);
+CREATE INDEX items_by_order_code ON items(order_code_fold);
+CREATE INDEX items_by_category ON items(category, number);
+
+CREATE TABLE customers(
+  number bigint PRIMARY KEY CHECK (number BETWEEN 1 AND 100000000000000000),
+  name text NOT NULL,
+  name_fold bytea NOT NULL,
+  road text NOT NULL DEFAULT '',
+  area text NOT NULL DEFAULT '',
+  town text NOT NULL DEFAULT '',
+  post_code text NOT NULL DEFAULT '',
+  telephone text NOT NULL DEFAULT '',
+  extension text NOT NULL DEFAULT '',
+  telephone2 text NOT NULL DEFAULT '',
+  fax text NOT NULL DEFAULT '',
+  ship_name text NOT NULL DEFAULT '',
+  ship_road text NOT NULL DEFAULT '',
+  ship_area text NOT NULL DEFAULT '',
+  ship_town text NOT NULL DEFAULT '',
+  ship_post_code text NOT NULL DEFAULT '',
+  contact text NOT NULL DEFAULT '',
+  notes text NOT NULL DEFAULT '',
+  customer_group bigint NOT NULL DEFAULT 1,
+  comment text NOT NULL DEFAULT '',
+  comment2 text NOT NULL DEFAULT '',
+  card1 bytea NOT NULL DEFAULT '',
+  card1_expiry text NOT NULL DEFAULT '',
+  card2 bytea NOT NULL DEFAULT '',
+  card2_expiry text NOT NULL DEFAULT '',
+  email text NOT NULL DEFAULT '',
+  terms bigint NOT NULL DEFAULT 1,
+  tax_code bigint NOT NULL DEFAULT 1,
+  balance double precision NOT NULL DEFAULT 0,
+  credit_limit double precision NOT NULL DEFAULT 2000,
+  total_purchases double precision NOT NULL DEFAULT 0,
+  transactions bigint NOT NULL DEFAULT 0,
+  last_reference bigint NOT NULL DEFAULT 0,
+  origination text NOT NULL DEFAULT '',
+  last_used text NOT NULL DEFAULT 'NEW',
+  last_payment text NOT NULL DEFAULT ''
+);
+CREATE INDEX customers_by_name ON customers(name_fold, number);
+
+CREATE TABLE transactions(
+  number bigint PRIMARY KEY CHECK (number >= 0),
+  kind text NOT NULL CHECK (kind IN ('sale', 'refund')),
+  computer text NOT NULL,
+  proposed_number bigint NOT NULL,
+  fingerprint bytea NOT NULL,
+  committed_at text NOT NULL,
+  customer bigint NOT NULL,
+  customer_name text NOT NULL DEFAULT '',
+  clerk bigint NOT NULL,
+  line_count bigint NOT NULL,
+  total_nontaxable double precision NOT NULL,
+  total_taxable double precision NOT NULL,
+  subtotal double precision NOT NULL,
+  total_tax1 double precision NOT NULL,
+  total_tax2 double precision NOT NULL,
+  total_cost double precision NOT NULL,
+  grand_total double precision NOT NULL,
+  total_discount double precision NOT NULL,
+  paid_cash double precision NOT NULL,
+  paid_eft double precision NOT NULL,
+  paid_eft_other double precision NOT NULL,
+  paid_cheque double precision NOT NULL,
+  balance_before double precision NOT NULL,
+  balance_after double precision NOT NULL,
+  payment_type text NOT NULL,
+  till_time text NOT NULL,
+  till_date text NOT NULL,
+  note text NOT NULL,
+  repayment_form bigint NOT NULL DEFAULT 0,
+  items_faulty bigint NOT NULL DEFAULT 0
+);
+CREATE INDEX transactions_by_proposal ON transactions(computer, proposed_number);
+
+CREATE TABLE transaction_lines(
+  transaction_number bigint NOT NULL REFERENCES transactions(number),
+  line bigint NOT NULL,
+  item bigint NOT NULL,
+  description text NOT NULL,
+  nontaxable double precision NOT NULL,
+  taxable double precision NOT NULL,
+  tax1 double precision NOT NULL,
+  tax2 double precision NOT NULL,
+  cost double precision NOT NULL,
+  discount double precision NOT NULL,
+  total double precision NOT NULL,
+  PRIMARY KEY (transaction_number, line)
+);
+)sql"},
+    {2, R"sql(
+CREATE TABLE tills(
+  name text PRIMARY KEY,
+  fingerprint text NOT NULL,
+  enrolled text NOT NULL,
+  revoked text
+);
+)sql"},
+    {3, R"sql(
+ALTER TABLE transactions ADD COLUMN till text NOT NULL DEFAULT '';
+ALTER TABLE transactions ADD COLUMN enrolled bigint NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN stored_ms bigint NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN replays bigint NOT NULL DEFAULT 0;
+ALTER TABLE transactions ADD COLUMN last_replay_at text NOT NULL DEFAULT '';
+UPDATE transactions SET till = computer;
+DROP INDEX transactions_by_proposal;
+CREATE INDEX transactions_by_till ON transactions(till, enrolled, number);
+)sql"},
+    {4, R"sql(
+CREATE TABLE item_stock(
+  number bigint PRIMARY KEY,
+  stock bigint NOT NULL DEFAULT 0
+);
+INSERT INTO item_stock(number, stock) SELECT number, stock FROM items;
+ALTER TABLE items DROP COLUMN stock;
+INSERT INTO counters(name, value)
+  VALUES('stock_through', (SELECT coalesce(max(number), 0) FROM transactions))
+  ON CONFLICT(name) DO UPDATE SET value = excluded.value;
+CREATE FUNCTION items_stock_delete() RETURNS trigger AS $$
+BEGIN
+  DELETE FROM item_stock WHERE number = old.number;
+  RETURN old;
+END $$ LANGUAGE plpgsql;
+CREATE TRIGGER items_stock_delete AFTER DELETE ON items
+  FOR EACH ROW EXECUTE FUNCTION items_stock_delete();
+
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX items_sku_search ON items USING gin (encode(sku_fold, 'escape') gin_trgm_ops);
+CREATE INDEX customers_name_search ON customers
+  USING gin (encode(name_fold, 'escape') gin_trgm_ops);
+)sql"},
+};
+
+// Versions of a PostgreSQL database: one row, made by the first migration run.
+constexpr const char* kPostgresVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version(version integer NOT NULL)";
+
 }  // namespace
 
 int LatestSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
 
-Result<int> SchemaVersion(const SqliteDb& db) {
-  auto stmt = db.prepare("PRAGMA user_version");
-  if (!stmt.ok()) return stmt.status();
-  if (!stmt->step()) return Status::IoError("cannot read the schema version");
-  return stmt->int32(0);
+Result<int> SchemaVersion(const Database& db) {
+  const bool pg = db.dialect() == Dialect::kPostgres;
+  auto stmt = db.prepareStatement(
+      pg ? "SELECT coalesce((SELECT max(version) FROM schema_version), 0)"
+         : "PRAGMA user_version");
+  if (!stmt.ok()) {
+    // A PostgreSQL database that never held a shop has no version table yet.
+    if (pg) return 0;
+    return stmt.status();
+  }
+  if (!(*stmt)->step()) return Status::IoError("cannot read the schema version");
+  return (*stmt)->int32(0);
 }
 
-Status MigrateSchema(const SqliteDb& db, int target) {
+Status MigrateSchema(const Database& db, int target) {
+  const bool pg = db.dialect() == Dialect::kPostgres;
+  if (pg) {
+    if (Status s = db.exec(kPostgresVersionTable); !s.ok()) return s;
+  }
   auto current = SchemaVersion(db);
   if (!current.ok()) return current.status();
   if (*current > LatestSchemaVersion()) {
@@ -277,14 +492,24 @@ Status MigrateSchema(const SqliteDb& db, int target) {
                            ", newer than this program (" + std::to_string(LatestSchemaVersion()) +
                            ")");
   }
-  for (const Migration& m : kMigrations) {
+  static_assert(std::size(kMigrations) == std::size(kPostgresMigrations));
+  for (std::size_t i = 0; i < std::size(kMigrations); ++i) {
+    const Migration& m = pg ? kPostgresMigrations[i] : kMigrations[i];
     if (m.version <= *current) continue;
     if (target > 0 && m.version > target) break;
-    SqliteTransaction txn(db);
+    Transaction txn(db);
     if (Status s = txn.begin(); !s.ok()) return s;
+    if (pg) {
+      // Another server may have migrated while this one waited for the lock.
+      auto now = SchemaVersion(db);
+      if (!now.ok()) return now.status();
+      if (*now >= m.version) continue;
+    }
     if (Status s = db.exec(m.sql); !s.ok()) return s;
-    // user_version takes no parameter; the value is this program's own constant.
-    const std::string set = "PRAGMA user_version=" + std::to_string(m.version);
+    // The version is this program's own constant.
+    const std::string set = pg ? "DELETE FROM schema_version; INSERT INTO schema_version VALUES(" +
+                                     std::to_string(m.version) + ")"
+                               : "PRAGMA user_version=" + std::to_string(m.version);
     if (Status s = db.exec(set.c_str()); !s.ok()) return s;
     if (Status s = txn.commit(); !s.ok()) return s;
   }

@@ -2,16 +2,16 @@
 #pragma once
 
 #include "platform/base/status.h"
-#include "store/sqlite_db.h"
+#include "store/statement.h"
 
 namespace orvo {
 
 // Newest schema version this program knows.
 int LatestSchemaVersion();
-// Runs every migration above the database's user_version up to `target` (the newest when
-// 0), each in its own transaction. A database newer than this program is refused.
-Status MigrateSchema(const SqliteDb& db, int target = 0);
-// The database's user_version.
-Result<int> SchemaVersion(const SqliteDb& db);
+// Runs every migration above the database's version up to `target` (the newest when 0),
+// each in its own transaction. A database newer than this program is refused.
+Status MigrateSchema(const Database& db, int target = 0);
+// The database's version.
+Result<int> SchemaVersion(const Database& db);
 
 }  // namespace orvo

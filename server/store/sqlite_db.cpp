@@ -50,25 +50,25 @@ void SqliteStmt::checkBind(int rc, int i) {
                                 sqlite3_errstr(rc));
 }
 
-SqliteStmt& SqliteStmt::bind(int i, std::int64_t v) {
+Statement& SqliteStmt::bind(int i, std::int64_t v) {
   checkBind(sqlite3_bind_int64(stmt_, i, v), i);
   return *this;
 }
-SqliteStmt& SqliteStmt::bind(int i, double v) {
+Statement& SqliteStmt::bind(int i, double v) {
   checkBind(sqlite3_bind_double(stmt_, i, v), i);
   return *this;
 }
-SqliteStmt& SqliteStmt::bind(int i, std::string_view text) {
+Statement& SqliteStmt::bind(int i, std::string_view text) {
   checkBind(
       sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT), i);
   return *this;
 }
-SqliteStmt& SqliteStmt::bindBlob(int i, const void* data, std::size_t size) {
+Statement& SqliteStmt::bindBlob(int i, const void* data, std::size_t size) {
   checkBind(sqlite3_bind_blob(stmt_, i, size ? data : "", static_cast<int>(size), SQLITE_TRANSIENT),
             i);
   return *this;
 }
-SqliteStmt& SqliteStmt::bindNull(int i) {
+Statement& SqliteStmt::bindNull(int i) {
   checkBind(sqlite3_bind_null(stmt_, i), i);
   return *this;
 }
@@ -84,14 +84,6 @@ bool SqliteStmt::step() {
     status_ = Status::IoError(std::string("database: ") + sqlite3_errmsg(db_));
   }
   return false;
-}
-
-Status SqliteStmt::run() {
-  while (step()) {
-  }
-  Status s = status_;
-  reset();
-  return s;
 }
 
 void SqliteStmt::reset() {
@@ -184,6 +176,12 @@ Result<SqliteStmt> SqliteDb::prepare(std::string_view sql) const {
   return SqliteStmt(db_, stmt);
 }
 
+Result<std::unique_ptr<Statement>> SqliteDb::prepareStatement(std::string_view sql) const {
+  auto s = prepare(sql);
+  if (!s.ok()) return s.status();
+  return std::unique_ptr<Statement>(new SqliteStmt(std::move(s).value()));
+}
+
 Status SqliteDb::exec(const char* sql) const {
   char* err = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -196,24 +194,6 @@ Status SqliteDb::exec(const char* sql) const {
 
 Status SqliteDb::error(std::string_view what) const {
   return Status::IoError(std::string("database ") + std::string(what) + ": " + sqlite3_errmsg(db_));
-}
-
-SqliteTransaction::~SqliteTransaction() {
-  // Deliberately unchecked: a failed rollback in a destructor has nobody to tell, and an
-  // uncommitted transaction is rolled back by SQLite when the connection closes anyway.
-  if (open_) (void)db_.exec("ROLLBACK");
-}
-
-Status SqliteTransaction::begin() {
-  Status s = db_.exec("BEGIN IMMEDIATE");
-  open_ = s.ok();
-  return s;
-}
-
-Status SqliteTransaction::commit() {
-  Status s = db_.exec("COMMIT");
-  if (s.ok()) open_ = false;
-  return s;
 }
 
 }  // namespace orvo

@@ -12,58 +12,40 @@
 #include <vector>
 
 #include "platform/base/status.h"
+#include "store/statement.h"
 
 namespace orvo {
 
-class SqliteStmt {
+class SqliteStmt final : public Statement {
  public:
   SqliteStmt() = default;
   SqliteStmt(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   SqliteStmt(SqliteStmt&& o) noexcept
-      : db_(o.db_),
-        stmt_(o.stmt_),
-        status_(o.status_),
-        bindStatus_(o.bindStatus_),
-        cursor_(o.cursor_) {
+      : db_(o.db_), stmt_(o.stmt_), status_(o.status_), bindStatus_(o.bindStatus_) {
+    cursor_ = o.cursor_;
     o.stmt_ = nullptr;
   }
   SqliteStmt& operator=(SqliteStmt&& o) noexcept;
-  SqliteStmt(const SqliteStmt&) = delete;
-  SqliteStmt& operator=(const SqliteStmt&) = delete;
-  ~SqliteStmt();
+  ~SqliteStmt() override;
 
+  using Statement::bind;
   bool valid() const { return stmt_ != nullptr; }
-  // Parameters are numbered from 1, as in SQLite.
-  SqliteStmt& bind(int i, std::int64_t v);
-  SqliteStmt& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
-  SqliteStmt& bind(int i, double v);
-  SqliteStmt& bind(int i, std::string_view text);
-  SqliteStmt& bind(int i, const char* text) { return bind(i, std::string_view(text)); }
-  SqliteStmt& bindBlob(int i, const void* data, std::size_t size);
-  SqliteStmt& bindNull(int i);
-  // Binds the next parameter in order (1, 2, ...); reset() starts again at 1.
-  template <typename T>
-  SqliteStmt& add(const T& v) {
-    return bind(++cursor_, v);
-  }
-  SqliteStmt& addBlob(const void* data, std::size_t size) {
-    return bindBlob(++cursor_, data, size);
-  }
+  Statement& bind(int i, std::int64_t v) override;
+  Statement& bind(int i, double v) override;
+  Statement& bind(int i, std::string_view text) override;
+  Statement& bindBlob(int i, const void* data, std::size_t size) override;
+  Statement& bindNull(int i) override;
 
-  // One step: true while a row is available. A failure is kept in status().
-  bool step();
-  // Runs to completion; returns the failure, if any.
-  Status run();
-  void reset();  // clears bindings too
+  bool step() override;
+  void reset() override;
 
-  std::int64_t int64(int col) const { return sqlite3_column_int64(stmt_, col); }
-  int int32(int col) const { return sqlite3_column_int(stmt_, col); }
-  double real(int col) const { return sqlite3_column_double(stmt_, col); }
-  std::string text(int col) const;
-  std::vector<std::uint8_t> blob(int col) const;
-  bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
-  bool isBlob(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
-  const Status& status() const { return status_; }
+  std::int64_t int64(int col) const override { return sqlite3_column_int64(stmt_, col); }
+  double real(int col) const override { return sqlite3_column_double(stmt_, col); }
+  std::string text(int col) const override;
+  std::vector<std::uint8_t> blob(int col) const override;
+  bool isNull(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+  bool isBlob(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
+  const Status& status() const override { return status_; }
 
  private:
   sqlite3* db_ = nullptr;
@@ -72,10 +54,9 @@ class SqliteStmt {
 
   Status status_;
   Status bindStatus_;  // the first failed bind since the last reset
-  int cursor_ = 0;
 };
 
-class SqliteDb {
+class SqliteDb final : public Database {
  public:
   enum class Mode { kReadWrite, kReadOnly, kCreate };
 
@@ -84,7 +65,8 @@ class SqliteDb {
   SqliteDb& operator=(SqliteDb&& o) noexcept;
   SqliteDb(const SqliteDb&) = delete;
   SqliteDb& operator=(const SqliteDb&) = delete;
-  ~SqliteDb();
+  ~SqliteDb() override;
+  Dialect dialect() const override { return Dialect::kSqlite; }
 
   // Page cache of a connection unless it asks for another size.
   static constexpr int kDefaultCacheKiB = 8192;
@@ -93,11 +75,12 @@ class SqliteDb {
   // function orvo_fold (which the search index triggers call).
   static Result<SqliteDb> open(const std::string& path, Mode mode);
   // Upper bound of this connection's page cache.
-  Status setCacheKiB(int kib) const;
+  Status setCacheKiB(int kib) const override;
 
   Result<SqliteStmt> prepare(std::string_view sql) const;
   // Runs constant SQL without parameters (pragmas, DDL, BEGIN/COMMIT).
-  Status exec(const char* sql) const;
+  Status exec(const char* sql) const override;
+  Result<std::unique_ptr<Statement>> prepareStatement(std::string_view sql) const override;
   std::int64_t lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
   sqlite3* handle() const { return db_; }
@@ -105,19 +88,6 @@ class SqliteDb {
 
  private:
   sqlite3* db_ = nullptr;
-};
-
-// BEGIN IMMEDIATE ... COMMIT; rolls back unless committed.
-class SqliteTransaction {
- public:
-  explicit SqliteTransaction(const SqliteDb& db) : db_(db) {}
-  ~SqliteTransaction();
-  Status begin();
-  Status commit();
-
- private:
-  const SqliteDb& db_;
-  bool open_ = false;
 };
 
 }  // namespace orvo

@@ -18,4 +18,27 @@ std::string TrigramPhrase(std::string_view fold) {
   return phrase;
 }
 
+std::string TrigramLikePattern(std::string_view fold) {
+  std::string pattern = "%";
+  auto literal = [&pattern](char ch) {
+    if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
+    pattern += ch;
+  };
+  for (char ch : fold) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\\') {
+      literal('\\');
+      literal('\\');
+    } else if (byte == 0 || byte >= 0x80) {
+      // encode(..., 'escape') writes zero and high bytes as a backslash and three octal digits.
+      literal('\\');
+      for (int shift : {6, 3, 0}) literal(static_cast<char>('0' + ((byte >> shift) & 7)));
+    } else {
+      literal(ch);
+    }
+  }
+  pattern += '%';
+  return pattern;
+}
+
 }  // namespace orvo

@@ -18,4 +18,10 @@ std::string FoldedUtf8(std::string_view utf8);
 // column: one quoted phrase, so that no character of it is read as query syntax.
 std::string TrigramPhrase(std::string_view fold);
 
+// The LIKE pattern that finds the folded Windows-1252 text `fold` anywhere in the escape form
+// (encode(..., 'escape')) of a folded column, which PostgreSQL's trigram indexes hold. The
+// escape form of a text can also match across an escaped byte, so a match is confirmed on
+// the bytes themselves.
+std::string TrigramLikePattern(std::string_view fold);
+
 }  // namespace orvo

@@ -211,7 +211,7 @@ TEST_F(Replays, APaymentChangeMovesTheAccountItConcerns) {
   EXPECT_DOUBLE_EQ(balance(1), 110);
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto q = c->db().prepare("SELECT balance_after FROM transactions WHERE number = 1");
+    auto q = c->sqlite()->prepare("SELECT balance_after FROM transactions WHERE number = 1");
     ASSERT_TRUE(q.ok() && q->step());
     EXPECT_DOUBLE_EQ(q->real(0), 110);
   }

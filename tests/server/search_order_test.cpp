@@ -97,7 +97,7 @@ class SearchOrder : public ShopFixture {
     ShopFixture::SetUp();
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
-    SqliteTransaction txn(c->db());
+    Transaction txn(c->db());
     ASSERT_TRUE(txn.begin().ok());
     // A few thousand items: repeated descriptions, SKUs that share substrings, accents.
     for (std::int64_t n = 100; n < 3100; ++n) {
@@ -145,7 +145,7 @@ class SearchOrder : public ShopFixture {
                       : kind == Kind::kSku ? kOldSku
                       : after > 0          ? kOldNameNext
                                            : kOldNameFirst;
-    auto s = conn_->db().prepare(sql);
+    auto s = conn_->sqlite()->prepare(sql);
     EXPECT_TRUE(s.ok());
     s->bindBlob(1, fold.data(), fold.size());
     if (kind == Kind::kDescription) {
@@ -197,7 +197,7 @@ TEST_F(SearchOrder, EqualSkusAsThePlainQuery) {
                            "ABC-15", "ABC-1500", "nothing"}) {
     const std::string fold = UpperCaseUtf8ToCp1252(text);
     const std::string first = fold + '\0', later = '\0' + fold + '\0';
-    auto s = conn_->db().prepare(kOldSkuEqual);
+    auto s = conn_->sqlite()->prepare(kOldSkuEqual);
     ASSERT_TRUE(s.ok());
     s->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
     const std::int64_t before = s->step() ? s->int64(0) : 0;
@@ -210,7 +210,7 @@ TEST_F(SearchOrder, EqualSkusAsThePlainQuery) {
 TEST_F(SearchOrder, ButtonPagesOfEveryCategoryAsThePlainQuery) {
   for (int category = 0; category <= 18; ++category) {
     for (std::int64_t from : {1, 100, 2500, 3099, 5000}) {
-      auto s = conn_->db().prepare(kOldPage);
+      auto s = conn_->sqlite()->prepare(kOldPage);
       ASSERT_TRUE(s.ok());
       s->bind(1, category).bind(2, from).bind(3, 16);
       std::vector<std::int64_t> before, now;

@@ -1,0 +1,302 @@
+// libpq connection and statement wrappers.
+#include "store/pg_db.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace orvo {
+namespace {
+
+constexpr Oid kByteaOid = 17;
+constexpr Oid kBoolOid = 16;
+// Every writer of the shop's data holds this lock for its transaction, on every server of
+// the database: numbers are taken and stock is moved one transaction at a time.
+constexpr const char* kBeginWriter = "BEGIN; SELECT pg_advisory_xact_lock(7340031)";
+
+bool IsSimple(std::string_view sql) {
+  for (const char* head : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
+    if (sql.substr(0, std::strlen(head)) == head) return true;
+  }
+  return false;
+}
+
+const char* SimpleSql(const char* sql) {
+  return std::strcmp(sql, "BEGIN IMMEDIATE") == 0 ? kBeginWriter : sql;
+}
+
+}  // namespace
+
+bool IsPostgresTarget(std::string_view target) {
+  return target.substr(0, 13) == "postgresql://" || target.substr(0, 11) == "postgres://";
+}
+
+std::string ShopFilesBase(const std::string& target) {
+  if (!IsPostgresTarget(target)) return target;
+  const char* base = std::getenv("ORVO_SHOP_FILES");
+  return base && *base ? base : "shop.db";
+}
+
+Status CheckPostgresTarget(std::string_view target) {
+  const std::string_view rest = target.substr(target.find("//") + 2);
+  const std::size_t at = rest.find('@');
+  const std::string_view user = at == std::string_view::npos ? "" : rest.substr(0, at);
+  if (user.find(':') != std::string_view::npos || target.find("password=") != std::string::npos) {
+    return Status::Invalid(
+        "the database address must not hold a password: put it in the PGPASSFILE (~/.pgpass) or "
+        "a service file");
+  }
+  return Status::Ok();
+}
+
+std::string PostgresParameters(std::string_view sql) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  int next = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < sql.size(); ++i) {
+    const char ch = sql[i];
+    if (ch == '\'') quoted = !quoted;
+    if (quoted || ch != '?') {
+      out += ch;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9') ++j;
+    out += '$';
+    if (j > i + 1) {
+      out.append(sql.substr(i + 1, j - i - 1));
+      i = j - 1;
+    } else {
+      out += std::to_string(++next);
+    }
+  }
+  return out;
+}
+
+std::string PostgresUpsert(std::string_view sql) {
+  constexpr std::string_view kReplace = "INSERT OR REPLACE INTO ";
+  if (sql.substr(0, kReplace.size()) != kReplace) return std::string(sql);
+  const std::size_t open = sql.find('(');
+  const std::size_t close = sql.find(')', open);
+  std::string out = "INSERT INTO " + std::string(sql.substr(kReplace.size()));
+  std::vector<std::string> columns;
+  std::string column;
+  for (char ch : sql.substr(open + 1, close - open - 1)) {
+    if (ch == ',') {
+      columns.push_back(column);
+      column.clear();
+    } else if (ch != ' ') {
+      column += ch;
+    }
+  }
+  columns.push_back(column);
+  out += " ON CONFLICT(" + columns[0] + ") DO UPDATE SET ";
+  for (std::size_t i = 1; i < columns.size(); ++i) {
+    if (i > 1) out += ", ";
+    out += columns[i] + " = excluded." + columns[i];
+  }
+  return out;
+}
+
+PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple)
+    : db_(db), name_(std::move(name)), sql_(std::move(sql)), simple_(simple) {}
+
+PgStmt::~PgStmt() {
+  if (result_) PQclear(result_);
+  if (!simple_ && PQstatus(db_.handle()) == CONNECTION_OK) {
+    // The name is this program's own ("s" and a number).
+    const std::string sql = "DEALLOCATE " + name_;
+    PQclear(PQexec(db_.handle(), sql.c_str()));
+  }
+}
+
+PgStmt::Param& PgStmt::param(int i) {
+  if (i < 1) i = 1;
+  if (params_.size() < static_cast<std::size_t>(i)) params_.resize(static_cast<std::size_t>(i));
+  return params_[static_cast<std::size_t>(i - 1)];
+}
+
+Statement& PgStmt::bind(int i, std::int64_t v) {
+  param(i) = Param{std::to_string(v), false, false};
+  return *this;
+}
+
+Statement& PgStmt::bind(int i, double v) {
+  std::string text;
+  if (std::isnan(v)) {
+    text = "NaN";
+  } else if (std::isinf(v)) {
+    text = v > 0 ? "Infinity" : "-Infinity";
+  } else {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    text.assign(buf, r.ptr);
+  }
+  param(i) = Param{std::move(text), false, false};
+  return *this;
+}
+
+Statement& PgStmt::bind(int i, std::string_view text) {
+  param(i) = Param{std::string(text), false, false};
+  return *this;
+}
+
+Statement& PgStmt::bindBlob(int i, const void* data, std::size_t size) {
+  param(i) = Param{std::string(static_cast<const char*>(data), size), false, true};
+  return *this;
+}
+
+Statement& PgStmt::bindNull(int i) {
+  param(i) = Param{};
+  return *this;
+}
+
+bool PgStmt::step() {
+  if (!ran_) {
+    ran_ = true;
+    PGresult* r = nullptr;
+    if (simple_) {
+      if (sql_ == "BEGIN IMMEDIATE") db_.beginning();
+      r = PQexec(db_.handle(), SimpleSql(sql_.c_str()));
+    } else {
+      std::vector<const char*> values;
+      std::vector<int> lengths;
+      std::vector<int> formats;
+      for (const Param& p : params_) {
+        values.push_back(p.null ? nullptr : p.value.data());
+        lengths.push_back(static_cast<int>(p.value.size()));
+        formats.push_back(p.binary ? 1 : 0);
+      }
+      r = PQexecPrepared(db_.handle(), name_.c_str(), static_cast<int>(params_.size()),
+                         values.data(), lengths.data(), formats.data(), 0);
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_TUPLES_OK) {
+      result_ = r;
+    } else {
+      status_ = db_.check(r, "statement");
+      return false;
+    }
+  }
+  if (!result_) return false;
+  ++row_;
+  return row_ < PQntuples(result_);
+}
+
+void PgStmt::reset() {
+  if (result_) PQclear(result_);
+  result_ = nullptr;
+  row_ = -1;
+  ran_ = false;
+  params_.clear();
+  status_ = Status::Ok();
+  cursor_ = 0;
+}
+
+std::string PgStmt::raw(int col) const {
+  if (!result_ || row_ < 0 || PQgetisnull(result_, row_, col)) return {};
+  const char* v = PQgetvalue(result_, row_, col);
+  const int n = PQgetlength(result_, row_, col);
+  if (PQftype(result_, col) != kByteaOid) return std::string(v, static_cast<std::size_t>(n));
+  std::size_t size = 0;
+  unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &size);
+  if (!bytes) return {};
+  std::string out(reinterpret_cast<const char*>(bytes), size);
+  PQfreemem(bytes);
+  return out;
+}
+
+std::int64_t PgStmt::int64(int col) const {
+  const std::string v = raw(col);
+  if (PQftype(result_, col) == kBoolOid) return v == "t" ? 1 : 0;
+  std::int64_t n = 0;
+  auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (r.ec != std::errc() || r.ptr != v.data() + v.size()) {
+    // A numeric or floating value (a sum, say): its whole part.
+    double d = 0;
+    std::from_chars(v.data(), v.data() + v.size(), d);
+    n = static_cast<std::int64_t>(d);
+  }
+  return n;
+}
+
+double PgStmt::real(int col) const {
+  const std::string v = raw(col);
+  if (v == "NaN") return std::nan("");
+  if (v == "Infinity" || v == "-Infinity") return v[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+  double d = 0;
+  std::from_chars(v.data(), v.data() + v.size(), d);
+  return d;
+}
+
+std::string PgStmt::text(int col) const { return raw(col); }
+
+std::vector<std::uint8_t> PgStmt::blob(int col) const {
+  const std::string v = raw(col);
+  return std::vector<std::uint8_t>(v.begin(), v.end());
+}
+
+bool PgStmt::isNull(int col) const {
+  return !result_ || row_ < 0 || PQgetisnull(result_, row_, col);
+}
+
+bool PgStmt::isBlob(int col) const {
+  return !isNull(col) && PQftype(result_, col) == kByteaOid;
+}
+
+PgDb::~PgDb() {
+  if (conn_) PQfinish(conn_);
+}
+
+Result<std::unique_ptr<PgDb>> PgDb::open(const std::string& conninfo) {
+  if (Status s = CheckPostgresTarget(conninfo); !s.ok()) return s;
+  std::unique_ptr<PgDb> db(new PgDb);
+  db->conn_ = PQconnectdb(conninfo.c_str());
+  if (!db->conn_ || PQstatus(db->conn_) != CONNECTION_OK) {
+    std::string msg = db->conn_ ? PQerrorMessage(db->conn_) : "out of memory";
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    return Status::IoError("cannot open database: " + msg);
+  }
+  for (const char* setup : {"SET client_encoding = 'UTF8'", "SET client_min_messages = warning",
+                            "SET standard_conforming_strings = on"}) {
+    if (Status s = db->exec(setup); !s.ok()) return s;
+  }
+  return db;
+}
+
+Status PgDb::check(PGresult* r, std::string_view what) const {
+  const ExecStatusType st = PQresultStatus(r);
+  Status out;
+  if (!r || (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    retryable_ =
+        state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+    std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    out = Status::IoError("database " + std::string(what) + ": " + msg);
+  }
+  if (r) PQclear(r);
+  return out;
+}
+
+Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) const {
+  if (IsSimple(sql)) {
+    return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true));
+  }
+  std::string name = "s" + std::to_string(++statements_);
+  const std::string text = PostgresParameters(PostgresUpsert(sql));
+  if (Status s = check(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr), "prepare");
+      !s.ok()) {
+    return s;
+  }
+  return std::unique_ptr<Statement>(new PgStmt(*this, std::move(name), text, false));
+}
+
+Status PgDb::exec(const char* sql) const {
+  if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) beginning();
+  return check(PQexec(conn_, SimpleSql(sql)), "command");
+}
+
+}  // namespace orvo
