@@ -34,8 +34,9 @@ bool Exists(const std::string& path) {
 }
 
 Result<Connection> OpenShop(const std::string& dbPath) {
-  if (!Exists(dbPath))
-    return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  auto exists = ShopExists(dbPath);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) return Status::NotFound("no shop database " + dbPath + " (make one with init)");
   return Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
 }
 
@@ -77,14 +78,17 @@ Status WriteFileAtomically(const std::string& path, const void* data, std::size_
 }
 
 Status CreateShop(const std::string& dbPath) {
-  if (Exists(dbPath)) return Status::Invalid(dbPath + " already exists; nothing was changed");
+  auto exists = ShopExists(dbPath);
+  if (!exists.ok()) return exists.status();
+  if (*exists) return Status::Invalid(dbPath + " already exists; nothing was changed");
   const std::string keyPath = PinVault::keyPathFor(dbPath);
   if (Exists(keyPath)) return Status::Invalid(keyPath + " already exists; nothing was changed");
   {
     auto c = Connection::open(dbPath, SqliteDb::Mode::kCreate);
     if (!c.ok()) return c.status();
   }
-  ::chmod(dbPath.c_str(), 0600);  // customers' details: for the shop's server account only
+  // Customers' details: for the shop's server account only.
+  if (!IsPostgresTarget(dbPath)) ::chmod(dbPath.c_str(), 0600);
   auto vault = PinVault::open(keyPath, true);
   return vault.status();
 }

@@ -148,9 +148,10 @@ ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connecti
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   if (sodium_init() < 0) return Status::IoError("cannot initialise libsodium");
-  struct stat st {};
   const bool postgres = IsPostgresTarget(options.database);
-  if (!postgres && ::stat(options.database.c_str(), &st) != 0) {
+  auto exists = ShopExists(options.database);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) {
     return Status::NotFound("no shop database " + options.database + " (make one with init)");
   }
   auto writer = Connection::open(options.database, SqliteDb::Mode::kReadWrite);

@@ -1,10 +1,24 @@
 // Connection with a prepared-statement cache.
 #include "store/connection.h"
 
+#include <sys/stat.h>
+
 #include "store/pg_db.h"
 #include "store/schema.h"
 
 namespace orvo {
+
+Result<bool> ShopExists(const std::string& target) {
+  if (!IsPostgresTarget(target)) {
+    struct stat st {};
+    return ::stat(target.c_str(), &st) == 0;
+  }
+  auto pg = PgDb::open(target);
+  if (!pg.ok()) return pg.status();
+  auto v = SchemaVersion(**pg);
+  if (!v.ok()) return v.status();
+  return *v > 0;
+}
 
 Result<Connection> Connection::open(const std::string& target, SqliteDb::Mode mode) {
   std::unique_ptr<Database> db;

@@ -11,6 +11,10 @@
 
 namespace orvo {
 
+// Whether `target` holds a shop: the file exists, or the PostgreSQL database has the shop's
+// tables (a PostgreSQL database that cannot be reached is a failure).
+Result<bool> ShopExists(const std::string& target);
+
 class Connection {
  public:
   explicit Connection(std::unique_ptr<Database> db) : db_(std::move(db)) {}

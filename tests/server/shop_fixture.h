@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "admin/shop_admin.h"
+#include "pg_test_server.h"
 #include "serverlink/record_text.h"
 #include "service/shop_server.h"
 #include "shop/shop_rows.h"
@@ -25,6 +26,21 @@ namespace orvo::testing {
 inline std::string MakeTempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-server-XXXXXX").string();
   return mkdtemp(tmpl.data()) ? tmpl : std::string();
+}
+
+// A new shop's database for a test whose files go to `dir`: a file there, or on the
+// PostgreSQL backend a new database (its keys and certificates then go to `dir` too).
+// Empty when PostgreSQL is not available.
+inline std::string ShopDatabase(const std::string& dir) {
+  if (!PostgresBackend()) return dir + "/shop.db";
+  PgTestServer& pg = PgTestServer::Get();
+  if (!pg.up()) return {};
+  ::setenv("ORVO_SHOP_FILES", (dir + "/shop.db").c_str(), 1);
+  return pg.createDatabase();
+}
+
+inline void DropShopDatabase(const std::string& db) {
+  if (PostgresBackend() && !db.empty()) PgTestServer::Get().dropDatabase(db);
 }
 
 // Items 1-12 are in category 3, 13-20 in category 5; 21 is out of stock; names chosen so that
@@ -66,7 +82,8 @@ class ShopFixture : public ::testing::Test {
   void SetUp() override {
     dir_ = MakeTempDir();
     ASSERT_FALSE(dir_.empty());
-    db_ = dir_ + "/shop.db";
+    db_ = ShopDatabase(dir_);
+    if (db_.empty()) GTEST_SKIP() << PgTestServer::Get().why();
     pictures_ = dir_ + "/pictures";
     std::filesystem::create_directory(pictures_);
     ASSERT_TRUE(CreateShop(db_).ok());
@@ -80,6 +97,7 @@ class ShopFixture : public ::testing::Test {
   }
   void TearDown() override {
     shop_.reset();
+    DropShopDatabase(db_);
     std::filesystem::remove_all(dir_);
   }
   void open() {
