@@ -15,6 +15,13 @@
 namespace orvo {
 namespace {
 
+Status CheckShopExists(const std::string& dbPath) {
+  auto exists = ShopExists(dbPath);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  return Status::Ok();
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -66,8 +73,7 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
                  const EnrolOptions& options) {
   if (Status s = CheckTillName(name); !s.ok()) return s;
   const ShopTlsFiles f = ShopTlsFiles::For(dbPath);
-  if (!Exists(dbPath))
-    return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  if (Status s = CheckShopExists(dbPath); !s.ok()) return s;
   if (!HasShopTls(dbPath))
     return Status::NotFound("the shop has no certificate authority yet (run init --db " + dbPath +
                             ")");
@@ -109,8 +115,7 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
 }
 
 Result<std::string> TillsReport(const std::string& dbPath) {
-  if (!Exists(dbPath))
-    return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  if (Status s = CheckShopExists(dbPath); !s.ok()) return s;
   auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();
   auto tills = AllTills(*c);
@@ -131,8 +136,7 @@ Result<std::string> TillsReport(const std::string& dbPath) {
 }
 
 Status RevokeTillNamed(const std::string& dbPath, const std::string& name) {
-  if (!Exists(dbPath))
-    return Status::NotFound("no shop database " + dbPath + " (make one with init)");
+  if (Status s = CheckShopExists(dbPath); !s.ok()) return s;
   auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();
   return RevokeTill(*c, name, UtcNow());

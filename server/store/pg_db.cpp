@@ -11,6 +11,7 @@ namespace {
 
 constexpr Oid kByteaOid = 17;
 constexpr Oid kBoolOid = 16;
+constexpr Oid kTextOid = 25;
 // Every writer of the shop's data holds this lock for its transaction, on every server of
 // the database: numbers are taken and stock is moved one transaction at a time.
 constexpr const char* kBeginWriter = "BEGIN; SELECT pg_advisory_xact_lock(7340031)";
@@ -100,8 +101,9 @@ std::string PostgresUpsert(std::string_view sql) {
   return out;
 }
 
-PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple)
-    : db_(db), name_(std::move(name)), sql_(std::move(sql)), simple_(simple) {}
+PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, int parameters)
+    : db_(db), name_(std::move(name)), sql_(std::move(sql)), simple_(simple),
+      parameters_(parameters) {}
 
 PgStmt::~PgStmt() {
   if (result_) PQclear(result_);
@@ -164,6 +166,8 @@ bool PgStmt::step() {
       std::vector<const char*> values;
       std::vector<int> lengths;
       std::vector<int> formats;
+      // Exactly the statement's parameters: one it has and was not bound is NULL.
+      params_.resize(static_cast<std::size_t>(parameters_));
       for (const Param& p : params_) {
         values.push_back(p.null ? nullptr : p.value.data());
         lengths.push_back(static_cast<int>(p.value.size()));
@@ -283,15 +287,29 @@ Status PgDb::check(PGresult* r, std::string_view what) const {
 
 Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) const {
   if (IsSimple(sql)) {
-    return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true));
+    return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true, 0));
   }
   std::string name = "s" + std::to_string(++statements_);
   const std::string text = PostgresParameters(PostgresUpsert(sql));
-  if (Status s = check(PQprepare(conn_, name.c_str(), text.c_str(), 0, nullptr), "prepare");
+  // Parameters the text skips (a statement that binds ?1 without using it) get a type of
+  // their own, which PostgreSQL could not tell from the text.
+  std::vector<Oid> types;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '$' || text[i + 1] < '0' || text[i + 1] > '9') continue;
+    std::size_t n = 0;
+    for (std::size_t j = i + 1; j < text.size() && text[j] >= '0' && text[j] <= '9'; ++j)
+      n = n * 10 + static_cast<std::size_t>(text[j] - '0');
+    if (n > types.size()) types.resize(n, kTextOid);
+    types[n - 1] = 0;
+  }
+  if (Status s = check(PQprepare(conn_, name.c_str(), text.c_str(), static_cast<int>(types.size()),
+                                 types.data()),
+                       "prepare");
       !s.ok()) {
     return s;
   }
-  return std::unique_ptr<Statement>(new PgStmt(*this, std::move(name), text, false));
+  return std::unique_ptr<Statement>(
+      new PgStmt(*this, std::move(name), text, false, static_cast<int>(types.size())));
 }
 
 Status PgDb::exec(const char* sql) const {

@@ -35,7 +35,7 @@ class PgDb;
 class PgStmt final : public Statement {
  public:
   // `simple`: no parameters and no rows (transaction control), sent as it is.
-  PgStmt(const PgDb& db, std::string name, std::string sql, bool simple);
+  PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, int parameters);
   ~PgStmt() override;
 
   using Statement::bind;
@@ -69,6 +69,7 @@ class PgStmt final : public Statement {
   std::string name_;
   std::string sql_;
   bool simple_;
+  int parameters_;
   std::vector<Param> params_;
   PGresult* result_ = nullptr;
   int row_ = -1;

@@ -238,14 +238,27 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
-    ASSERT_TRUE(c->db()
-                    .exec("CREATE TRIGGER full_disk BEFORE INSERT ON transactions "
-                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                    .ok());
-    ASSERT_TRUE(c->db()
-                    .exec("CREATE TRIGGER full_disk2 BEFORE INSERT ON customers "
-                          "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
-                    .ok());
+    if (c->postgres()) {
+      ASSERT_TRUE(c->db()
+                      .exec("CREATE FUNCTION full_disk() RETURNS trigger AS $$ BEGIN "
+                            "RAISE EXCEPTION 'disk full'; END $$ LANGUAGE plpgsql")
+                      .ok());
+      for (const char* sql : {"CREATE TRIGGER full_disk BEFORE INSERT ON transactions FOR EACH "
+                              "ROW EXECUTE FUNCTION full_disk()",
+                              "CREATE TRIGGER full_disk2 BEFORE INSERT ON customers FOR EACH "
+                              "ROW EXECUTE FUNCTION full_disk()"}) {
+        ASSERT_TRUE(c->db().exec(sql).ok()) << sql;
+      }
+    } else {
+      ASSERT_TRUE(c->db()
+                      .exec("CREATE TRIGGER full_disk BEFORE INSERT ON transactions "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                      .ok());
+      ASSERT_TRUE(c->db()
+                      .exec("CREATE TRIGGER full_disk2 BEFORE INSERT ON customers "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                      .ok());
+    }
   }
   EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 6);  // "File log trail error 1"
   EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0)), 5);
@@ -254,7 +267,8 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   EXPECT_TRUE(stored().empty());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    ASSERT_TRUE(c->db().exec("DROP TRIGGER full_disk").ok());
+    ASSERT_TRUE(
+        c->db().exec(c->postgres() ? "DROP TRIGGER full_disk ON transactions" : "DROP TRIGGER full_disk").ok());
   }
   EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 1 + 21);  // and the number was not used up
 }

@@ -63,11 +63,14 @@ TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
-    auto check = c->sqlite()->prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check.ok() && check->step());
-    EXPECT_EQ(check->text(0), "ok");
-    auto lookup = c->sqlite()->prepare("SELECT computer FROM transactions WHERE number = ?1");
-    ASSERT_TRUE(lookup.ok());
+    if (c->sqlite()) {
+      auto check = c->sqlite()->prepare("PRAGMA integrity_check");
+      ASSERT_TRUE(check.ok() && check->step());
+      EXPECT_EQ(check->text(0), "ok");
+    }
+    auto found = c->stmt("SELECT computer FROM transactions WHERE number = ?1");
+    ASSERT_TRUE(found.ok());
+    Statement* lookup = *found;
     for (const Ack& a : acks) {
       lookup->bind(1, a.number);
       ASSERT_TRUE(lookup->step()) << "acknowledged sale " << a.number << " is missing";
@@ -88,8 +91,9 @@ TEST_F(Crash, AcknowledgedSalesSurviveKillNine) {
   EXPECT_EQ(r - 21, static_cast<std::int32_t>(all->size()));  // numbers 1..n, no gap
   // Stock moves the killed server still held are taken again from the stored sales.
   for (const std::int64_t item : {30, 4}) {
-    auto lines = c->sqlite()->prepare("SELECT count(*) FROM transaction_lines WHERE item = ?1");
-    ASSERT_TRUE(lines.ok());
+    auto counted = c->stmt("SELECT count(*) FROM transaction_lines WHERE item = ?1");
+    ASSERT_TRUE(counted.ok());
+    Statement* lines = *counted;
     lines->bind(1, item);
     ASSERT_TRUE(lines->step());
     EXPECT_EQ(**ItemStock(*c, item), (item == 30 ? 1000000 : 100) - lines->int64(0)) << item;
@@ -131,8 +135,10 @@ TEST_F(Crash, PendingStockIsTakenAgainAfterKillNine) {
   ASSERT_NE(restarted.port(), 0);
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   ASSERT_TRUE(c.ok());
-  auto lines = c->sqlite()->prepare("SELECT count(*) FROM transaction_lines WHERE item = 30");
-  ASSERT_TRUE(lines.ok() && lines->step());
+  auto counted = c->stmt("SELECT count(*) FROM transaction_lines WHERE item = 30");
+  ASSERT_TRUE(counted.ok());
+  Statement* lines = *counted;
+  ASSERT_TRUE(lines->step());
   EXPECT_GE(lines->int64(0), 3 * 400);
   EXPECT_EQ(**ItemStock(*c, 30), 1000000 - lines->int64(0));
 }

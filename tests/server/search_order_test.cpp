@@ -27,6 +27,15 @@ constexpr const char* kOldDescriptionNext =
 constexpr const char* kOldSku =
     "SELECT number FROM items WHERE number > ?2 AND instr(sku_fold, ?1) > 0 ORDER BY number "
     "LIMIT 1";
+// The same on PostgreSQL, whose sub-selects want their parameters' types said.
+constexpr const char* kOldDescriptionNextPg =
+    "SELECT number FROM items WHERE description_fold >= ?1 AND description_fold < ?2 "
+    "AND (description_fold, number) > (SELECT coalesce((SELECT description_fold FROM items "
+    "WHERE number = ?3), ?1), ?3::bigint) ORDER BY description_fold, number LIMIT 1";
+constexpr const char* kOldNameNextPg =
+    "SELECT number FROM customers WHERE instr(name_fold, ?1) > 0 AND "
+    "(name_fold, number) > (SELECT coalesce((SELECT name_fold FROM customers WHERE number = "
+    "?2), ''::bytea), ?2::bigint) ORDER BY name_fold, number LIMIT 1";
 constexpr const char* kOldNameFirst =
     "SELECT number FROM customers WHERE instr(name_fold, ?1) > 0 "
     "ORDER BY name_fold, number LIMIT 1";
@@ -130,8 +139,10 @@ class SearchOrder : public ShopFixture {
     ASSERT_TRUE(c->db().exec("DELETE FROM items WHERE number = 160").ok());
     ASSERT_TRUE(c->db().exec("DELETE FROM customers WHERE number = 20").ok());
     ASSERT_TRUE(c->db()
-                    .exec("UPDATE customers SET name = 'ZED', name_fold = CAST('ZED' AS "
-                          "BLOB) WHERE number = 21")
+                    .exec(c->postgres() ? "UPDATE customers SET name = 'ZED', name_fold = "
+                                          "'ZED'::bytea WHERE number = 21"
+                                        : "UPDATE customers SET name = 'ZED', name_fold = "
+                                          "CAST('ZED' AS BLOB) WHERE number = 21")
                     .ok());
     conn_ = std::make_unique<Connection>(std::move(c).value());
   }
@@ -140,13 +151,17 @@ class SearchOrder : public ShopFixture {
   std::int64_t oldNext(Kind kind, const std::string& text, std::int64_t after) {
     const std::string fold = UpperCaseUtf8ToCp1252(text);
     const std::string end = fold + '\xFF';
-    const char* sql = kind == Kind::kDescription
-                          ? (after > 0 ? kOldDescriptionNext : kOldDescriptionFirst)
-                      : kind == Kind::kSku ? kOldSku
-                      : after > 0          ? kOldNameNext
-                                           : kOldNameFirst;
-    auto s = conn_->sqlite()->prepare(sql);
-    EXPECT_TRUE(s.ok());
+    const bool pg = conn_->postgres();
+    const char* sql =
+        kind == Kind::kDescription
+            ? (after > 0 ? (pg ? kOldDescriptionNextPg : kOldDescriptionNext) : kOldDescriptionFirst)
+        : kind == Kind::kSku ? kOldSku
+        : after > 0          ? (pg ? kOldNameNextPg : kOldNameNext)
+                             : kOldNameFirst;
+    auto prepared = conn_->db().prepareStatement(sql);
+    EXPECT_TRUE(prepared.ok()) << prepared.status().message();
+    if (!prepared.ok()) return -1;
+    Statement* s = prepared->get();
     s->bindBlob(1, fold.data(), fold.size());
     if (kind == Kind::kDescription) {
       s->bindBlob(2, end.data(), end.size());
@@ -210,8 +225,9 @@ TEST_F(SearchOrder, EqualSkusAsThePlainQuery) {
 TEST_F(SearchOrder, ButtonPagesOfEveryCategoryAsThePlainQuery) {
   for (int category = 0; category <= 18; ++category) {
     for (std::int64_t from : {1, 100, 2500, 3099, 5000}) {
-      auto s = conn_->sqlite()->prepare(kOldPage);
-      ASSERT_TRUE(s.ok());
+      auto prepared = conn_->db().prepareStatement(kOldPage);
+      ASSERT_TRUE(prepared.ok()) << prepared.status().message();
+      Statement* s = prepared->get();
       s->bind(1, category).bind(2, from).bind(3, 16);
       std::vector<std::int64_t> before, now;
       while (s->step()) before.push_back(s->int64(0));
