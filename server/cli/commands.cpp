@@ -16,11 +16,15 @@
 #include <string_view>
 
 #include "admin/shop_admin.h"
+#include "admin/shop_migrate.h"
 #include "admin/shop_tls.h"
 #include "cli/pin_input.h"
 #include "cli/progress.h"
 #include "demo/demo_shop.h"
 #include "platform/base/number_text.h"
+#include "shop/pin_vault.h"
+#include "store/connection.h"
+#include "store/pg_db.h"
 
 namespace orvo {
 namespace {
@@ -110,7 +114,9 @@ void BlockStopSignals() {
 int CmdInit(const std::string& db) {
   const ShopTlsFiles tls = ShopTlsFiles::For(db);
   // A shop made before it had certificates gets them from a second init.
-  const bool existing = std::filesystem::exists(db);
+  auto exists = ShopExists(db);
+  if (!exists.ok()) return Fail(exists.status());
+  const bool existing = *exists;
   if (existing && HasShopTls(db))
     return Fail(Status::Invalid(db + " already exists; nothing was changed"));
   if (!existing) {
@@ -241,6 +247,20 @@ int CmdTransactions(const std::string& db, int limit, bool lines) {
   auto report = TransactionsReport(db, limit, lines);
   if (!report.ok()) return Fail(report.status());
   std::cout << *report;
+  return 0;
+}
+
+int CmdMigrate(const std::string& from, const std::string& to) {
+  auto done = MigrateShop(from, to);
+  if (!done.ok()) return Fail(done.status());
+  for (const MigratedTable& t : *done)
+    std::printf("%-18s %lld row(s), counts match\n", t.name.c_str(), static_cast<long long>(t.rows));
+  // The keys are files, not rows: the server on the database finds them by ORVO_SHOP_FILES.
+  const std::string base = ShopFilesBase(to);
+  std::printf("copied. Move the shop's key files yourself: %s to %s, and each %s.*.pem to "
+              "%s.*.pem (ORVO_SHOP_FILES=%s names them for the server)\n",
+              PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(), from.c_str(),
+              base.c_str(), base.c_str());
   return 0;
 }
 

@@ -43,5 +43,6 @@ int CmdWebUsers(const std::string& db);
 int CmdBackup(const std::string& db, const std::string& out);
 int CmdRestore(const std::string& db, const std::string& backup);
 int CmdCheck(const std::string& db);
+int CmdMigrate(const std::string& from, const std::string& to);
 
 }  // namespace orvo

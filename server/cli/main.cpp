@@ -8,11 +8,11 @@
 
 int main(int argc, char** argv) {
   orvo::BlockStopSignals();  // before any thread starts, so that serve can wait for them
-  CLI::App app{"orvo-server: the Orvo shop server (SQLite) and its admin commands"};
+  CLI::App app{"orvo-server: the Orvo shop server (SQLite or PostgreSQL) and its admin commands"};
   app.require_subcommand(1);
   std::string db = "shop.db";
   auto dbOption = [&db](CLI::App* cmd) {
-    cmd->add_option("--db", db, "shop database file")->capture_default_str();
+    cmd->add_option("--db", db, "shop database file, or a postgresql:// address")->capture_default_str();
   };
   int rc = 0;
 
@@ -176,6 +176,14 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "run the integrity check and the schema version check");
   dbOption(check);
   check->callback([&] { rc = orvo::CmdCheck(db); });
+  std::string from, to;
+  auto* migrate = app.add_subcommand(
+      "migrate", "copy a shop file into an empty PostgreSQL database and check the counts");
+  migrate->add_option("--from", from, "shop database file")->required();
+  migrate->add_option("--to", to,
+                      "postgresql:// address (its password from PGPASSFILE or a service file)")
+      ->required();
+  migrate->callback([&] { rc = orvo::CmdMigrate(from, to); });
 
   CLI11_PARSE(app, argc, argv);
   return rc;

@@ -46,6 +46,14 @@ class SqliteStmt final : public Statement {
   bool isNull(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
   bool isBlob(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
   const Status& status() const override { return status_; }
+  // The row's shape, for copying tables whole.
+  int columnCount() const { return sqlite3_column_count(stmt_); }
+  std::string columnName(int col) const {
+    const char* n = sqlite3_column_name(stmt_, col);
+    return n ? n : "";
+  }
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  int columnType(int col) const { return sqlite3_column_type(stmt_, col); }
 
  private:
   sqlite3* db_ = nullptr;

@@ -22,7 +22,12 @@ class AdminCli : public ::testing::Test {
 };
 
 TEST_F(AdminCli, ShopLifecycle) {
-  const std::string db = dir_ + "/shop.db";
+  const std::string db = ShopDatabase(dir_);
+  if (db.empty()) GTEST_SKIP() << PgTestServer::Get().why();
+  struct Drop {
+    std::string db;
+    ~Drop() { DropShopDatabase(db); }
+  } drop{db};
   std::string out;
   ASSERT_EQ(RunServerCommand({"init", "--db", db}, &out), 0) << out;
   EXPECT_EQ(RunServerCommand({"init", "--db", db}, &out), 1);

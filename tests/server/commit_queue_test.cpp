@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shop/settings_store.h"
+#include "shop_fixture.h"
 
 namespace orvo::testing {
 namespace {
@@ -21,12 +22,17 @@ class CommitQueueTest : public ::testing::Test {
   void SetUp() override {
     dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    path = dir + "/queue.db";
+    path = ShopDatabase(dir);
+    if (path.empty()) GTEST_SKIP() << PgTestServer::Get().why();
     auto c = Connection::open(path, SqliteDb::Mode::kCreate);
     ASSERT_TRUE(c.ok());
     writer = std::make_unique<Connection>(std::move(c).value());
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    writer.reset();
+    DropShopDatabase(path);
+    std::filesystem::remove_all(dir);
+  }
 
   std::string dir, path;
   std::unique_ptr<Connection> writer;

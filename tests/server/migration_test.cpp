@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/shop_migrate.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -22,6 +23,7 @@
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/parameters_record.h"
 #include "service/shop_service.h"
+#include "shop/pin_vault.h"
 #include "shop_fixture.h"
 #include "store/schema.h"
 
@@ -176,7 +178,21 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(*SchemaVersion(*raw), 1);
   }
-  auto shop = ShopServer::open({db, dir});
+  // On PostgreSQL the old file moves there first, and that database answers.
+  std::string served = db;
+  if (PostgresBackend()) {
+    std::filesystem::create_directory(dir + "/moved");
+    served = ShopDatabase(dir + "/moved");
+    if (served.empty()) GTEST_SKIP() << PgTestServer::Get().why();
+    auto moved = MigrateShop(db, served);
+    ASSERT_TRUE(moved.ok()) << moved.status().message();
+    std::filesystem::copy_file(db + ".key", PinVault::keyPathFor(served));
+  }
+  struct Drop {
+    std::string db;
+    ~Drop() { DropShopDatabase(db); }
+  } drop{served == db ? std::string() : served};
+  auto shop = ShopServer::open({served, dir});
   ASSERT_TRUE(shop.ok()) << shop.status().message();
   InProcess api(**shop);
   const std::string got = Text(Operations(api));

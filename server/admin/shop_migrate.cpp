@@ -1,0 +1,139 @@
+// Table by table, row by row, inside one transaction of the target.
+#include "admin/shop_migrate.h"
+
+#include "shop/card_numbers.h"
+#include "shop/pin_vault.h"
+#include "store/connection.h"
+#include "store/pg_db.h"
+
+namespace orvo {
+namespace {
+
+// Every table of the shop, parents before the rows that refer to them.
+constexpr const char* kTables[] = {"settings",      "counters",          "operators",
+                                   "items",         "item_stock",        "customers",
+                                   "transactions",  "transaction_lines", "tills"};
+// Tables that tell a used shop from a new one (a new one has counters of its migrations).
+constexpr const char* kShopData[] = {"settings",  "operators",    "items",
+                                     "customers", "transactions", "tills"};
+
+bool PlainName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char ch : name) {
+    if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_')) return false;
+  }
+  return true;
+}
+
+Result<std::int64_t> Count(const Database& db, const std::string& table) {
+  auto s = db.prepareStatement("SELECT count(*) FROM " + table);
+  if (!s.ok()) return s.status();
+  if (!(*s)->step()) {
+    return (*s)->status().ok() ? Status::IoError("cannot count " + table) : (*s)->status();
+  }
+  return (*s)->int64(0);
+}
+
+Result<std::int64_t> CopyTable(const SqliteDb& from, const Database& to, const std::string& table) {
+  // Table names are this program's constants; column names come from the source's own
+  // schema and are checked to be plain names before they go into the target's SQL.
+  auto read = from.prepare("SELECT * FROM " + table);
+  if (!read.ok()) return read.status();
+  std::unique_ptr<Statement> insert;
+  std::int64_t rows = 0;
+  while (read->step()) {
+    const int n = read->columnCount();
+    if (!insert) {
+      std::string sql = "INSERT INTO " + table + "(";
+      std::string values;
+      for (int i = 0; i < n; ++i) {
+        const std::string name = read->columnName(i);
+        if (!PlainName(name)) return Status::Corrupt(table + " has a column named " + name);
+        sql += (i ? ", " : "") + name;
+        values += (i ? ", ?" : "?") + std::to_string(i + 1);
+      }
+      sql += ") VALUES(" + values + ")";
+      auto prepared = to.prepareStatement(sql);
+      if (!prepared.ok()) return prepared.status();
+      insert = std::move(prepared).value();
+    }
+    for (int i = 0; i < n; ++i) {
+      switch (read->columnType(i)) {
+        case SQLITE_INTEGER:
+          insert->bind(i + 1, read->int64(i));
+          break;
+        case SQLITE_FLOAT:
+          insert->bind(i + 1, read->real(i));
+          break;
+        case SQLITE_BLOB: {
+          const std::vector<std::uint8_t> b = read->blob(i);
+          insert->bindBlob(i + 1, b.data(), b.size());
+          break;
+        }
+        case SQLITE_NULL:
+          insert->bindNull(i + 1);
+          break;
+        default:
+          insert->bind(i + 1, read->text(i));
+          break;
+      }
+    }
+    if (Status s = insert->run(); !s.ok()) return Status::IoError(table + ": " + s.message());
+    ++rows;
+  }
+  if (!read->status().ok()) return read->status();
+  return rows;
+}
+
+}  // namespace
+
+Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const std::string& to) {
+  if (IsPostgresTarget(from)) return Status::Invalid("--from names a shop file");
+  if (!IsPostgresTarget(to)) return Status::Invalid("--to names a postgresql:// database");
+  auto exists = ShopExists(from);
+  if (!exists.ok()) return exists.status();
+  if (!*exists) return Status::NotFound("no shop database " + from);
+  auto source = Connection::open(from, SqliteDb::Mode::kReadWrite);
+  if (!source.ok()) return source.status();
+  // Card numbers an earlier server kept in clear are sealed first, as the server would.
+  auto vault = PinVault::open(PinVault::keyPathFor(from), false);
+  if (!vault.ok()) return vault.status();
+  if (Status s = SealStoredCardNumbers(*source, *vault); !s.ok()) return s;
+  auto target = Connection::open(to, SqliteDb::Mode::kReadWrite);
+  if (!target.ok()) return target.status();
+  const SqliteDb& src = *source->sqlite();
+  const Database& dst = target->db();
+
+  // The source stays still while it is read: its own write lock, held to the end.
+  Transaction reading(source->db());
+  if (Status s = reading.begin(); !s.ok()) return s;
+  Transaction writing(dst);
+  if (Status s = writing.begin(); !s.ok()) return s;
+  for (const char* table : kShopData) {
+    auto n = Count(dst, table);
+    if (!n.ok()) return n.status();
+    if (*n != 0) return Status::Invalid(to + " holds a shop already (" + table + "); nothing was changed");
+  }
+  // The counters of the target's own migrations give way to the shop's.
+  if (Status s = dst.exec("DELETE FROM counters"); !s.ok()) return s;
+  std::vector<MigratedTable> done;
+  for (const char* table : kTables) {
+    auto rows = CopyTable(src, dst, table);
+    if (!rows.ok()) return rows.status();
+    done.push_back({table, *rows});
+  }
+  for (const MigratedTable& t : done) {
+    auto theirs = Count(dst, t.name);
+    auto ours = Count(src, t.name);
+    if (!theirs.ok()) return theirs.status();
+    if (!ours.ok()) return ours.status();
+    if (*theirs != t.rows || *ours != t.rows) {
+      return Status::Corrupt(t.name + ": " + std::to_string(*ours) + " rows in " + from + ", " +
+                             std::to_string(*theirs) + " copied; nothing was changed");
+    }
+  }
+  if (Status s = writing.commit(); !s.ok()) return s;
+  return done;
+}
+
+}  // namespace orvo
