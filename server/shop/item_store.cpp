@@ -165,10 +165,14 @@ Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view te
                   "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
                   "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?3 "
                   "AND (instr(k.sku_fold, ?1) = 1 OR instr(k.sku_fold, ?2) > 0) "
-                  "ORDER BY f.rowid LIMIT 1)");
+                  "ORDER BY f.rowid LIMIT 1)",
+                  ITEM_SELECT
+                  "WHERE encode(i.sku_fold, 'escape') LIKE ?3 "
+                  "AND (instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0) "
+                  "ORDER BY i.number LIMIT 1");
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
-  (*s)->bind(3, TrigramPhrase(fold));
+  (*s)->bind(3, c.postgres() ? TrigramLikePattern(fold) : TrigramPhrase(fold));
   return One(*s);
 }
 

@@ -106,6 +106,9 @@ TEST_F(CardNumbers, ImportOfAnExportKeepsTheNumbers) {
 }
 
 TEST_F(CardNumbers, ClearNumbersOfAnEarlierServerAreSealedWhenTheShopOpens) {
+  if (PostgresBackend())
+    GTEST_SKIP() << "earlier servers kept SQLite files only; PostgreSQL's card columns hold "
+                    "sealed numbers only";
   shop_.reset();
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);

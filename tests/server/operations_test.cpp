@@ -19,7 +19,7 @@ class Operations : public ShopFixture {
     req.key = key;
     WriteText(req.text, text);
     auto r = shop_->itemLookup(req);
-    EXPECT_TRUE(r.ok());
+    EXPECT_TRUE(r.ok()) << r.status().message();
     return r.ok() ? r->number : -1;
   }
   std::int64_t lookupCustomer(std::int64_t start, const std::string& key) {

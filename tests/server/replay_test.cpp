@@ -211,9 +211,9 @@ TEST_F(Replays, APaymentChangeMovesTheAccountItConcerns) {
   EXPECT_DOUBLE_EQ(balance(1), 110);
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto q = c->sqlite()->prepare("SELECT balance_after FROM transactions WHERE number = 1");
-    ASSERT_TRUE(q.ok() && q->step());
-    EXPECT_DOUBLE_EQ(q->real(0), 110);
+    auto q = c->stmt("SELECT balance_after FROM transactions WHERE number = 1");
+    ASSERT_TRUE(q.ok() && (*q)->step());
+    EXPECT_DOUBLE_EQ((*q)->real(0), 110);
   }
   ASSERT_EQ(shop_->commitSale(*sale), 1 + 21);  // the same again changes nothing
   EXPECT_DOUBLE_EQ(balance(1), 110);

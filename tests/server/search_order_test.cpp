@@ -212,8 +212,9 @@ TEST_F(SearchOrder, EqualSkusAsThePlainQuery) {
                            "ABC-15", "ABC-1500", "nothing"}) {
     const std::string fold = UpperCaseUtf8ToCp1252(text);
     const std::string first = fold + '\0', later = '\0' + fold + '\0';
-    auto s = conn_->sqlite()->prepare(kOldSkuEqual);
-    ASSERT_TRUE(s.ok());
+    auto prepared = conn_->db().prepareStatement(kOldSkuEqual);
+    ASSERT_TRUE(prepared.ok()) << prepared.status().message();
+    Statement* s = prepared->get();
     s->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
     const std::int64_t before = s->step() ? s->int64(0) : 0;
     auto now = ItemBySkuEqual(*conn_, text);

@@ -149,7 +149,7 @@ TEST_F(Security, EnrolledTillSellsOverTlsAndIsNamedInTheLog) {
   struct stat st {};
   ASSERT_EQ(::stat((dir_ + "/a/till-key.pem").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the till's key is the owner's only
-  ASSERT_EQ(::stat((db_ + ".ca-key.pem").c_str(), &st), 0);
+  ASSERT_EQ(::stat((ShopFilesBase(db_) + ".ca-key.pem").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_NE(RunServerCommand({"enrol-till", "--db", db_, "TILL-A", "--out", dir_ + "/a"}, &out), 0);
   EXPECT_NE(out.find("enrolled already"), std::string::npos) << out;
