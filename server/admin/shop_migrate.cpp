@@ -10,9 +10,9 @@ namespace orvo {
 namespace {
 
 // Every table of the shop, parents before the rows that refer to them.
-constexpr const char* kTables[] = {"settings",      "counters",          "operators",
-                                   "items",         "item_stock",        "customers",
-                                   "transactions",  "transaction_lines", "tills"};
+constexpr const char* kTables[] = {"settings",     "counters",          "operators",
+                                   "items",        "item_stock",        "customers",
+                                   "transactions", "transaction_lines", "tills"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};
@@ -112,7 +112,8 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   for (const char* table : kShopData) {
     auto n = Count(dst, table);
     if (!n.ok()) return n.status();
-    if (*n != 0) return Status::Invalid(to + " holds a shop already (" + table + "); nothing was changed");
+    if (*n != 0)
+      return Status::Invalid(to + " holds a shop already (" + table + "); nothing was changed");
   }
   // The counters of the target's own migrations give way to the shop's.
   if (Status s = dst.exec("DELETE FROM counters"); !s.ok()) return s;

@@ -167,7 +167,8 @@ int CmdServe(const ServeOptions& o) {
   rpcOptions.log = LogLine;
   AllowDescriptorsFor(rpcOptions.maxConnections);
 
-  ShopServer::Options options{o.db, o.pictures.empty() ? FolderOf(ShopFilesBase(o.db)) + "/pictures" : o.pictures};
+  ShopServer::Options options{
+      o.db, o.pictures.empty() ? FolderOf(ShopFilesBase(o.db)) + "/pictures" : o.pictures};
   options.replayWindow = std::chrono::seconds(o.replaySeconds);
   options.log = LogLine;
   auto shop = ShopServer::open(options);

@@ -254,13 +254,15 @@ int CmdMigrate(const std::string& from, const std::string& to) {
   auto done = MigrateShop(from, to);
   if (!done.ok()) return Fail(done.status());
   for (const MigratedTable& t : *done)
-    std::printf("%-18s %lld row(s), counts match\n", t.name.c_str(), static_cast<long long>(t.rows));
+    std::printf("%-18s %lld row(s), counts match\n", t.name.c_str(),
+                static_cast<long long>(t.rows));
   // The keys are files, not rows: the server on the database finds them by ORVO_SHOP_FILES.
   const std::string base = ShopFilesBase(to);
-  std::printf("copied. Move the shop's key files yourself: %s to %s, and each %s.*.pem to "
-              "%s.*.pem (ORVO_SHOP_FILES=%s names them for the server)\n",
-              PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(), from.c_str(),
-              base.c_str(), base.c_str());
+  std::printf(
+      "copied. Move the shop's key files yourself: %s to %s, and each %s.*.pem to "
+      "%s.*.pem (ORVO_SHOP_FILES=%s names them for the server)\n",
+      PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(), from.c_str(),
+      base.c_str(), base.c_str());
   return 0;
 }
 

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::string db = "shop.db";
   auto dbOption = [&db](CLI::App* cmd) {
-    cmd->add_option("--db", db, "shop database file, or a postgresql:// address")->capture_default_str();
+    cmd->add_option("--db", db, "shop database file, or a postgresql:// address")
+        ->capture_default_str();
   };
   int rc = 0;
 
@@ -180,8 +181,9 @@ int main(int argc, char** argv) {
   auto* migrate = app.add_subcommand(
       "migrate", "copy a shop file into an empty PostgreSQL database and check the counts");
   migrate->add_option("--from", from, "shop database file")->required();
-  migrate->add_option("--to", to,
-                      "postgresql:// address (its password from PGPASSFILE or a service file)")
+  migrate
+      ->add_option("--to", to,
+                   "postgresql:// address (its password from PGPASSFILE or a service file)")
       ->required();
   migrate->callback([&] { rc = orvo::CmdMigrate(from, to); });
 

@@ -2,10 +2,10 @@
 // long is restarted, and a quiet server gives its freed memory back.
 #include "service/checkpointer.h"
 
-#include "store/pg_db.h"
-
 #include <chrono>
 #include <cstdint>
+
+#include "store/pg_db.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

@@ -1,7 +1,6 @@
 // The eleven operations: lookups, parameters, pictures, button pages, customers, commits.
 #include "service/shop_server.h"
 
-
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>

@@ -147,9 +147,8 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
   std::int64_t bestNumber = 0;
   while ((*s)->step()) {
     const std::int64_t number = (*s)->int64(0);
-    const std::string name = c.postgres()
-                                 ? (*s)->text(1)
-                                 : Utf8ToCp1252Strict((*s)->text(1)).value_or(std::string());
+    const std::string name =
+        c.postgres() ? (*s)->text(1) : Utf8ToCp1252Strict((*s)->text(1)).value_or(std::string());
     if (name <= from || name.find(fold) == std::string::npos) continue;
     if (bestNumber == 0 || name < best || (name == best && number < bestNumber)) {
       best = name;

@@ -41,7 +41,8 @@ Status PutTill(Connection& c, const TillRow& till) {
 }
 
 Status RevokeTill(Connection& c, const std::string& name, const std::string& when) {
-  auto s = c.stmt("UPDATE tills SET revoked = ?2 WHERE name = ?1 AND revoked IS NULL RETURNING name");
+  auto s =
+      c.stmt("UPDATE tills SET revoked = ?2 WHERE name = ?1 AND revoked IS NULL RETURNING name");
   if (!s.ok()) return s.status();
   (*s)->bind(1, name).bind(2, when);
   const bool revoked = (*s)->step();

@@ -102,7 +102,10 @@ std::string PostgresUpsert(std::string_view sql) {
 }
 
 PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, int parameters)
-    : db_(db), name_(std::move(name)), sql_(std::move(sql)), simple_(simple),
+    : db_(db),
+      name_(std::move(name)),
+      sql_(std::move(sql)),
+      simple_(simple),
       parameters_(parameters) {}
 
 PgStmt::~PgStmt() {
@@ -246,9 +249,7 @@ bool PgStmt::isNull(int col) const {
   return !result_ || row_ < 0 || PQgetisnull(result_, row_, col);
 }
 
-bool PgStmt::isBlob(int col) const {
-  return !isNull(col) && PQftype(result_, col) == kByteaOid;
-}
+bool PgStmt::isBlob(int col) const { return !isNull(col) && PQftype(result_, col) == kByteaOid; }
 
 PgDb::~PgDb() {
   if (conn_) PQfinish(conn_);
@@ -275,8 +276,7 @@ Status PgDb::check(PGresult* r, std::string_view what) const {
   Status out;
   if (!r || (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    retryable_ =
-        state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+    retryable_ = state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
     std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     out = Status::IoError("database " + std::string(what) + ": " + msg);

@@ -1,9 +1,9 @@
 // Numbered migrations of the shop database. Never edit a migration once released: add one.
 #include "store/schema.h"
 
-#include "store/sqlite_db.h"
-
 #include <string>
+
+#include "store/sqlite_db.h"
 
 namespace orvo {
 namespace {
@@ -260,7 +260,6 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
 };
 
-
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
 // byte by byte, as SQLite compares BLOBs); instr() is SQLite's, so that both engines run the
 // same searches. "Contains" searches use trigram (pg_trgm) indexes of the folded texts in
@@ -469,8 +468,7 @@ int LatestSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].versi
 Result<int> SchemaVersion(const Database& db) {
   const bool pg = db.dialect() == Dialect::kPostgres;
   auto stmt = db.prepareStatement(
-      pg ? "SELECT coalesce((SELECT max(version) FROM schema_version), 0)"
-         : "PRAGMA user_version");
+      pg ? "SELECT coalesce((SELECT max(version) FROM schema_version), 0)" : "PRAGMA user_version");
   if (!stmt.ok()) {
     // A PostgreSQL database that never held a shop has no version table yet.
     if (pg) return 0;

@@ -267,8 +267,10 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   EXPECT_TRUE(stored().empty());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    ASSERT_TRUE(
-        c->db().exec(c->postgres() ? "DROP TRIGGER full_disk ON transactions" : "DROP TRIGGER full_disk").ok());
+    ASSERT_TRUE(c->db()
+                    .exec(c->postgres() ? "DROP TRIGGER full_disk ON transactions"
+                                        : "DROP TRIGGER full_disk")
+                    .ok());
   }
   EXPECT_EQ(shop_->commitSale(*Sale({4, 4})), 1 + 21);  // and the number was not used up
 }

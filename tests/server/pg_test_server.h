@@ -72,8 +72,8 @@ class PgTestServer {
         return;
       }
       socket_ = tmpl;
-      const std::string cmd = std::string(ORVO_SOURCE_DIR) + "/scripts/pg-cluster start " +
-                              socket_ + " >/dev/null";
+      const std::string cmd =
+          std::string(ORVO_SOURCE_DIR) + "/scripts/pg-cluster start " + socket_ + " >/dev/null";
       if (std::system(cmd.c_str()) != 0) {
         why_ = "PostgreSQL did not start (scripts/pg-cluster start " + socket_ + ")";
         return;

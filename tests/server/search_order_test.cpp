@@ -152,12 +152,12 @@ class SearchOrder : public ShopFixture {
     const std::string fold = UpperCaseUtf8ToCp1252(text);
     const std::string end = fold + '\xFF';
     const bool pg = conn_->postgres();
-    const char* sql =
-        kind == Kind::kDescription
-            ? (after > 0 ? (pg ? kOldDescriptionNextPg : kOldDescriptionNext) : kOldDescriptionFirst)
-        : kind == Kind::kSku ? kOldSku
-        : after > 0          ? (pg ? kOldNameNextPg : kOldNameNext)
-                             : kOldNameFirst;
+    const char* sql = kind == Kind::kDescription
+                          ? (after > 0 ? (pg ? kOldDescriptionNextPg : kOldDescriptionNext)
+                                       : kOldDescriptionFirst)
+                      : kind == Kind::kSku ? kOldSku
+                      : after > 0          ? (pg ? kOldNameNextPg : kOldNameNext)
+                                           : kOldNameFirst;
     auto prepared = conn_->db().prepareStatement(sql);
     EXPECT_TRUE(prepared.ok()) << prepared.status().message();
     if (!prepared.ok()) return -1;

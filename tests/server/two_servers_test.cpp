@@ -31,8 +31,8 @@ TEST_F(TwoServers, OneKilledAndItsTillsMoveToTheOther) {
   if (!PostgresBackend()) GTEST_SKIP() << "several servers share a PostgreSQL database only";
   shop_.reset();
   constexpr std::int64_t kStock = 1000000;
-  ASSERT_TRUE(ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n")
-                  .ok());
+  ASSERT_TRUE(
+      ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());
   auto a = std::make_unique<ServerProcess>(db_, std::vector<std::string>{}, "127.0.0.1:0",
                                            dir_ + "/a.log");
   ServerProcess b(db_, {}, "127.0.0.1:0", dir_ + "/b.log");
