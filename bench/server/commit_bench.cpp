@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -32,7 +33,10 @@ bool MakeShop(Shop& shop) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return false;
   shop.dir = tmpl;
-  const std::string db = shop.dir + "/shop.db";
+  // ORVO_BENCH_DB names an empty PostgreSQL database to measure instead of a SQLite file.
+  const char* pg = std::getenv("ORVO_BENCH_DB");
+  const std::string db = pg && *pg ? pg : shop.dir + "/shop.db";
+  ::setenv("ORVO_SHOP_FILES", (shop.dir + "/shop.db").c_str(), 1);
   if (!CreateShop(db).ok()) return false;
   std::string csv = "number,description,category,retail_price,stock\n";
   for (int i = 1; i <= 20; ++i)
