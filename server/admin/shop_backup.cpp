@@ -16,6 +16,7 @@
 #include "admin/shop_admin.h"
 #include "admin/shop_tls.h"
 #include "shop/pin_vault.h"
+#include "store/pg_db.h"
 #include "store/schema.h"
 #include "store/sqlite_db.h"
 
@@ -328,6 +329,8 @@ Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& o
 }
 
 Result<ShopHold> ShopHold::Take(const std::string& dbPath) {
+  // Several servers share a PostgreSQL database by design: there is no file to hold.
+  if (IsPostgresTarget(dbPath)) return ShopHold(-1);
   const std::string lock = dbPath + ".lock";
   const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return Status::IoError(Errno("cannot open " + lock));

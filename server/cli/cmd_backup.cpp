@@ -5,6 +5,7 @@
 #include "admin/shop_backup.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
+#include "store/pg_db.h"
 #include "store/sqlite_db.h"
 
 namespace orvo {
@@ -22,9 +23,21 @@ CopyProgress Reporter(Progress& progress) {
   return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
 }
 
+// Backup, restore and check copy and read shop files; PostgreSQL has its own tools.
+Status FilesOnly(const std::string& db) {
+  if (!IsPostgresTarget(db)) return Status::Ok();
+  return Status::Invalid(
+      "backup, restore and check work on shop files; a PostgreSQL database has its own tools "
+      "(pg_dump, pg_restore, amcheck)");
+}
+
 }  // namespace
 
 int CmdBackup(const std::string& db, const std::string& out) {
+  if (Status s = FilesOnly(db); !s.ok()) {
+    std::cerr << "orvo-server: " << s.message() << "\n";
+    return 1;
+  }
   Progress progress("backup", "MB", 0, kPagesPerMb);
   auto made = BackupShop(db, out, Reporter(progress));
   if (!made.ok()) return Fail(progress, made.status());
@@ -35,6 +48,10 @@ int CmdBackup(const std::string& db, const std::string& out) {
 }
 
 int CmdRestore(const std::string& db, const std::string& backup) {
+  if (Status s = FilesOnly(db); !s.ok()) {
+    std::cerr << "orvo-server: " << s.message() << "\n";
+    return 1;
+  }
   Progress progress("restore", "MB", 0, kPagesPerMb);
   if (Status s = RestoreShop(backup, db, Reporter(progress)); !s.ok()) return Fail(progress, s);
   progress.finish();
@@ -44,6 +61,10 @@ int CmdRestore(const std::string& db, const std::string& backup) {
 }
 
 int CmdCheck(const std::string& db) {
+  if (Status s = FilesOnly(db); !s.ok()) {
+    std::cerr << "orvo-server: " << s.message() << "\n";
+    return 1;
+  }
   auto checked = CheckShop(db);
   if (!checked.ok()) {
     std::cerr << "orvo-server: " << checked.status().message() << "\n";

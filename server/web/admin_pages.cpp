@@ -112,7 +112,7 @@ void RegisterOperatorPages(httplib::Server& server, WebContext& ctx) {
         if (existing && existing->name != op.name) what += " (was \"" + existing->name + "\")";
         if (!pin.empty()) what += ", new PIN";
         if (!existing || existing->hidden != op.hidden) what += op.hidden ? ", hidden" : ", shown";
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = PutOperator(c.db, c.vault, op);
         if (st.ok()) st = c.logChange(s, what);
@@ -180,7 +180,7 @@ void RegisterSettingsPages(httplib::Server& server, WebContext& ctx) {
           f.error = "Nothing was saved: correct the settings marked below.";
         }
         if (!f.error.empty()) return SendPage(res, Page(f, RenderSettings(v, s.csrf)), 422);
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         st = txn.begin();
         for (const auto& [name, value] : changes) {
           if (st.ok()) st = PutSetting(c.db, name, value);
@@ -220,7 +220,7 @@ void RegisterTillPages(httplib::Server& server, WebContext& ctx) {
       [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
         std::lock_guard lock(c.dbMutex);
         const std::string name = Param(req, "name");
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         Status st = CheckTillName(name);
         if (st.ok()) st = txn.begin();
         if (st.ok()) st = RevokeTill(c.db, name, NowUtc());

@@ -153,7 +153,7 @@ void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
             (v.isNew ? "added customer " : "changed customer ") + std::to_string(number);
         for (const auto& d : diff)
           what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = UpsertCustomer(c.db, row);
         if (st.ok()) st = c.logChange(s, what);

@@ -50,7 +50,7 @@ std::string ImportJobs::start(const std::string& dbPath, std::string csv, const 
     update([&](ImportProgress& p) { p.total = rows->size(); });
     auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
     if (!c.ok()) return fail("The shop database cannot be opened: " + c.status().message() + ".");
-    SqliteTransaction txn(c->db());
+    Transaction txn(c->db());
     if (Status s = txn.begin(); !s.ok()) return fail("The shop database failed: " + s.message());
     std::size_t done = 0;
     for (const ItemRow& row : *rows) {

@@ -180,7 +180,7 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
         std::string what = (isNew ? "added item " : "changed item ") + std::to_string(row.number);
         for (const auto& d : diff)
           what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = UpsertItem(c.db, row);
         if (st.ok()) st = c.logChange(s, what);
@@ -237,7 +237,7 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
           view.stockReason = reason;
           return ShowEdit(res, s, view, 422);
         }
-        SqliteTransaction txn(c.db.db());
+        Transaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = AddStock(c.db, number, delta);
         if (st.ok())

@@ -59,6 +59,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 class Backup : public ShopFixture {
  protected:
   void SetUp() override {
+    if (PostgresBackend())
+      GTEST_SKIP() << "backup, restore and check are for shop files; PostgreSQL has pg_dump";
     ShopFixture::SetUp();
     ASSERT_TRUE(
         ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());

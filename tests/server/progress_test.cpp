@@ -106,6 +106,7 @@ TEST_F(Progress, PlainLinesIntoAPipe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
+    if (PostgresBackend() && c.args.front() == "backup") continue;  // shop files only
     int rc = -1;
     const std::string out = RunOn(false, c.args, &rc);
     ASSERT_EQ(rc, 0) << out;

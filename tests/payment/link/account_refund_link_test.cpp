@@ -67,7 +67,7 @@ class AccountLink : public ::testing::Test {
   }
   std::int64_t stock(std::int64_t item) {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto q = c->db().prepare("SELECT stock FROM item_stock WHERE number = ?1");
+    auto q = c->sqlite()->prepare("SELECT stock FROM item_stock WHERE number = ?1");
     q->bind(1, item);
     return q->step() ? q->int64(0) : -1;
   }
