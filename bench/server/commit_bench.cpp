@@ -47,7 +47,10 @@ bool MakeShop(Shop& shop) {
   if (!server.ok()) return false;
   shop.server = std::move(*server);
   shop.service = std::make_unique<ShopService>(*shop.server);
-  shop.rpc = std::make_unique<rpc::RpcServer>();
+  // Every bench till connects from loopback: lift the per-address cap above the 64 tills.
+  rpc::RpcServerOptions options;
+  options.maxPerAddress = 256;
+  shop.rpc = std::make_unique<rpc::RpcServer>(options);
   ServeOrvo(*shop.rpc, *shop.service);
   auto port = shop.rpc->listen("127.0.0.1", 0);
   if (!port.ok()) return false;
