@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "csv/shop_csv.h"
@@ -104,7 +106,8 @@ template <typename Row>
 Result<std::size_t> ImportStream(
     const std::string& dbPath, CsvStream& stream,
     Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress = {}) {
+    const StoreRow<Row>& store, const RowProgress& progress = {},
+    const std::function<Status()>& finish = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
   Transaction txn(c->db());
@@ -117,6 +120,9 @@ Result<std::size_t> ImportStream(
     return s;
   });
   if (!n.ok()) return n.status();  // rolled back: nothing is half-imported
+  if (finish) {
+    if (Status s = finish(); !s.ok()) return s;
+  }
   if (Status s = txn.commit(); !s.ok()) return s;
   return *n;
 }
@@ -129,11 +135,12 @@ template <typename Row>
 Result<std::size_t> ImportFile(
     const std::string& dbPath, const std::string& csvPath,
     Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress) {
+    const StoreRow<Row>& store, const RowProgress& progress,
+    const std::function<Status()>& finish = {}) {
   std::FILE* f = std::fopen(csvPath.c_str(), "rb");
   if (!f) return Status::IoError("cannot read " + csvPath + ": " + std::strerror(errno));
   CsvStream stream(FileSource(f));
-  auto n = ImportStream<Row>(dbPath, stream, parse, store, progress);
+  auto n = ImportStream<Row>(dbPath, stream, parse, store, progress, finish);
   const bool readFailed = std::ferror(f) != 0;
   std::fclose(f);
   if (readFailed && n.ok()) return Status::IoError("cannot read " + csvPath);
@@ -154,11 +161,31 @@ Result<StoreRow<CustomerRow>> CustomerStore(const std::string& dbPath) {
   });
 }
 
+// Items are imported as one bulk load, begun at the first row.
+struct ItemsImport {
+  StoreRow<ItemRow> store;
+  std::function<Status()> finish;
+};
+
+ItemsImport ItemsBulkImport() {
+  auto load = std::make_shared<std::optional<ItemBulkLoad>>();
+  return {[load](Connection& c, const ItemRow& row) -> Status {
+            if (!*load) {
+              auto begun = ItemBulkLoad::Begin(c);
+              if (!begun.ok()) return begun.status();
+              load->emplace(std::move(*begun));
+            }
+            return (*load)->put(row);
+          },
+          [load] { return *load ? (*load)->finish() : Status::Ok(); }};
+}
+
 }  // namespace
 
 Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
   CsvStream stream(TextSource(csvText));
-  return ImportStream<ItemRow>(dbPath, stream, StreamItemsCsv, UpsertItem);
+  const ItemsImport items = ItemsBulkImport();
+  return ImportStream<ItemRow>(dbPath, stream, StreamItemsCsv, items.store, {}, items.finish);
 }
 
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
@@ -170,7 +197,8 @@ Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::str
 
 Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
                                     const RowProgress& progress) {
-  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, UpsertItem, progress);
+  const ItemsImport items = ItemsBulkImport();
+  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, items.store, progress, items.finish);
 }
 
 Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,

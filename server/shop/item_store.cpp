@@ -270,6 +270,53 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   return (*st)->run();
 }
 
+namespace {
+// Within the server's memory limit for a 1 000 000 item import.
+constexpr int kBulkCacheKiB = 32768;
+}  // namespace
+
+Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
+  auto s = c.stmt(
+      "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND "
+      "name = 'items_sku_search_insert'");
+  if (!s.ok()) return s.status();
+  std::string sql;
+  if ((*s)->step()) sql = (*s)->text(0);
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  if (sql.empty()) return Status::Corrupt("the SKU search trigger is missing");
+  // A larger page cache for the load only keeps the item indexes' pages at hand.
+  if (Status st = c.db().setCacheKiB(kBulkCacheKiB); !st.ok()) return st;
+  if (Status st = c.db().exec("DROP TRIGGER items_sku_search_insert"); !st.ok()) return st;
+  if (Status st = c.db().exec("CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY)");
+      !st.ok()) {
+    return st;
+  }
+  return ItemBulkLoad(c, std::move(sql));
+}
+
+Status ItemBulkLoad::put(const ItemRow& item) {
+  if (Status s = UpsertItem(*c_, item); !s.ok()) return s;
+  auto s = c_->stmt("INSERT OR IGNORE INTO temp.bulk_items(number) VALUES(?1)");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, item.number);
+  return (*s)->run();
+}
+
+Status ItemBulkLoad::finish() {
+  // As the trigger does: INSERT OR REPLACE on items fired no delete, so replace here.
+  if (Status s = c_->db().exec(
+          "INSERT OR REPLACE INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
+          "SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) "
+          "FROM items WHERE number IN (SELECT number FROM temp.bulk_items) ORDER BY number");
+      !s.ok()) {
+    return s;
+  }
+  if (Status s = c_->db().exec("DROP TABLE temp.bulk_items"); !s.ok()) return s;
+  if (Status s = c_->db().exec(triggerSql_.c_str()); !s.ok()) return s;
+  return c_->db().setCacheKiB(SqliteDb::kDefaultCacheKiB);
+}
+
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number) {
   auto s = c.stmt("SELECT stock FROM item_stock WHERE number = ?1");
   if (!s.ok()) return s.status();

@@ -33,6 +33,23 @@ Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64
 Result<std::vector<ItemRow>> AllItems(Connection& c);
 
 Status UpsertItem(Connection& c, const ItemRow& item);
+
+// Many item writes inside the caller's transaction. FTS5 writes its pending terms out at the
+// end of every statement, so the per-row SKU index trigger costs more than the row itself; a
+// bulk load drops that trigger, notes the numbers it writes and indexes them in one statement
+// at finish(), which puts the trigger back. A rollback undoes both, leaving the index as it was.
+class ItemBulkLoad {
+ public:
+  static Result<ItemBulkLoad> Begin(Connection& c);
+  Status put(const ItemRow& item);
+  Status finish();
+
+ private:
+  ItemBulkLoad(Connection& c, std::string triggerSql)
+      : c_(&c), triggerSql_(std::move(triggerSql)) {}
+  Connection* c_;
+  std::string triggerSql_;
+};
 // Stock of an item; nullopt when it does not exist.
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);
 Status AddStock(Connection& c, std::int64_t number, std::int64_t delta);

@@ -2,6 +2,7 @@
 // export read back by import.
 #include "csv/csv_reader.h"
 #include "csv/shop_csv.h"
+#include "shop/customer_store.h"
 #include "shop/item_store.h"
 #include "shop_fixture.h"
 
@@ -138,6 +139,81 @@ TEST_F(CsvImport, ExportReadsBackTheSame) {
   // Importing the export again changes nothing.
   ASSERT_TRUE(ImportItemsCsv(db_, *items).ok());
   EXPECT_EQ(*ExportItemsCsv(db_), *items);
+}
+
+// What the SKU-contains and customer-name searches find, probe by probe, in their order.
+std::vector<std::vector<std::int64_t>> SearchResults(const std::string& db) {
+  const char* skuProbes[] = {"AJ-", "aj-001", "500000", "000", "ZZ-9", "NEW", "AP-002", "SCR"};
+  const char* nameProbes[] = {"SMITH", "jones", "ANNE", "LTD", "MITH J"};
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  EXPECT_TRUE(c.ok());
+  std::vector<std::vector<std::int64_t>> found;
+  for (const char* probe : skuProbes) {
+    found.emplace_back();
+    for (std::int64_t after = 0;;) {
+      auto item = ItemBySku(*c, probe, after);
+      EXPECT_TRUE(item.ok());
+      if (!item.ok() || !*item) break;
+      found.back().push_back(after = (*item)->number);
+    }
+  }
+  for (const char* probe : nameProbes) {
+    found.emplace_back();
+    for (std::int64_t after = 0;;) {
+      auto customer = CustomerByName(*c, probe, after);
+      EXPECT_TRUE(customer.ok());
+      if (!customer.ok() || !*customer) break;
+      found.back().push_back(after = (*customer)->number);
+    }
+  }
+  return found;
+}
+
+TEST_F(CsvImport, SearchesFindWhatRowByRowWritesFind) {
+  const std::string update =
+      "number,description,sku1,sku2\n1,Apple Juice,ZZ-901,5000001\n2,apple pie,,\n"
+      "30,New One,NEW-030,ZZ-930\n31,New Two,,new-031\n";
+  // The same rows written one by one, as the till-facing paths write them.
+  const std::string reference = MakeTempDir() + "/reference.db";
+  ASSERT_TRUE(CreateShop(reference).ok());
+  ASSERT_TRUE(ImportCustomersCsv(reference, kCustomersCsv).ok());
+  {
+    auto c = Connection::open(reference, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    for (const char* csv : {kItemsCsv, update.c_str()}) {
+      auto rows = ParseItemsCsv(std::string(csv));
+      ASSERT_TRUE(rows.ok());
+      for (const ItemRow& row : *rows) ASSERT_TRUE(UpsertItem(*c, row).ok());
+    }
+  }
+  const auto before = SearchResults(db_);
+  EXPECT_EQ(before[0], (std::vector<std::int64_t>{1}));  // AJ-
+  EXPECT_EQ(before[2].size(), 9u);                       // 500000
+
+  // A failed import (its last row is bad) leaves every search as it was.
+  auto failed = ImportItemsCsv(db_, update + "32,Broken,,,\n33,x,many\n");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(SearchResults(db_), before);
+
+  ASSERT_TRUE(ImportItemsCsv(db_, update).ok());
+  const auto after = SearchResults(db_);
+  EXPECT_EQ(after, SearchResults(reference));
+  EXPECT_EQ(after[0], (std::vector<std::int64_t>{}));        // AJ- is gone with item 1's SKU
+  EXPECT_EQ(after[4], (std::vector<std::int64_t>{1, 30}));   // ZZ-9
+  EXPECT_EQ(after[5], (std::vector<std::int64_t>{30, 31}));  // NEW
+  EXPECT_EQ(after[8], before[8]);                            // customers untouched
+
+  // The index follows row-by-row writes again after a bulk import.
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto hammer = ItemByNumber(*c, 13);
+  ASSERT_TRUE(hammer.ok() && *hammer);
+  ItemRow row = **hammer;
+  row.sku[0] = "ZZ-913";
+  ASSERT_TRUE(UpsertItem(*c, row).ok());
+  auto found = ItemBySku(*c, "zz-913", 0);
+  ASSERT_TRUE(found.ok() && *found);
+  EXPECT_EQ((*found)->number, 13);
 }
 
 }  // namespace
