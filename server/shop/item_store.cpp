@@ -270,11 +270,6 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   return (*st)->run();
 }
 
-namespace {
-// Within the server's memory limit for a 1 000 000 item import.
-constexpr int kBulkCacheKiB = 32768;
-}  // namespace
-
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   auto s = c.stmt(
       "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND "
@@ -285,8 +280,6 @@ Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
   if (sql.empty()) return Status::Corrupt("the SKU search trigger is missing");
-  // A larger page cache for the load only keeps the item indexes' pages at hand.
-  if (Status st = c.db().setCacheKiB(kBulkCacheKiB); !st.ok()) return st;
   if (Status st = c.db().exec("DROP TRIGGER items_sku_search_insert"); !st.ok()) return st;
   if (Status st = c.db().exec("CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY)");
       !st.ok()) {
@@ -313,8 +306,7 @@ Status ItemBulkLoad::finish() {
     return s;
   }
   if (Status s = c_->db().exec("DROP TABLE temp.bulk_items"); !s.ok()) return s;
-  if (Status s = c_->db().exec(triggerSql_.c_str()); !s.ok()) return s;
-  return c_->db().setCacheKiB(SqliteDb::kDefaultCacheKiB);
+  return c_->db().exec(triggerSql_.c_str());
 }
 
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number) {
