@@ -271,6 +271,9 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
+  // PostgreSQL's trigram index is kept by the index itself, with no per-statement segments
+  // to merge: rows go in one by one as any other write.
+  if (c.postgres()) return ItemBulkLoad(c, {});
   auto s = c.stmt(
       "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND "
       "name = 'items_sku_search_insert'");
@@ -290,6 +293,7 @@ Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
 
 Status ItemBulkLoad::put(const ItemRow& item) {
   if (Status s = UpsertItem(*c_, item); !s.ok()) return s;
+  if (triggerSql_.empty()) return Status::Ok();
   auto s = c_->stmt("INSERT OR IGNORE INTO temp.bulk_items(number) VALUES(?1)");
   if (!s.ok()) return s.status();
   (*s)->bind(1, item.number);
@@ -297,6 +301,7 @@ Status ItemBulkLoad::put(const ItemRow& item) {
 }
 
 Status ItemBulkLoad::finish() {
+  if (triggerSql_.empty()) return Status::Ok();
   // As the trigger does: INSERT OR REPLACE on items fired no delete, so replace here.
   if (Status s = c_->db().exec(
           "INSERT OR REPLACE INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
