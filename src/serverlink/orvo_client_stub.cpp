@@ -14,6 +14,7 @@
 #include "serverlink/lookup_requests.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/picture_chunk.h"
+#include "serverlink/server_list.h"
 #include "serverlink/transaction_record.h"
 
 namespace orvo {
@@ -32,22 +33,52 @@ rpc::RpcClientOptions LinkOptionsFromEnvironment() {
 }
 
 Status OrvoClientStub::bind(std::string_view serverName) {
-  rpc::StringBinding b;
-  b.protseq = kOrvoProtseq;
-  b.networkAddress = std::string(serverName);
-  b.endpoint = kOrvoPipe;
-  auto text = b.Compose();
-  if (!text.ok()) return Status::Rpc(text.status().rpcStatus(), kUnableToFormBind);
-  auto client = rpc::RpcClient::FromStringBinding(*text, kOrvoInterface, options_);
-  if (!client.ok()) return Status::Rpc(client.status().rpcStatus(), kUnableToBind);
-  client_ = std::move(client.value());
-  binding_ = *text;
+  std::vector<std::unique_ptr<rpc::RpcClient>> clients;
+  std::vector<std::string> bindings;
+  for (const std::string& name : ParseServerList(serverName)) {
+    rpc::StringBinding b;
+    b.protseq = kOrvoProtseq;
+    b.networkAddress = name;
+    b.endpoint = kOrvoPipe;
+    auto text = b.Compose();
+    if (!text.ok()) return Status::Rpc(text.status().rpcStatus(), kUnableToFormBind);
+    auto client = rpc::RpcClient::FromStringBinding(*text, kOrvoInterface, options_);
+    if (!client.ok()) return Status::Rpc(client.status().rpcStatus(), kUnableToBind);
+    clients.push_back(std::move(client.value()));
+    bindings.push_back(std::move(text.value()));
+  }
+  clients_ = std::move(clients);
+  bindings_ = std::move(bindings);
+  current_ = 0;
   return Status::Ok();
+}
+
+const std::string& OrvoClientStub::stringBinding() const {
+  static const std::string kNone;
+  return bindings_.empty() ? kNone : bindings_[current_ % bindings_.size()];
+}
+
+Status OrvoClientStub::call(Op op, std::span<const ByteSpan> pieces, Bytes& stubOut) {
+  const std::size_t n = clients_.size();
+  std::size_t at = current_ % n;
+  Status s;
+  for (std::size_t tried = 0; tried < n; ++tried, at = (at + 1) % n) {
+    bool sent = false;
+    s = clients_[at]->callGathered(static_cast<std::uint16_t>(op), pieces, stubOut, &sent);
+    if (s.ok() || sent) {
+      // A broken connection or a missing reply: this server may be gone, so the next call
+      // starts at the next one (the server keys a repeated commit by the till, not by itself).
+      current_ = !s.ok() && s.rpcStatus() == rpc::kCallFailed ? (at + 1) % n : at;
+      return s;
+    }
+    current_ = (at + 1) % n;  // not reached: nothing went out, the next name may serve
+  }
+  return s;
 }
 
 Status OrvoClientStub::invoke(Op op, ByteSpan request, std::span<std::uint8_t> reply,
                               std::int32_t* result) {
-  if (!client_) return Status::Rpc(rpc::kInvalidBinding, "not bound to a server");
+  if (clients_.empty()) return Status::Rpc(rpc::kInvalidBinding, "not bound to a server");
   const Operation& o = OperationOf(op);
   // Per thread, so that a call allocates nothing once the first has run.
   thread_local Bytes stubIn, stubOut, image;
@@ -58,8 +89,7 @@ Status OrvoClientStub::invoke(Op op, ByteSpan request, std::span<std::uint8_t> r
     EncodeRequestStub(o, request, stubIn);
     pieces.push_back(stubIn);
   }
-  Status s = client_->callGathered(static_cast<std::uint16_t>(op),
-                                   std::span<const ByteSpan>(pieces), stubOut);
+  Status s = call(op, std::span<const ByteSpan>(pieces), stubOut);
   if (!s.ok()) return s;
   image.resize(reply.size());
   std::int32_t r = 0;

@@ -1,10 +1,16 @@
 // The till's client stub of the eleven operations over the RPC runtime: ServerApi for the
 // real network. bind() composes `ncacn_np:<server name>[\pipe\rpc2]` and makes a new binding
 // handle, which replaces the old one; the connection is made by the first call.
+// A server name listing several servers ("a, b") gives a handle per name. Calls go to the
+// present one; a call that cannot connect or bind there tries the next names in turn (each at
+// most once), and the call after one whose connection broke starts at the next name. A call
+// that has gone out is never sent to another server.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rpc/rpc_client.h"
 #include "serverlink/operations.h"
@@ -27,17 +33,21 @@ class OrvoClientStub final : public ServerApi {
   Status bind(std::string_view serverName) override;
   ORVO_OPERATION_OVERRIDES
 
-  // The string binding of the present handle ("" before the first bind).
-  const std::string& stringBinding() const { return binding_; }
+  // The string binding of the present server ("" before the first bind).
+  const std::string& stringBinding() const;
 
  private:
   // One call: marshal `request`, call, unmarshal into `reply` and `result`. The reply goes
   // into the caller's record only when the whole stub decoded.
   Status invoke(Op op, ByteSpan request, std::span<std::uint8_t> reply, std::int32_t* result);
+  // Sends the marshalled call to the present server, or on to the next ones while it cannot
+  // connect there.
+  Status call(Op op, std::span<const ByteSpan> pieces, Bytes& stubOut);
 
   rpc::RpcClientOptions options_;
-  std::unique_ptr<rpc::RpcClient> client_;
-  std::string binding_;
+  std::vector<std::unique_ptr<rpc::RpcClient>> clients_;  // one per listed server
+  std::vector<std::string> bindings_;
+  std::atomic<std::size_t> current_{0};
 };
 
 }  // namespace orvo

@@ -124,8 +124,9 @@ Status RpcClient::call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut) {
 }
 
 Status RpcClient::callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn,
-                               Bytes& stubOut) {
+                               Bytes& stubOut, bool* sent) {
   std::lock_guard lock(mu_);
+  if (sent) *sent = false;
   // A kept connection the server has closed while it lay idle cannot carry this call;
   // nothing of the call has gone out yet, so a fresh connection is made for it. (Checked
   // after a pause only: back-to-back calls save the system call.)
@@ -139,6 +140,7 @@ Status RpcClient::callGathered(std::uint16_t opnum, std::span<const ByteSpan> st
   const std::uint32_t callId = nextCallId();
   // The fragments go back to back, unacknowledged: one gathered write.
   RequestParts(callId, kContextId, opnum, stubIn, sendFrag_, headers_, parts_);
+  if (sent) *sent = true;  // a part of a write may have reached the server
   if (!socket_.writeAll(std::span<const ByteSpan>(parts_)).ok()) {
     drop();
     return Error(kCallFailed, "connection broke while sending the call");

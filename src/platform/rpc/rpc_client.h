@@ -53,7 +53,10 @@ class RpcClient {
   // joined response stub. A fault from the server is its client status (0x6D1, 0x6F7, ...).
   Status call(std::uint16_t opnum, ByteSpan stubIn, Bytes& stubOut);
   // The same with the [in] data as pieces that follow one another, sent without joining.
-  Status callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn, Bytes& stubOut);
+  // `sent`, when given, tells whether any of the request went out: false after a failure to
+  // connect or bind, so that the call may go to another server.
+  Status callGathered(std::uint16_t opnum, std::span<const ByteSpan> stubIn, Bytes& stubOut,
+                      bool* sent = nullptr);
   void disconnect();
 
   const TcpEndpoint& endpoint() const { return endpoint_; }
