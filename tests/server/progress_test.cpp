@@ -114,7 +114,9 @@ TEST_F(Progress, PlainLinesIntoAPipe) {
     EXPECT_EQ(out.find('\033'), std::string::npos) << out;
     EXPECT_EQ(out.find('['), std::string::npos) << out;  // no bar
     EXPECT_NE(out.find(c.closing), std::string::npos) << out;
-    if (!c.onTheWay.empty()) EXPECT_GE(Count(out, c.onTheWay), 1u) << out;
+    if (!c.onTheWay.empty()) {
+      EXPECT_GE(Count(out, c.onTheWay), 1u) << out;
+    }
     EXPECT_EQ(out.back(), '\n');  // whole lines only
   }
 }
