@@ -7,6 +7,7 @@
 
 #include "admin/shop_admin.h"
 #include "dropping_proxy.h"
+#include "link_shop.h"
 #include "link_till.h"
 #include "lookup/prompts.h"
 #include "payment/account_sale.h"
@@ -32,49 +33,21 @@ Prompts NumberPrompt(Till& till, std::string number) {
   return p;
 }
 
-class AccountLink : public ::testing::Test {
+class AccountLink : public LinkShop {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-account-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    db_ = (dir_ / "shop.db").string();
-    ASSERT_TRUE(CreateShop(db_).ok());
-    ASSERT_TRUE(ImportItemsCsv(db_,
-                               "number,description,category,retail_price,tax_code,stock\n"
-                               "201,Tea Towel,3,4.50,0,10\n"
-                               "202,Oven Glove,3,6.00,0,10\n")
-                    .ok());
+    LinkShop::SetUp();
+    if (HasFatalFailure()) return;
     auto customers =
         ImportCustomersCsv(db_,
                            "number,name,road,group,terms,tax_code,balance,credit_limit\n"
                            "42,Ann Buyer,1 High St,1,1,1,90.00,100.00\n");
     ASSERT_TRUE(customers.ok()) << customers.status().message();
   }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::filesystem::path tillFolder(const char* name) {
-    const std::filesystem::path f = dir_ / name;
-    std::filesystem::create_directories(f);
-    return f;
-  }
   double balance() {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     auto r = CustomerByNumber(*c, 42);
     return r.ok() && *r ? (*r)->balance : -999;
-  }
-  std::int64_t stock(std::int64_t item) {
-    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto q = c->sqlite()->prepare("SELECT stock FROM item_stock WHERE number = ?1");
-    q->bind(1, item);
-    return q->step() ? q->int64(0) : -1;
-  }
-  std::vector<TransactionRow> stored() {
-    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto rows = RecentTransactions(*c, 0, true);
-    return rows.ok() ? *rows : std::vector<TransactionRow>{};
   }
 
   // The account sale of what is rung up, left with `button` in the dialog.
@@ -91,9 +64,6 @@ class AccountLink : public ::testing::Test {
     });
     RefundBasket(*till.payments, till.window, NumberPrompt(till, "42"));
   }
-
-  std::filesystem::path dir_;
-  std::string db_;
 };
 
 TEST_F(AccountLink, CreditSaleAndRefundsMoveTheServersBalanceAndStock) {

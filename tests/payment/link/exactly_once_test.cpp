@@ -19,6 +19,7 @@
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
 #include "dropping_proxy.h"
+#include "link_shop.h"
 #include "link_till.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_dialogs.h"
@@ -42,40 +43,8 @@
 namespace orvo::testing {
 namespace {
 
-class ExactlyOnce : public ::testing::Test {
+class ExactlyOnce : public LinkShop {
  protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-once-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    db_ = (dir_ / "shop.db").string();
-    ASSERT_TRUE(CreateShop(db_).ok());
-    ASSERT_TRUE(ImportItemsCsv(db_,
-                               "number,description,category,retail_price,tax_code,stock\n"
-                               "201,Tea Towel,3,4.50,0,10\n"
-                               "202,Oven Glove,3,6.00,0,10\n")
-                    .ok());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::filesystem::path tillFolder(const char* name) {
-    const std::filesystem::path f = dir_ / name;
-    std::filesystem::create_directories(f);
-    return f;
-  }
-  std::vector<TransactionRow> stored() {
-    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto rows = RecentTransactions(*c, 0, true);
-    return rows.ok() ? *rows : std::vector<TransactionRow>{};
-  }
-  std::int64_t stock(std::int64_t item) {
-    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
-    auto q = c->sqlite()->prepare("SELECT stock FROM item_stock WHERE number = ?1");
-    q->bind(1, item);
-    return q->step() ? q->int64(0) : -1;
-  }
   // An orvc.cfg that has been used before, naming the server at `port`.
   void writeUsedConfig(const std::filesystem::path& folder, int port) {
     auto rec = std::make_unique<ParametersRecord>();
@@ -90,9 +59,6 @@ class ExactlyOnce : public ::testing::Test {
     std::ofstream(folder / "orvc.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(rec.get()), sizeof *rec);
   }
-
-  std::filesystem::path dir_;
-  std::string db_;
 };
 
 // Start the till while the server is down, bring the server up, sell item 201; close the
