@@ -12,6 +12,7 @@
 //  6. The server's memory idle after those commits (100 000 or more).
 //
 // Usage: bench_server_scale [--cache DIR] [--commits N] [--no-import] [--commits-only]
+//                           [--walk-only]
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -477,6 +478,7 @@ int Main(int argc, char** argv) {
   std::int64_t commits = 100000;
   bool importRun = true;
   bool commitsOnly = false;
+  bool walkOnly = false;  // only the walk of step 3, for profiling it
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cache" && i + 1 < argc)
@@ -487,6 +489,8 @@ int Main(int argc, char** argv) {
       importRun = false;
     else if (a == "--commits-only")
       commitsOnly = true, importRun = false;
+    else if (a == "--walk-only")
+      walkOnly = true, importRun = false;
   }
   std::printf("machine: %u cores, load %s\n", std::thread::hardware_concurrency(),
               LoadText().c_str());
@@ -532,10 +536,13 @@ int Main(int argc, char** argv) {
     std::mt19937_64 rng(42);
     // Warm the operating system's cache of the file, as a running shop has it.
     for (int i = 0; i < 2000; ++i) kinds[i % kinds.size()].second(api, rng);
-    std::printf("\n2. lookups from one till, 1M items, %lld customers (us):\n",
-                static_cast<long long>(kCustomers));
-    std::printf("  %-34s %8s %10s %10s\n", "", "calls", "p50", "p95");
+    if (!walkOnly) {
+      std::printf("\n2. lookups from one till, 1M items, %lld customers (us):\n",
+                  static_cast<long long>(kCustomers));
+      std::printf("  %-34s %8s %10s %10s\n", "", "calls", "p50", "p95");
+    }
     for (const auto& [name, call] : kinds) {
+      if (walkOnly) break;
       Latencies l;
       for (int i = 0; i < 3000; ++i) {
         const auto t0 = Clock::now();
@@ -560,6 +567,7 @@ int Main(int argc, char** argv) {
     std::printf("\n3. walk of \"%s\": %lld matches in %.2f s (target <= 2 s: %s)\n", kWords[0],
                 static_cast<long long>(matches), seconds, seconds <= 2 ? "met" : "NOT MET");
   }
+  if (walkOnly) return 0;
 
   if (!commitsOnly) {
     std::vector<Latencies> per(kTills);
