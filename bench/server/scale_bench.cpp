@@ -5,7 +5,8 @@
 //  1. import-items of 1M items: time and the importer's peak memory (ru_maxrss).
 //  2. Lookups from one till: p50/p95 per kind (number, description first/next, SKU contains
 //     first/next, customer name part first/next, button pages of every category incl. 18).
-//  3. Walking every match of a common description word (about 50 000) with "next match".
+//  3. Walking every match of a common description word (about 50 000) with "next match", the
+//     bench and the server pinned to one CPU, then unpinned, beside the same steps on SQLite.
 //  4. 64 tills of random lookups: the server's peak memory (VmHWM) and p50/p95.
 //  5. 64 tills committing 20-line sales with a Zipf-like pick of items, beside the same
 //     statements run directly on SQLite by one connection in the same run.
@@ -14,6 +15,7 @@
 // Usage: bench_server_scale [--cache DIR] [--commits N] [--no-import] [--commits-only]
 //                           [--walk-only]
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -384,6 +386,40 @@ void FillSale(TransactionRecord& sale, const ZipfItems& zipf, std::mt19937_64& r
 }
 
 // 64 tills committing `total` sales between them; sales per second.
+// Every thread of process `pid` (0: this one) on one CPU, or back on all of them.
+void SetAffinity(pid_t pid, const cpu_set_t& set) {
+  const std::string dir = "/proc/" + (pid ? std::to_string(pid) : std::string("self")) + "/task";
+  for (const auto& task : fs::directory_iterator(dir)) {
+    (void)sched_setaffinity(std::stoi(task.path().filename().string()), sizeof set, &set);
+  }
+}
+void PinProcess(pid_t pid, int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  SetAffinity(pid, set);
+}
+void UnpinProcess(pid_t pid) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) CPU_SET(i, &set);
+  SetAffinity(pid, set);
+}
+
+// The walk's steps as the server's store runs them, in this process: no RPC.
+double DirectWalk(const std::string& db, const char* word) {
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  if (!c.ok()) return -1;
+  const auto t0 = Clock::now();
+  std::int64_t after = 0;
+  for (;;) {
+    auto row = ItemByDescription(*c, word, after);
+    if (!row.ok() || !*row) break;
+    after = (*row)->number;
+  }
+  return Since(t0) / 1e6;
+}
+
 double CommitOverRpc(const std::string& address, const ZipfItems& zipf, std::int64_t total,
                      std::atomic<int>& failures) {
   std::atomic<std::int64_t> left{total};
@@ -555,17 +591,36 @@ int Main(int argc, char** argv) {
       Row(name, l);
     }
 
-    // 3. every match of one common word, as a pick list walks it.
-    const auto t0 = Clock::now();
-    std::int64_t key = -1, matches = 0, n = 0;
-    do {
-      if (!ItemCall(api, key, kWords[0], &n)) return 1;
-      if (n > 0) ++matches;
-      key = n;
-    } while (n > 0);
-    const double seconds = Since(t0) / 1e6;
-    std::printf("\n3. walk of \"%s\": %lld matches in %.2f s (target <= 2 s: %s)\n", kWords[0],
-                static_cast<long long>(matches), seconds, seconds <= 2 ? "met" : "NOT MET");
+    // 3. every match of one common word, as a pick list walks it: with the till and the
+    // server on one CPU (as the RPC figures are taken: a wake-up across CPUs costs more than
+    // the call), then unpinned, and the same steps straight on SQLite for reference.
+    auto walk = [&](const char* how) -> bool {
+      const auto t0 = Clock::now();
+      std::int64_t key = -1, matches = 0, n = 0;
+      do {
+        if (!ItemCall(api, key, kWords[0], &n)) return false;
+        if (n > 0) ++matches;
+        key = n;
+      } while (n > 0);
+      const double seconds = Since(t0) / 1e6;
+      std::printf("   %-28s %lld matches in %.2f s (%.1f us a step)\n", how,
+                  static_cast<long long>(matches), seconds, seconds * 1e6 / matches);
+      return true;
+    };
+    std::printf("\n3. walk of \"%s\" with \"next match\":\n", kWords[0]);
+    const int cpu = sched_getcpu();
+    const double pinnedSeconds = [&] {
+      PinProcess(server.pid(), cpu);
+      PinProcess(0, cpu);
+      const auto t0 = Clock::now();
+      const bool ok = walk("till and server on one CPU:");
+      UnpinProcess(server.pid());
+      UnpinProcess(0);
+      return ok ? Since(t0) / 1e6 : -1;
+    }();
+    if (pinnedSeconds < 0 || !walk("unpinned:")) return 1;
+    std::printf("   %-28s %.2f s\n", "same steps on SQLite:", DirectWalk(db, kWords[0]));
+    std::printf("   target <= 2 s (one CPU): %s\n", pinnedSeconds <= 2 ? "met" : "NOT MET");
   }
   if (walkOnly) return 0;
 

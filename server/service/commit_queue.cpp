@@ -1,6 +1,10 @@
 // Group commit of the writer thread.
 #include "service/commit_queue.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace orvo {
 namespace {
 constexpr std::size_t kMaxBatch = 512;
@@ -11,6 +15,8 @@ constexpr std::size_t kAnswerDirectly = 2;
 constexpr std::size_t kStockWithBatch = 2;
 // No job for this long: the writer has time to write the pending stock.
 constexpr std::chrono::milliseconds kIdle{20};
+// No job for this long: the shop is quiet, and the writer gives back its memory.
+constexpr std::chrono::milliseconds kQuiet{1000};
 // Runs of a batch that another server's transaction made fail.
 constexpr int kRetries = 8;
 }  // namespace
@@ -65,6 +71,12 @@ void CommitQueue::loop() {
           lock.lock();
         }
       }
+      if (!released_ &&
+          !wake_.wait_for(lock, kQuiet, [this] { return stopping_ || !queue_.empty(); })) {
+        lock.unlock();
+        release();
+        lock.lock();
+      }
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping and drained
       while (!queue_.empty() && batch.size() < kMaxBatch) {
@@ -73,6 +85,7 @@ void CommitQueue::loop() {
       }
     }
     if (batch.size() > largest_) largest_ = batch.size();
+    released_ = false;
     runBatch(batch);
   }
 }
@@ -101,6 +114,7 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
     if (!tryBatch(batch, false, answers)) tryBatch(batch, true, answers);
     if (!writer_->retryable() || attempt >= kRetries) break;
   }
+  noteItemChanges();
   if (batch.size() <= kAnswerDirectly) {
     for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);
     return;
@@ -119,7 +133,11 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     auto s = c.stmt(sql);
     return s.ok() && (*s)->run().ok();
   };
-  const bool began = exec("BEGIN IMMEDIATE");
+  bool began = exec("BEGIN IMMEDIATE");
+  if (began && !stock_.begin(c).ok()) {
+    (void)c.db().exec("ROLLBACK");  // every job is told it failed, as for a failed BEGIN
+    began = false;
+  }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Pending& p = batch[i];
     if (!began || (savepoints && !exec("SAVEPOINT job"))) {
@@ -164,12 +182,28 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
   return true;
 }
 
+void CommitQueue::release() {
+  stock_.forgetStored();
+  if (const SqliteDb* db = writer_->sqlite()) db->releaseMemory();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  released_ = true;
+}
+
 void CommitQueue::fold() {
   if (ledger_.empty()) return;
   Connection& c = *writer_;
   if (!c.db().exec("BEGIN IMMEDIATE").ok()) return;
   // A failed fold leaves the moves pending; the next one tries again.
   if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c)) (void)c.db().exec("ROLLBACK");
+  noteItemChanges();
+}
+
+void CommitQueue::noteItemChanges() {
+  // After the transaction has ended: a reader that saw the count before its statement began
+  // then knows its rows may be older than the table.
+  if (stock_.takeItemsChanged()) itemChanges_.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace orvo

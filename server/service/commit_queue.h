@@ -3,6 +3,7 @@
 // durable (COMMIT with synchronous=FULL).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -45,6 +46,9 @@ class CommitQueue {
   std::size_t largestBatch() const { return largest_; }
   // Moves of committed sales not yet in item_stock: readers add them to what they read.
   const StockLedger& ledger() const { return ledger_; }
+  // Transactions of the writer that changed a row of items or item_stock, counted once
+  // each has ended (committed or not).
+  std::uint64_t itemChanges() const { return itemChanges_.load(std::memory_order_acquire); }
 
  private:
   struct Pending {
@@ -60,6 +64,9 @@ class CommitQueue {
   void answerLoop();
   // Writes the pending stock moves in a transaction of their own.
   void fold();
+  // The shop is quiet: gives back the memory a busy spell took (page cache, kept stock).
+  void release();
+  void noteItemChanges();
 
   // Answered batches: the answering thread wakes their callers, so that the writer can go
   // on with the next batch at once.
@@ -70,7 +77,9 @@ class CommitQueue {
 
   std::unique_ptr<Connection> writer_;
   StockLedger ledger_;
-  BatchStock stock_{ledger_};
+  BatchStock stock_{ledger_, *writer_};
+  bool released_ = true;  // nothing held since the last release()
+  std::atomic<std::uint64_t> itemChanges_{0};
   std::mutex mu_;
   std::condition_variable wake_;
   std::deque<Pending> queue_;

@@ -141,6 +141,7 @@ std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
 ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer)
     : options_(std::move(options)),
       vault_(vault),
+      postgres_(IsPostgresTarget(options_.database)),
       readers_(options_.database),
       writer_(std::make_unique<CommitQueue>(std::move(writer))),
       checkpointer_(options_.database) {}
@@ -162,7 +163,7 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
     if (Status s = writer->db().exec("PRAGMA wal_autocheckpoint=0"); !s.ok()) return s;
     // The writer's pages: the hot stock and the growing ends of the sales tables; the system
     // caches the rest of the file.
-    if (Status s = writer->db().setCacheKiB(4096); !s.ok()) return s;
+    if (Status s = writer->db().setCacheKiB(32768); !s.ok()) return s;
     // A log restarted after a long run goes back to this size on disk.
     if (Status s = writer->db().exec("PRAGMA journal_size_limit=67108864"); !s.ok()) return s;
   }
@@ -177,16 +178,34 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
   std::string text;
   const std::int64_t key = req.key;
   if (!FieldText(req.text, text)) return ItemOrNone(std::nullopt);
+  std::int64_t number = 0;
+  const bool byNumber = key == -1 && DecimalNumber(text, number);
+  const bool walk = (key == -1 && !byNumber) || key >= 1;
+  const StockLedger& ledger = writer_->ledger();
+  // Before any row is read: what the rows read next are as old as.
+  const WalkAhead::Seen seen{writer_->itemChanges(), ledger.folds()};
+  // On PostgreSQL other servers change the same rows unseen: each step reads its own.
+  const bool readAhead = !postgres_;
+  if (key >= 1 && readAhead) {
+    if (auto kept = walkAhead_.take(text, key, seen.itemChanges)) {
+      if (auto stock = ledger.withPending(kept->row.number, kept->row.stock, kept->seen.folds)) {
+        kept->row.stock = *stock;
+        return ItemOrNone(kept->row);
+      }
+    }
+  }
   auto c = readers_.borrow();
   if (!c.ok()) return c.status();
   Result<std::optional<ItemRow>> row = std::optional<ItemRow>();
-  std::int64_t number = 0;
-  if (key == -1 && DecimalNumber(text, number)) {
+  if (byNumber) {
     row = ItemByNumber(**c, number);
-  } else if (key == -1) {
-    row = ItemByDescription(**c, text, 0);
-  } else if (key >= 1) {
-    row = ItemByDescription(**c, text, key);
+  } else if (walk) {
+    // The steps that follow are read with this one.
+    auto rows =
+        ItemsByDescription(**c, text, key == -1 ? 0 : key, readAhead ? WalkAhead::kRows : 1);
+    if (!rows.ok()) return rows.status();
+    if (readAhead) walkAhead_.keep(text, *rows, seen);
+    if (!rows->empty()) row = std::optional<ItemRow>(std::move(rows->front()));
   } else if (key == 0) {
     // A scanned barcode is kept as one of the item's SKUs.
     row = ItemByOrderCode(**c, text);
@@ -199,7 +218,7 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
   if (!row.ok()) return row.status();
   if (*row) {
     // The stock as the writer's latest sale left it, stored or still pending.
-    auto stock = writer_->ledger().stock(**c, (*row)->number);
+    auto stock = ledger.stock(**c, (*row)->number, (*row)->stock, seen.folds);
     if (!stock.ok()) return stock.status();
     if (*stock) (*row)->stock = **stock;
   }

@@ -23,6 +23,7 @@
 #include "service/commit_queue.h"
 #include "service/plain_peers.h"
 #include "service/reader_pool.h"
+#include "service/walk_ahead.h"
 #include "shop/pin_vault.h"
 
 namespace orvo {
@@ -77,7 +78,9 @@ class ShopServer {
 
   Options options_;
   PinVault vault_;
+  bool postgres_;
   ReaderPool readers_;
+  WalkAhead walkAhead_;  // SQLite only
   std::unique_ptr<CommitQueue> writer_;
   Checkpointer checkpointer_;  // stops before the writer
   PlainPeerWatch plainPeers_;

@@ -23,6 +23,20 @@ Result<std::optional<std::int64_t>> StockLedger::stock(Connection& c, std::int64
   return std::optional<std::int64_t>(**stored + pending(item));
 }
 
+Result<std::optional<std::int64_t>> StockLedger::stock(Connection& c, std::int64_t item,
+                                                       std::int64_t stored,
+                                                       std::uint64_t foldsBefore) const {
+  if (auto now = withPending(item, stored, foldsBefore)) return now;
+  return stock(c, item);
+}
+
+std::optional<std::int64_t> StockLedger::withPending(std::int64_t item, std::int64_t stored,
+                                                     std::uint64_t foldsBefore) const {
+  std::lock_guard lock(mu_);
+  if (folds_.load(std::memory_order_relaxed) != foldsBefore) return std::nullopt;
+  return stored + pending(item);
+}
+
 void StockLedger::add(const Moves& batch) {
   if (batch.empty()) return;
   std::lock_guard lock(mu_);
@@ -49,7 +63,10 @@ bool StockLedger::commitFolded(Connection& c) {
   if (!moves_.empty()) lock.lock();  // only readers of pending moves need to wait
   auto commit = c.stmt("COMMIT");
   if (!commit.ok() || !(*commit)->run().ok()) return false;
-  moves_.clear();
+  if (!moves_.empty()) {
+    moves_.clear();
+    folds_.fetch_add(1, std::memory_order_release);
+  }
   return true;
 }
 

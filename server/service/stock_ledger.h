@@ -1,11 +1,12 @@
 // Stock moves of committed sales that item_stock does not hold yet. Under load the writer
 // keeps the moves of many batches here and writes their sums now and then in one go (when
-// the queue runs dry, or at least once a second), instead of rewriting the pages of every
-// item a batch sold. The counter "stock_through" says up to which transaction item_stock is
+// the queue runs dry, or at least every five seconds), instead of rewriting the pages of
+// every item a batch sold. The counter "stock_through" says up to which transaction item_stock is
 // complete; a server that stopped with moves pending adds them again from the stored lines
 // when it opens the shop.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -23,6 +24,16 @@ class StockLedger {
   // A reader's stock of an item: what `c` reads stored and the pending moves, together (no
   // fold can slip in between); nullopt when there is no such item.
   Result<std::optional<std::int64_t>> stock(Connection& c, std::int64_t item) const;
+  // Folds committed so far. A reader that took it before its statement began can add the
+  // pending moves to the stock that statement read, if no fold came in between.
+  std::uint64_t folds() const { return folds_.load(std::memory_order_acquire); }
+  // `stored` is the item's stock as a statement read it, begun after folds() returned
+  // `foldsBefore`; a fold since then makes it read the stock again.
+  Result<std::optional<std::int64_t>> stock(Connection& c, std::int64_t item, std::int64_t stored,
+                                            std::uint64_t foldsBefore) const;
+  // As above without a connection: nullopt when a fold came in between.
+  std::optional<std::int64_t> withPending(std::int64_t item, std::int64_t stored,
+                                          std::uint64_t foldsBefore) const;
   // Units moved and not yet stored; the writer reads it without a lock (only it changes it).
   std::int64_t pending(std::int64_t item) const {
     auto it = moves_.find(item);
@@ -42,7 +53,7 @@ class StockLedger {
   // between. False when the commit failed (the moves stay pending).
   bool commitFolded(Connection& c);
 
-  static constexpr std::chrono::milliseconds kMaxAge{1000};
+  static constexpr std::chrono::milliseconds kMaxAge{5000};
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -50,6 +61,7 @@ class StockLedger {
   // writer's fold waiting behind a stream of lookups.
   mutable std::mutex mu_;
   Moves moves_;
+  std::atomic<std::uint64_t> folds_{0};  // changed with moves_ under mu_
   Clock::time_point since_;
 };
 

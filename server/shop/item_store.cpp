@@ -96,45 +96,34 @@ Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number) 
   return One(*s);
 }
 
-Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view prefixUtf8,
-                                                 std::int64_t after) {
+Result<std::vector<ItemRow>> ItemsByDescription(Connection& c, std::string_view prefixUtf8,
+                                                std::int64_t after, int count) {
   const std::string fold = UpperCaseUtf8ToCp1252(prefixUtf8);
   const std::string end = PrefixEnd(fold);
   // The walk continues after (description, number) of item `after`: first the items of that
-  // very description with a higher number, then the descriptions above it. Each is one index
-  // seek, so a walk costs the same at every step. If the item no longer matches, or is gone,
-  // the walk continues from its place in the order all the same.
-  std::string from = fold;
-  std::int64_t fromNumber = INT64_MIN;
-  if (after > 0) {
-    auto at = c.stmt("SELECT description_fold FROM items WHERE number = ?1");
-    if (!at.ok()) return at.status();
-    (*at)->bind(1, after);
-    std::string atFold = fold;  // a removed item continues from the prefix
-    if ((*at)->step()) atFold = (*at)->text(0);
-    if (!(*at)->status().ok()) return (*at)->status();
-    (*at)->reset();
-    // An item that sorts below the prefix leaves every match after it.
-    if (atFold >= fold) {
-      from = std::move(atFold);
-      fromNumber = after;
-    }
-  }
-  if (from.compare(0, fold.size(), fold) == 0) {
-    auto same = c.stmt(ITEM_SELECT
-                       "WHERE i.description_fold = ?1 AND i.number > ?2 ORDER BY i.number "
-                       "LIMIT 1");
-    if (!same.ok()) return same.status();
-    (*same)->bindBlob(1, from.data(), from.size()).bind(2, fromNumber);
-    auto row = One(*same);
-    if (!row.ok() || *row) return row;
-  }
-  auto s = c.stmt(ITEM_SELECT
-                  "WHERE i.description_fold > ?1 AND i.description_fold < ?2 "
-                  "ORDER BY i.description_fold, i.number LIMIT 1");
+  // very description with a higher number, then the descriptions above it, as one seek of
+  // the description index (which holds the number in its order), so a walk costs the same
+  // at every step. A removed item continues from the prefix; an item that sorts below the
+  // prefix leaves every match after it.
+  auto s = c.stmt(
+      "WITH a(f) AS (SELECT coalesce((SELECT description_fold FROM items WHERE number = ?2), ?1)), "
+      "b(f, n) AS (SELECT CASE WHEN f >= ?1 THEN f ELSE ?1 END, "
+      "CASE WHEN f >= ?1 THEN ?2 ELSE -9223372036854775807 - 1 END FROM a) " ITEM_SELECT
+      "WHERE i.description_fold >= (SELECT f FROM b) AND i.description_fold < ?3 "
+      "AND (i.description_fold > (SELECT f FROM b) OR i.number > (SELECT n FROM b)) "
+      "ORDER BY i.description_fold, i.number LIMIT ?4");
   if (!s.ok()) return s.status();
-  (*s)->bindBlob(1, from.data(), from.size()).bindBlob(2, end.data(), end.size());
-  return One(*s);
+  (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, after > 0 ? after : INT64_MIN);
+  (*s)->bindBlob(3, end.data(), end.size()).bind(4, count);
+  return Many(*s);
+}
+
+Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view prefixUtf8,
+                                                 std::int64_t after) {
+  auto rows = ItemsByDescription(c, prefixUtf8, after, 1);
+  if (!rows.ok()) return rows.status();
+  if (rows->empty()) return std::optional<ItemRow>();
+  return std::optional<ItemRow>(std::move(rows->front()));
 }
 
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8) {

@@ -17,6 +17,9 @@ Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number);
 // `after` = 0 for the first match, else the item after which to continue.
 Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view prefixUtf8,
                                                  std::int64_t after);
+// The next `count` matches of the walk, in its order (the first is ItemByDescription's).
+Result<std::vector<ItemRow>> ItemsByDescription(Connection& c, std::string_view prefixUtf8,
+                                                std::int64_t after, int count);
 // Exact, case-insensitive match of the order code; the lowest item number wins.
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8);
 // Any of the four SKUs contains the text (case-insensitive), in item number order.

@@ -167,6 +167,10 @@ Status SqliteDb::setCacheKiB(int kib) const {
   return exec(pragma.c_str());
 }
 
+void SqliteDb::onRowChange(RowChanged changed, void* context) const {
+  sqlite3_update_hook(db_, changed, changed ? context : nullptr);
+}
+
 Result<SqliteStmt> SqliteDb::prepare(std::string_view sql) const {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,

@@ -92,6 +92,14 @@ class SqliteDb final : public Database {
   std::int64_t lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
   sqlite3* handle() const { return db_; }
+  // Calls `changed(context, operation, database, table, rowid)` for every row this connection
+  // inserts, updates or deletes in a table with a rowid (its triggers' changes too); null
+  // stops it.
+  using RowChanged = void (*)(void* context, int operation, const char* database, const char* table,
+                              sqlite3_int64 rowid);
+  void onRowChange(RowChanged changed, void* context) const;
+  // Gives back the page cache's unused memory.
+  void releaseMemory() const { sqlite3_db_release_memory(db_); }
   Status error(std::string_view what) const;
 
  private:

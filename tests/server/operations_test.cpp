@@ -1,6 +1,8 @@
 // The eleven operations against a temporary shop database.
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "service/shop_server.h"
@@ -81,6 +83,38 @@ TEST_F(Operations, ItemLookupFormsAndWalkThroughToTheEnd) {
     EXPECT_EQ(got, w.expected) << w.text;
     EXPECT_EQ(n, 0) << w.text;
   }
+}
+
+// The steps of a walk are read ahead; a sale, a stock fold or an edit between two steps still
+// shows in the step after it.
+TEST_F(Operations, AWalkSeesWhatChangedBetweenItsSteps) {
+  auto step = [this](std::int64_t key) {
+    ItemLookupRequest req{};
+    req.key = key;
+    WriteText(req.text, "app");
+    auto r = shop_->itemLookup(req);
+    EXPECT_TRUE(r.ok());
+    return r.ok() ? *r : ItemRecord{};
+  };
+  ASSERT_EQ(step(-1).number, 12);
+  const std::int32_t before = step(12).inStock;  // item 1
+  ASSERT_GE(shop_->commitSale(*Sale({1, 1}), {}), 21);
+  EXPECT_EQ(+step(12).inStock, before - 2);
+  ASSERT_GE(shop_->commitSale(*Sale({1}, "TILL2"), {}), 21);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer folds when idle
+  EXPECT_EQ(+step(12).inStock, before - 3);
+
+  // Item 2 is renamed by another connection (the back office, an import) mid-walk.
+  {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    auto two = ItemByNumber(*c, 2);
+    ASSERT_TRUE(two.ok() && *two);
+    (*two)->description = "Pear pie";
+    ASSERT_TRUE(UpsertItem(*c, **two).ok());
+  }
+  std::this_thread::sleep_for(2 * WalkAhead::kMaxAge);
+  EXPECT_EQ(step(1).number, 0);
 }
 
 TEST_F(Operations, ItemRecordCarriesTheItem) {
