@@ -1,5 +1,9 @@
 // orvo-server: the reference Orvo server and its admin command line.
 #include <CLI/CLI.hpp>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,6 +11,11 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A few malloc arenas, not one per busy thread: a server with a thread per till would
+  // otherwise keep the scattered memory of every rush, which no trim gives back.
+  mallopt(M_ARENA_MAX, 8);
+#endif
   orvo::BlockStopSignals();  // before any thread starts, so that serve can wait for them
   CLI::App app{"orvo-server: the Orvo shop server (SQLite or PostgreSQL) and its admin commands"};
   app.require_subcommand(1);

@@ -201,8 +201,9 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
     row = ItemByNumber(**c, number);
   } else if (walk) {
     // The steps that follow are read with this one.
+    const std::int64_t after = key == -1 ? 0 : key;
     auto rows =
-        ItemsByDescription(**c, text, key == -1 ? 0 : key, readAhead ? WalkAhead::kRows : 1);
+        ItemsByDescription(**c, text, after, readAhead ? walkAhead_.rowsFor(text, after) : 1);
     if (!rows.ok()) return rows.status();
     if (readAhead) walkAhead_.keep(text, *rows, seen);
     if (!rows->empty()) row = std::optional<ItemRow>(std::move(rows->front()));

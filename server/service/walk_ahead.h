@@ -32,13 +32,17 @@ class WalkAhead {
     Seen seen;
   };
   static constexpr std::chrono::milliseconds kMaxAge{50};
-  static constexpr int kRows = 16;  // rows one statement reads
-  static constexpr std::size_t kMaxKept = 4096;
+  static constexpr int kRows = 16;  // rows one statement reads for a walk under way
+  static constexpr std::size_t kMaxKept = 512;
 
   // The row kept for the step after item `after` of the walk of `text`, if it is still good
-  // for `now` (the writer's change count as it is now).
+  // (`itemChanges`: the writer's change count as it is now).
   std::optional<Kept> take(const std::string& text, std::int64_t after, std::uint64_t itemChanges);
-  // Keeps rows[1..] of a statement's matches, each for the step after the row before it.
+  // Rows worth reading for the step after `after`: kRows when a step of this walk has just
+  // answered `after` (a walk is under way), else 1 (a first match, or a lone "next").
+  int rowsFor(const std::string& text, std::int64_t after);
+  // Keeps rows[1..] of a statement's matches, each for the step after the row before it, and
+  // notes the first as answered.
   void keep(const std::string& text, const std::vector<ItemRow>& rows, Seen seen);
 
  private:
@@ -47,8 +51,12 @@ class WalkAhead {
     Kept kept;
     Clock::time_point at;
   };
+  void dropOld(Clock::time_point now);
+
   std::mutex mu_;
   std::map<std::pair<std::string, std::int64_t>, Entry> rows_;
+  // The row each walk last answered from a statement.
+  std::map<std::string, std::pair<std::int64_t, Clock::time_point>> answered_;
 };
 
 }  // namespace orvo
