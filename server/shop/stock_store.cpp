@@ -1,0 +1,66 @@
+// item_stock read and moved for a whole batch.
+#include "shop/stock_store.h"
+
+#include <string>
+
+#include "shop/item_store.h"
+
+namespace orvo {
+namespace {
+
+// "{1,2,3}": a bigint[] parameter in PostgreSQL's text form (only digits and signs).
+std::string ArrayText(const std::vector<std::int64_t>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    out += std::to_string(values[i]);
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+Result<std::unordered_map<std::int64_t, std::int64_t>> StockOfItems(
+    Connection& c, const std::vector<std::int64_t>& items) {
+  std::unordered_map<std::int64_t, std::int64_t> out;
+  if (!c.postgres()) {
+    for (std::int64_t item : items) {
+      auto stock = ItemStock(c, item);
+      if (!stock.ok()) return stock.status();
+      if (*stock) out.emplace(item, **stock);
+    }
+    return out;
+  }
+  if (items.empty()) return out;
+  auto s = c.stmt("SELECT number, stock FROM item_stock WHERE number = ANY(?1::bigint[])");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, ArrayText(items));
+  while ((*s)->step()) out.emplace((*s)->int64(0), (*s)->int64(1));
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return out;
+}
+
+Status AddStocks(Connection& c, const std::unordered_map<std::int64_t, std::int64_t>& deltas) {
+  if (!c.postgres()) {
+    for (const auto& [item, delta] : deltas) {
+      if (Status s = AddStock(c, item, delta); !s.ok()) return s;
+    }
+    return Status::Ok();
+  }
+  if (deltas.empty()) return Status::Ok();
+  std::vector<std::int64_t> items, amounts;
+  for (const auto& [item, delta] : deltas) {
+    items.push_back(item);
+    amounts.push_back(delta);
+  }
+  auto s = c.stmt(
+      "UPDATE item_stock SET stock = item_stock.stock + m.delta "
+      "FROM unnest(?1::bigint[], ?2::bigint[]) AS m(number, delta) "
+      "WHERE item_stock.number = m.number");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, ArrayText(items)).bind(2, ArrayText(amounts));
+  return (*s)->run();
+}
+
+}  // namespace orvo
