@@ -5,7 +5,8 @@
 //   PostgreSQL, one server; SQLite, one server (the references).
 // Every configuration runs on a new database; afterwards every acknowledged sale must be
 // stored once, the numbers gap-free, and the stock exact.
-//   bench_server_chain [--seconds S] [--repeats N] [--tills 1,8,64]
+//   bench_server_chain [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH]
+// (--server: another orvo-server to measure, an earlier build say; default this build's).
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -48,6 +49,8 @@ struct Cleanup {
   bool done = false;
 };
 Cleanup g_cleanup;
+std::atomic<bool> g_interrupted{false};
+std::string g_serverBinary = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
 
 // Starts `args` with the signals this program blocks unblocked again.
 pid_t Spawn(const std::vector<std::string>& args, int outFd, const std::string& errFile,
@@ -101,6 +104,7 @@ void WatchSignals(sigset_t set) {
   std::thread([set] {
     int sig = 0;
     sigwait(&set, &sig);
+    g_interrupted = true;
     std::fprintf(stderr, "\ninterrupted: stopping the servers and the PostgreSQL cluster\n");
     CleanUp();
     _exit(128 + sig);
@@ -114,8 +118,8 @@ class Server {
     if (pipe(fds) != 0) return;
     {
       std::lock_guard lock(g_cleanup.mu);
-      pid_ = Spawn({std::string(ORVO_BINARY_DIR) + "/bin/orvo-server", "serve", "--db", db,
-                    "--listen", "127.0.0.1:0", "--max-per-address", "256"},
+      pid_ = Spawn({g_serverBinary, "serve", "--db", db, "--listen", "127.0.0.1:0",
+                    "--max-per-address", "256"},
                    fds[1], log, true);
       if (pid_ > 0) g_cleanup.servers.push_back(pid_);
     }
@@ -345,6 +349,8 @@ int Main(int argc, char** argv) {
       seconds = std::atof(v), ++i;
     } else if (a == "--repeats" && v) {
       repeats = std::atoi(v), ++i;
+    } else if (a == "--server" && v) {
+      g_serverBinary = v, ++i;
     } else if (a == "--tills" && v) {
       tillCounts.clear();
       for (const char* p = v; *p;) {
@@ -354,9 +360,15 @@ int Main(int argc, char** argv) {
       }
       ++i;
     } else {
-      std::fprintf(stderr, "usage: %s [--seconds S] [--repeats N] [--tills 1,8,64]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH]\n",
+                   argv[0]);
       return 2;
     }
+  }
+  if (::access(g_serverBinary.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "no orvo-server program at %s\n", g_serverBinary.c_str());
+    return 2;
   }
   if (seconds <= 0 || repeats < 1 || tillCounts.empty() ||
       std::any_of(tillCounts.begin(), tillCounts.end(), [](int n) { return n < 1 || n > 200; })) {
@@ -402,6 +414,7 @@ int Main(int argc, char** argv) {
     for (std::size_t c = 0; c < std::size(configs); ++c) {
       for (std::size_t k = 0; k < tillCounts.size(); ++k) {
         const Outcome o = bench.run(configs[c], tillCounts[k]);
+        if (g_interrupted) std::this_thread::sleep_for(std::chrono::hours(1));  // exiting
         std::fprintf(stderr, "run %d: %-22s %3d till(s): %8.0f sales/s%s%s\n", r + 1,
                      configs[c].name, tillCounts[k], o.perSecond,
                      o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
@@ -415,8 +428,8 @@ int Main(int argc, char** argv) {
   }
   CleanUp();
 
-  std::printf("\nSales of %d lines per second, median [min-max] of %d runs of %.1f s each\n",
-              kItems, repeats, seconds);
+  std::printf("\nSales of %d lines per second, median [min-max] of %d runs of %.1f s each (%s)\n",
+              kItems, repeats, seconds, g_serverBinary.c_str());
   std::printf("%-24s", "");
   for (int n : tillCounts)
     std::printf("%22s", (std::to_string(n) + (n == 1 ? " till" : " tills")).c_str());

@@ -41,6 +41,8 @@ Status StockLedger::writeAll(Connection& c, const Moves& more) {
   for (const auto& [item, delta] : more) {
     if (delta != 0 && !moves_.count(item)) sums.emplace(item, delta);
   }
+  // On PostgreSQL every statement is a round trip: the stock and its counter go as one.
+  if (c.postgres()) return AddStocksThrough(c, sums, kThrough);
   if (Status s = AddStocks(c, sums); !s.ok()) return s;
   return SetThrough(c);
 }

@@ -41,25 +41,42 @@ Result<std::unordered_map<std::int64_t, std::int64_t>> StockOfItems(
   return out;
 }
 
-Status AddStocks(Connection& c, const std::unordered_map<std::int64_t, std::int64_t>& deltas) {
-  if (!c.postgres()) {
-    for (const auto& [item, delta] : deltas) {
-      if (Status s = AddStock(c, item, delta); !s.ok()) return s;
-    }
-    return Status::Ok();
-  }
-  if (deltas.empty()) return Status::Ok();
-  std::vector<std::int64_t> items, amounts;
+namespace {
+
+void Split(const std::unordered_map<std::int64_t, std::int64_t>& deltas, std::string& items,
+           std::string& amounts) {
+  std::vector<std::int64_t> i, a;
   for (const auto& [item, delta] : deltas) {
-    items.push_back(item);
-    amounts.push_back(delta);
+    i.push_back(item);
+    a.push_back(delta);
   }
+  items = ArrayText(i);
+  amounts = ArrayText(a);
+}
+
+}  // namespace
+
+Status AddStocks(Connection& c, const std::unordered_map<std::int64_t, std::int64_t>& deltas) {
+  for (const auto& [item, delta] : deltas) {
+    if (Status s = AddStock(c, item, delta); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status AddStocksThrough(Connection& c, const std::unordered_map<std::int64_t, std::int64_t>& deltas,
+                        const char* through) {
+  std::string items, amounts;
+  Split(deltas, items, amounts);
+  // As NextTransactionNumber less one: the highest number, or before any the first less one.
   auto s = c.stmt(
-      "UPDATE item_stock SET stock = item_stock.stock + m.delta "
+      "WITH moved AS (UPDATE item_stock SET stock = item_stock.stock + m.delta "
       "FROM unnest(?1::bigint[], ?2::bigint[]) AS m(number, delta) "
-      "WHERE item_stock.number = m.number");
+      "WHERE item_stock.number = m.number) "
+      "INSERT INTO counters(name, value) VALUES(?3, coalesce((SELECT max(number) FROM "
+      "transactions), coalesce((SELECT value FROM counters WHERE name = 'first_transaction'), 1) "
+      "- 1)) ON CONFLICT(name) DO UPDATE SET value = excluded.value");
   if (!s.ok()) return s.status();
-  (*s)->bind(1, ArrayText(items)).bind(2, ArrayText(amounts));
+  (*s)->bind(1, items).bind(2, amounts).bind(3, through);
   return (*s)->run();
 }
 
