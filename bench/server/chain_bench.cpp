@@ -55,21 +55,26 @@ std::string g_serverBinary = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
 // Starts `args` with the signals this program blocks unblocked again.
 pid_t Spawn(const std::vector<std::string>& args, int outFd, const std::string& errFile,
             bool dieWithParent) {
+  // Everything is made before fork(): the child of a threaded program may only call what is
+  // async-signal-safe.
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int errFd = errFile.empty()
+                        ? -1
+                        : ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   const pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    if (errFd >= 0) ::close(errFd);
+    return pid;
+  }
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_UNBLOCK, &all, nullptr);
   if (dieWithParent) prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (outFd >= 0) dup2(outFd, STDOUT_FILENO);
-  if (!errFile.empty()) {
-    FILE* f = std::fopen(errFile.c_str(), "a");
-    if (f) dup2(fileno(f), STDERR_FILENO);
-  }
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  if (errFd >= 0) dup2(errFd, STDERR_FILENO);
   execv(argv[0], argv.data());
   _exit(127);
 }
@@ -115,7 +120,7 @@ class Server {
  public:
   Server(const std::string& db, const std::string& log) {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
     {
       std::lock_guard lock(g_cleanup.mu);
       pid_ = Spawn({g_serverBinary, "serve", "--db", db, "--listen", "127.0.0.1:0",
