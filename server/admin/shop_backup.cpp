@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "admin/shop_admin.h"
+#include "admin/shop_check_pg.h"
 #include "admin/shop_tls.h"
 #include "shop/pin_vault.h"
 #include "store/pg_db.h"
@@ -432,6 +433,7 @@ Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
 }
 
 Result<CheckOutcome> CheckShop(const std::string& dbPath) {
+  if (IsPostgresTarget(dbPath)) return CheckPostgresShop(dbPath);
   if (!fs::exists(dbPath)) return Status::NotFound("no shop database " + dbPath);
   RawDb db;
   if (int rc = db.open(dbPath, SQLITE_OPEN_READONLY); rc != SQLITE_OK)

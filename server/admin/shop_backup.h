@@ -54,8 +54,10 @@ struct CheckOutcome {
   bool sound = false;
   int schemaVersion = 0, latestVersion = 0;
   std::vector<std::string> problems;  // integrity check lines, schema complaints
+  std::vector<std::string> passed;    // the checks that held, where each is its own query
 };
-// Runs the integrity check and the schema version check (read-only).
+// Runs the integrity check and the schema version check (read-only). On PostgreSQL: the
+// schema version and the shop's consistency queries (admin/shop_check_pg.h).
 Result<CheckOutcome> CheckShop(const std::string& dbPath);
 
 }  // namespace orvo

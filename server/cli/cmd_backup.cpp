@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "admin/shop_backup.h"
+#include "admin/shop_check_pg.h"
 #include "cli/commands.h"
 #include "cli/progress.h"
 #include "store/pg_db.h"
@@ -23,18 +24,17 @@ CopyProgress Reporter(Progress& progress) {
   return [&progress](std::uint64_t done, std::uint64_t total) { progress.update(done, total); };
 }
 
-// Backup, restore and check copy and read shop files; PostgreSQL has its own tools.
-Status FilesOnly(const std::string& db) {
+// Backup and restore copy shop files; a PostgreSQL shop is dumped with PostgreSQL's tools.
+Status FilesOnly(const std::string& db, bool restore) {
   if (!IsPostgresTarget(db)) return Status::Ok();
-  return Status::Invalid(
-      "backup, restore and check work on shop files; a PostgreSQL database has its own tools "
-      "(pg_dump, pg_restore, amcheck)");
+  if (Status s = CheckPostgresTarget(db); !s.ok()) return s;
+  return Status::Invalid(PostgresBackupAdvice(db, restore));
 }
 
 }  // namespace
 
 int CmdBackup(const std::string& db, const std::string& out) {
-  if (Status s = FilesOnly(db); !s.ok()) {
+  if (Status s = FilesOnly(db, false); !s.ok()) {
     std::cerr << "orvo-server: " << s.message() << "\n";
     return 1;
   }
@@ -48,7 +48,7 @@ int CmdBackup(const std::string& db, const std::string& out) {
 }
 
 int CmdRestore(const std::string& db, const std::string& backup) {
-  if (Status s = FilesOnly(db); !s.ok()) {
+  if (Status s = FilesOnly(db, true); !s.ok()) {
     std::cerr << "orvo-server: " << s.message() << "\n";
     return 1;
   }
@@ -61,10 +61,6 @@ int CmdRestore(const std::string& db, const std::string& backup) {
 }
 
 int CmdCheck(const std::string& db) {
-  if (Status s = FilesOnly(db); !s.ok()) {
-    std::cerr << "orvo-server: " << s.message() << "\n";
-    return 1;
-  }
   auto checked = CheckShop(db);
   if (!checked.ok()) {
     std::cerr << "orvo-server: " << checked.status().message() << "\n";
@@ -72,8 +68,14 @@ int CmdCheck(const std::string& db) {
   }
   std::cout << db << ": schema version " << checked->schemaVersion << " (this program knows up to "
             << checked->latestVersion << ")\n";
+  for (const std::string& p : checked->passed) std::cout << "  ok: " << p << "\n";
   for (const std::string& p : checked->problems) std::cout << "  problem: " << p << "\n";
-  std::cout << (checked->sound ? "integrity check: ok\n" : "the shop is NOT sound\n");
+  if (IsPostgresTarget(db)) {
+    std::cout << (checked->sound ? "consistency check: ok (the pages themselves: pg_amcheck)\n"
+                                 : "the shop is NOT sound\n");
+  } else {
+    std::cout << (checked->sound ? "integrity check: ok\n" : "the shop is NOT sound\n");
+  }
   return checked->sound ? 0 : 1;
 }
 

@@ -183,7 +183,9 @@ int main(int argc, char** argv) {
   dbOption(restore);
   restore->add_option("file", file, "a file made by backup")->required();
   restore->callback([&] { rc = orvo::CmdRestore(db, file); });
-  auto* check = app.add_subcommand("check", "run the integrity check and the schema version check");
+  auto* check = app.add_subcommand(
+      "check",
+      "the schema version check and the integrity check (on PostgreSQL: consistency queries)");
   dbOption(check);
   check->callback([&] { rc = orvo::CmdCheck(db); });
   std::string from, to;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shop/item_store.h"
+#include "shop/stock_store.h"
 
 namespace orvo {
 namespace {
@@ -65,6 +66,25 @@ Result<std::optional<std::int64_t>> BatchStock::stock(Connection& c, std::int64_
   }
   if (!it->second) return std::optional<std::int64_t>();
   return std::optional<std::int64_t>(it->second->stored + it->second->moved);
+}
+
+Status BatchStock::load(Connection& c, const std::vector<std::int64_t>& items) {
+  // On SQLite a seek costs no round trip, and stock() finds most rows kept.
+  if (c.sqlite() != nullptr) return Status::Ok();
+  std::vector<std::int64_t> unseen;
+  for (std::int64_t item : items) {
+    if (!items_.count(item)) unseen.push_back(item);
+  }
+  if (unseen.empty()) return Status::Ok();
+  auto stored = StockOfItems(c, unseen);
+  if (!stored.ok()) return stored.status();
+  for (std::int64_t item : unseen) {
+    auto it = stored->find(item);
+    std::optional<Entry> entry;
+    if (it != stored->end()) entry = Entry{it->second + ledger_.pending(item), 0};
+    items_.emplace(item, entry);
+  }
+  return Status::Ok();
 }
 
 void BatchStock::move(std::int64_t item, std::int64_t delta) {

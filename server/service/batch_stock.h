@@ -12,6 +12,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "service/stock_ledger.h"
 #include "store/connection.h"
@@ -31,6 +32,9 @@ class BatchStock {
   // The item's stock as this batch sees it (stored stock, the pending moves of earlier
   // batches and this batch's movements so far); nullopt when there is no such item.
   Result<std::optional<std::int64_t>> stock(Connection& c, std::int64_t item);
+  // Reads the stored stock of those of `items` this batch has not seen, in one go (on
+  // PostgreSQL; SQLite reads them as stock() asks).
+  Status load(Connection& c, const std::vector<std::int64_t>& items);
   // Moves stock of an item that stock() has found.
   void move(std::int64_t item, std::int64_t delta);
   // The batch's sums per item.

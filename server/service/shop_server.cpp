@@ -523,6 +523,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           if (!allow.ok()) return allow.status();
           allowShort = *allow;
         }
+        std::vector<std::int64_t> items;
+        for (const auto& [item, n] : units) items.push_back(item);
+        if (Status s = stock.load(c, items); !s.ok()) return s;
         for (const auto& [item, n] : units) {
           auto have = stock.stock(c, item);
           if (!have.ok()) return have.status();

@@ -3,6 +3,7 @@
 
 #include "shop/item_store.h"
 #include "shop/settings_store.h"
+#include "shop/stock_store.h"
 #include "shop/transaction_store.h"
 
 namespace orvo {
@@ -45,16 +46,18 @@ void StockLedger::add(const Moves& batch) {
 }
 
 Status StockLedger::writeAll(Connection& c, const Moves& more) {
+  Moves sums;
   for (const auto& [item, delta] : moves_) {
     auto extra = more.find(item);
     const std::int64_t sum = delta + (extra == more.end() ? 0 : extra->second);
-    if (sum == 0) continue;
-    if (Status s = AddStock(c, item, sum); !s.ok()) return s;
+    if (sum != 0) sums.emplace(item, sum);
   }
   for (const auto& [item, delta] : more) {
-    if (delta == 0 || moves_.count(item)) continue;
-    if (Status s = AddStock(c, item, delta); !s.ok()) return s;
+    if (delta != 0 && !moves_.count(item)) sums.emplace(item, delta);
   }
+  // On PostgreSQL every statement is a round trip: the stock and its counter go as one.
+  if (c.postgres()) return AddStocksThrough(c, sums, kThrough);
+  if (Status s = AddStocks(c, sums); !s.ok()) return s;
   return SetThrough(c);
 }
 

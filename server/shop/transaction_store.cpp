@@ -93,15 +93,58 @@ Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
   return (*s)->run();
 }
 
+#define TRANSACTION_INSERT_HEAD                                                                 \
+  "INSERT INTO transactions(number, kind, computer, proposed_number, fingerprint, "             \
+  "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, " \
+  "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "      \
+  "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "        \
+  "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "       \
+  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "    \
+  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)"
+
+namespace {
+
+constexpr int kHeadParameters = 33;
+
+// PostgreSQL: the head and its first n lines in one statement (one round trip to the
+// database server instead of two); the lines' parameters follow the head's 33.
+const char* HeadAndLinesSql(std::size_t n) {
+  static const auto* sql = [] {
+    auto* all = new std::string[kLinesPerInsert + 1];
+    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows) {
+      std::string& s = all[rows];
+      s = "WITH head AS (" TRANSACTION_INSERT_HEAD
+          ") INSERT INTO transaction_lines(transaction_number, line, item, description, "
+          "nontaxable, taxable, tax1, tax2, cost, discount, total) VALUES ";
+      int p = kHeadParameters;
+      for (std::size_t r = 0; r < rows; ++r) {
+        s += r ? ",(" : "(";
+        for (int k = 0; k < 11; ++k) s += (k ? ",?" : "?") + std::to_string(++p);
+        s += ")";
+      }
+    }
+    return all;
+  }();
+  return sql[n].c_str();
+}
+
+void BindLines(Statement& q, const TransactionRow& t, std::size_t first, std::size_t n) {
+  for (std::size_t k = first; k < first + n; ++k) {
+    const TransactionLineRow& line = t.lines[k];
+    q.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
+    for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount,
+                     line.total}) {
+      q.add(v);
+    }
+  }
+}
+
+}  // namespace
+
 Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint) {
-  auto s = c.stmt(
-      "INSERT INTO transactions(number, kind, computer, proposed_number, fingerprint, "
-      "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, "
-      "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "
-      "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "
-      "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "
-      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-      "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)");
+  // On PostgreSQL the first lines ride with the head.
+  const std::size_t withHead = c.postgres() ? std::min(kLinesPerInsert, t.lines.size()) : 0;
+  auto s = withHead > 0 ? c.stmt(HeadAndLinesSql(withHead)) : c.stmt(TRANSACTION_INSERT_HEAD);
   if (!s.ok()) return s.status();
   Statement& q = **s;
   q.add(t.number).add(t.refund ? "refund" : "sale").add(t.computer);
@@ -116,23 +159,16 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
   q.add(t.paymentType).add(t.tillTime).add(t.tillDate).add(t.note);
   q.add(t.repaymentForm).add(t.itemsFaulty);
   q.add(t.till).add(static_cast<std::int64_t>(t.enrolled ? 1 : 0)).add(t.storedMs);
+  BindLines(q, t, 0, withHead);
   if (Status st = q.run(); !st.ok()) return st;
 
   // Lines go in by up to kLinesPerInsert rows per statement: one statement for a usual sale.
-  for (std::size_t first = 0; first < t.lines.size(); first += kLinesPerInsert) {
+  for (std::size_t first = withHead; first < t.lines.size(); first += kLinesPerInsert) {
     const std::size_t n = std::min(kLinesPerInsert, t.lines.size() - first);
     auto l = c.stmt(LinesInsertSql(n));
     if (!l.ok()) return l.status();
-    Statement& ql = **l;
-    for (std::size_t k = first; k < first + n; ++k) {
-      const TransactionLineRow& line = t.lines[k];
-      ql.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
-      for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost,
-                       line.discount, line.total}) {
-        ql.add(v);
-      }
-    }
-    if (Status st = ql.run(); !st.ok()) return st;
+    BindLines(**l, t, first, n);
+    if (Status st = (*l)->run(); !st.ok()) return st;
   }
   return Status::Ok();
 }

@@ -45,14 +45,15 @@ Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
 }
 
 Status AppendWebChange(Connection& c, const WebChangeRow& change) {
-  auto s = c.stmt("INSERT INTO web_changes(at, user, what) VALUES(?1, ?2, ?3)");
+  // "user" quoted: PostgreSQL reads a bare user as the session's role.
+  auto s = c.stmt("INSERT INTO web_changes(at, \"user\", what) VALUES(?1, ?2, ?3)");
   if (!s.ok()) return s.status();
   (*s)->bind(1, change.at).bind(2, change.user).bind(3, change.what);
   return (*s)->run();
 }
 
 Result<std::vector<WebChangeRow>> RecentWebChanges(Connection& c, int limit) {
-  auto s = c.stmt("SELECT at, user, what FROM web_changes ORDER BY id DESC LIMIT ?1");
+  auto s = c.stmt("SELECT at, \"user\", what FROM web_changes ORDER BY id DESC LIMIT ?1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, static_cast<std::int64_t>(limit));
   std::vector<WebChangeRow> out;

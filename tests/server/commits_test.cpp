@@ -131,6 +131,30 @@ TEST_F(Commits, ImplausibleRecordsAreRefused) {
   EXPECT_EQ(shop_->commitSale(*free), 2 + 21);
 }
 
+// More lines than one insert statement holds: every line is stored, in order, once.
+TEST_F(Commits, ASaleOfManyLinesKeepsEveryLineInOrder) {
+  constexpr int kLines = 60;
+  auto sale = Sale({14});
+  for (int i = 0; i < kLines; ++i) {
+    sale->itemNumbers[i] = i % 2 ? 16 : 14;
+    WriteText(sale->descriptions[i], "Line " + std::to_string(i));
+    sale->nonTaxable[i] = 1.0f;
+    sale->lineTotal[i] = 1.0f;
+  }
+  sale->count = kLines;
+  sale->totalNonTaxable = sale->subtotal = sale->grandTotal = sale->paidCash = kLines;
+  ASSERT_EQ(shop_->commitSale(*sale), 1 + 21);
+  EXPECT_EQ(stock(14), 500 - kLines / 2);
+  EXPECT_EQ(stock(16), 300 - kLines / 2);
+  auto rows = stored();
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows[0].lines.size(), static_cast<std::size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_EQ(rows[0].lines[i].description, "Line " + std::to_string(i));
+    EXPECT_EQ(rows[0].lines[i].item, i % 2 ? 16 : 14);
+  }
+}
+
 TEST_F(Commits, SalesAreNumberedGapFreeAndTakeStock) {
   EXPECT_EQ(shop_->commitSale(*Sale({15, 15}, "TILL1", 1)), 1 + 21);
   EXPECT_EQ(shop_->commitSale(*Sale({21}, "TILL1", 2)), 5);  // refused: no number used

@@ -79,15 +79,32 @@ def main():
     ap.add_argument("--server", required=True)
     ap.add_argument("--probe", required=True)
     ap.add_argument("--screenshots", required=True)
+    ap.add_argument("--pg-socket",
+                    help="run the shop on a new database of the PostgreSQL server on this socket")
     args = ap.parse_args()
+    if args.pg_socket and not os.path.exists(os.path.join(args.pg_socket, ".s.PGSQL.5432")):
+        print("skipped: no PostgreSQL server on the socket in " + args.pg_socket)
+        return 77
     os.makedirs(args.screenshots, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="orvo-web-")
     shop = os.path.join(tmp, "shop")
     db = os.path.join(shop, "shop.db")
+    files = db  # the key files' names
+    name = "web_%d" % os.getpid()  # the database, on PostgreSQL
     server = None
     driver = None
     try:
         subprocess.run([args.server, "demo", shop], check=True, capture_output=True)
+        if args.pg_socket:
+            # The demo shop moved into an empty database; its key files stay where they are.
+            subprocess.run(["psql", "-h", args.pg_socket, "-U", "orvo", "-d", "postgres", "-qc",
+                            "CREATE DATABASE " + name], check=True, capture_output=True)
+            pg = "postgresql:///%s?host=%s&user=orvo" % (name, args.pg_socket)
+            os.environ["ORVO_SHOP_FILES"] = files
+            subprocess.run([args.server, "migrate", "--from", db, "--to", pg], check=True,
+                           capture_output=True)
+            db = pg
+            print("the shop is on PostgreSQL: " + pg, flush=True)
         for user in ("owner", "clerk"):
             subprocess.run([args.server, "web-user", "add", "--db", db, user], check=True,
                            input=PASSWORD + "\n", text=True, capture_output=True)
@@ -103,7 +120,7 @@ def main():
         rpc = "127.0.0.1:" + re.search(r"on 127\.0\.0\.1:(\d+)", rpc_line).group(1)
         web_port = int(re.search(r"https://127\.0\.0\.1:(\d+)/", web_line).group(1))
         base = "https://127.0.0.1:%d" % web_port
-        https = Https(web_port, db + ".ca.pem")
+        https = Https(web_port, files + ".ca.pem")
 
         def price():
             out = subprocess.run([args.probe, "price", rpc, "101"], check=True,
@@ -332,6 +349,10 @@ def main():
         if server:
             server.terminate()
             server.wait(10)
+        if args.pg_socket:
+            subprocess.run(["psql", "-h", args.pg_socket, "-U", "orvo", "-d", "postgres", "-qc",
+                            "DROP DATABASE IF EXISTS %s WITH (FORCE)" % name],
+                           capture_output=True)
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         print("%d check(s) failed" % len(failures))

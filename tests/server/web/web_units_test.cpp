@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "csv/shop_csv.h"
+#include "pg_test_server.h"
 #include "shop/web_user_store.h"
 #include "web/accounts.h"
 #include "web/cookies.h"
@@ -69,21 +70,33 @@ TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
   EXPECT_FALSE(SameToken("", ""));
 }
 
+// On the PostgreSQL backend (ORVO_TEST_BACKEND=postgres) the shop is a new database there.
 class WebAccounts : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("orvo-web-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
-    auto c = Connection::open((dir_ / "shop.db").string(), SqliteDb::Mode::kCreate);
+    target_ = (dir_ / "shop.db").string();
+    if (testing::PostgresBackend()) {
+      testing::PgTestServer& pg = testing::PgTestServer::Get();
+      if (!pg.up()) GTEST_SKIP() << pg.why();
+      target_ = pg.createDatabase();
+      ASSERT_FALSE(target_.empty());
+    }
+    auto c = Connection::open(target_, SqliteDb::Mode::kCreate);
     ASSERT_TRUE(c.ok()) << c.status().message();
+    ASSERT_EQ(c->postgres(), testing::PostgresBackend());
     db_ = std::make_unique<Connection>(std::move(c).value());
     ASSERT_TRUE(AddWebUser(*db_, "owner", "right-password").ok());
   }
   void TearDown() override {
     db_.reset();
+    if (testing::PostgresBackend() && !target_.empty())
+      testing::PgTestServer::Get().dropDatabase(target_);
     std::filesystem::remove_all(dir_);
   }
   std::filesystem::path dir_;
+  std::string target_;
   std::unique_ptr<Connection> db_;
 };
 
@@ -114,6 +127,21 @@ TEST_F(WebAccounts, ASuccessForgetsEarlierFailures) {
   EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
   EXPECT_EQ(SignIn(*db_, "owner", "wrong", 10).outcome, SignInOutcome::kWrong);
   EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
+}
+
+TEST_F(WebAccounts, ChangesAreListedNewestFirstWithWhoMadeThem) {
+  ASSERT_TRUE(AppendWebChange(*db_, {"2026-12-18T09:00:00Z", "owner", "price of item 7"}).ok());
+  ASSERT_TRUE(AppendWebChange(*db_, {"2026-12-18T09:05:00Z", "clerk", "stock of item 7"}).ok());
+  auto rows = RecentWebChanges(*db_, 10);
+  ASSERT_TRUE(rows.ok()) << rows.status().message();
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ((*rows)[0].user, "clerk");
+  EXPECT_EQ((*rows)[0].what, "stock of item 7");
+  EXPECT_EQ((*rows)[1].user, "owner");
+  EXPECT_EQ((*rows)[1].at, "2026-12-18T09:00:00Z");
+  auto one = RecentWebChanges(*db_, 1);
+  ASSERT_TRUE(one.ok());
+  EXPECT_EQ(one->size(), 1u);
 }
 
 TEST(WebForms, ItemFieldsAreCheckedAsTheImportChecksThem) {
