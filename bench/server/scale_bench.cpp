@@ -35,6 +35,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "serverlink/button_page.h"
@@ -462,16 +463,28 @@ double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t t
   std::mt19937_64 rng(77);
   auto sale = std::make_unique<TransactionRecord>();
   std::memset(sale.get(), 0, sizeof *sale);
+  // As the server's writer does: stock rows read once and kept, moves summed and written
+  // every five seconds (and at the end).
+  std::unordered_map<std::int64_t, std::int64_t> kept;
+  std::map<std::int64_t, std::int64_t> moved;
+  auto fold = [&]() -> bool {
+    for (const auto& [item, delta] : moved) {
+      if (!AddStock(*c, item, delta).ok()) return false;
+      kept.erase(item);
+    }
+    moved.clear();
+    return true;
+  };
   const auto t0 = Clock::now();
+  auto folded = t0;
   std::int64_t done = 0;
   while (done < total) {
     if (!c->db().exec("BEGIN IMMEDIATE").ok()) return 0;
-    std::map<std::int64_t, std::int64_t> moved;
     for (int k = 0; k < kTills && done < total; ++k, ++done) {
       FillSale(*sale, zipf, rng);
       TransactionRow t;
-      t.computer = "DIRECT";
-      t.till = "DIRECT";
+      t.computer = "DIRECT" + std::to_string(k);  // one name per till, as over RPC
+      t.till = t.computer;
       t.proposedNumber = done + 1;
       t.paymentType = "Cash";
       t.tillTime = "12:00";
@@ -484,7 +497,11 @@ double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t t
       if (!NewestOfTill(*c, t.computer, false).ok()) return 0;  // the replay rule's look
       if (!SettingOn(*c, "sell_out_of_stock").ok()) return 0;
       for (const auto& line : t.lines) {
-        if (!moved.count(line.item) && !ItemStock(*c, line.item).ok()) return 0;
+        if (!kept.count(line.item)) {
+          auto stock = ItemStock(*c, line.item);
+          if (!stock.ok() || !*stock) return 0;
+          kept.emplace(line.item, **stock);
+        }
         moved[line.item] -= 1;
       }
       auto number = NextTransactionNumber(*c);
@@ -493,10 +510,10 @@ double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t t
       t.committedAt = "2026-12-18T12:00:00Z";
       if (!InsertTransaction(*c, t, fingerprint).ok()) return 0;
     }
-    for (const auto& [item, delta] : moved) {
-      if (!AddStock(*c, item, delta).ok()) return 0;
-    }
+    const bool foldNow = done >= total || Clock::now() - folded >= std::chrono::seconds(5);
+    if (foldNow && !fold()) return 0;
     if (!c->db().exec("COMMIT").ok()) return 0;
+    if (foldNow) folded = Clock::now();
   }
   return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
@@ -666,8 +683,10 @@ int Main(int argc, char** argv) {
     const double direct = CommitDirect(db, zipf, std::max<std::int64_t>(commits / 4, 10000));
     std::printf("   64 tills over RPC: %.0f sales/s (%d failed; target >= 5000: %s)\n", rpc,
                 failures.load(), rpc >= 5000 ? "met" : "NOT MET");
-    std::printf("   same statements on SQLite, one connection, batches of 64: %.0f sales/s\n",
-                direct);
+    std::printf(
+        "   same statements on SQLite, one connection, batches of 64, stock kept and written\n"
+        "   every 5 s as the server does: %.0f sales/s\n",
+        direct);
     std::printf("   ratio %.2f (target >= 0.8: %s); server VmHWM %.1f MiB\n", rpc / direct,
                 rpc / direct >= 0.8 ? "met" : "NOT MET", hwm);
   }
