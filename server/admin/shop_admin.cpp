@@ -110,6 +110,11 @@ Result<std::size_t> ImportStream(
     const std::function<Status()>& finish = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
+  // The sorts that build an index at the end, and the notes of a bulk load, go to temporary
+  // files: in memory they would grow with the file.
+  if (!c->postgres()) {
+    if (Status s = c->db().exec("PRAGMA temp_store=FILE"); !s.ok()) return s;
+  }
   Transaction txn(c->db());
   if (Status s = txn.begin(); !s.ok()) return s;
   Connection& conn = *c;
