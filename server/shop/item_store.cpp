@@ -237,14 +237,16 @@ Result<std::vector<ItemRow>> AllItems(Connection& c) {
   return Many(*s);
 }
 
-Status UpsertItem(Connection& c, const ItemRow& r) {
-  auto s = c.stmt("INSERT OR REPLACE INTO items(" ITEM_WRITE_COLUMNS
-                  ", description_fold, sku_fold, order_code_fold) "
-                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                  "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, "
-                  "?32)");
-  if (!s.ok()) return s.status();
-  Statement& q = **s;
+namespace {
+
+#define ITEM_VALUES                                                                          \
+  "(" ITEM_WRITE_COLUMNS                                                                     \
+  ", description_fold, sku_fold, order_code_fold) "                                          \
+  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, " \
+  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)"
+
+// Binds ITEM_VALUES.
+void BindItem(Statement& q, const ItemRow& r) {
   q.add(r.number).add(r.description);
   for (const auto& sku : r.sku) q.add(sku);
   q.add(r.orderCode).add(r.category).add(r.retailPrice).add(r.tradePrice);
@@ -260,20 +262,33 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   q.addBlob(descFold.data(), descFold.size());
   q.addBlob(skuFold.data(), skuFold.size());
   q.addBlob(codeFold.data(), codeFold.size());
-  if (Status st = q.run(); !st.ok()) return st;
-  auto st = c.stmt(
+}
+
+// Writes the row with `items` and `stock`, statements of ITEM_VALUES and of (number, stock).
+Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
+  BindItem(items, r);
+  if (Status s = items.run(); !s.ok()) return s;
+  stock.bind(1, r.number).bind(2, r.stock);
+  return stock.run();
+}
+
+}  // namespace
+
+Status UpsertItem(Connection& c, const ItemRow& r) {
+  auto items = c.stmt("INSERT OR REPLACE INTO items" ITEM_VALUES);
+  if (!items.ok()) return items.status();
+  auto stock = c.stmt(
       "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
       "ON CONFLICT(number) DO UPDATE SET stock = excluded.stock");
-  if (!st.ok()) return st.status();
-  (*st)->bind(1, r.number).bind(2, r.stock);
-  return (*st)->run();
+  if (!stock.ok()) return stock.status();
+  return WriteItem(**items, **stock, r);
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   // PostgreSQL's trigram index is kept by the index itself, with no per-statement segments
   // to merge: rows go in one by one as any other write.
   if (c.postgres()) return ItemBulkLoad(c, {}, false);
-  auto any = c.stmt("SELECT EXISTS (SELECT 1 FROM items)");
+  auto any = c.stmt("SELECT EXISTS (SELECT 1 FROM items) OR EXISTS (SELECT 1 FROM item_stock)");
   if (!any.ok()) return any.status();
   const bool fresh = (*any)->step() && (*any)->int64(0) == 0;
   if (!(*any)->status().ok()) return (*any)->status();
@@ -300,7 +315,17 @@ Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   return ItemBulkLoad(c, std::move(lifted).value(), fresh);
 }
 
-Status ItemBulkLoad::put(const ItemRow& item) { return UpsertItem(*c_, item); }
+Status ItemBulkLoad::put(const ItemRow& item) {
+  // Into an empty shop, a number above every one written so far is new: a plain insert,
+  // which unlike a replacement needs no undo of its own should it fail halfway.
+  if (!fresh_ || item.number <= last_) return UpsertItem(*c_, item);
+  last_ = item.number;
+  auto items = c_->stmt("INSERT INTO items" ITEM_VALUES);
+  if (!items.ok()) return items.status();
+  auto stock = c_->stmt("INSERT INTO item_stock(number, stock) VALUES(?1, ?2)");
+  if (!stock.ok()) return stock.status();
+  return WriteItem(**items, **stock, item);
+}
 
 Status ItemBulkLoad::finish() {
   if (c_->postgres()) return Status::Ok();

@@ -51,7 +51,8 @@ class ItemBulkLoad {
       : c_(&c), lifted_(std::move(lifted)), fresh_(fresh) {}
   Connection* c_;
   LiftedSchema lifted_;
-  bool fresh_;  // the shop had no items when the load began
+  bool fresh_;             // the shop had no items when the load began
+  std::int64_t last_ = 0;  // the highest number written, when fresh
 };
 // Stock of an item; nullopt when it does not exist.
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);
