@@ -171,6 +171,9 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
     }
   };
   CsvRecord rec;
+  // One row, set back to the defaults for each record, so that its texts keep their buffers.
+  const Row blank{};
+  Row row;
   for (;;) {
     more = stream.next(rec);
     if (!more.ok()) return more.status();
@@ -181,7 +184,7 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
       error = at() + ": " + std::to_string(rec.fields.size()) + " fields where the header has " +
               std::to_string(order.size());
     }
-    Row row;
+    row = blank;
     for (std::size_t f = 0; error.empty() && f < order.size(); ++f) {
       std::string why = order[f]->parse(rec.fields[f], row);
       if (!why.empty())

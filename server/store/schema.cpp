@@ -270,6 +270,8 @@ DROP TRIGGER items_sku_search_delete;
 DROP TABLE item_sku_search;
 CREATE VIRTUAL TABLE item_sku_search USING fts5(sku1, sku2, sku3, sku4,
   tokenize = 'trigram case_sensitive 1', content = '', columnsize = 0);
+-- Terms of a bulk write are sorted in memory up to this size before they go out in a segment.
+INSERT INTO item_sku_search(item_sku_search, rank) VALUES('hashsize', 8388608);
 INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
   SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) FROM items
   ORDER BY number;

@@ -218,6 +218,39 @@ TEST_F(CsvImport, SearchesFindWhatRowByRowWritesFind) {
   EXPECT_EQ((*found)->number, 13);
 }
 
+TEST_F(CsvImport, CustomerNamesFindWhatRowByRowWritesFind) {
+  const std::string update =
+      "number,name,town\n1,JONES SMITH,MILLTOWN\n5,ANNE SMITHSON,MILLTOWN\n6,JOHNSON LTD,X\n";
+  const std::string reference = MakeTempDir() + "/reference.db";
+  ASSERT_TRUE(CreateShop(reference).ok());
+  {
+    auto c = Connection::open(reference, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    for (const std::string& csv : {std::string(kCustomersCsv), update}) {
+      auto rows = ParseCustomersCsv(csv);
+      ASSERT_TRUE(rows.ok());
+      for (const CustomerRow& row : *rows) ASSERT_TRUE(UpsertCustomer(*c, row).ok());
+    }
+  }
+  ASSERT_FALSE(ImportCustomersCsv(db_, update + "7,X\n").ok());  // a name too short
+  ASSERT_TRUE(ImportCustomersCsv(db_, update).ok());
+  const auto after = SearchResults(db_);
+  const auto expected = SearchResults(reference);
+  for (std::size_t probe = 8; probe < after.size(); ++probe)
+    EXPECT_EQ(after[probe], expected[probe]);
+  EXPECT_EQ(after[8], (std::vector<std::int64_t>{5, 1, 2}));  // SMITH, by name: 1 and 5 renamed
+
+  // The index follows row-by-row writes again after a bulk import.
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  CustomerRow row = **CustomerByNumber(*c, 6);
+  row.name = "QUENTIN BLAKE";
+  ASSERT_TRUE(UpsertCustomer(*c, row).ok());
+  auto found = CustomerByName(*c, "quentin", 0);
+  ASSERT_TRUE(found.ok() && *found);
+  EXPECT_EQ((*found)->number, 6);
+}
+
 // The schema of the item tables as text, type and name first.
 std::vector<std::string> ItemsSchema(const std::string& db) {
   auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
