@@ -320,11 +320,16 @@ Status ItemBulkLoad::put(const ItemRow& item) {
   // which unlike a replacement needs no undo of its own should it fail halfway.
   if (!fresh_ || item.number <= last_) return UpsertItem(*c_, item);
   last_ = item.number;
-  auto items = c_->stmt("INSERT INTO items" ITEM_VALUES);
-  if (!items.ok()) return items.status();
-  auto stock = c_->stmt("INSERT INTO item_stock(number, stock) VALUES(?1, ?2)");
-  if (!stock.ok()) return stock.status();
-  return WriteItem(**items, **stock, item);
+  if (!insertItem_) {
+    // Kept for the whole load: each write leaves them reset.
+    auto items = c_->stmt("INSERT INTO items" ITEM_VALUES);
+    if (!items.ok()) return items.status();
+    auto stock = c_->stmt("INSERT INTO item_stock(number, stock) VALUES(?1, ?2)");
+    if (!stock.ok()) return stock.status();
+    insertItem_ = *items;
+    insertStock_ = *stock;
+  }
+  return WriteItem(*insertItem_, *insertStock_, item);
 }
 
 Status ItemBulkLoad::finish() {

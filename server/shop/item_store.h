@@ -53,6 +53,8 @@ class ItemBulkLoad {
   LiftedSchema lifted_;
   bool fresh_;             // the shop had no items when the load began
   std::int64_t last_ = 0;  // the highest number written, when fresh
+  Statement* insertItem_ = nullptr;
+  Statement* insertStock_ = nullptr;
 };
 // Stock of an item; nullopt when it does not exist.
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);
