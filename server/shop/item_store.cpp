@@ -334,11 +334,20 @@ Status ItemBulkLoad::put(const ItemRow& item) {
 
 Status ItemBulkLoad::finish() {
   if (c_->postgres()) return Status::Ok();
+  // The segments a bulk write leaves are merged less eagerly while it runs (4 is FTS5's
+  // own setting, which later writes keep merging by).
+  const char* const mergeLess =
+      "INSERT INTO item_sku_search(item_sku_search, rank) VALUES('automerge', 16)";
+  const char* const mergeAsEver =
+      "INSERT INTO item_sku_search(item_sku_search, rank) VALUES('automerge', 4)";
   const std::initializer_list<const char*> fresh = {
+      mergeLess,
       "INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
       "SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) "
-      "FROM items ORDER BY number"};
+      "FROM items ORDER BY number",
+      mergeAsEver};
   const std::initializer_list<const char*> written = {
+      mergeLess,
       "INSERT INTO item_sku_search(item_sku_search, rowid, sku1, sku2, sku3, sku4) "
       "SELECT 'delete', number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), "
       "orvo_fold(sku4) FROM temp.bulk_items WHERE sku1 IS NOT NULL ORDER BY number",
@@ -346,7 +355,9 @@ Status ItemBulkLoad::finish() {
       "SELECT i.number, orvo_fold(i.sku1), orvo_fold(i.sku2), orvo_fold(i.sku3), "
       "orvo_fold(i.sku4) FROM temp.bulk_items b JOIN items i ON i.number = b.number "
       "ORDER BY b.number",
-      "DROP TRIGGER temp.bulk_items_note", "DROP TABLE temp.bulk_items"};
+      mergeAsEver,
+      "DROP TRIGGER temp.bulk_items_note",
+      "DROP TABLE temp.bulk_items"};
   for (const char* sql : fresh_ ? fresh : written) {
     if (Status s = c_->db().exec(sql); !s.ok()) return s;
   }
