@@ -1,7 +1,9 @@
 // Import speed: an items CSV of ORVO_BENCH_ITEMS rows (default 1 000 000) imported into a new
-// shop in one transaction (parse, check, store), beside the same rows inserted into a table of
-// the same columns by a bare SQLite loop of one prepared statement (no parsing, no indexes):
-// what SQLite alone costs on this machine. items_per_second is rows stored per second.
+// shop in one transaction (parse, check, store, index), beside the same rows inserted into a
+// table of the same columns by a bare SQLite loop of one prepared statement (no parsing, no
+// indexes): what SQLite alone costs on this machine. Then a customers CSV of
+// ORVO_BENCH_CUSTOMERS rows (default 100 000) into a shop that has them all already, each
+// replaced. items_per_second is rows stored per second.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -37,6 +39,26 @@ const std::string& Csv() {
   return csv;
 }
 
+std::int64_t Customers() {
+  const char* text = std::getenv("ORVO_BENCH_CUSTOMERS");
+  return text ? std::atoll(text) : 100000;
+}
+
+const std::string& CustomersCsv() {
+  static const std::string csv = [] {
+    const char* names[] = {"SMITH", "JONES", "BROWN", "TAYLOR", "WILSON", "DAVIES", "EVANS"};
+    std::string text = "number,name,road,town,post_code,telephone,balance,terms\n";
+    for (std::int64_t i = 1; i <= Customers(); ++i) {
+      const std::string n = std::to_string(i);
+      text += n + "," + names[i % 7] + " " + static_cast<char>('A' + i % 26) + n + "," + n +
+              " HIGH STREET,MILLTOWN,MT" + std::to_string(i % 100) + " 1AB,0123 " + n + "," +
+              std::to_string(i % 500) + ".50," + std::to_string(1 + i % 8) + "\n";
+    }
+    return text;
+  }();
+  return csv;
+}
+
 std::string FreshDir() {
   std::string tmpl = (fs::temp_directory_path() / "orvo-import-bench-XXXXXX").string();
   return mkdtemp(tmpl.data()) ? tmpl : std::string();
@@ -59,6 +81,27 @@ void BM_ImportItemsCsv(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * Rows());
+}
+
+void BM_ReimportCustomersCsv(benchmark::State& state) {
+  const std::string& csv = CustomersCsv();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string dir = FreshDir();
+    if (dir.empty() || !CreateShop(dir + "/shop.db").ok() ||
+        !ImportCustomersCsv(dir + "/shop.db", csv).ok()) {
+      state.SkipWithError("cannot make a shop");
+      return;
+    }
+    state.ResumeTiming();
+    auto n = ImportCustomersCsv(dir + "/shop.db", csv);
+    state.PauseTiming();
+    if (!n.ok() || static_cast<std::int64_t>(*n) != Customers())
+      state.SkipWithError("import failed");
+    fs::remove_all(dir);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * Customers());
 }
 
 // The reference: the same values through one prepared INSERT in one transaction, WAL and
@@ -106,6 +149,11 @@ void BM_BareSqliteInsert(benchmark::State& state) {
 
 // Wall-clock rates: an import is waited for, whatever the CPU did meanwhile.
 BENCHMARK(BM_ImportItemsCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
+BENCHMARK(BM_ReimportCustomersCsv)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -110,6 +110,11 @@ Result<std::size_t> ImportStream(
     const std::function<Status()>& finish = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
+  // The sorts that build an index at the end, and the notes of a bulk load, go to temporary
+  // files: in memory they would grow with the file.
+  if (!c->postgres()) {
+    if (Status s = c->db().exec("PRAGMA temp_store=FILE"); !s.ok()) return s;
+  }
   Transaction txn(c->db());
   if (Status s = txn.begin(); !s.ok()) return s;
   Connection& conn = *c;
@@ -147,18 +152,31 @@ Result<std::size_t> ImportFile(
   return n;
 }
 
-// Stores an imported customer with its card numbers sealed; a card column holding the masked
-// form of the stored number (as an export writes it) keeps that number.
-Result<StoreRow<CustomerRow>> CustomerStore(const std::string& dbPath) {
+// Customers are imported as one bulk load, begun at the first row. Each is stored with its
+// card numbers sealed; a card column holding the masked form of the stored number (as an
+// export writes it) keeps that number.
+struct CustomersImport {
+  StoreRow<CustomerRow> store;
+  std::function<Status()> finish;
+};
+
+Result<CustomersImport> CustomersBulkImport(const std::string& dbPath) {
   auto vault = PinVault::open(PinVault::keyPathFor(dbPath), false);
   if (!vault.ok()) return vault.status();
-  return StoreRow<CustomerRow>([vault = *vault](Connection& c, const CustomerRow& given) -> Status {
-    CustomerRow row = given;
-    auto existing = CustomerByNumber(c, row.number);
-    if (!existing.ok()) return existing.status();
-    SealCardNumbers(row, *existing ? &**existing : nullptr, vault);
-    return UpsertCustomer(c, row);
-  });
+  auto load = std::make_shared<std::optional<CustomerBulkLoad>>();
+  return CustomersImport{[load, vault = *vault](Connection& c, const CustomerRow& given) -> Status {
+                           if (!*load) {
+                             auto begun = CustomerBulkLoad::Begin(c);
+                             if (!begun.ok()) return begun.status();
+                             load->emplace(std::move(*begun));
+                           }
+                           CustomerRow row = given;
+                           auto existing = CustomerByNumber(c, row.number);
+                           if (!existing.ok()) return existing.status();
+                           SealCardNumbers(row, *existing ? &**existing : nullptr, vault);
+                           return (*load)->put(row);
+                         },
+                         [load] { return *load ? (*load)->finish() : Status::Ok(); }};
 }
 
 // Items are imported as one bulk load, begun at the first row.
@@ -190,9 +208,10 @@ Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string&
 
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
   CsvStream stream(TextSource(csvText));
-  auto store = CustomerStore(dbPath);
-  if (!store.ok()) return store.status();
-  return ImportStream<CustomerRow>(dbPath, stream, StreamCustomersCsv, *store);
+  auto customers = CustomersBulkImport(dbPath);
+  if (!customers.ok()) return customers.status();
+  return ImportStream<CustomerRow>(dbPath, stream, StreamCustomersCsv, customers->store, {},
+                                   customers->finish);
 }
 
 Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
@@ -203,9 +222,10 @@ Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string
 
 Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,
                                         const RowProgress& progress) {
-  auto store = CustomerStore(dbPath);
-  if (!store.ok()) return store.status();
-  return ImportFile<CustomerRow>(dbPath, csvPath, StreamCustomersCsv, *store, progress);
+  auto customers = CustomersBulkImport(dbPath);
+  if (!customers.ok()) return customers.status();
+  return ImportFile<CustomerRow>(dbPath, csvPath, StreamCustomersCsv, customers->store, progress,
+                                 customers->finish);
 }
 
 Result<std::string> ExportItemsCsv(const std::string& dbPath) {

@@ -36,16 +36,32 @@ inline std::string ControlCharacterIn(std::string_view ansi) {
   return {};
 }
 
+// Empty when the UTF-8 text is Windows-1252 text of at most `maxBytes` characters without a
+// control character, else why it is refused.
+inline std::string CheckTillText(const std::string& v, std::size_t maxBytes) {
+  // Printable ASCII, as nearly every field is, is its own Windows-1252 form.
+  bool plain = true;
+  for (const char ch : v) {
+    if (ch < 0x20 || ch == 0x7F) {  // negative for every byte above 0x7F
+      plain = false;
+      break;
+    }
+  }
+  if (plain)
+    return v.size() > maxBytes ? "longer than " + std::to_string(maxBytes) + " characters" : "";
+  auto ansi = Utf8ToCp1252Strict(v);
+  if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
+  if (std::string why = ControlCharacterIn(*ansi); !why.empty()) return why;
+  if (ansi->size() > maxBytes) return "longer than " + std::to_string(maxBytes) + " characters";
+  return {};
+}
+
 // A text of at most `maxBytes` Windows-1252 characters (the record field's size less its NUL).
 template <typename Row, std::string Row::*M, std::size_t maxBytes>
 CsvColumn<Row> TextColumn(const char* name) {
   return {name,
           [](const std::string& v, Row& r) -> std::string {
-            auto ansi = Utf8ToCp1252Strict(v);
-            if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
-            if (std::string why = ControlCharacterIn(*ansi); !why.empty()) return why;
-            if (ansi->size() > maxBytes)
-              return "longer than " + std::to_string(maxBytes) + " characters";
+            if (std::string why = CheckTillText(v, maxBytes); !why.empty()) return why;
             r.*M = v;
             return {};
           },

@@ -40,9 +40,11 @@ Result<bool> CsvStream::next(CsvRecord& rec) {
     ++line_;
   }
   rec.line = line_;
-  rec.fields.clear();
-  std::string field;
+  // The fields' strings are kept from record to record, so that their buffers are reused.
+  std::size_t count = 0;
   for (;;) {
+    if (count == rec.fields.size()) rec.fields.emplace_back();
+    std::string& field = rec.fields[count++];
     field.clear();
     if (peek() == '"') {
       const int quoteLine = line_;
@@ -74,6 +76,15 @@ Result<bool> CsvStream::next(CsvRecord& rec) {
       }
     } else {
       for (;;) {
+        // The plain run up to the next special byte in the buffer, in one piece.
+        if (peek() < 0) break;
+        const char* begin = buffer_.data() + pos_;
+        const char* end = buffer_.data() + buffer_.size();
+        const char* stop = begin;
+        while (stop != end && *stop != ',' && *stop != '\n' && *stop != '\r' && *stop != '"')
+          ++stop;
+        field.append(begin, stop);
+        pos_ += static_cast<std::size_t>(stop - begin);
         const int c = peek();
         if (c < 0 || c == ',' || c == '\n' || (c == '\r' && (peek(1) < 0 || peek(1) == '\n')))
           break;
@@ -81,13 +92,15 @@ Result<bool> CsvStream::next(CsvRecord& rec) {
           return Status::Invalid("line " + std::to_string(line_) +
                                  ": a quote inside a field that does not start with one");
         }
-        field += static_cast<char>(c);
+        field += static_cast<char>(c);  // a CR inside the field
         skip();
       }
     }
-    rec.fields.push_back(field);
     const int c = peek();
-    if (c < 0) return true;
+    if (c < 0) {
+      rec.fields.resize(count);
+      return true;
+    }
     if (c == ',') {
       skip();
       continue;
@@ -95,6 +108,7 @@ Result<bool> CsvStream::next(CsvRecord& rec) {
     skip();  // LF, or CR of CR LF or of the text's end
     if (c == '\r' && peek() == '\n') skip();
     ++line_;
+    rec.fields.resize(count);
     return true;
   }
 }

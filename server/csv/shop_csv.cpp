@@ -16,10 +16,7 @@ template <int k>
 CsvColumn<ItemRow> SkuColumn(const char* name) {
   return {name,
           [](const std::string& v, ItemRow& r) -> std::string {
-            auto ansi = Utf8ToCp1252Strict(v);
-            if (!ansi) return "holds a character the tills cannot show (only Windows-1252 text)";
-            if (std::string why = ControlCharacterIn(*ansi); !why.empty()) return why;
-            if (ansi->size() > 39) return "longer than 39 characters";
+            if (std::string why = CheckTillText(v, 39); !why.empty()) return why;
             r.sku[k] = v;
             return {};
           },
@@ -174,25 +171,28 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
     }
   };
   CsvRecord rec;
+  // One row, set back to the defaults for each record, so that its texts keep their buffers.
+  const Row blank{};
+  Row row;
   for (;;) {
     more = stream.next(rec);
     if (!more.ok()) return more.status();
     if (!*more) break;
-    const std::string at = "line " + std::to_string(rec.line);
+    auto at = [&rec] { return "line " + std::to_string(rec.line); };
     std::string error;
     if (rec.fields.size() != order.size()) {
-      error = at + ": " + std::to_string(rec.fields.size()) + " fields where the header has " +
+      error = at() + ": " + std::to_string(rec.fields.size()) + " fields where the header has " +
               std::to_string(order.size());
     }
-    Row row;
+    row = blank;
     for (std::size_t f = 0; error.empty() && f < order.size(); ++f) {
       std::string why = order[f]->parse(rec.fields[f], row);
       if (!why.empty())
-        error = at + ", field \"" + order[f]->name + "\": " + why + " (\"" + Quoted(rec.fields[f]) +
-                "\")";
+        error = at() + ", field \"" + order[f]->name + "\": " + why + " (\"" +
+                Quoted(rec.fields[f]) + "\")";
     }
     if (error.empty()) {
-      if (std::string why = check(row); !why.empty()) error = at + ", " + why;
+      if (std::string why = check(row); !why.empty()) error = at() + ", " + why;
     }
     if (!error.empty()) {
       fail(rec.line, std::move(error));

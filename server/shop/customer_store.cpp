@@ -2,7 +2,6 @@
 #include "shop/customer_store.h"
 
 #include "platform/base/cp1252.h"
-#include "store/text_search.h"
 
 namespace orvo {
 namespace {
@@ -198,6 +197,33 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
   const std::string fold = UpperCaseUtf8ToCp1252(r.name);
   q.addBlob(fold.data(), fold.size());
   return q.run();
+}
+
+Result<CustomerBulkLoad> CustomerBulkLoad::Begin(Connection& c) {
+  // PostgreSQL's trigram index is kept by the index itself: rows go in as any other write.
+  if (c.postgres()) return CustomerBulkLoad(c, {});
+  auto lifted = LiftedSchema::Lift(c.db(), {"customers_name_search_insert"});
+  if (!lifted.ok()) return lifted.status();
+  for (const char* sql :
+       {"CREATE TEMP TABLE bulk_customers(number INTEGER PRIMARY KEY)",
+        "CREATE TEMP TRIGGER bulk_customers_note AFTER INSERT ON main.customers BEGIN "
+        "INSERT OR IGNORE INTO bulk_customers(number) VALUES(new.number); END"}) {
+    if (Status s = c.db().exec(sql); !s.ok()) return s;
+  }
+  return CustomerBulkLoad(c, std::move(lifted).value());
+}
+
+Status CustomerBulkLoad::finish() {
+  if (c_->postgres()) return Status::Ok();
+  // As the trigger does: INSERT OR REPLACE on customers fired no delete, so replace here.
+  for (const char* sql :
+       {"INSERT OR REPLACE INTO customer_name_search(rowid, name) "
+        "SELECT number, orvo_fold(name) FROM customers "
+        "WHERE number IN (SELECT number FROM temp.bulk_customers) ORDER BY number",
+        "DROP TRIGGER temp.bulk_customers_note", "DROP TABLE temp.bulk_customers"}) {
+    if (Status s = c_->db().exec(sql); !s.ok()) return s;
+  }
+  return lifted_.restore();
 }
 
 Status UpdateCustomerAccount(Connection& c, const CustomerRow& r) {

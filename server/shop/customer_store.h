@@ -8,6 +8,7 @@
 
 #include "shop/shop_rows.h"
 #include "store/connection.h"
+#include "store/text_search.h"
 
 namespace orvo {
 
@@ -19,6 +20,21 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c);
 // Stores the row; its card numbers must have been sealed (a clear one is refused).
 Status UpsertCustomer(Connection& c, const CustomerRow& row);
+
+// Many customer writes (inserts and replacements, no deletes) inside the caller's
+// transaction, the name index written once at finish() for the customers written instead of
+// row by row (see LiftedSchema).
+class CustomerBulkLoad {
+ public:
+  static Result<CustomerBulkLoad> Begin(Connection& c);
+  Status put(const CustomerRow& row) { return UpsertCustomer(*c_, row); }
+  Status finish();
+
+ private:
+  CustomerBulkLoad(Connection& c, LiftedSchema lifted) : c_(&c), lifted_(std::move(lifted)) {}
+  Connection* c_;
+  LiftedSchema lifted_;
+};
 // Updates the running account members after a sale or refund.
 Status UpdateCustomerAccount(Connection& c, const CustomerRow& row);
 Result<std::int64_t> HighestCustomerNumber(Connection& c);

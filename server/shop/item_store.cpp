@@ -2,7 +2,6 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
-#include "store/text_search.h"
 
 namespace orvo {
 namespace {
@@ -81,7 +80,7 @@ constexpr int kAllCategories = 18;
 std::string SkuFold(const ItemRow& r) {
   std::string f;
   for (const auto& sku : r.sku) {
-    f += UpperCaseUtf8ToCp1252(sku);
+    f += FoldedCp1252(sku);
     f += '\0';
   }
   return f;
@@ -227,14 +226,16 @@ Result<std::vector<ItemRow>> AllItems(Connection& c) {
   return Many(*s);
 }
 
-Status UpsertItem(Connection& c, const ItemRow& r) {
-  auto s = c.stmt("INSERT OR REPLACE INTO items(" ITEM_WRITE_COLUMNS
-                  ", description_fold, sku_fold, order_code_fold) "
-                  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, "
-                  "?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, "
-                  "?32)");
-  if (!s.ok()) return s.status();
-  Statement& q = **s;
+namespace {
+
+#define ITEM_VALUES                                                                          \
+  "(" ITEM_WRITE_COLUMNS                                                                     \
+  ", description_fold, sku_fold, order_code_fold) "                                          \
+  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, " \
+  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)"
+
+// Binds ITEM_VALUES.
+void BindItem(Statement& q, const ItemRow& r) {
   q.add(r.number).add(r.description);
   for (const auto& sku : r.sku) q.add(sku);
   q.add(r.orderCode).add(r.category).add(r.retailPrice).add(r.tradePrice);
@@ -244,63 +245,112 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   q.add(int{r.weightPriced}).add(r.stockPicture).add(int{r.ownPicture});
   q.add(int{r.alternateFree}).add(int{r.roundDown}).add(int{r.saleOrReturn});
   q.add(r.dateAdded).add(r.notes);
-  const std::string descFold = UpperCaseUtf8ToCp1252(r.description);
+  const std::string descFold = FoldedCp1252(r.description);
   const std::string skuFold = SkuFold(r);
-  const std::string codeFold = UpperCaseUtf8ToCp1252(r.orderCode);
+  const std::string codeFold = FoldedCp1252(r.orderCode);
   q.addBlob(descFold.data(), descFold.size());
   q.addBlob(skuFold.data(), skuFold.size());
   q.addBlob(codeFold.data(), codeFold.size());
-  if (Status st = q.run(); !st.ok()) return st;
-  auto st = c.stmt(
+}
+
+// Writes the row with `items` and `stock`, statements of ITEM_VALUES and of (number, stock).
+Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
+  BindItem(items, r);
+  if (Status s = items.run(); !s.ok()) return s;
+  stock.bind(1, r.number).bind(2, r.stock);
+  return stock.run();
+}
+
+}  // namespace
+
+Status UpsertItem(Connection& c, const ItemRow& r) {
+  auto items = c.stmt("INSERT OR REPLACE INTO items" ITEM_VALUES);
+  if (!items.ok()) return items.status();
+  auto stock = c.stmt(
       "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
       "ON CONFLICT(number) DO UPDATE SET stock = excluded.stock");
-  if (!st.ok()) return st.status();
-  (*st)->bind(1, r.number).bind(2, r.stock);
-  return (*st)->run();
+  if (!stock.ok()) return stock.status();
+  return WriteItem(**items, **stock, r);
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   // PostgreSQL's trigram index is kept by the index itself, with no per-statement segments
   // to merge: rows go in one by one as any other write.
-  if (c.postgres()) return ItemBulkLoad(c, {});
-  auto s = c.stmt(
-      "SELECT sql FROM sqlite_schema WHERE type = 'trigger' AND "
-      "name = 'items_sku_search_insert'");
-  if (!s.ok()) return s.status();
-  std::string sql;
-  if ((*s)->step()) sql = (*s)->text(0);
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  if (sql.empty()) return Status::Corrupt("the SKU search trigger is missing");
-  if (Status st = c.db().exec("DROP TRIGGER items_sku_search_insert"); !st.ok()) return st;
-  if (Status st = c.db().exec("CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY)");
-      !st.ok()) {
-    return st;
+  if (c.postgres()) return ItemBulkLoad(c, {}, false);
+  auto any = c.stmt("SELECT EXISTS (SELECT 1 FROM items) OR EXISTS (SELECT 1 FROM item_stock)");
+  if (!any.ok()) return any.status();
+  const bool fresh = (*any)->step() && (*any)->int64(0) == 0;
+  if (!(*any)->status().ok()) return (*any)->status();
+  (*any)->reset();
+  // Descriptions and order codes come in any order; categories are few, each written in
+  // number order.
+  auto lifted =
+      fresh ? LiftedSchema::Lift(c.db(), {"items_sku_search_replace", "items_sku_search_insert",
+                                          "items_by_description", "items_by_order_code"})
+            : LiftedSchema::Lift(c.db(), {"items_sku_search_replace", "items_sku_search_insert"});
+  if (!lifted.ok()) return lifted.status();
+  if (!fresh) {
+    // Each item written, with the SKUs the index holds for it (NULL for a new item): the
+    // first write of a number in the load notes them, before it replaces the row.
+    for (const char* sql :
+         {"CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY, sku1, sku2, sku3, sku4)",
+          "CREATE TEMP TRIGGER bulk_items_note BEFORE INSERT ON main.items BEGIN "
+          "INSERT OR IGNORE INTO bulk_items(number, sku1, sku2, sku3, sku4) "
+          "SELECT new.number, i.sku1, i.sku2, i.sku3, i.sku4 FROM (SELECT 1) "
+          "LEFT JOIN items i ON i.number = new.number; END"}) {
+      if (Status s = c.db().exec(sql); !s.ok()) return s;
+    }
   }
-  return ItemBulkLoad(c, std::move(sql));
+  return ItemBulkLoad(c, std::move(lifted).value(), fresh);
 }
 
 Status ItemBulkLoad::put(const ItemRow& item) {
-  if (Status s = UpsertItem(*c_, item); !s.ok()) return s;
-  if (triggerSql_.empty()) return Status::Ok();
-  auto s = c_->stmt("INSERT OR IGNORE INTO temp.bulk_items(number) VALUES(?1)");
-  if (!s.ok()) return s.status();
-  (*s)->bind(1, item.number);
-  return (*s)->run();
+  // Into an empty shop, a number above every one written so far is new: a plain insert,
+  // which unlike a replacement needs no undo of its own should it fail halfway.
+  if (!fresh_ || item.number <= last_) return UpsertItem(*c_, item);
+  last_ = item.number;
+  if (!insertItem_) {
+    // Kept for the whole load: each write leaves them reset.
+    auto items = c_->stmt("INSERT INTO items" ITEM_VALUES);
+    if (!items.ok()) return items.status();
+    auto stock = c_->stmt("INSERT INTO item_stock(number, stock) VALUES(?1, ?2)");
+    if (!stock.ok()) return stock.status();
+    insertItem_ = *items;
+    insertStock_ = *stock;
+  }
+  return WriteItem(*insertItem_, *insertStock_, item);
 }
 
 Status ItemBulkLoad::finish() {
-  if (triggerSql_.empty()) return Status::Ok();
-  // As the trigger does: INSERT OR REPLACE on items fired no delete, so replace here.
-  if (Status s = c_->db().exec(
-          "INSERT OR REPLACE INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
-          "SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) "
-          "FROM items WHERE number IN (SELECT number FROM temp.bulk_items) ORDER BY number");
-      !s.ok()) {
-    return s;
+  if (c_->postgres()) return Status::Ok();
+  // The segments a bulk write leaves are merged less eagerly while it runs (4 is FTS5's
+  // own setting, which later writes keep merging by).
+  const char* const mergeLess =
+      "INSERT INTO item_sku_search(item_sku_search, rank) VALUES('automerge', 16)";
+  const char* const mergeAsEver =
+      "INSERT INTO item_sku_search(item_sku_search, rank) VALUES('automerge', 4)";
+  const std::initializer_list<const char*> fresh = {
+      mergeLess,
+      "INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
+      "SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) "
+      "FROM items ORDER BY number",
+      mergeAsEver};
+  const std::initializer_list<const char*> written = {
+      mergeLess,
+      "INSERT INTO item_sku_search(item_sku_search, rowid, sku1, sku2, sku3, sku4) "
+      "SELECT 'delete', number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), "
+      "orvo_fold(sku4) FROM temp.bulk_items WHERE sku1 IS NOT NULL ORDER BY number",
+      "INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
+      "SELECT i.number, orvo_fold(i.sku1), orvo_fold(i.sku2), orvo_fold(i.sku3), "
+      "orvo_fold(i.sku4) FROM temp.bulk_items b JOIN items i ON i.number = b.number "
+      "ORDER BY b.number",
+      mergeAsEver,
+      "DROP TRIGGER temp.bulk_items_note",
+      "DROP TABLE temp.bulk_items"};
+  for (const char* sql : fresh_ ? fresh : written) {
+    if (Status s = c_->db().exec(sql); !s.ok()) return s;
   }
-  if (Status s = c_->db().exec("DROP TABLE temp.bulk_items"); !s.ok()) return s;
-  return c_->db().exec(triggerSql_.c_str());
+  return lifted_.restore();
 }
 
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number) {

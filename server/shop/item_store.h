@@ -8,6 +8,7 @@
 
 #include "shop/shop_rows.h"
 #include "store/connection.h"
+#include "store/text_search.h"
 
 namespace orvo {
 
@@ -37,10 +38,11 @@ Result<std::vector<ItemRow>> AllItems(Connection& c);
 
 Status UpsertItem(Connection& c, const ItemRow& item);
 
-// Many item writes inside the caller's transaction. FTS5 writes its pending terms out at the
-// end of every statement, so the per-row SKU index trigger costs more than the row itself; a
-// bulk load drops that trigger, notes the numbers it writes and indexes them in one statement
-// at finish(), which puts the trigger back. A rollback undoes both, leaving the index as it was.
+// Many item writes (inserts and replacements, no deletes) inside the caller's transaction.
+// The SKU index is written once at finish() instead of row by row (see LiftedSchema): for
+// the items written, their old SKUs (noted as each is replaced) leave it and their new ones
+// go in. Into a shop that had no items, every item goes in as it stands, and the other
+// indexes of items are built at finish() too.
 class ItemBulkLoad {
  public:
   static Result<ItemBulkLoad> Begin(Connection& c);
@@ -48,10 +50,14 @@ class ItemBulkLoad {
   Status finish();
 
  private:
-  ItemBulkLoad(Connection& c, std::string triggerSql)
-      : c_(&c), triggerSql_(std::move(triggerSql)) {}
+  ItemBulkLoad(Connection& c, LiftedSchema lifted, bool fresh)
+      : c_(&c), lifted_(std::move(lifted)), fresh_(fresh) {}
   Connection* c_;
-  std::string triggerSql_;
+  LiftedSchema lifted_;
+  bool fresh_;             // the shop had no items when the load began
+  std::int64_t last_ = 0;  // the highest number written, when fresh
+  Statement* insertItem_ = nullptr;
+  Statement* insertStock_ = nullptr;
 };
 // Stock of an item; nullopt when it does not exist.
 Result<std::optional<std::int64_t>> ItemStock(Connection& c, std::int64_t number);

@@ -258,6 +258,48 @@ CREATE TABLE web_changes(
 CREATE INDEX transactions_by_time ON transactions(committed_at);
 CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
+    // The SKU index is only ever asked for item numbers, and its matches are confirmed on
+    // items.sku_fold: it keeps no copy of the texts and no column sizes (a third of the
+    // work of indexing an import). Without a copy it cannot find what to remove by itself,
+    // so the triggers hand it the old texts, and a replaced row (INSERT OR REPLACE fires no
+    // delete trigger) has its old texts removed before the insert.
+    {6, R"sql(
+DROP TRIGGER items_sku_search_insert;
+DROP TRIGGER items_sku_search_update;
+DROP TRIGGER items_sku_search_delete;
+DROP TABLE item_sku_search;
+CREATE VIRTUAL TABLE item_sku_search USING fts5(sku1, sku2, sku3, sku4,
+  tokenize = 'trigram case_sensitive 1', content = '', columnsize = 0);
+-- Terms of a bulk write are sorted in memory up to this size before they go out in a segment.
+INSERT INTO item_sku_search(item_sku_search, rank) VALUES('hashsize', 8388608);
+INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+  SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) FROM items
+  ORDER BY number;
+CREATE TRIGGER items_sku_search_replace BEFORE INSERT ON items BEGIN
+  INSERT INTO item_sku_search(item_sku_search, rowid, sku1, sku2, sku3, sku4)
+    SELECT 'delete', number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4)
+    FROM items WHERE number = new.number;
+END;
+CREATE TRIGGER items_sku_search_insert AFTER INSERT ON items BEGIN
+  INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+    VALUES(new.number, orvo_fold(new.sku1), orvo_fold(new.sku2), orvo_fold(new.sku3),
+           orvo_fold(new.sku4));
+END;
+CREATE TRIGGER items_sku_search_update AFTER UPDATE OF number, sku1, sku2, sku3, sku4 ON items
+BEGIN
+  INSERT INTO item_sku_search(item_sku_search, rowid, sku1, sku2, sku3, sku4)
+    VALUES('delete', old.number, orvo_fold(old.sku1), orvo_fold(old.sku2), orvo_fold(old.sku3),
+           orvo_fold(old.sku4));
+  INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4)
+    VALUES(new.number, orvo_fold(new.sku1), orvo_fold(new.sku2), orvo_fold(new.sku3),
+           orvo_fold(new.sku4));
+END;
+CREATE TRIGGER items_sku_search_delete AFTER DELETE ON items BEGIN
+  INSERT INTO item_sku_search(item_sku_search, rowid, sku1, sku2, sku3, sku4)
+    VALUES('delete', old.number, orvo_fold(old.sku1), orvo_fold(old.sku2), orvo_fold(old.sku3),
+           orvo_fold(old.sku4));
+END;
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -473,6 +515,8 @@ CREATE TABLE web_changes(
 CREATE INDEX transactions_by_time ON transactions(committed_at);
 CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
+    // The trigram index here is an index of items itself, with no copy to drop.
+    {6, "SELECT 1"},
 };
 
 // Versions of a PostgreSQL database: one row, made by the first migration run.

@@ -1,5 +1,7 @@
 // CSV files: the reader, the errors that name line and field, all-or-nothing imports, and
 // export read back by import.
+#include <filesystem>
+
 #include "csv/csv_reader.h"
 #include "csv/shop_csv.h"
 #include "shop/customer_store.h"
@@ -214,6 +216,120 @@ TEST_F(CsvImport, SearchesFindWhatRowByRowWritesFind) {
   auto found = ItemBySku(*c, "zz-913", 0);
   ASSERT_TRUE(found.ok() && *found);
   EXPECT_EQ((*found)->number, 13);
+}
+
+TEST_F(CsvImport, CustomerNamesFindWhatRowByRowWritesFind) {
+  const std::string update =
+      "number,name,town\n1,JONES SMITH,MILLTOWN\n5,ANNE SMITHSON,MILLTOWN\n6,JOHNSON LTD,X\n";
+  const std::string reference = MakeTempDir() + "/reference.db";
+  ASSERT_TRUE(CreateShop(reference).ok());
+  {
+    auto c = Connection::open(reference, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    for (const std::string& csv : {std::string(kCustomersCsv), update}) {
+      auto rows = ParseCustomersCsv(csv);
+      ASSERT_TRUE(rows.ok());
+      for (const CustomerRow& row : *rows) ASSERT_TRUE(UpsertCustomer(*c, row).ok());
+    }
+  }
+  ASSERT_FALSE(ImportCustomersCsv(db_, update + "7,X\n").ok());  // a name too short
+  ASSERT_TRUE(ImportCustomersCsv(db_, update).ok());
+  const auto after = SearchResults(db_);
+  const auto expected = SearchResults(reference);
+  for (std::size_t probe = 8; probe < after.size(); ++probe)
+    EXPECT_EQ(after[probe], expected[probe]);
+  EXPECT_EQ(after[8], (std::vector<std::int64_t>{5, 1, 2}));  // SMITH, by name: 1 and 5 renamed
+
+  // The index follows row-by-row writes again after a bulk import.
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  CustomerRow row = **CustomerByNumber(*c, 6);
+  row.name = "QUENTIN BLAKE";
+  ASSERT_TRUE(UpsertCustomer(*c, row).ok());
+  auto found = CustomerByName(*c, "quentin", 0);
+  ASSERT_TRUE(found.ok() && *found);
+  EXPECT_EQ((*found)->number, 6);
+}
+
+// The schema of the item tables as text, type and name first.
+std::vector<std::string> ItemsSchema(const std::string& db) {
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  EXPECT_TRUE(c.ok());
+  std::vector<std::string> out;
+  if (!c.ok()) return out;
+  auto s = c->db().prepareStatement(
+      "SELECT type || ' ' || name || ': ' || coalesce(sql, '') FROM sqlite_schema "
+      "WHERE tbl_name IN ('items', 'item_stock', 'item_sku_search') ORDER BY type, name");
+  EXPECT_TRUE(s.ok());
+  while (s.ok() && (*s)->step()) out.push_back((*s)->text(0));
+  return out;
+}
+
+std::vector<std::int64_t> DescriptionWalk(const std::string& db, const char* probe) {
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  EXPECT_TRUE(c.ok());
+  std::vector<std::int64_t> found;
+  for (std::int64_t after = 0; c.ok();) {
+    auto item = ItemByDescription(*c, probe, after);
+    EXPECT_TRUE(item.ok());
+    if (!item.ok() || !*item) break;
+    found.push_back(after = (*item)->number);
+  }
+  return found;
+}
+
+// Into a shop without items the indexes of items are built at the end, not row by row.
+TEST(CsvImportIntoAnEmptyShop, FindsWhatRowByRowWritesFindAndLeavesTheSchemaWhole) {
+  // 30 before 25: a number below the highest so far replaces, as into any shop.
+  const std::string csv = std::string(kItemsCsv) + "30,Apple Late,5,1.00,1,3,LATE-30,,ORD30,0,0\n" +
+                          "25,apple early,5,1.00,1,3,EARLY-25,AJ-025,ORD25,0,0\n";
+  const std::string dir = MakeTempDir();
+  const std::string empty = dir + "/empty.db", reference = dir + "/reference.db";
+  for (const std::string& db : {empty, reference}) {
+    ASSERT_TRUE(CreateShop(db).ok());
+    ASSERT_TRUE(ImportCustomersCsv(db, kCustomersCsv).ok());
+  }
+  {
+    auto c = Connection::open(reference, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    auto rows = ParseItemsCsv(csv);
+    ASSERT_TRUE(rows.ok()) << rows.status().message();
+    for (const ItemRow& row : *rows) ASSERT_TRUE(UpsertItem(*c, row).ok());
+  }
+  const auto schema = ItemsSchema(empty);
+  ASSERT_FALSE(schema.empty());
+  // A failed import leaves the shop as it was, its indexes and triggers too.
+  ASSERT_FALSE(ImportItemsCsv(empty, csv + "26,Broken,5,lots,1,1,,,,0,0\n").ok());
+  EXPECT_EQ(ItemsSchema(empty), schema);
+  EXPECT_EQ(ExportItemsCsv(empty)->find('\n') + 1, ExportItemsCsv(empty)->size());  // header only
+
+  auto n = ImportItemsCsv(empty, csv);
+  ASSERT_TRUE(n.ok()) << n.status().message();
+  EXPECT_EQ(*n, 23u);
+  EXPECT_EQ(ItemsSchema(empty), schema);
+  EXPECT_EQ(*ExportItemsCsv(empty), *ExportItemsCsv(reference));
+  EXPECT_EQ(SearchResults(empty), SearchResults(reference));
+  for (const char* probe : {"apple", "A", "s", ""}) {
+    SCOPED_TRACE(probe);
+    EXPECT_EQ(DescriptionWalk(empty, probe), DescriptionWalk(reference, probe));
+  }
+  EXPECT_EQ(DescriptionWalk(empty, "apple"), (std::vector<std::int64_t>{12, 25, 1, 30, 2}));
+
+  // The SKU index follows row-by-row writes again: a changed SKU leaves it.
+  auto c = Connection::open(empty, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto juice = ItemByNumber(*c, 1);
+  ASSERT_TRUE(juice.ok() && *juice);
+  ItemRow row = **juice;
+  row.sku[0] = "QQ-001";
+  ASSERT_TRUE(UpsertItem(*c, row).ok());
+  auto old = ItemBySku(*c, "AJ-00", 0);
+  ASSERT_TRUE(old.ok());
+  EXPECT_FALSE(old->has_value());
+  auto found = ItemBySku(*c, "qq-00", 0);
+  ASSERT_TRUE(found.ok() && *found);
+  EXPECT_EQ((*found)->number, 1);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
