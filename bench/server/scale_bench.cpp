@@ -13,7 +13,7 @@
 //  6. The server's memory idle after those commits (100 000 or more).
 //
 // Usage: bench_server_scale [--cache DIR] [--commits N] [--no-import] [--commits-only]
-//                           [--walk-only]
+//                           [--walk-only] [--cpu N (of the pinned walk; default the last)]
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -532,6 +532,7 @@ int Main(int argc, char** argv) {
   bool importRun = true;
   bool commitsOnly = false;
   bool walkOnly = false;  // only the walk of step 3, for profiling it
+  int pinCpu = -1;        // the CPU of the pinned walk; the last one unless given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cache" && i + 1 < argc)
@@ -542,6 +543,8 @@ int Main(int argc, char** argv) {
       importRun = false;
     else if (a == "--commits-only")
       commitsOnly = true, importRun = false;
+    else if (a == "--cpu" && i + 1 < argc)
+      pinCpu = std::atoi(argv[++i]);
     else if (a == "--walk-only")
       walkOnly = true, importRun = false;
   }
@@ -625,7 +628,8 @@ int Main(int argc, char** argv) {
       return true;
     };
     std::printf("\n3. walk of \"%s\" with \"next match\":\n", kWords[0]);
-    const int cpu = sched_getcpu();
+    const int cpu =
+        pinCpu >= 0 ? pinCpu : static_cast<int>(std::thread::hardware_concurrency()) - 1;
     const double pinnedSeconds = [&] {
       PinProcess(server.pid(), cpu);
       PinProcess(0, cpu);

@@ -15,9 +15,6 @@ constexpr std::size_t kAnswerDirectly = 2;
 constexpr std::size_t kStockWithBatch = 2;
 // No job for this long: the writer has time to write the pending stock.
 constexpr std::chrono::milliseconds kIdle{20};
-// A batch at least this large is followed by a wait of up to kGather for as many jobs.
-constexpr std::size_t kGatherFrom = 8;
-constexpr std::chrono::microseconds kGather{1000};
 // No job for this long: the shop is quiet, and the writer gives back its memory.
 constexpr std::chrono::milliseconds kQuiet{1000};
 // Runs of a batch that another server's transaction made fail.
@@ -82,21 +79,12 @@ void CommitQueue::loop() {
       }
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping and drained
-      // Under load the tills of the last batch come back together, a little after it was
-      // answered: a moment's wait for them makes one commit (and one sync) of the lot,
-      // where starting at once would commit the first few alone.
-      const std::size_t expected = lastBatch_;
-      if (expected >= kGatherFrom && queue_.size() < expected) {
-        wake_.wait_for(lock, kGather,
-                       [this, expected] { return stopping_ || queue_.size() >= expected; });
-      }
       while (!queue_.empty() && batch.size() < kMaxBatch) {
         batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
     }
     if (batch.size() > largest_) largest_ = batch.size();
-    lastBatch_ = batch.size();
     released_ = false;
     runBatch(batch);
   }

@@ -85,7 +85,6 @@ class CommitQueue {
   std::deque<Pending> queue_;
   bool stopping_ = false;
   std::size_t largest_ = 0;
-  std::size_t lastBatch_ = 0;
   std::mutex answerMu_;
   std::condition_variable answerWake_;
   std::deque<Answered> answered_;

@@ -67,7 +67,7 @@ bool StockLedger::commitFolded(Connection& c) {
   auto commit = c.stmt("COMMIT");
   if (!commit.ok() || !(*commit)->run().ok()) return false;
   if (!moves_.empty()) {
-    moves_.clear();
+    Moves().swap(moves_);  // its buckets too: after a rush they are many
     folds_.fetch_add(1, std::memory_order_release);
   }
   return true;
