@@ -576,6 +576,7 @@ int Main(int argc, char** argv) {
   const std::string db = run + "/shop.db";
   fs::copy_file(cache + "/shop-1m.db", db);
   fs::copy_file(cache + "/shop-1m.db.key", db + ".key");
+  ::sync();  // the copy's write-back would otherwise land in the figures
 
   ServerProcess server(db);
   if (!server.running()) {
