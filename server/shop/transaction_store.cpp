@@ -46,6 +46,10 @@ Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string&
   auto s = c.stmt(
       "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
       "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
+      "items_faulty, balance_after, replays FROM transactions WHERE number = "
+      "(SELECT number FROM till_newest WHERE till = ?1 AND enrolled = ?2)",
+      "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
+      "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
       "items_faulty, balance_after, replays FROM transactions WHERE till = ?1 AND enrolled = ?2 "
       "ORDER BY number DESC LIMIT 1");
   if (!s.ok()) return s.status();

@@ -300,6 +300,24 @@ CREATE TRIGGER items_sku_search_delete AFTER DELETE ON items BEGIN
            orvo_fold(old.sku4));
 END;
 )sql"},
+    // The replay rule asks for each till's newest transaction. An index on (till, number)
+    // has a hot page per till, each rewritten by every commit batch; one small row per till
+    // costs a page or two per batch.
+    {7, R"sql(
+CREATE TABLE till_newest(
+  till TEXT NOT NULL,
+  enrolled INTEGER NOT NULL,
+  number INTEGER NOT NULL,
+  PRIMARY KEY (till, enrolled)
+) WITHOUT ROWID;
+INSERT INTO till_newest(till, enrolled, number)
+  SELECT till, enrolled, max(number) FROM transactions GROUP BY till, enrolled;
+CREATE TRIGGER transactions_till_newest AFTER INSERT ON transactions BEGIN
+  INSERT INTO till_newest(till, enrolled, number) VALUES(new.till, new.enrolled, new.number)
+    ON CONFLICT(till, enrolled) DO UPDATE SET number = max(number, excluded.number);
+END;
+DROP INDEX transactions_by_till;
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -517,6 +535,8 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
     // The trigram index here is an index of items itself, with no copy to drop.
     {6, "SELECT 1"},
+    // Its index pages are kept apart from the file's other pages anyway; the index stays.
+    {7, "SELECT 1"},
 };
 
 // Versions of a PostgreSQL database: one row, made by the first migration run.

@@ -24,6 +24,7 @@
 #include "serverlink/parameters_record.h"
 #include "service/shop_service.h"
 #include "shop/pin_vault.h"
+#include "shop/transaction_store.h"
 #include "shop_fixture.h"
 #include "store/schema.h"
 
@@ -215,6 +216,45 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(*SchemaVersion(*raw), LatestSchemaVersion());
   }
+  std::filesystem::remove_all(dir);
+}
+
+// Each till's newest transaction, which the replay rule asks for, is what the stored sales
+// say: after the move of an old shop, and after sales made since.
+TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
+  if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  CopyShop(kData + "/shop_schema1.db", db);
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto newest = [&](const std::string& till) -> std::int64_t {
+    auto n = NewestOfTill(*c, till, false);
+    EXPECT_TRUE(n.ok());
+    return n.ok() && *n ? (*n)->number : -1;
+  };
+  auto plain = [&](const std::string& till) -> std::int64_t {
+    auto s = c->stmt("SELECT max(number) FROM transactions WHERE till = ?1 AND enrolled = 0");
+    EXPECT_TRUE(s.ok());
+    (*s)->bind(1, till);
+    const std::int64_t n = (*s)->step() && !(*s)->isNull(0) ? (*s)->int64(0) : -1;
+    (*s)->reset();
+    return n;
+  };
+  for (const char* till : {"TILL1", "TILL2", "NOBODY"})
+    EXPECT_EQ(newest(till), plain(till)) << till;
+  EXPECT_GT(newest("TILL1"), 0);
+  TransactionRow t;
+  t.till = t.computer = "TILL2";
+  t.paymentType = "Cash";
+  for (int i = 0; i < 2; ++i) {
+    auto number = NextTransactionNumber(*c);
+    ASSERT_TRUE(number.ok());
+    t.number = *number;
+    ASSERT_TRUE(InsertTransaction(*c, t, std::string(32, 'x')).ok());
+    EXPECT_EQ(newest("TILL2"), t.number);
+  }
+  EXPECT_EQ(newest("TILL1"), plain("TILL1"));
   std::filesystem::remove_all(dir);
 }
 
