@@ -535,7 +535,7 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
 )sql"},
     // The trigram index here is an index of items itself, with no copy to drop.
     {6, "SELECT 1"},
-    // Its index pages are kept apart from the file's other pages anyway; the index stays.
+    // The index stays: here a commit's time goes to the sale's rows, not to its pages.
     {7, "SELECT 1"},
 };
 
