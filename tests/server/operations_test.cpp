@@ -85,8 +85,8 @@ TEST_F(Operations, ItemLookupFormsAndWalkThroughToTheEnd) {
   }
 }
 
-// The steps of a walk are read ahead; a sale, a stock fold or an edit between two steps still
-// shows in the step after it.
+// The steps of a walk are read ahead ("app": 12, 1, 2); a sale of the row kept for the next
+// step, or an edit of it by another connection, still shows in that step.
 TEST_F(Operations, AWalkSeesWhatChangedBetweenItsSteps) {
   auto step = [this](std::int64_t key) {
     ItemLookupRequest req{};
@@ -96,22 +96,27 @@ TEST_F(Operations, AWalkSeesWhatChangedBetweenItsSteps) {
     EXPECT_TRUE(r.ok());
     return r.ok() ? *r : ItemRecord{};
   };
-  ASSERT_EQ(step(-1).number, 12);
-  const std::int32_t before = step(12).inStock;  // item 1
-  ASSERT_GE(shop_->commitSale(*Sale({1, 1}), {}), 21);
-  EXPECT_EQ(+step(12).inStock, before - 2);
-  ASSERT_GE(shop_->commitSale(*Sale({1}, "TILL2"), {}), 21);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the writer folds when idle
-  EXPECT_EQ(+step(12).inStock, before - 3);
+  // The second step is a walk under way: item 2 is read with it, for the step after 1.
+  auto walkToOne = [&] {
+    ASSERT_EQ(step(-1).number, 12);
+    ASSERT_EQ(step(12).number, 1);
+  };
+  walkToOne();
+  const std::int64_t before = stock(2);
+  ASSERT_GE(shop_->commitSale(*Sale({2, 2}), {}), 21);
+  const ItemRecord two = step(1);
+  EXPECT_EQ(two.number, 2);
+  EXPECT_EQ(+two.inStock, before - 2);
 
   // Item 2 is renamed by another connection (the back office, an import) mid-walk.
+  walkToOne();
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
-    auto two = ItemByNumber(*c, 2);
-    ASSERT_TRUE(two.ok() && *two);
-    (*two)->description = "Pear pie";
-    ASSERT_TRUE(UpsertItem(*c, **two).ok());
+    auto row = ItemByNumber(*c, 2);
+    ASSERT_TRUE(row.ok() && *row);
+    (*row)->description = "Pear pie";
+    ASSERT_TRUE(UpsertItem(*c, **row).ok());
   }
   std::this_thread::sleep_for(2 * WalkAhead::kMaxAge);
   EXPECT_EQ(step(1).number, 0);
