@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "admin/shop_admin.h"
+#include "bench_support.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
 #include "serverlink/transaction_record.h"
@@ -36,7 +37,7 @@
 namespace orvo {
 namespace {
 
-constexpr int kItems = 20;
+constexpr int kItems = kBenchSaleLines;  // each sale has one line of items 1-20
 constexpr std::int64_t kStock = 2000000000;
 constexpr int kNumberOffset = 21;
 
@@ -129,16 +130,7 @@ class Server {
       if (pid_ > 0) g_cleanup.servers.push_back(pid_);
     }
     close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
-    char line[512];
-    if (in && std::fgets(line, sizeof line, in)) {
-      // "orvo-server: serving DB on HOST:PORT (pictures from ...)"
-      const std::string text(line);
-      const auto end = text.find(" (pictures");
-      const auto colon = end == std::string::npos ? end : text.rfind(':', end);
-      if (colon != std::string::npos) port_ = std::atoi(text.c_str() + colon + 1);
-    }
-    if (in) std::fclose(in);
+    port_ = ServingPort(fds[0]);
   }
   ~Server() { stop(); }
   bool up() const { return port_ > 0; }
@@ -162,27 +154,6 @@ class Server {
   pid_t pid_ = -1;
   int port_ = 0;
 };
-
-std::unique_ptr<TransactionRecord> Sale20(const std::string& computer) {
-  auto sale = std::make_unique<TransactionRecord>();
-  std::memset(sale.get(), 0, sizeof *sale);
-  for (int i = 0; i < kItems; ++i) {
-    sale->itemNumbers[i] = i + 1;
-    WriteText(sale->descriptions[i], "Bench item " + std::to_string(i + 1));
-    sale->taxable[i] = 1.25f;
-    sale->tax1[i] = 0.22f;
-    sale->lineTotal[i] = 1.47f;
-  }
-  sale->count = kItems;
-  sale->totalTaxable = sale->subtotal = 25.0f;
-  sale->totalTax1 = 4.4f;
-  sale->grandTotal = sale->paidCash = 29.4f;
-  sale->clerk = 1;
-  WriteText(sale->paymentType, "Cash");
-  WriteText(sale->time, "12:00");
-  WriteText(sale->computerName, computer);
-  return sale;
-}
 
 struct Config {
   const char* name;
@@ -239,7 +210,7 @@ class Bench {
         std::vector<std::int64_t> mine;
         std::string why;
         OrvoClientStub api;
-        auto sale = Sale20("BENCH" + std::to_string(t));
+        auto sale = BenchSale20("BENCH" + std::to_string(t));
         std::int64_t proposed = 1;
         if (!api.bind(address).ok()) why = "bind failed";
         while (why.empty() && !stop.load(std::memory_order_relaxed)) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "bench_support.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
@@ -59,24 +60,7 @@ bool MakeShop(Shop& shop) {
 }
 
 std::unique_ptr<TransactionRecord> Sale20() {
-  auto sale = std::make_unique<TransactionRecord>();
-  std::memset(sale.get(), 0, sizeof *sale);
-  for (int i = 0; i < 20; ++i) {
-    sale->itemNumbers[i] = i + 1;
-    WriteText(sale->descriptions[i], "Bench item " + std::to_string(i + 1));
-    sale->taxable[i] = 1.25f;
-    sale->tax1[i] = 0.22f;
-    sale->lineTotal[i] = 1.47f;
-  }
-  sale->count = 20;
-  sale->totalTaxable = sale->subtotal = 25.0f;
-  sale->totalTax1 = 4.4f;
-  sale->grandTotal = sale->paidCash = 29.4f;
-  sale->clerk = 1;
-  WriteText(sale->paymentType, "Cash");
-  WriteText(sale->time, "12:00");
-  WriteText(sale->computerName, "BENCH" + std::to_string(g_tillIds++));
-  return sale;
+  return BenchSale20("BENCH" + std::to_string(g_tillIds++));
 }
 
 void BM_CommitSale20Lines(benchmark::State& state) {

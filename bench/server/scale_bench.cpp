@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_support.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -151,14 +152,7 @@ class ServerProcess {
       _exit(127);
     }
     close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
-    char line[512];
-    if (in && std::fgets(line, sizeof line, in)) {
-      const std::string text(line);
-      const auto at = text.find("127.0.0.1:");
-      if (at != std::string::npos) port_ = std::stoi(text.substr(at + 10));
-    }
-    if (in) std::fclose(in);
+    port_ = ServingPort(fds[0]);
   }
   ~ServerProcess() {
     if (pid_ > 0) {
