@@ -19,6 +19,7 @@
 // Usage: bench_server_scale [--cache DIR] [--commits N] [--rounds N] [--no-import]
 //                           [--commits-only] [--lookups-only] [--saturation-seconds S]
 //                           [--walk-only] [--cpu N (of the pinned walk; default the last)]
+//                           [--server PATH (another orvo-server to measure)]
 // Pin it with taskset (the servers it starts inherit the CPUs).
 #include <fcntl.h>
 #include <sched.h>
@@ -109,7 +110,11 @@ std::string CustomerName(std::int64_t m) { return Surname(m) + " " + kFirst[Mix(
 
 // --- processes ----------------------------------------------------------------------------
 
-std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
+// The build's server, or another one named by --server (to set two builds side by side).
+std::string& ServerBinary() {
+  static std::string path = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
+  return path;
+}
 
 struct Ran {
   int status = -1;
@@ -566,6 +571,8 @@ int Main(int argc, char** argv) {
       cache = argv[++i];
     else if (a == "--commits" && i + 1 < argc)
       commits = std::atoll(argv[++i]);
+    else if (a == "--server" && i + 1 < argc)
+      ServerBinary() = argv[++i];
     else if (a == "--saturation-seconds" && i + 1 < argc)
       saturationSeconds = std::max(4.0, std::atof(argv[++i]));
     else if (a == "--lookups-only")
