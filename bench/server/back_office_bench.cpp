@@ -10,7 +10,8 @@
 // on the same connections, as the floor of the HTTPS round trip.
 //
 // Usage: bench_back_office [--shop SHOP.db] [--sales N] [--requests N (per client)]
-//                          [--sales-requests N (per client)]
+//                          [--sales-requests N (per client)] [--server PATH]
+//                          [--memory-cap MiB (the server is stopped past it; default 4096)]
 // Pin it with taskset; the server it starts inherits the CPUs.
 #include <fcntl.h>
 #include <httplib.h>
@@ -51,7 +52,11 @@ const char kPassword[] = "bench-password-1";
 const char* const kWords[] = {"Widget", "Bolt", "Cable", "Drill", "Filter", "Gasket", "Hinge"};
 const char* const kMaterials[] = {"Steel", "Brass", "Copper", "Nylon", "Rubber", "Zinc"};
 
-std::string Server() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
+// The build's server, or another one named by --server.
+std::string& Server() {
+  static std::string path = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
+  return path;
+}
 
 std::string LoadText() {
   std::ifstream in("/proc/loadavg");
@@ -104,6 +109,7 @@ class ServerProcess {
       if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
     return 0;
   }
+  void kill9() const { kill(pid_, SIGKILL); }
   // Starts the peak of VmHWM again from the present size.
   void resetPeak() const { std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5"; }
 
@@ -161,7 +167,7 @@ std::unique_ptr<httplib::SSLClient> SignedIn(int port, std::string& cookie) {
   auto done = c->Post("/signin", headers,
                       "csrf=" + m[1].str() + "&user=" + kUser + "&password=" + kPassword,
                       "application/x-www-form-urlencoded");
-  if (!done || done->status != 302) return nullptr;
+  if (!done || done->status != 303) return nullptr;  // to the Sales page: signed in
   cookie = CookieOf(done);
   return c;
 }
@@ -225,11 +231,16 @@ void Row(const char* what, const Figures& f, const Figures& floor, double target
 int Main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string shop = std::string(ORVO_BINARY_DIR) + "/bench-cache/shop-1m.db";
-  int sales = 60000, requests = 200, salesRequests = 3;
+  int sales = 60000, requests = 200, salesRequests = 1;
+  double memoryCapMiB = 4096;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--shop" && i + 1 < argc)
       shop = argv[++i];
+    else if (a == "--memory-cap" && i + 1 < argc)
+      memoryCapMiB = std::atof(argv[++i]);
+    else if (a == "--server" && i + 1 < argc)
+      Server() = argv[++i];
     else if (a == "--sales" && i + 1 < argc)
       sales = std::max(1, std::atoi(argv[++i]));
     else if (a == "--requests" && i + 1 < argc)
@@ -286,7 +297,23 @@ int Main(int argc, char** argv) {
         Row("SKU contains search", Clients(port, requests, sku), floor, 10);
         const double searchPeak = server.memoryMiB("VmHWM");
         server.resetPeak();
+        // The machine is shared: a server growing past the cap is stopped, not left to the
+        // kernel's out-of-memory killer.
+        std::atomic<bool> paged{false}, capped{false};
+        std::thread watch([&] {
+          while (!paged.load()) {
+            if (server.memoryMiB("VmRSS") > memoryCapMiB) {
+              capped = true;
+              server.kill9();
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+        });
         const Figures page = Clients(port, salesRequests, day);
+        paged = true;
+        watch.join();
+        if (capped) std::printf("  the server passed %.0f MiB and was stopped\n", memoryCapMiB);
         Row("Sales page of the day", page, floor, 1000);
         const double pagePeak = server.memoryMiB("VmHWM");
         std::printf(
