@@ -8,57 +8,11 @@
 
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
+#include "shop/item_fields.h"
 
 namespace orvo {
-namespace {
-
-template <int k>
-CsvColumn<ItemRow> SkuColumn(const char* name) {
-  return {name,
-          [](const std::string& v, ItemRow& r) -> std::string {
-            if (std::string why = CheckTillText(v, 39); !why.empty()) return why;
-            r.sku[k] = v;
-            return {};
-          },
-          [](const ItemRow& r) { return r.sku[k]; }};
-}
-
-}  // namespace
-
-using I = ItemRow;
-const std::vector<CsvColumn<I>>& ItemColumns() {
-  static const std::vector<CsvColumn<I>> cols = {
-      IntColumn<I, std::int64_t, &I::number, 1, 999999999999999999>("number"),
-      TextColumn<I, &I::description, 39>("description"),
-      IntColumn<I, int, &I::category, 0, 17>("category"),
-      MoneyColumn<I, &I::retailPrice, false>("retail_price"),
-      MoneyColumn<I, &I::tradePrice, false>("trade_price"),
-      MoneyColumn<I, &I::costPrice, false>("cost_price"),
-      IntColumn<I, int, &I::taxCode, 0, 3>("tax_code"),
-      IntColumn<I, std::int64_t, &I::stock, -2147483647, 2147483647>("stock"),
-      SkuColumn<0>("sku1"),
-      SkuColumn<1>("sku2"),
-      SkuColumn<2>("sku3"),
-      SkuColumn<3>("sku4"),
-      TextColumn<I, &I::orderCode, 39>("order_code"),
-      FlagColumn<I, &I::weightPriced>("weight_priced"),
-      FlagColumn<I, &I::alternateFree>("alternate_free"),
-      FlagColumn<I, &I::roundDown>("round_down"),
-      FlagColumn<I, &I::saleOrReturn>("sale_or_return"),
-      IntColumn<I, int, &I::stockPicture, 0, 24>("stock_picture"),
-      FlagColumn<I, &I::ownPicture>("own_picture"),
-      IntColumn<I, std::int64_t, &I::restockLevel, 0, 2147483647>("restock_level"),
-      IntColumn<I, std::int64_t, &I::minOrder, 0, 2147483647>("min_order"),
-      IntColumn<I, std::int64_t, &I::orderQuantity, 0, 2147483647>("order_quantity"),
-      IntColumn<I, std::int64_t, &I::onOrder, 0, 2147483647>("on_order"),
-      IntColumn<I, std::int64_t, &I::committed, 0, 2147483647>("committed"),
-      IntColumn<I, std::int64_t, &I::deliveryLead, 0, 2147483647>("delivery_lead"),
-      IntColumn<I, std::int64_t, &I::labels, 0, 2147483647>("labels"),
-      MoneyColumn<I, &I::deliveryCharge, false>("delivery_charge"),
-      MoneyColumn<I, &I::weight, false>("weight"),
-      DateColumn<I, &I::dateAdded>("date_added"),
-      TextColumn<I, &I::notes, 79>("notes"),
-  };
+const std::vector<CsvColumn<ItemRow>>& ItemColumns() {
+  static const std::vector<CsvColumn<ItemRow>> cols = FieldColumns(ItemFields());
   return cols;
 }
 

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "csv/shop_csv.h"
+#include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -9,8 +10,15 @@
 namespace orvo::web {
 namespace {
 
-// Stock moves only through adjustments (with a reason), never by overwriting: sales move it too.
-const std::set<std::string> kNotEdited = {"stock"};
+// The fields a form never changes (stock moves only through adjustments with a reason, as
+// sales move it too).
+std::set<std::string> NotEditedFields() {
+  std::set<std::string> out;
+  for (const auto& f : ItemFields())
+    if (!f.editable) out.insert(f.name);
+  return out;
+}
+const std::set<std::string> kNotEdited = NotEditedFields();
 
 std::vector<ItemRow> Search(Connection& c, const std::string& by, const std::string& q,
                             std::string& error) {
