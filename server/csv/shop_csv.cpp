@@ -222,7 +222,11 @@ std::string CheckItemRow(const ItemRow& r) { return CheckItem(r); }
 std::string CheckCustomerRow(const CustomerRow& r) { return CheckCustomer(r); }
 
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
-  return Parse<ItemRow>(text, ItemColumns(), "description", CheckItem);
+  return ParseItemsCsv(text, ItemColumns());
+}
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text,
+                                           const std::vector<CsvColumn<ItemRow>>& cols) {
+  return Parse<ItemRow>(text, cols, "description", CheckItem);
 }
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
   return Parse<CustomerRow>(text, CustomerColumns(), "name", CheckCustomer);
@@ -236,6 +240,10 @@ Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
   return ParseStream<CustomerRow>(stream, CustomerColumns(), "name", CheckCustomer, sink);
 }
 std::string ItemsToCsv(const std::vector<ItemRow>& items) { return Format(items, ItemColumns()); }
+std::string ItemsToCsv(const std::vector<ItemRow>& items,
+                       const std::vector<CsvColumn<ItemRow>>& cols) {
+  return Format(items, cols);
+}
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers) {
   return Format(customers, CustomerColumns());
 }

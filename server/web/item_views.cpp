@@ -63,12 +63,17 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
 }
 
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
+  return RenderItemEdit(v, csrf, ItemColumns());
+}
+
+std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
+                           const std::vector<CsvColumn<ItemRow>>& cols) {
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   std::set<std::string> bad;
   for (const auto& p : v.problems) bad.insert(p.column);
   out += "<form method=\"post\" action=\"/items/save\">" + CsrfField(csrf) +
          Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
-  for (const auto& c : ItemColumns()) {
+  for (const auto& c : cols) {
     const std::string name = c.name;
     const std::string value = c.format(v.shown);
     const std::string text = FieldLabel(*c.field);
