@@ -8,6 +8,7 @@
 
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
+#include "shop/customer_fields.h"
 #include "shop/item_fields.h"
 
 namespace orvo {
@@ -16,45 +17,8 @@ const std::vector<CsvColumn<ItemRow>>& ItemColumns() {
   return cols;
 }
 
-using C = CustomerRow;
-const std::vector<CsvColumn<C>>& CustomerColumns() {
-  static const std::vector<CsvColumn<C>> cols = {
-      IntColumn<C, std::int64_t, &C::number, 1, 100000000000000000>("number"),
-      TextColumn<C, &C::name, 29>("name"),
-      TextColumn<C, &C::road, 29>("road"),
-      TextColumn<C, &C::area, 29>("area"),
-      TextColumn<C, &C::town, 29>("town"),
-      TextColumn<C, &C::postCode, 9>("post_code"),
-      TextColumn<C, &C::telephone, 19>("telephone"),
-      TextColumn<C, &C::extension, 19>("extension"),
-      TextColumn<C, &C::telephone2, 19>("telephone2"),
-      TextColumn<C, &C::fax, 19>("fax"),
-      TextColumn<C, &C::email, 39>("email"),
-      TextColumn<C, &C::contact, 59>("contact"),
-      TextColumn<C, &C::shipName, 59>("ship_name"),
-      TextColumn<C, &C::shipRoad, 29>("ship_road"),
-      TextColumn<C, &C::shipArea, 29>("ship_area"),
-      TextColumn<C, &C::shipTown, 29>("ship_town"),
-      TextColumn<C, &C::shipPostCode, 9>("ship_post_code"),
-      TextColumn<C, &C::notes, 199>("notes"),
-      IntColumn<C, std::int64_t, &C::group, 1, 2000>("group"),
-      IntColumn<C, int, &C::terms, 1, 8>("terms"),
-      IntColumn<C, std::int64_t, &C::taxCode, 0, 2>("tax_code"),
-      MoneyColumn<C, &C::balance, true>("balance"),
-      MoneyColumn<C, &C::creditLimit, false>("credit_limit"),
-      MoneyColumn<C, &C::totalPurchases, true>("total_purchases"),
-      IntColumn<C, std::int64_t, &C::transactions, 0, 2147483647>("transactions"),
-      TextColumn<C, &C::comment, 29>("comment"),
-      TextColumn<C, &C::comment2, 39>("comment2"),
-      TextColumn<C, &C::card1, 39>("card1"),
-      TextColumn<C, &C::card1Expiry, 19>("card1_expiry"),
-      TextColumn<C, &C::card2, 39>("card2"),
-      TextColumn<C, &C::card2Expiry, 19>("card2_expiry"),
-      TextColumn<C, &C::origination, 11>("origination"),
-      TextColumn<C, &C::lastUsed, 15>("last_used"),
-      TextColumn<C, &C::lastPayment, 15>("last_payment"),
-      IntColumn<C, std::int64_t, &C::lastReference, 0, 2147483647>("last_reference"),
-  };
+const std::vector<CsvColumn<CustomerRow>>& CustomerColumns() {
+  static const std::vector<CsvColumn<CustomerRow>> cols = FieldColumns(CustomerFields());
   return cols;
 }
 

@@ -2,6 +2,7 @@
 #include "shop/item_fields.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/field_sql.h"
 #include "store/statement.h"
 #include "store/text_search.h"
 
@@ -92,72 +93,23 @@ const FieldTable<ItemRow>& ItemFields() {
 }
 
 std::string ItemSelectSql(const FieldTable<ItemRow>& table) {
-  std::string sql = "SELECT ";
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    if (k) sql += ", ";
-    sql += table[k].ownTable ? "i." : "s.";
-    sql += table[k].column;
-  }
-  return sql + " FROM items i JOIN item_stock s ON s.number = i.number ";
+  return "SELECT " + ColumnList(table, false, "i.", "s.") +
+         " FROM items i JOIN item_stock s ON s.number = i.number ";
 }
 
 std::string ItemValuesSql(const FieldTable<ItemRow>& table) {
-  std::string columns, values;
-  int n = 0;
-  auto add = [&](const char* column) {
-    if (n) {
-      columns += ", ";
-      values += ", ";
-    }
-    columns += column;
-    values += "?" + std::to_string(++n);
-  };
-  for (const auto& f : table)
-    if (f.ownTable) add(f.column);
-  for (const char* fold : {"description_fold", "sku_fold", "order_code_fold"}) add(fold);
-  return "(" + columns + ") VALUES(" + values + ")";
+  return "(" + ColumnList(table, true) + ", description_fold, sku_fold, order_code_fold) VALUES(" +
+         Placeholders(OwnFieldCount(table) + 3) + ")";
 }
 
 ItemRow ReadItemFields(const Statement& s) {
-  const auto& table = ItemFields();
   ItemRow r;
-  for (std::size_t k = 0; k < table.size(); ++k) {
-    const auto& a = table[k].access;
-    const int col = static_cast<int>(k);
-    switch (table[k].kind) {
-      case FieldKind::kWhole:
-      case FieldKind::kFlag:
-        a.setWhole(r, s.int64(col));
-        break;
-      case FieldKind::kMoney:
-        a.setReal(r, s.real(col));
-        break;
-      case FieldKind::kText:
-      case FieldKind::kDate:
-        a.text(r) = s.text(col);
-        break;
-    }
-  }
+  ReadFields(ItemFields(), s, r);
   return r;
 }
 
 void BindItemFields(Statement& q, const ItemRow& r) {
-  for (const auto& f : ItemFields()) {
-    if (!f.ownTable) continue;
-    switch (f.kind) {
-      case FieldKind::kWhole:
-      case FieldKind::kFlag:
-        q.add(f.access.getWhole(r));
-        break;
-      case FieldKind::kMoney:
-        q.add(f.access.getReal(r));
-        break;
-      case FieldKind::kText:
-      case FieldKind::kDate:
-        q.add(f.access.getText(r));
-        break;
-    }
-  }
+  BindFields(ItemFields(), q, r);
   const std::string descFold = FoldedCp1252(r.description);
   const std::string skuFold = SkuFold(r);
   const std::string codeFold = FoldedCp1252(r.orderCode);

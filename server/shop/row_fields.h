@@ -29,6 +29,9 @@ struct FieldAccess {
   void (*setReal)(Row&, double) = nullptr;
   const std::string& (*getText)(const Row&) = nullptr;
   std::string& (*text)(Row&) = nullptr;
+  // A text the database keeps sealed (card numbers): the sealed bytes, stored as a BLOB.
+  std::vector<std::uint8_t>& (*sealed)(Row&) = nullptr;
+  const std::vector<std::uint8_t>& (*getSealed)(const Row&) = nullptr;
 };
 
 namespace fields_detail {
@@ -76,20 +79,22 @@ struct RowField {
 template <typename Row>
 using FieldTable = std::vector<RowField<Row>>;
 
-// The SQL type of both dialects' schema for the field.
+// The column's type as each dialect's schema writes it. A sealed text is a BLOB in PostgreSQL;
+// SQLite's column keeps TEXT, as earlier servers stored clear numbers there.
 template <typename Row>
-const char* SqlType(const RowField<Row>& f) {
+const char* SqlType(const RowField<Row>& f, bool postgres) {
   switch (f.kind) {
     case FieldKind::kWhole:
     case FieldKind::kFlag:
-      return "INTEGER";
+      return postgres ? "bigint" : "INTEGER";
     case FieldKind::kMoney:
-      return "REAL";
+      return postgres ? "double precision" : "REAL";
     case FieldKind::kText:
     case FieldKind::kDate:
       break;
   }
-  return "TEXT";
+  if (f.access.sealed && postgres) return "bytea";
+  return postgres ? "text" : "TEXT";
 }
 
 // The form's caption: the label with a text's width, as the till's record bounds it.

@@ -9,6 +9,7 @@
 
 #include "csv/shop_csv.h"
 #include "pg_test_server.h"
+#include "shop/customer_fields.h"
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "store/connection.h"
@@ -74,7 +75,7 @@ TEST(ItemFieldTable, OneChangeRenamesTheSqlColumnTheCsvHeaderAndTheWebCaptionTog
 }
 
 // On the PostgreSQL backend (ORVO_TEST_BACKEND=postgres) the shop is a new database there.
-class ItemSchema : public ::testing::Test {
+class ShopSchema : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("orvo-fields-" + std::to_string(getpid()));
@@ -111,25 +112,27 @@ class ItemSchema : public ::testing::Test {
     (*s)->reset();
     return out;
   }
+  // Every field of `table` is a column of `own` (or of `other`) of the field's type.
+  template <typename Row>
+  void expectColumns(const FieldTable<Row>& table, const char* own, const char* other = nullptr) {
+    const auto ownColumns = columns(own);
+    const auto otherColumns = other ? columns(other) : std::map<std::string, std::string>();
+    ASSERT_FALSE(ownColumns.empty()) << own;
+    for (const auto& f : table) {
+      const auto& where = f.ownTable ? ownColumns : otherColumns;
+      auto it = where.find(f.column);
+      ASSERT_NE(it, where.end()) << f.column << " is not in " << (f.ownTable ? own : other);
+      EXPECT_EQ(it->second, SqlType(f, db_->postgres())) << f.column;
+    }
+  }
   std::filesystem::path dir_;
   std::string target_;
   std::unique_ptr<Connection> db_;
 };
 
-TEST_F(ItemSchema, HoldsEveryColumnOfTheFieldTableWithItsType) {
-  const auto items = columns("items"), stock = columns("item_stock");
-  ASSERT_FALSE(items.empty());
-  ASSERT_FALSE(stock.empty());
-  const std::map<std::string, std::string> postgresType = {
-      {"INTEGER", "bigint"}, {"REAL", "double precision"}, {"TEXT", "text"}};
-  for (const auto& f : ItemFields()) {
-    const auto& where = f.ownTable ? items : stock;
-    auto it = where.find(f.column);
-    ASSERT_NE(it, where.end()) << f.column << " is not in "
-                               << (f.ownTable ? "items" : "item_stock");
-    const std::string want = db_->postgres() ? postgresType.at(SqlType(f)) : SqlType(f);
-    EXPECT_EQ(it->second, want) << f.column;
-  }
+TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
+  expectColumns(ItemFields(), "items", "item_stock");
+  expectColumns(CustomerFields(), "customers");
   // And a real row goes through the texts made from the table.
   ItemRow r;
   r.number = 42;
