@@ -148,15 +148,9 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   // A new card number is sealed here; the masked text of a kept card keeps it.
   SealCardNumbers(row, v.isNew ? nullptr : &**stored, c.vault);
   const auto diff = Differences(CustomerColumns(), storedMasked, Masked(row, c.vault));
-  std::string what = (v.isNew ? "added customer " : "changed customer ") + std::to_string(number);
-  for (const auto& d : diff)
-    what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-  Transaction txn(c.db.db());
-  Status st = txn.begin();
-  if (st.ok()) st = UpsertCustomer(c.db, row);
-  if (st.ok()) st = c.logChange(s, what);
-  if (st.ok()) st = txn.commit();
-  if (!st.ok())
+  const std::string what = DescribeChange(
+      (v.isNew ? "added customer " : "changed customer ") + std::to_string(number), diff);
+  if (Status st = c.storeLogged(s, &UpsertCustomer, row, what); !st.ok())
     return ShowEdit(c, res, s, v, "The shop database failed; nothing was saved: " + st.message(),
                     "", 500);
   Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");

@@ -185,15 +185,9 @@ void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response
     Redirect(res, "/items/edit?number=" + std::to_string(row.number));
     return;
   }
-  std::string what = (isNew ? "added item " : "changed item ") + std::to_string(row.number);
-  for (const auto& d : diff)
-    what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-  Transaction txn(c.db.db());
-  Status st = txn.begin();
-  if (st.ok()) st = UpsertItem(c.db, row);
-  if (st.ok()) st = c.logChange(s, what);
-  if (st.ok()) st = txn.commit();
-  if (!st.ok()) {
+  const std::string what =
+      DescribeChange((isNew ? "added item " : "changed item ") + std::to_string(row.number), diff);
+  if (Status st = c.storeLogged(s, &UpsertItem, row, what); !st.ok()) {
     view.error = "The shop database failed; nothing was saved: " + st.message();
     return ShowEdit(res, s, view, 500);
   }

@@ -33,6 +33,17 @@ struct WebContext {
       : options(std::move(o)), db(std::move(c)), vault(std::move(v)) {}
   // Records a change in the web_changes table (inside the caller's transaction) and the log.
   Status logChange(const Session& who, const std::string& what);
+  // Writes the row with `write` and records `what`, in one transaction.
+  template <typename Row>
+  Status storeLogged(const Session& who, Status (*write)(Connection&, const Row&), const Row& row,
+                     const std::string& what) {
+    Transaction txn(db.db());
+    Status st = txn.begin();
+    if (st.ok()) st = write(db, row);
+    if (st.ok()) st = logChange(who, what);
+    if (st.ok()) st = txn.commit();
+    return st;
+  }
   void log(const std::string& line) const {
     if (options.log) options.log(line);
   }
