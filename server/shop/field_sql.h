@@ -1,5 +1,5 @@
-// The SQL side of a field table: the column list, reading a row and binding it. Column k of a
-// statement made from ColumnList is field k, so rows are read by an index fixed by the table.
+// The SQL side of a field table: the column lists, reading a row (by the result's column names,
+// resolved once per prepared statement) and binding it (in table order).
 #pragma once
 
 #include <string>
@@ -23,6 +23,24 @@ std::string ColumnList(const FieldTable<Row>& table, bool ownOnly = false, const
   return out;
 }
 
+// The select list: each field's column, named as the field's column in the result (which the
+// reader resolves by name), after `prefix` (or `otherPrefix` for a field of another table).
+template <typename Row>
+std::string SelectList(const FieldTable<Row>& table, const char* prefix = "",
+                       const char* otherPrefix = "") {
+  std::string out;
+  for (const auto& f : table) {
+    if (!out.empty()) out += ", ";
+    out += f.ownTable ? prefix : otherPrefix;
+    out += f.column;
+    if (*(f.ownTable ? prefix : otherPrefix)) {
+      out += " AS ";
+      out += f.column;
+    }
+  }
+  return out;
+}
+
 // "?from, ?from+1, ..." for `count` parameters.
 inline std::string Placeholders(int count, int from = 1) {
   std::string out;
@@ -37,12 +55,31 @@ int OwnFieldCount(const FieldTable<Row>& table) {
   return n;
 }
 
-// Field k from column `first` + k.
+// The column of each field in the statement's result, by the columns' names: resolved at the
+// first row a prepared statement gives through `table`, then kept with it (-1: not selected).
 template <typename Row>
-void ReadFields(const FieldTable<Row>& table, const Statement& s, Row& r, int first = 0) {
+const std::vector<int>& FieldColumnsOf(const FieldTable<Row>& table, const Statement& s) {
+  Statement::FieldColumns& cached = s.fieldColumns();
+  if (cached.table == &table) return cached.column;
+  cached.column.assign(table.size(), -1);
+  const int n = s.columnCount();
+  for (int col = 0; col < n; ++col) {
+    const std::string name = s.columnName(col);
+    for (std::size_t k = 0; k < table.size(); ++k)
+      if (cached.column[k] < 0 && name == table[k].column) cached.column[k] = col;
+  }
+  cached.table = &table;
+  return cached.column;
+}
+
+// The fields of the current row, each from the column of its name.
+template <typename Row>
+void ReadFields(const FieldTable<Row>& table, const Statement& s, Row& r) {
+  const std::vector<int>& columns = FieldColumnsOf(table, s);
   for (std::size_t k = 0; k < table.size(); ++k) {
+    const int col = columns[k];
+    if (col < 0) continue;
     const auto& a = table[k].access;
-    const int col = first + static_cast<int>(k);
     switch (table[k].kind) {
       case FieldKind::kWhole:
       case FieldKind::kFlag:

@@ -93,7 +93,7 @@ const FieldTable<ItemRow>& ItemFields() {
 }
 
 std::string ItemSelectSql(const FieldTable<ItemRow>& table) {
-  return "SELECT " + ColumnList(table, false, "i.", "s.") +
+  return "SELECT " + SelectList(table, "i.", "s.") +
          " FROM items i JOIN item_stock s ON s.number = i.number ";
 }
 

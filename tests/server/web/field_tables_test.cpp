@@ -148,6 +148,20 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   ASSERT_TRUE(back.ok()) << back.status().message();
   ASSERT_TRUE(back->has_value());
   EXPECT_EQ(ItemsToCsv({**back}), ItemsToCsv({r}));
+
+  // Rows are read by the result's column names: the same row selected with its columns in
+  // the reverse order (and one more column in front) reads the same.
+  std::string reversed = "SELECT 7 AS unrelated";
+  const auto& fields = ItemFields();
+  for (auto f = fields.rbegin(); f != fields.rend(); ++f)
+    reversed += std::string(", ") + (f->ownTable ? "i." : "s.") + f->column + " AS " + f->column;
+  reversed += " FROM items i JOIN item_stock s ON s.number = i.number WHERE i.number = 42";
+  auto q = db_->stmt(reversed.c_str());
+  ASSERT_TRUE(q.ok()) << q.status().message();
+  ASSERT_TRUE((*q)->step()) << (*q)->status().message();
+  const ItemRow again = ReadItemFields(**q);
+  (*q)->reset();
+  EXPECT_EQ(ItemsToCsv({again}), ItemsToCsv({r}));
 }
 
 }  // namespace
