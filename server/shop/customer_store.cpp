@@ -8,13 +8,18 @@
 namespace orvo {
 namespace {
 
-// A statement text made from the field table once, at its first use (the connection's cache
-// knows a prepared statement by the text's address).
-#define CUSTOMER_SQL(before, after)                                                            \
-  ([]() -> const char* {                                                                       \
-    static const std::string sql = std::string(before) + ColumnList(CustomerFields()) + after; \
-    return sql.c_str();                                                                        \
+// Statement texts made from the field table once, at their first use (the connection's cache
+// knows a prepared statement by the text's address): `CUSTOMER_SELECT` puts the select list
+// (each column named as its field, which the reader resolves) after `before`, `CUSTOMER_SQL`
+// the plain column list.
+#define CUSTOMER_TEXT(before, list, after)                               \
+  ([]() -> const char* {                                                 \
+    static const std::string sql = std::string(before) + (list) + after; \
+    return sql.c_str();                                                  \
   }())
+#define CUSTOMER_SELECT(after) \
+  CUSTOMER_TEXT("SELECT ", SelectList(CustomerFields(), "customers."), after)
+#define CUSTOMER_SQL(before, after) CUSTOMER_TEXT(before, ColumnList(CustomerFields()), after)
 
 // How many names after the bound a search reads through before it asks the index.
 constexpr int kNearbyNames = 256;
@@ -36,7 +41,7 @@ Result<std::optional<CustomerRow>> One(Statement* s) {
 }  // namespace
 
 Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t number) {
-  auto s = c.stmt(CUSTOMER_SQL("SELECT ", " FROM customers WHERE number = ?1"));
+  auto s = c.stmt(CUSTOMER_SELECT(" FROM customers WHERE number = ?1"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
   return One(*s);
@@ -91,9 +96,8 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
   if (fold.size() < kTrigramLength) {
     // No trigram to look up: go on along the names.
     auto s =
-        c.stmt(CUSTOMER_SQL("SELECT ",
-                            " FROM customers WHERE name_fold > ?1 AND instr(name_fold, ?2) > 0 "
-                            "ORDER BY name_fold, number LIMIT 1"));
+        c.stmt(CUSTOMER_SELECT(" FROM customers WHERE name_fold > ?1 AND instr(name_fold, ?2) > 0 "
+                               "ORDER BY name_fold, number LIMIT 1"));
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, from.data(), from.size()).bindBlob(2, fold.data(), fold.size());
     return One(*s);
@@ -124,7 +128,7 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
 }
 
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
-  auto s = c.stmt(CUSTOMER_SQL("SELECT ", " FROM customers ORDER BY number"));
+  auto s = c.stmt(CUSTOMER_SELECT(" FROM customers ORDER BY number"));
   if (!s.ok()) return s.status();
   std::vector<CustomerRow> rows;
   while ((*s)->step()) rows.push_back(ReadCustomer(**s));

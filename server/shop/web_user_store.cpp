@@ -21,10 +21,11 @@ const FieldTable<W>& WebUserFields() {
 
 namespace {
 
-#define WEB_USER_SQL(before, after)                                                           \
-  ([]() -> const char* {                                                                      \
-    static const std::string sql = std::string(before) + ColumnList(WebUserFields()) + after; \
-    return sql.c_str();                                                                       \
+#define WEB_USER_SQL(before, after)                                              \
+  ([]() -> const char* {                                                         \
+    static const std::string sql =                                               \
+        std::string(before) + SelectList(WebUserFields(), "web_users.") + after; \
+    return sql.c_str();                                                          \
   }())
 
 WebUserRow ReadWebUser(const Statement& s) {
