@@ -1,9 +1,6 @@
 // Page frame, navigation and escaping.
 #include "web/html.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "platform/base/number_text.h"
 
 namespace orvo::web {
