@@ -193,7 +193,7 @@ int DrawCustomInvoice(InvoiceSheet& s, int page) {
     s.lineAcross((customer + 5) * L + L / 2);
   }
   const int terms = rowOf(kInvoiceRowTerms);
-  if (atEnd(terms)) s.text(TextAlign::kLeft, x, terms * L, TermsText(p, in.customerTerms));
+  if (atEnd(terms)) s.text(TextAlign::kLeft, x, terms * L, InvoiceTermsText(p, in.customerTerms));
   const int balance = rowOf(kInvoiceRowBalance);
   if (atEnd(balance)) {
     s.text(TextAlign::kLeft, x, balance * L,
