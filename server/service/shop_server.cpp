@@ -258,7 +258,8 @@ Result<ParametersRecord> ShopServer::getParameters() {
 }
 
 Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
-  const std::int64_t n = writer_->run(
+  const std::int64_t n = write(
+      "customer number",
       [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto counter = Counter(c, "next_customer", 1);
         if (!counter.ok()) return counter.status();
@@ -386,7 +387,8 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
   row.lastUsed = "NEW";
   row.lastPayment.clear();
   row.lastReference = 0;
-  return static_cast<std::int32_t>(writer_->run(
+  return static_cast<std::int32_t>(write(
+      "new customer",
       [row](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
@@ -409,7 +411,8 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
       row.group < 1 || row.group > 2000 || row.terms < 1 || row.terms > 8) {
     return answer::kInvalid;
   }
-  return static_cast<std::int32_t>(writer_->run(
+  return static_cast<std::int32_t>(write(
+      "customer change",
       [row, this](Connection& c, BatchStock&) mutable -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
@@ -446,6 +449,15 @@ void ShopServer::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
+std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int64_t failure) {
+  Status why;
+  const std::int64_t r = writer_->run(std::move(job), failure, &why);
+  if (!why.ok() && options_.log) {
+    if (auto line = failures_.line(why, nowMs())) log(std::string(what) + " not stored: " + *line);
+  }
+  return r;
+}
+
 std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
   if (!PlausibleTransaction(rec)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
@@ -470,7 +482,8 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   };
   auto outcome = std::make_shared<Outcome>();
 
-  const std::int64_t r = writer_->run(
+  const std::int64_t r = write(
+      refund ? "refund" : "sale",
       [t, fingerprint, refund, now, window, outcome](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = Outcome{};

@@ -21,6 +21,7 @@
 #include "serverlink/transaction_record.h"
 #include "service/checkpointer.h"
 #include "service/commit_queue.h"
+#include "service/failure_log.h"
 #include "service/plain_peers.h"
 #include "service/reader_pool.h"
 #include "service/walk_ahead.h"
@@ -75,6 +76,9 @@ class ShopServer {
   std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
   std::int64_t nowMs() const;
   void log(const std::string& line) const;
+  // Runs `job` on the writer; a database failure behind the `failure` answer is logged
+  // (once a minute per kind) as a failure of `what`.
+  std::int64_t write(const char* what, CommitQueue::Job job, std::int64_t failure);
 
   Options options_;
   PinVault vault_;
@@ -84,6 +88,7 @@ class ShopServer {
   std::unique_ptr<CommitQueue> writer_;
   Checkpointer checkpointer_;  // stops before the writer
   PlainPeerWatch plainPeers_;
+  FailureLog failures_;
 };
 
 }  // namespace orvo

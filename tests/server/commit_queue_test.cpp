@@ -102,5 +102,37 @@ TEST_F(CommitQueueTest, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
   EXPECT_EQ(*kept, 6);
 }
 
+// The caller of a failed job hears why: the job's own failed statement, or the statement
+// that failed the batch; a stored job hears of no failure.
+TEST_F(CommitQueueTest, TheFirstFailedStatementReachesTheCaller) {
+  CommitQueue queue(std::move(writer));
+  Status why;
+  auto badStatement = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    auto s = c.stmt("INSERT INTO no_such_table VALUES (1)");
+    if (!s.ok()) return s.status();
+    if (Status r = (*s)->run(); !r.ok()) return r;
+    return CommitQueue::Answer{1};
+  };
+  EXPECT_EQ(queue.run(badStatement, -1, &why), -1);
+  EXPECT_FALSE(why.ok());
+  EXPECT_NE(why.message().find("no_such_table"), std::string::npos) << why.ToString();
+
+  // The savepoint is gone, so the undo fails: that statement's failure is the batch's.
+  auto lostSavepoint = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    (void)c.db().exec("RELEASE job");
+    return CommitQueue::Answer{5, true};
+  };
+  EXPECT_EQ(queue.run(lostSavepoint, -1, &why), -1);
+  EXPECT_FALSE(why.ok());
+  EXPECT_NE(why.message().find("savepoint"), std::string::npos) << why.ToString();
+
+  auto stored = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    if (Status s = PutCounter(c, "kept", 6); !s.ok()) return s;
+    return CommitQueue::Answer{6};
+  };
+  EXPECT_EQ(queue.run(stored, -1, &why), 6);
+  EXPECT_TRUE(why.ok()) << why.ToString();
+}
+
 }  // namespace
 }  // namespace orvo::testing
