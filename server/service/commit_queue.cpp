@@ -183,7 +183,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     const StockLedger::Moves moves = stock_.moves();
     // On PostgreSQL other servers move the same stock: it is written in every commit.
     if (batch.size() <= kStockWithBatch || c.postgres()) {
-      committed = keep(ledger_.writeAll(c, moves)) && ledger_.commitFolded(c);
+      committed = keep(ledger_.writeAll(c, moves)) && keep(ledger_.commitFolded(c));
     } else {
       committed = exec("COMMIT");
       if (committed) ledger_.add(moves);  // before anyone is answered
@@ -212,7 +212,7 @@ void CommitQueue::fold() {
   Connection& c = *writer_;
   if (!c.db().exec("BEGIN IMMEDIATE").ok()) return;
   // A failed fold leaves the moves pending; the next one tries again.
-  if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c)) (void)c.db().exec("ROLLBACK");
+  if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c).ok()) (void)c.db().exec("ROLLBACK");
   noteItemChanges();
 }
 
