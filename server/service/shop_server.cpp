@@ -17,6 +17,7 @@
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
+#include "shop/account_effect.h"
 #include "shop/card_numbers.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
@@ -466,7 +467,8 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
                  t->itemsFaulty < 0 || t->itemsFaulty > 1)) {
     return answer::kRefundInvalidType;
   }
-  if (refund && t->repaymentForm == 3 && t->customer == 0) return answer::kRefundNoCustomer;
+  if (refund && MovesAccount(refund, t->paymentType, t->repaymentForm) && t->customer == 0)
+    return answer::kRefundNoCustomer;
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
   const std::string fingerprint = TransactionFingerprint(rec);
@@ -562,10 +564,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
             customer->totalPurchases += t->grandTotal;
             customer->lastUsed = StampNow();
             customer->lastReference = t->number;
-            if (t->paymentType == "Credit") customer->balance += t->grandTotal;
-          } else if (t->repaymentForm == 3) {
-            customer->balance -= t->grandTotal;
           }
+          customer->balance +=
+              AccountEffect(refund, t->paymentType, t->repaymentForm, t->grandTotal);
           t->balanceAfter = customer->balance;
           if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
         } else {
