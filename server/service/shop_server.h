@@ -41,6 +41,9 @@ inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3
 inline constexpr std::int32_t kNumberOffset = 21;
 }  // namespace answer
 
+struct CommitOutcome;
+struct TransactionRow;
+
 class ShopServer {
  public:
   struct Options {
@@ -75,6 +78,8 @@ class ShopServer {
   ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
   std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
   std::int64_t nowMs() const;
+  void logCommit(const TransactionRow& t, bool refund, const CommitOutcome& outcome,
+                 std::int64_t number, std::int64_t now, const CallOrigin& from);
   void log(const std::string& line) const;
   // Runs `job` on the writer; a database failure behind the `failure` answer is logged
   // (once a minute per kind) as a failure of `what`.
