@@ -3,13 +3,13 @@
 #include "service/commit_queue.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "shop/settings_store.h"
 #include "shop_fixture.h"
 
@@ -20,9 +20,8 @@ namespace {
 class CommitQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    path = ShopDatabase(dir);
+    ASSERT_FALSE(folder.path().empty());
+    path = ShopDatabase(folder.path().string());
     if (path.empty()) GTEST_SKIP() << PgTestServer::Get().why();
     auto c = Connection::open(path, SqliteDb::Mode::kCreate);
     ASSERT_TRUE(c.ok());
@@ -31,10 +30,10 @@ class CommitQueueTest : public ::testing::Test {
   void TearDown() override {
     writer.reset();
     DropShopDatabase(path);
-    std::filesystem::remove_all(dir);
   }
 
-  std::string dir, path;
+  testing_support::TempFolder folder;
+  std::string path;
   std::unique_ptr<Connection> writer;
 };
 
