@@ -1,13 +1,14 @@
 // One money text everywhere: the halves whose double lies just below or above the half (2.675
 // is 2.67499..., 1.005 is 1.00499..., 0.005 is 0.00500...) come out the same from the till's
-// formatter and its pole display, the CSV files and the back office's pages, under a locale
-// whose decimal point is a comma.
+// formatter and its pole display, the server's log of a retry, the CSV files and the back
+// office's pages, under a locale whose decimal point is a comma.
 #include <gtest/gtest.h>
 
 #include "csv/shop_csv.h"
 #include "doubles/comma_locale.h"
 #include "peripherals/pole_display.h"
 #include "platform/base/number_text.h"
+#include "service/replay_rule.h"
 #include "web/html.h"
 #include "web/views.h"
 
@@ -59,6 +60,14 @@ TEST(MoneyText, HalvesAreTheSameTextForTillCsvAndWeb) {
     customer.name = "SMITH";
     customer.balance = c.amount;
     EXPECT_EQ(CsvField(CustomersToCsv({customer}), "balance"), c.text);
+
+    // Server: the log's text of a retried sale's payment.
+    PaymentFields pay;
+    pay.type = "Cash";
+    pay.cash = c.amount;
+    EXPECT_NE(DescribePayment(false, pay).find(std::string("(cash ") + c.text + ","),
+              std::string::npos)
+        << DescribePayment(false, pay);
 
     // Web: the money text and the item list's retail price cell.
     EXPECT_EQ(web::Money(c.amount), c.text);
