@@ -24,6 +24,12 @@ std::size_t UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// PostgreSQL connections are the database server's to limit: none are held idle.
+ReaderPool::Limits Kept(ReaderPool::Limits limits, const std::string& path) {
+  if (IsPostgresTarget(path)) limits.warm = 0;
+  return limits;
+}
+
 }  // namespace
 
 std::size_t ReaderPool::DefaultReaders() { return std::max<std::size_t>(4, 2 * UsableCores()); }
@@ -33,10 +39,7 @@ std::size_t ReaderPool::DefaultWarm() { return UsableCores(); }
 ReaderPool::ReaderPool(std::string path) : ReaderPool(std::move(path), Limits{}) {}
 
 ReaderPool::ReaderPool(std::string path, Limits limits)
-    : path_(std::move(path)), limits_(limits), closer_([this] {
-        openWarm();
-        closeIdle();
-      }) {}
+    : path_(std::move(path)), limits_(Kept(limits, path_)), closer_([this] { closeIdle(); }) {}
 
 ReaderPool::~ReaderPool() {
   {
@@ -80,34 +83,6 @@ Result<std::unique_ptr<Connection>> ReaderPool::openReader() const {
     if (Status s = c->db().exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !s.ok()) return s;
   }
   return std::make_unique<Connection>(std::move(c).value());
-}
-
-void ReaderPool::openWarm() {
-  // PostgreSQL connections are the database server's to limit: none are held idle.
-  if (IsPostgresTarget(path_)) {
-    std::lock_guard lock(mu_);
-    limits_.warm = 0;
-    return;
-  }
-  const std::size_t want = std::min(limits_.warm, limits_.readers);
-  for (;;) {
-    {
-      std::lock_guard lock(mu_);
-      if (stopping_ || open_ >= want) return;
-      ++open_;
-    }
-    auto c = openReader();
-    {
-      std::lock_guard lock(mu_);
-      if (!c.ok()) {
-        --open_;  // the calls that borrow one report why
-        return;
-      }
-      // The first, as if used longest ago: borrowed after the readers in use.
-      idle_.insert(idle_.begin(), Idle{std::move(c).value(), Clock::now(), true});
-    }
-    freed_.notify_one();
-  }
 }
 
 std::size_t ReaderPool::open() const {

@@ -2,9 +2,11 @@
 // concurrently with each other and with the writer (WAL). The pool holds at most a few
 // readers per core the server may run on, each with a small page cache (the operating system
 // caches the file for all of them); a call waits while every reader is out. On SQLite a few
-// readers are opened at the start and stay open, their page caches given back when idle, so
-// that tills arriving together do not each wait for a connection to be opened and its schema
-// read; the readers beyond those are closed when left idle.
+// readers, once opened, stay open, their page caches given back when idle, so that tills
+// arriving after a quiet spell do not each wait for a connection to be opened and its schema
+// read; the readers beyond those are closed when left idle. (None is opened before a call
+// asks: a thread opening connections while the process forks could leave the child's
+// allocator locked.)
 #pragma once
 
 #include <chrono>
@@ -65,7 +67,6 @@ class ReaderPool {
   };
   void giveBack(std::unique_ptr<Connection> c);
   Result<std::unique_ptr<Connection>> openReader() const;
-  void openWarm();
   void closeIdle();
 
   std::string path_;

@@ -1,6 +1,6 @@
-// The pool of read connections: on SQLite a few readers are open before the first call and
-// stay open however idle, the readers beyond them close when idle, and every reader answers
-// again after the pool has shrunk. On PostgreSQL no reader is held idle.
+// The pool of read connections: on SQLite a few readers stay open however idle, the readers
+// beyond them close when idle, and every reader answers again after the pool has shrunk. On
+// PostgreSQL no reader is held idle.
 #include "service/reader_pool.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +66,9 @@ class ReaderPoolTest : public ::testing::Test {
   std::string dir, path;
 };
 
-TEST_F(ReaderPoolTest, WarmReadersOpenFirstStayWhenIdleAndTheRestClose) {
+TEST_F(ReaderPoolTest, WarmReadersStayWhenIdleAndTheRestClose) {
   const std::size_t warm = PostgresBackend() ? 0 : 2;
   ReaderPool pool(path, Small());
-  // Before any call borrows one.
-  EXPECT_TRUE(Eventually([&] { return pool.open() == warm; })) << pool.open();
-
   for (int round = 0; round < 2; ++round) {
     UseAll(pool);
     // Idle: down to the warm readers, and not below them.
@@ -92,7 +89,7 @@ TEST(ReaderPoolMissing, ACallOnAMissingDatabaseFailsAndOpensNothing) {
   auto lease = pool.borrow();
   EXPECT_FALSE(lease.ok());
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_TRUE(Eventually([&] { return pool.open() == 0; }));
+  EXPECT_EQ(pool.open(), 0u);
 }
 
 }  // namespace
