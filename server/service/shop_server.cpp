@@ -22,6 +22,7 @@
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
+#include "shop/till_attempts.h"
 #include "shop/transaction_store.h"
 #include "store/pg_db.h"
 
@@ -457,6 +458,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   if (refund && t->repaymentForm == 3 && t->customer == 0) return answer::kRefundNoCustomer;
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
+  t->peerAddress = std::string(PeerAddress(from.peer));
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
   const std::int64_t now = nowMs();
@@ -465,8 +467,10 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   // What the job found, for the log once its batch is durable (the job may run again).
   struct Outcome {
     RetryVerdict verdict = RetryVerdict::kNew;
-    std::optional<TillNewest> newest;
+    std::optional<TillNewest> newest;  // what the attempt repeats
     bool paymentChanged = false;
+    bool late = false;         // it repeats an attempt the till has since moved on from
+    std::string otherAddress;  // a plain retry from another address than the stored attempt
   };
   auto outcome = std::make_shared<Outcome>();
 
@@ -474,19 +478,29 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
       [t, fingerprint, refund, now, window, outcome](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = Outcome{};
-        auto newest = NewestOfTill(c, t->till, t->enrolled);
-        if (!newest.ok()) return newest.status();
-        if (*newest) {
-          const TillNewest& n = **newest;
+        // Any attempt of the till stored under this key, by any server: read under the
+        // shop's write lock, so that a late duplicate is answered, never stored again.
+        auto attempt =
+            AttemptOfTill(c, t->till, t->enrolled, refund, t->proposedNumber, fingerprint);
+        if (!attempt.ok()) return attempt.status();
+        if (*attempt) {
+          const TillNewest& n = (*attempt)->stored;
           outcome->newest = n;
           outcome->verdict = JudgeRetry(n, refund, t->proposedNumber, fingerprint, now, window);
           if (outcome->verdict == RetryVerdict::kReplay) {
-            // The retry is what happened at the till: its payment replaces the first one's.
             const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
                                       t->paidEftOther, t->paidCheque, t->repaymentForm};
+            outcome->late = !(*attempt)->newest;
+            if (!t->enrolled && !(*attempt)->peerAddress.empty() &&
+                (*attempt)->peerAddress != t->peerAddress)
+              outcome->otherAddress = (*attempt)->peerAddress;
+            // A retry of the newest is what happened at the till: its payment replaces the
+            // first one's. A late duplicate (the till has sold since) or a plain link's retry
+            // from another address (another till of that name) changes nothing.
             double balanceAfter = n.balanceAfter;
             outcome->paymentChanged = !(retry == n.payment);
-            if (outcome->paymentChanged && n.customer != 0) {
+            const bool takesPayment = !outcome->late && outcome->otherAddress.empty();
+            if (outcome->paymentChanged && takesPayment && n.customer != 0) {
               const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
               if (shift != 0) {
                 auto customer = CustomerByNumber(c, n.customer);
@@ -499,7 +513,8 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
               }
             }
             if (Status s = RecordReplay(c, n.number, UtcNow(),
-                                        outcome->paymentChanged ? &retry : nullptr, balanceAfter);
+                                        outcome->paymentChanged && takesPayment ? &retry : nullptr,
+                                        balanceAfter);
                 !s.ok())
               return s;
             return CommitQueue::Answer{n.number + answer::kNumberOffset};
@@ -574,18 +589,39 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   const char* kind = refund ? "refund" : "sale";
   const std::string who = (t->enrolled ? "till " : "computer ") + t->till;
   const std::string proposed = std::to_string(t->proposedNumber);
+  // Two plain tills of one name are warned about whether the server took the call for a
+  // retry or not: a replay is exactly when one till's sale is taken for the other's.
+  if (!t->enrolled) {
+    if (auto other = plainPeers_.committed(t->computer, from.peer, now, window)) {
+      log("warning: two tills named \"" + t->computer + "\" commit over plain links (from " +
+          *other + " and " + std::string(PeerAddress(from.peer)) +
+          "); they can take each other's sales for retries: give each till its own computer "
+          "name");
+    }
+  }
   if (outcome->verdict == RetryVerdict::kReplay) {
     const TillNewest& n = *outcome->newest;
     log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-        " answered as a replay: a retry of proposed number " + proposed + " first stored " +
+        " answered as a replay: a retry of proposed number " + proposed + " first committed " +
         std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
-        std::to_string(n.replays + 1) + ")");
+        std::to_string(n.replays + 1) + ")" +
+        (outcome->late ? "; a late duplicate: the till has committed since" : ""));
     if (outcome->paymentChanged) {
       const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
                                 t->paidEftOther, t->paidCheque, t->repaymentForm};
-      log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-          ": the retry was paid differently; its payment replaces the first attempt's: " +
-          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, retry));
+      const std::string change =
+          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, retry);
+      if (!outcome->otherAddress.empty())
+        log(std::string(kind) + " " + std::to_string(number) + " of " + who + ": the retry from " +
+            t->peerAddress + " was paid differently from the attempt of " + outcome->otherAddress +
+            "; the stored payment stands: " + change);
+      else if (outcome->late)
+        log(std::string(kind) + " " + std::to_string(number) + " of " + who +
+            ": the late duplicate was paid differently; the stored payment stands: " + change);
+      else
+        log(std::string(kind) + " " + std::to_string(number) + " of " + who +
+            ": the retry was paid differently; its payment replaces the first attempt's: " +
+            change);
     }
     if (refund && t->itemsFaulty != n.itemsFaulty)
       log("refund " + std::to_string(number) + " of " + who +
@@ -602,14 +638,6 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
              ? ", stored longer ago than the replay time, so it is a new "
              : ", stored ahead of this server's clock (the clock went back), so it is a new ") +
         kind);
-  }
-  if (!t->enrolled) {
-    if (auto other = plainPeers_.committed(t->computer, from.peer, now, window)) {
-      log("warning: two tills named \"" + t->computer + "\" commit over plain links (from " +
-          *other + " and " + std::string(PeerAddress(from.peer)) +
-          "); they can take each other's sales for retries: give each till its own computer "
-          "name");
-    }
   }
   return static_cast<std::int32_t>(r);
 }

@@ -102,16 +102,17 @@ Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
   "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, " \
   "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "      \
   "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "        \
-  "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "       \
+  "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms, "       \
+  "peer_address, inconsistent) "                                                                \
   "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "    \
-  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)"
+  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, ?34, ?35)"
 
 namespace {
 
-constexpr int kHeadParameters = 33;
+constexpr int kHeadParameters = 35;
 
 // PostgreSQL: the head and its first n lines in one statement (one round trip to the
-// database server instead of two); the lines' parameters follow the head's 33.
+// database server instead of two); the lines' parameters follow the head's 35.
 const char* HeadAndLinesSql(std::size_t n) {
   static const auto* sql = [] {
     auto* all = new std::string[kLinesPerInsert + 1];
@@ -163,6 +164,7 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
   q.add(t.paymentType).add(t.tillTime).add(t.tillDate).add(t.note);
   q.add(t.repaymentForm).add(t.itemsFaulty);
   q.add(t.till).add(static_cast<std::int64_t>(t.enrolled ? 1 : 0)).add(t.storedMs);
+  q.add(t.peerAddress).add(static_cast<std::int64_t>(t.inconsistent ? 1 : 0));
   BindLines(q, t, 0, withHead);
   if (Status st = q.run(); !st.ok()) return st;
 
@@ -179,11 +181,12 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
 
 namespace {
 
-#define TRANSACTION_HEAD_COLUMNS                                                     \
-  "number, kind, computer, proposed_number, committed_at, customer, customer_name, " \
-  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "   \
-  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "         \
-  "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost"
+#define TRANSACTION_HEAD_COLUMNS                                                              \
+  "number, kind, computer, proposed_number, committed_at, customer, customer_name, "          \
+  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "            \
+  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "                  \
+  "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost, " \
+  "peer_address, inconsistent"
 
 // Rows of a statement selecting TRANSACTION_HEAD_COLUMNS, without their lines.
 Result<std::vector<TransactionRow>> ReadHeads(Statement& q) {
@@ -218,6 +221,8 @@ Result<std::vector<TransactionRow>> ReadHeads(Statement& q) {
     t.balanceAfter = q.real(25);
     t.subtotal = q.real(26);
     t.totalCost = q.real(27);
+    t.peerAddress = q.text(28);
+    t.inconsistent = q.int64(29) != 0;
     out.push_back(std::move(t));
   }
   if (!q.status().ok()) return q.status();

@@ -249,13 +249,16 @@ TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
   EXPECT_EQ(stock(4), 97);
   EXPECT_EQ(stored().size(), 4u);
 
-  // The replay of the till's newest still answers after a restart; the older sale is no
-  // longer the till's last attempt, so its repeat is a new sale.
+  // The replay of the till's newest still answers after a restart; so does a late duplicate
+  // of the older sale (a server that held it while the till went on), and its payment does
+  // not replace the stored one.
   open();
   EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)), 4 + 21);
   EXPECT_EQ(stored().size(), 4u);
-  EXPECT_EQ(shop_->commitSale(*again), 5 + 21);
-  EXPECT_EQ(stored().size(), 5u);
+  EXPECT_EQ(shop_->commitSale(*first), 1 + 21);
+  EXPECT_EQ(stored().size(), 4u);
+  EXPECT_EQ(stored().back().paymentType, "EFT");
+  EXPECT_EQ(stock(4), 97);
 }
 
 TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
