@@ -2,6 +2,7 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/stock_adjustments.h"
 
 namespace orvo {
 namespace {
@@ -264,13 +265,18 @@ Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
 }  // namespace
 
 Status UpsertItem(Connection& c, const ItemRow& r) {
+  auto before = ItemStock(c, r.number);
+  if (!before.ok()) return before.status();
   auto items = c.stmt("INSERT OR REPLACE INTO items" ITEM_VALUES);
   if (!items.ok()) return items.status();
   auto stock = c.stmt(
       "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
       "ON CONFLICT(number) DO UPDATE SET stock = excluded.stock");
   if (!stock.ok()) return stock.status();
-  return WriteItem(**items, **stock, r);
+  if (Status s = WriteItem(**items, **stock, r); !s.ok()) return s;
+  // The stock it sets is on record, so that check can tell it from drift.
+  return RecordStockAdjustment(c, r.number, r.stock - (*before ? **before : 0), "",
+                               *before ? "stock set by a whole-row write" : "opening stock");
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
@@ -349,6 +355,18 @@ Status ItemBulkLoad::finish() {
       "DROP TABLE temp.bulk_items"};
   for (const char* sql : fresh_ ? fresh : written) {
     if (Status s = c_->db().exec(sql); !s.ok()) return s;
+  }
+  if (fresh_) {
+    // The items inserted as new have their opening stock put on record here, in one go.
+    auto opening = c_->stmt(
+        "INSERT INTO stock_adjustments(item, delta, at, who, reason) "
+        "SELECT s.number, s.stock - coalesce(a.total, 0), ?1, '', 'opening stock' "
+        "FROM item_stock s LEFT JOIN (SELECT item, sum(delta) AS total FROM stock_adjustments "
+        "GROUP BY item) a ON a.item = s.number WHERE s.stock <> coalesce(a.total, 0) "
+        "ORDER BY s.number");
+    if (!opening.ok()) return opening.status();
+    (*opening)->bind(1, UtcStamp());
+    if (Status s = (*opening)->run(); !s.ok()) return s;
   }
   return lifted_.restore();
 }

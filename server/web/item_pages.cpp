@@ -3,6 +3,7 @@
 
 #include "csv/shop_csv.h"
 #include "shop/item_store.h"
+#include "shop/stock_adjustments.h"
 #include "web/views.h"
 #include "web/web_context.h"
 
@@ -240,6 +241,7 @@ void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
         Transaction txn(c.db.db());
         Status st = txn.begin();
         if (st.ok()) st = AddStock(c.db, number, delta);
+        if (st.ok()) st = RecordStockAdjustment(c.db, number, delta, s.user, reason);
         if (st.ok())
           st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
                                   std::to_string(delta) + " (was " +

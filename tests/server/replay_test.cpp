@@ -198,6 +198,38 @@ TEST_F(Replays, PlainPeersSharingANameAreWarnedAbout) {
   EXPECT_EQ(logLines().size(), before);
 }
 
+TEST_F(Replays, APlainTillOfTheSameNameTakenForARetryIsWarnedAboutAndChangesNoPayment) {
+  // Till A puts a sale on account; till B, given the same computer name, sells the same basket
+  // under the same proposed number for cash: answered as A's sale, which keeps its payment.
+  auto credit = Sale({4}, "TILL1", 7, 10.0f);
+  credit->customerNumber = 1;
+  WriteText(credit->paymentType, "Credit");
+  credit->paidCash = 0;
+  ASSERT_EQ(shop_->commitSale(*credit, Plain("10.0.0.5:4000")), 1 + 21);
+  EXPECT_DOUBLE_EQ(balance(1), 110);
+  auto cash = Sale({4}, "TILL1", 7, 10.0f);
+  cash->customerNumber = 1;
+  nowMs_ = kT0 + 2000;
+  EXPECT_EQ(shop_->commitSale(*cash, Plain("10.0.0.6:4000")), 1 + 21);
+  EXPECT_DOUBLE_EQ(balance(1), 110);
+  EXPECT_EQ(row(1).paymentType, "Credit");
+  EXPECT_EQ(row(1).peerAddress, "10.0.0.5");
+  EXPECT_TRUE(
+      logged("warning: two tills named \"TILL1\" commit over plain links (from "
+             "10.0.0.5 and 10.0.0.6)"));
+  EXPECT_TRUE(
+      logged("sale 1 of computer TILL1: the retry from 10.0.0.6 was paid differently "
+             "from the attempt of 10.0.0.5; the stored payment stands"));
+  // The till that stored it may still change it by a retry.
+  EXPECT_EQ(shop_->commitSale(*cash, Plain("10.0.0.5:4001")), 1 + 21);
+  EXPECT_EQ(row(1).paymentType, "Cash");
+  EXPECT_DOUBLE_EQ(balance(1), 100);
+  for (const std::string& line : logLines()) {
+    if (line.find("answered as a replay") != std::string::npos)
+      EXPECT_EQ(line.find("stored"), std::string::npos) << line;
+  }
+}
+
 TEST_F(Replays, ARetryPaidDifferentlyTakesTheRetrysPayment) {
   auto cash = Sale({4, 7}, "TILL1", 7, 2.5f);
   ASSERT_EQ(shop_->commitSale(*cash), 1 + 21);
