@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "serverlink/record_text.h"
 #include "service/commit_checks.h"
 #include "service/parameter_settings.h"
@@ -459,6 +460,10 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
   t->peerAddress = std::string(PeerAddress(from.peer));
+  // Stored as sent whatever its totals say (a refused commit would empty the cashier's
+  // basket), but marked, for the back office and the log.
+  const std::optional<TotalsMismatch> mismatch = CheckTotals(rec);
+  t->inconsistent = mismatch.has_value();
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
   const std::int64_t now = nowMs();
@@ -628,6 +633,10 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           ": the retry's items-faulty flag differs; the stock moves of the first attempt stand");
     return static_cast<std::int32_t>(r);
   }
+  if (mismatch)
+    log(std::string(kind) + " " + std::to_string(number) + " of " + who +
+        " is marked inconsistent: its " + mismatch->figure + " is " +
+        FormatMoney(mismatch->stated) + " but its lines give " + FormatMoney(mismatch->fromLines));
   // A plain new sale is logged with the call (who sent it, its number); only a repeat that
   // was not taken for a retry needs saying why.
   if (outcome->verdict == RetryVerdict::kTooOld || outcome->verdict == RetryVerdict::kClockBack) {

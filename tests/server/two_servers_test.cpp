@@ -134,9 +134,10 @@ TEST_F(TwoServers, AHungServerThatResumesAfterTheRetryStoresNothingAgain) {
   ServerProcess b(db_, {}, "127.0.0.1:0", dir_ + "/b.log");
   ASSERT_NE(a.port(), 0);
   ASSERT_NE(b.port(), 0);
+  // The till gives up on A after a second; B answers in its own time.
   rpc::RpcClientOptions quick;
   quick.replyTimeout = std::chrono::milliseconds(1000);
-  OrvoClientStub atA(quick), atB(quick);
+  OrvoClientStub atA(quick), atB;
   ASSERT_TRUE(atA.bind(a.address()).ok());
   ASSERT_TRUE(atB.bind(b.address()).ok());
   // The till's connection to A is made and bound before A hangs.
@@ -148,6 +149,11 @@ TEST_F(TwoServers, AHungServerThatResumesAfterTheRetryStoresNothingAgain) {
   WriteText(credit->paymentType, "Credit");
   credit->paidCash = 0;
   a.signal(SIGSTOP);
+  // A stopped process cannot end: it goes on whatever this test finds.
+  struct Resume {
+    ServerProcess& server;
+    ~Resume() { server.signal(SIGCONT); }
+  } resume{a};
   std::int32_t r = 0;
   EXPECT_FALSE(atA.commitSale(*credit, r).ok());  // the reply timeout: "Network error"
   ASSERT_TRUE(atB.commitSale(*credit, r).ok());
