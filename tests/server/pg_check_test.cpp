@@ -93,8 +93,9 @@ TEST_F(PgCheck, EachDamageIsNamed) {
     EXPECT_FALSE(checked->sound) << c.damage;
     ASSERT_EQ(checked->problems.size(), c.also ? 2u : 1u) << c.damage;
     EXPECT_NE(checked->problems[0].find(c.problem), std::string::npos) << checked->problems[0];
-    if (c.also)
+    if (c.also) {
       EXPECT_NE(checked->problems[1].find(c.also), std::string::npos) << checked->problems[1];
+    }
   }
   std::string out;
   EXPECT_EQ(RunServerCommand({"check", "--db", copies_.front()}, &out), 1) << out;

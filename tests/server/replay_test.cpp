@@ -225,8 +225,9 @@ TEST_F(Replays, APlainTillOfTheSameNameTakenForARetryIsWarnedAboutAndChangesNoPa
   EXPECT_EQ(row(1).paymentType, "Cash");
   EXPECT_DOUBLE_EQ(balance(1), 100);
   for (const std::string& line : logLines()) {
-    if (line.find("answered as a replay") != std::string::npos)
+    if (line.find("answered as a replay") != std::string::npos) {
       EXPECT_EQ(line.find("stored"), std::string::npos) << line;
+    }
   }
 }
 
