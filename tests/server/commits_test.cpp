@@ -1,5 +1,7 @@
 // Customers added and amended, sales and refunds committed: answers, stock, accounts, numbering
 // and replays.
+#include <algorithm>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -292,6 +294,11 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(9)), 4);  // "File error"
   EXPECT_EQ(stock(4), 100);                                // the failed sale took nothing
   EXPECT_TRUE(stored().empty());
+  // The log names what the database said (once a minute for one failure).
+  const auto lines = logLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("sale not stored: ", 0) == 0 && l.find("disk full") != std::string::npos;
+  })) << (lines.empty() ? "" : lines.front());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c->db()
