@@ -2,6 +2,7 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/field_update.h"
 #include "shop/item_fields.h"
 #include "shop/stock_adjustments.h"
 
@@ -218,6 +219,18 @@ Status UpsertItem(Connection& c, const ItemRow& r) {
   // The stock it sets is on record, so that check can tell it from drift.
   return RecordStockAdjustment(c, r.number, r.stock - (*before ? **before : 0), "",
                                *before ? "stock set by a whole-row write" : "opening stock");
+}
+
+Status UpdateItemFields(Connection& c, const ItemRow& r, const std::set<std::string>& names) {
+  std::set<std::string> own = names;
+  own.erase("stock");  // moved by sales and adjustments only
+  std::vector<std::pair<const char*, std::string>> derived;
+  if (own.count("description"))
+    derived.push_back({"description_fold", FoldedCp1252(r.description)});
+  if (own.count("sku1") || own.count("sku2") || own.count("sku3") || own.count("sku4"))
+    derived.push_back({"sku_fold", ItemSkuFold(r)});
+  if (own.count("order_code")) derived.push_back({"order_code_fold", FoldedCp1252(r.orderCode)});
+  return UpdateFields(c, "items", ItemFields(), r, r.number, own, derived);
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
