@@ -51,6 +51,8 @@ class ItemBulkLoad {
  public:
   static Result<ItemBulkLoad> Begin(Connection& c);
   Status put(const ItemRow& item);
+  // The shop had no items when the load began: every item of it is new.
+  bool fresh() const { return fresh_; }
   Status finish();
 
  private:

@@ -310,8 +310,10 @@ void PostItemsImport(WebContext& c, const httplib::Request& req, httplib::Respon
     f.error = "Choose a CSV file to import; nothing was imported.";
     return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
   }
+  // A multipart form: the box comes as a part of its own.
+  const bool setStock = req.has_file("set_stock") && req.get_file_value("set_stock").content == "1";
   const std::string id = c.imports.start(c.options.database, req.get_file_value("file").content,
-                                         s.user, c.options.log);
+                                         s.user, c.options.log, setStock);
   Redirect(res, "/items/import?job=" + id);
 }
 
