@@ -1,7 +1,6 @@
 // Customers added and amended, sales and refunds committed: answers, stock, accounts, numbering
 // and replays.
 #include <algorithm>
-
 #include <cmath>
 #include <functional>
 #include <limits>
