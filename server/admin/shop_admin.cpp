@@ -203,7 +203,9 @@ ItemsImport ItemsBulkImport(bool setStock) {
   };
   auto st = std::make_shared<State>();
   st->options.setStock = setStock;
-  st->options.insert = [st](Connection&, const ItemRow& row) { return st->load->put(row); };
+  // The state's own function may not hold the state: a plain pointer, it lives as long.
+  State* self = st.get();
+  st->options.insert = [self](Connection&, const ItemRow& row) { return self->load->put(row); };
   auto tally = std::shared_ptr<ItemImportTally>(st, &st->tally);
   return {[st](CsvStream& stream, const std::function<Status(const ItemRow&)>& sink) {
             return StreamItemsCsvColumns(stream, sink, st->options.columns);
