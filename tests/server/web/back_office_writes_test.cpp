@@ -13,6 +13,7 @@
 #include "admin/shop_tls.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
+#include "shop/web_user_store.h"
 #include "shop_fixture.h"
 #include "web/accounts.h"
 #include "web/back_office.h"
@@ -95,6 +96,7 @@ TEST_F(BackOfficeWrites, TillsCommitWhileTheOwnerSavesItemsAndCustomersAndEveryU
   // A till sells item 30 on account of customer 1, one unit a sale, as fast as it can.
   std::atomic<bool> selling{true};
   std::atomic<int> sold{0};
+  std::atomic<int> refused{0};
   std::thread till([&] {
     std::int64_t proposed = 1;
     while (selling) {
@@ -103,11 +105,25 @@ TEST_F(BackOfficeWrites, TillsCommitWhileTheOwnerSavesItemsAndCustomersAndEveryU
       WriteText(sale->paymentType, "Credit");
       sale->paidCash = 0;
       const std::int32_t r = shop_->commitSale(*sale);
-      ASSERT_GE(r, 21);
+      if (r < 21) {
+        ++refused;
+        break;
+      }
       proposed = r - 20;
       ++sold;
+      // A busy till, not a flood: the owner's saves get their turn at the write lock.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  // Stops the till however this test ends.
+  struct Stop {
+    std::atomic<bool>& selling;
+    std::thread& till;
+    ~Stop() {
+      selling = false;
+      if (till.joinable()) till.join();
+    }
+  } stop{selling, till};
   // The owner saves the item's price and the customer's telephone, each time another value.
   int saves = 0;
   for (; saves < 20; ++saves) {
@@ -134,6 +150,7 @@ TEST_F(BackOfficeWrites, TillsCommitWhileTheOwnerSavesItemsAndCustomersAndEveryU
   selling = false;
   till.join();
   ASSERT_GT(sold, 0);
+  EXPECT_EQ(refused, 0);
 
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   ASSERT_TRUE(c.ok());
@@ -148,6 +165,67 @@ TEST_F(BackOfficeWrites, TillsCommitWhileTheOwnerSavesItemsAndCustomersAndEveryU
   // What the owner saved last stands (a save refused as a conflict keeps the one before).
   EXPECT_GE((*item)->retailPrice, saves);
   EXPECT_EQ((*customer)->telephone.rfind("0100 ", 0), 0u);
+}
+
+// The Import page: a file sets only its columns, a known item's stock only with the box
+// ticked (an adjustment by the signed-in owner), and the change log says what changed.
+TEST_F(BackOfficeWrites, TheImportPageSetsTheStockOfKnownItemsOnlyWhenTicked) {
+  ASSERT_TRUE(CreateShopTls(db_).ok());
+  {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(web::AddWebUser(*c, "owner", kPassword).ok());
+  }
+  ASSERT_GE(shop_->commitSale(*Sale({4, 4}, "TILL1", 1)), 21);
+  web::BackOfficeOptions options;
+  options.database = db_;
+  auto office = web::BackOffice::Start(options);
+  ASSERT_TRUE(office.ok()) << office.status().message();
+  auto client = signIn((*office)->port());
+  ASSERT_TRUE(client);
+  auto stockOf4 = [this] {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    auto row = ItemByNumber(*c, 4);
+    return row.ok() && *row ? (*row)->stock : -999;
+  };
+  auto import = [&](bool setStock) -> std::string {
+    auto page = client->Get("/items/import");
+    if (!page) return "no page";
+    const httplib::Params form = FormFields(page->body, "/items/import");
+    httplib::MultipartFormDataItems parts = {
+        {"csrf", form.count("csrf") ? form.find("csrf")->second : "", "", ""},
+        {"file", "number,description,stock\n4,Banana,50\n", "items.csv", "text/csv"}};
+    if (setStock) parts.push_back({"set_stock", "1", "", ""});
+    auto started = client->Post("/items/import", parts);
+    if (!started || started->status != 303) return "not started";
+    const std::string job = started->get_header_value("Location");
+    for (int i = 0; i < 500; ++i) {
+      auto progress = client->Get(job);
+      if (progress && progress->body.find("items imported") != std::string::npos) {
+        const auto at = progress->body.find("items imported");
+        return progress->body.substr(at, progress->body.find('<', at) - at);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "not finished";
+  };
+  EXPECT_EQ(import(false), "items imported: 1 item: 0 added, 0 changed, 1 unchanged.");
+  EXPECT_EQ(stockOf4(), 98);
+  EXPECT_EQ(import(true), "items imported: 1 item: 0 added, 1 changed (stock), stock set for 1.");
+  EXPECT_EQ(stockOf4(), 50);
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  auto q =
+      c->stmt("SELECT delta, who, reason FROM stock_adjustments WHERE item = 4 ORDER BY id DESC");
+  ASSERT_TRUE(q.ok() && (*q)->step());
+  EXPECT_EQ((*q)->int64(0), -48);
+  EXPECT_EQ((*q)->text(1), "owner");
+  EXPECT_EQ((*q)->text(2), "set to 50 by an import");
+  (*q)->reset();
+  auto changes = RecentWebChanges(*c, 1);
+  ASSERT_TRUE(changes.ok() && !changes->empty());
+  EXPECT_EQ(changes->front().user, "owner");
+  EXPECT_EQ(changes->front().what,
+            "imported 1 item: 0 added, 1 changed (stock), stock set for 1 from a CSV file");
 }
 
 }  // namespace
