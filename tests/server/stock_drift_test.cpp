@@ -62,6 +62,16 @@ TEST_F(StockDrift, ASecondServerStartedWhileTheFirstCommitsMovesNoStockAgain) {
       }
     });
   }
+  // Stops the tills however this test ends.
+  struct Stop {
+    std::atomic<bool>& selling;
+    std::vector<std::thread>& tills;
+    ~Stop() {
+      selling = false;
+      for (auto& t : tills)
+        if (t.joinable()) t.join();
+    }
+  } stop{selling, tills};
   // Second servers start (and stop) while the first commits.
   for (int start = 0; start < 12; ++start) {
     ShopServer::Options options{db_, pictures_};
@@ -71,6 +81,7 @@ TEST_F(StockDrift, ASecondServerStartedWhileTheFirstCommitsMovesNoStockAgain) {
   }
   selling = false;
   for (auto& t : tills) t.join();
+  std::lock_guard lock(mu);
   ASSERT_GT(sold[30], 12);
   EXPECT_EQ(stock(30), 100000 - sold[30]);
   EXPECT_EQ(stock(31), 100000 - sold[31]);
