@@ -2,7 +2,8 @@
 // project. One connection stores batches of 64 twenty-line cash sales as set-based
 // statements, the writes the server makes for them, in one transaction a batch:
 //   BEGIN and the shop's writer lock (the advisory lock every server's batch takes);
-//   the newest sale of each of the batch's tills (the replay rule's look), one statement;
+//   the stored attempts under the batch's sales' keys, each with whether it is its till's
+//   newest (the replay rule's look), one statement;
 //   the stock of the batch's items, one statement;
 //   the next number, one statement;
 //   the heads and then the lines, each inserted from unnest() of arrays;
@@ -20,7 +21,6 @@
 #include <ctime>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -70,10 +70,12 @@ const char* const kHeads =
     "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, "
     "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "
     "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "
-    "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "
+    "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms, "
+    "peer_address, inconsistent) "
     "SELECT u.number, 'sale', u.till, u.proposed, decode(u.fingerprint, 'hex'), $5, 0, '', 1, "
     "20, 0, 25.0, 25.0, 4.4, 0, 0, 29.4, 0, 29.4, 0, 0, 0, 0, 0, 'Cash', '12:00', '', '', 0, 0, "
-    "u.till, 0, $6 FROM unnest($1::bigint[], $2::text[], $3::bigint[], $4::text[]) "
+    "u.till, 0, $6, '127.0.0.1:50000', 0 FROM unnest($1::bigint[], $2::text[], $3::bigint[], "
+    "$4::text[]) "
     "AS u(number, till, proposed, fingerprint)";
 
 const char* const kLinesSql =
@@ -137,11 +139,9 @@ int main(int argc, char** argv) {
     numbers.clear(), lineNumbers.clear(), lineNo.clear(), lineItems.clear();
     proposals.clear(), tillsOf.clear(), fingerprints.clear();
     std::map<long long, long long> moved;
-    std::set<std::string> batchTills;
     for (int k = 0; k < kBatch; ++k) {
       const int till = static_cast<int>((done + k) % tills);
       tillsOf.push_back(tillNames[till]);
-      batchTills.insert(tillNames[till]);
       proposals.push_back(proposed[till]++);
       char hex[65];
       for (int b = 0; b < 32; ++b)
@@ -160,10 +160,13 @@ int main(int argc, char** argv) {
     Exec(c, "BEGIN");
     Exec(c, "SELECT pg_advisory_xact_lock(7340031)");
     Exec(c,
-         "SELECT DISTINCT ON (till) till, number, kind, proposed_number, fingerprint, stored_ms "
-         "FROM transactions WHERE till = ANY($1::text[]) AND enrolled = 0 "
-         "ORDER BY till, number DESC",
-         {Array(std::vector<std::string>(batchTills.begin(), batchTills.end()))});
+         "SELECT k.till, t.number, t.kind, t.proposed_number, t.fingerprint, t.stored_ms, "
+         "t.number = (SELECT max(number) FROM transactions WHERE till = k.till AND enrolled = 0) "
+         "FROM unnest($1::text[], $2::bigint[], $3::text[]) AS k(till, proposed, fingerprint) "
+         "JOIN till_attempts a ON a.till = k.till AND a.enrolled = 0 AND a.kind = 'sale' AND "
+         "a.proposed_number = k.proposed AND a.fingerprint = decode(k.fingerprint, 'hex') "
+         "JOIN transactions t ON t.number = a.number",
+         {Array(tillsOf), Array(proposals), Array(fingerprints)});
     PGresult* stock =
         Run(c, "SELECT number, stock FROM item_stock WHERE number = ANY($1::bigint[])",
             {Array(stockItems)});

@@ -1,12 +1,13 @@
 // The floor of the server's SQLite commits: plain C++ on the SQLite C API and nothing of the
 // project. It stores what the server's writer stores for a 20-line cash sale (the head with
-// every column, the lines in one statement, the till's newest row by the schema's trigger),
-// with the same pragmas (WAL, synchronous=FULL, foreign keys, a 32 MiB cache), the same
-// group commit (batches of --batch sales, one COMMIT each), the stock summed per item and
-// written every 5 s with its counter, and passive checkpoints twice a second on a connection
-// of their own, as the server runs them. With --reads each sale also makes the reads the
-// server's commit rule makes: the till's newest sale, the out-of-stock setting and the stock
-// of every line's item. Prepared statements throughout.
+// every column, the lines in one statement, the till's newest row and attempt key by the
+// schema's triggers), with the same pragmas (WAL, synchronous=FULL, foreign keys, a 32 MiB
+// cache), the same group commit (batches of --batch sales, one COMMIT each), the stock
+// summed per item and written every 5 s with its counter, and passive checkpoints twice a
+// second on a connection of their own, as the server runs them. With --reads each sale also
+// makes the reads the server's commit rule makes: the till's attempt under the sale's key
+// (and whether it is the till's newest), the out-of-stock setting and the stock of every
+// line's item. Prepared statements throughout.
 //
 // Usage: bench_lean_sqlite_commits --db SHOP --sales N [--batch 64] [--tills 64] [--reads]
 //                                  [--items 1000000] [--seed S]
@@ -112,9 +113,10 @@ const char* const kHeadSql =
     "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, "
     "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "
     "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "
-    "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "
+    "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms, "
+    "peer_address, inconsistent) "
     "VALUES(?1, 'sale', ?2, ?3, ?4, ?5, 0, '', 1, ?6, 0, 25.0, 25.0, 4.4, 0, 0, 29.4, 0, 29.4, "
-    "0, 0, 0, 0, 0, 'Cash', '12:00', '', '', 0, 0, ?2, 0, ?7)";
+    "0, 0, 0, 0, 0, 'Cash', '12:00', '', '', 0, 0, ?2, 0, ?7, '127.0.0.1:50000', 0)";
 
 struct Options {
   const char* db = nullptr;
@@ -172,12 +174,16 @@ int main(int argc, char** argv) {
 
   sqlite3_stmt* head = Prepare(db, kHeadSql);
   sqlite3_stmt* lines = Prepare(db, LinesInsertSql());
-  sqlite3_stmt* newest = Prepare(
+  // The replay rule's look: any attempt of the till stored under the sale's key.
+  sqlite3_stmt* attempt = Prepare(
       db,
-      "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
-      "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
-      "items_faulty, balance_after, replays FROM transactions WHERE number = "
-      "(SELECT number FROM till_newest WHERE till = ?1 AND enrolled = 0)");
+      "SELECT t.number, t.kind, t.proposed_number, t.fingerprint, t.stored_ms, t.customer, "
+      "t.grand_total, t.payment_type, t.paid_cash, t.paid_eft, t.paid_eft_other, t.paid_cheque, "
+      "t.repayment_form, t.items_faulty, t.balance_after, t.replays, t.peer_address, "
+      "CASE WHEN t.number = (SELECT number FROM till_newest WHERE till = ?1 AND enrolled = 0) "
+      "THEN 1 ELSE 0 END FROM till_attempts a JOIN transactions t ON t.number = a.number "
+      "WHERE a.till = ?1 AND a.enrolled = 0 AND a.kind = 'sale' AND a.proposed_number = ?2 AND "
+      "a.fingerprint = ?3");
   sqlite3_stmt* setting =
       Prepare(db, "SELECT value FROM settings WHERE name = 'sell_out_of_stock'");
   sqlite3_stmt* stock = Prepare(db, "SELECT stock FROM item_stock WHERE number = ?1");
@@ -212,9 +218,12 @@ int main(int argc, char** argv) {
       const int till = static_cast<int>(done % o.tills);
       const std::string& name = tillNames[till];
       for (long long& i : item) i = zipf.pick(rng);
+      for (int b = 0; b < 32; ++b) fingerprint[b] = static_cast<unsigned char>(rng());
       if (o.reads) {
-        sqlite3_bind_text(newest, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-        Step(db, newest);
+        sqlite3_bind_text(attempt, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(attempt, 2, proposed[till]);
+        sqlite3_bind_blob(attempt, 3, fingerprint, sizeof fingerprint, SQLITE_STATIC);
+        Step(db, attempt);
         Step(db, setting);
         for (long long i : item) {
           sqlite3_bind_int64(stock, 1, i);
@@ -222,7 +231,6 @@ int main(int argc, char** argv) {
           sqlite3_reset(stock);
         }
       }
-      for (int b = 0; b < 32; ++b) fingerprint[b] = static_cast<unsigned char>(rng());
       const std::time_t now = std::time(nullptr);
       std::tm tm{};
       gmtime_r(&now, &tm);
@@ -264,7 +272,7 @@ int main(int argc, char** argv) {
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   std::printf("lean: %lld sales in %.2f s: %.0f sales/s (batches of %d, reads %s)\n", done, seconds,
               static_cast<double>(done) / seconds, o.batch, o.reads ? "on" : "off");
-  for (sqlite3_stmt* s : {head, lines, newest, setting, stock, addStock, through, highest})
+  for (sqlite3_stmt* s : {head, lines, attempt, setting, stock, addStock, through, highest})
     sqlite3_finalize(s);
   sqlite3_close(db);
   return 0;
