@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "csv/shop_csv.h"
+#include "journal/journal_key.h"
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
@@ -85,6 +86,9 @@ Status CreateShop(const std::string& dbPath) {
   if (*exists) return Status::Invalid(dbPath + " already exists; nothing was changed");
   const std::string keyPath = PinVault::keyPathFor(dbPath);
   if (Exists(keyPath)) return Status::Invalid(keyPath + " already exists; nothing was changed");
+  const std::string journalKey = journal::JournalKey::pathFor(dbPath);
+  if (Exists(journalKey))
+    return Status::Invalid(journalKey + " already exists; nothing was changed");
   {
     auto c = Connection::open(dbPath, SqliteDb::Mode::kCreate);
     if (!c.ok()) return c.status();
@@ -92,7 +96,8 @@ Status CreateShop(const std::string& dbPath) {
   // Customers' details: for the shop's server account only.
   if (!IsPostgresTarget(dbPath)) ::chmod(dbPath.c_str(), 0600);
   auto vault = PinVault::open(keyPath, true);
-  return vault.status();
+  if (!vault.ok()) return vault.status();
+  return journal::JournalKey::open(journalKey, true).status();
 }
 
 namespace {

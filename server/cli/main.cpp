@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/cmd_journal.h"
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
@@ -197,6 +198,8 @@ int main(int argc, char** argv) {
                    "postgresql:// address (its password from PGPASSFILE or a service file)")
       ->required();
   migrate->callback([&] { rc = orvo::CmdMigrate(from, to); });
+
+  orvo::AddJournalCommands(app, rc);
 
   CLI11_PARSE(app, argc, argv);
   return rc;

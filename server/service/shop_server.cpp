@@ -136,11 +136,26 @@ std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   return units;
 }
 
+// The shop's journal key; a shop without one (made before the journal) gets one, but only
+// while its journal is empty: entries without their key could never be verified again.
+Result<std::unique_ptr<journal::Journal>> OpenJournal(Connection& c,
+                                                      const ShopServer::Options& options) {
+  auto entries = journal::EntryCount(c);
+  if (!entries.ok()) return entries.status();
+  auto j = journal::Journal::open(options.database, *entries == 0, options.clockMs);
+  if (!j.ok() && *entries > 0)
+    return Status::NotFound(j.status().message() + ": the journal has " + std::to_string(*entries) +
+                            " entries signed with it; put the key file back from the backup");
+  return j;
+}
+
 }  // namespace
 
-ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer)
+ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
+                       std::unique_ptr<journal::Journal> journal)
     : options_(std::move(options)),
       vault_(vault),
+      journal_(std::move(journal)),
       postgres_(IsPostgresTarget(options_.database)),
       readers_(options_.database),
       writer_(std::make_unique<CommitQueue>(std::move(writer))),
@@ -170,8 +185,27 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
-  return std::unique_ptr<ShopServer>(
-      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value())));
+  auto journal = OpenJournal(*writer, options);
+  if (!journal.ok()) return journal.status();
+  auto server = std::unique_ptr<ShopServer>(
+      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value()),
+                     std::move(*journal)));
+  if (server->note(journal::kStart, "server started") != 0)
+    return Status::IoError("cannot write the server's start into the journal");
+  return server;
+}
+
+ShopServer::~ShopServer() {
+  if (note(journal::kStop, "server stopped") != 0) log("cannot write the stop into the journal");
+}
+
+std::int64_t ShopServer::note(const char* kind, const std::string& what) {
+  return writer_->run(
+      [this, kind, what](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+        if (Status s = journal_->appendNote(c, kind, "server", what); !s.ok()) return s;
+        return CommitQueue::Answer{0};
+      },
+      -1);
 }
 
 Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
@@ -471,7 +505,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   auto outcome = std::make_shared<Outcome>();
 
   const std::int64_t r = writer_->run(
-      [t, fingerprint, refund, now, window, outcome](
+      [this, t, fingerprint, refund, now, window, outcome](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = Outcome{};
         auto newest = NewestOfTill(c, t->till, t->enrolled);
@@ -502,6 +536,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
                                         outcome->paymentChanged ? &retry : nullptr, balanceAfter);
                 !s.ok())
               return s;
+            if (Status s = journal_->appendReplay(c, n.number, n.payment); !s.ok()) return s;
             return CommitQueue::Answer{n.number + answer::kNumberOffset};
           }
         }
@@ -561,6 +596,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           t->balanceAfter = 0;
         }
         if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
+        if (Status s = journal_->appendTransaction(c, *t); !s.ok()) return s;
         // Last, when nothing can fail any more: the batch writes the stock before it commits.
         if (!refund || t->itemsFaulty == 0) {
           for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);

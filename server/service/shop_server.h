@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "journal/journal.h"
 #include "platform/base/status.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
@@ -53,6 +54,7 @@ class ShopServer {
   };
   static constexpr std::chrono::milliseconds kDefaultReplayWindow = std::chrono::minutes(10);
   static Result<std::unique_ptr<ShopServer>> open(const Options& options);
+  ~ShopServer();  // its stop goes into the journal
 
   Result<ItemRecord> itemLookup(const ItemLookupRequest& req);
   Result<CustomerRecord> customerLookup(const CustomerLookupRequest& req);
@@ -71,13 +73,17 @@ class ShopServer {
   const CommitQueue& commitQueue() const { return *writer_; }
 
  private:
-  ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
+  ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
+             std::unique_ptr<journal::Journal> journal);
   std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
   std::int64_t nowMs() const;
   void log(const std::string& line) const;
+  // A server event as a journal entry; 0 when stored.
+  std::int64_t note(const char* kind, const std::string& what);
 
   Options options_;
   PinVault vault_;
+  std::unique_ptr<journal::Journal> journal_;  // the writer thread's only
   bool postgres_;
   ReaderPool readers_;
   WalkAhead walkAhead_;  // SQLite only
