@@ -39,6 +39,51 @@ Result<std::unique_ptr<Journal>> Journal::open(const std::string& database, bool
 
 Journal::Journal(JournalKey key, Clock clock) : key_(std::move(key)), clock_(std::move(clock)) {}
 
+Journal::~Journal() = default;
+
+void Journal::beginBatch() {
+  if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 3);
+  pending_.clear();
+  dirty_.clear();
+  deferred_ = true;
+  batchSynced_ = false;
+}
+
+void Journal::abortBatch() {
+  pending_.clear();
+  dirty_.clear();
+  deferred_ = false;
+  cache_.reset();
+}
+
+Status Journal::flushBatch(Connection& c) {
+  deferred_ = false;
+  Status s = Status::Ok();
+  if (!pending_.empty()) {
+    signer_->signAll(pending_);
+    for (std::size_t first = 0; s.ok() && first < pending_.size(); first += kEntriesPerInsert) {
+      const std::size_t n = std::min(kEntriesPerInsert, pending_.size() - first);
+      s = InsertEntries(c, pending_.data() + first, n);
+    }
+  }
+  for (const std::string& name : dirty_) {
+    if (!s.ok()) break;
+    s = PutScope(c, name, cache_->scopes[name]);
+  }
+  pending_.clear();
+  dirty_.clear();
+  if (!s.ok()) cache_.reset();
+  return s;
+}
+
+Status Journal::putScope(Connection& c, const std::string& name, const Scope& row) {
+  if (deferred_) {
+    dirty_.insert(name);
+    return Status::Ok();
+  }
+  return PutScope(c, name, row);
+}
+
 std::int64_t Journal::nowMs() const {
   if (clock_) return clock_();
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -47,6 +92,12 @@ std::int64_t Journal::nowMs() const {
 }
 
 Status Journal::sync(Connection& c) {
+  // Within a batch the head was read at its first entry, under the write lock.
+  if (deferred_ && batchSynced_) {
+    return cache_ ? Status::Ok()
+                  : Status::IoError("the journal's batch failed; it is written again");
+  }
+  batchSynced_ = deferred_;
   auto head = ReadHead(c);
   if (!head.ok()) return head.status();
   if (!*head) {
@@ -77,23 +128,28 @@ Status Journal::append(Connection& c, const char* kind, std::int64_t ref, const 
   const Hash zero = ZeroHash();
   e.prevHash = cache_ ? cache_->head.hash : Bytes(zero.begin(), zero.end());
   const Hash hash = ChainHash(e.prevHash, e.body);
-  const Signature sig = key_.sign(hash);
   e.hash.assign(hash.begin(), hash.end());
-  e.signature.assign(sig.begin(), sig.end());
-  if (Status s = InsertEntry(c, e); !s.ok()) {
-    cache_.reset();
-    return s;
-  }
   if (!cache_) cache_ = Cache{};
-  cache_->head = Head{e.seq, e.hash};
+  if (deferred_) {
+    cache_->head = Head{e.seq, e.hash};
+    pending_.push_back(std::move(e));
+  } else {
+    const Signature sig = key_.sign(hash);
+    e.signature.assign(sig.begin(), sig.end());
+    if (Status s = InsertEntry(c, e); !s.ok()) {
+      cache_.reset();
+      return s;
+    }
+    cache_->head = Head{e.seq, e.hash};
+  }
   // The shop's row names the newest entry: a journal cut short after it shows.
   auto shop = scope(c, "");
   if (!shop.ok()) {
     cache_.reset();
     return shop.status();
   }
-  (*shop)->head = e.seq;
-  if (Status s = PutScope(c, "", **shop); !s.ok()) {
+  (*shop)->head = cache_->head.seq;
+  if (Status s = putScope(c, "", **shop); !s.ok()) {
     cache_.reset();
     return s;
   }
@@ -137,7 +193,7 @@ Status Journal::appendTransaction(Connection& c, const TransactionRow& t) {
       p.till = till->totals;
       p.shop = (*shop)->totals;
       s = append(c, t.refund ? kRefund : kSale, t.number, TransactionPayloadBytes(p));
-      if (s.ok()) s = PutScope(c, t.till, *till);
+      if (s.ok()) s = putScope(c, t.till, *till);
     }
   }
   if (!s.ok()) cache_.reset();
@@ -167,7 +223,7 @@ Status Journal::appendReplay(Connection& c, std::int64_t number, const PaymentFi
   Repay((*shop)->totals, was, after);
   TransactionPayload p{after, tillRow->totals, (*shop)->totals};
   s = append(c, kReplay, number, TransactionPayloadBytes(p));
-  if (s.ok()) s = PutScope(c, after.till, *tillRow);
+  if (s.ok()) s = putScope(c, after.till, *tillRow);
   if (!s.ok()) cache_.reset();
   return s;
 }
@@ -193,7 +249,7 @@ Status Journal::closeDay(Connection& c, const std::string& till) {
   if (s.ok()) {
     (*row)->day.clear();
     (*row)->dayFrom = 0;
-    s = PutScope(c, till, **row);
+    s = putScope(c, till, **row);
   }
   if (!s.ok()) cache_.reset();
   return s;
@@ -233,13 +289,13 @@ Status Journal::ensureGenesis(Connection& c) {
     if (!s.ok()) break;
     Scope row;
     row.totals = totals;
-    s = PutScope(c, till, row);
-    if (s.ok()) cache_->scopes[till] = row;
+    cache_->scopes[till] = row;
+    s = putScope(c, till, row);
   }
   if (s.ok()) {
     Scope* shop = &cache_->scopes[""];
     shop->totals = g->shop;
-    s = PutScope(c, "", *shop);
+    s = putScope(c, "", *shop);
   }
   if (!s.ok()) cache_.reset();
   return s;

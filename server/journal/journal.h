@@ -9,8 +9,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "journal/entry_signer.h"
 #include "journal/journal_key.h"
 #include "journal/journal_records.h"
 #include "journal/journal_store.h"
@@ -27,6 +30,7 @@ class Journal {
   static Result<std::unique_ptr<Journal>> open(const std::string& database, bool create,
                                                Clock clock = {});
   explicit Journal(JournalKey key, Clock clock = {});
+  ~Journal();
 
   // A stored sale or refund (with its number, lines and balances as stored). The first
   // transaction of a till on a new day closes the till's previous day first.
@@ -42,9 +46,15 @@ class Journal {
   // Makes the genesis entry when the journal is empty: nothing else is written first.
   Status ensureGenesis(Connection& c);
 
+  // A batch of the writer thread: from beginBatch() to flushBatch() every entry waits in
+  // memory, and flushBatch() signs them all at once (on helper threads) and writes them with
+  // the running totals, just before the batch commits. Only for a transaction that is rolled
+  // back as a whole (no savepoints): abortBatch() then forgets it all.
+  void beginBatch();
+  Status flushBatch(Connection& c);
+  void abortBatch();
+
   const PublicKey& publicKey() const { return key_.publicKey(); }
-  // Forget what was read: the transaction it was read in was rolled back.
-  void forget() { cache_.reset(); }
 
  private:
   struct Cache {
@@ -55,11 +65,17 @@ class Journal {
   Status sync(Connection& c);
   Result<Scope*> scope(Connection& c, const std::string& name);
   Status append(Connection& c, const char* kind, std::int64_t ref, const Bytes& payload);
+  Status putScope(Connection& c, const std::string& name, const Scope& row);
   Status writeDay(Connection& c, const std::string& till, Scope& row, std::int64_t last);
 
   JournalKey key_;
   Clock clock_;
   std::optional<Cache> cache_;
+  bool deferred_ = false;     // inside beginBatch() .. flushBatch()
+  bool batchSynced_ = false;  // the batch has read the head
+  std::vector<Entry> pending_;
+  std::set<std::string> dirty_;  // scopes to write at the flush
+  std::unique_ptr<EntrySigner> signer_;
 };
 
 // UTC time text with milliseconds of `ms` since 1970: "2027-01-03T12:04:22.123Z".

@@ -1,7 +1,9 @@
 // Entry bodies and the chain's hash.
 #include "journal/journal_entry.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
+
+#include <memory>
 
 #include "journal/canonical_bytes.h"
 
@@ -22,12 +24,15 @@ bool ParseEntryBody(ByteSpan body, Entry& e) {
 }
 
 Hash ChainHash(ByteSpan prevHash, ByteSpan body) {
-  crypto_hash_sha256_state state;
-  crypto_hash_sha256_init(&state);
-  crypto_hash_sha256_update(&state, prevHash.data(), prevHash.size());
-  crypto_hash_sha256_update(&state, body.data(), body.size());
+  // OpenSSL's SHA-256 uses the processor's SHA instructions: the hash is on the writer's path.
+  thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                           &EVP_MD_CTX_free);
   Hash h{};
-  crypto_hash_sha256_final(&state, h.data());
+  unsigned int size = 0;
+  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  EVP_DigestUpdate(ctx.get(), prevHash.data(), prevHash.size());
+  EVP_DigestUpdate(ctx.get(), body.data(), body.size());
+  EVP_DigestFinal_ex(ctx.get(), h.data(), &size);
   return h;
 }
 

@@ -80,15 +80,31 @@ Result<std::optional<Head>> ReadHead(Connection& c) {
   return head;
 }
 
-Status InsertEntry(Connection& c, const Entry& e) {
-  auto s = c.stmt(
-      "INSERT INTO journal(seq, at, kind, ref, body, prev_hash, hash, signature) "
-      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+Status InsertEntry(Connection& c, const Entry& e) { return InsertEntries(c, &e, 1); }
+
+Status InsertEntries(Connection& c, const Entry* entries, std::size_t n) {
+  // "INSERT ... VALUES (8 parameters) x n", made once per n; the strings live for the
+  // program's run (their addresses key the statement cache).
+  static const auto* sql = [] {
+    auto* all = new std::string[kEntriesPerInsert + 1];
+    for (std::size_t rows = 1; rows <= kEntriesPerInsert; ++rows) {
+      std::string& s = all[rows];
+      s = "INSERT INTO journal(seq, at, kind, ref, body, prev_hash, hash, signature) VALUES ";
+      for (std::size_t r = 0; r < rows; ++r) s += r ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+    }
+    return all;
+  }();
+  if (n == 0) return Status::Ok();
+  if (n > kEntriesPerInsert) return Status::Invalid("too many journal entries for one statement");
+  auto s = c.stmt(sql[n].c_str());
   if (!s.ok()) return s.status();
   Statement& q = **s;
-  q.add(e.seq).add(e.at).add(e.kind).add(e.ref);
-  q.addBlob(e.body.data(), e.body.size()).addBlob(e.prevHash.data(), e.prevHash.size());
-  q.addBlob(e.hash.data(), e.hash.size()).addBlob(e.signature.data(), e.signature.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry& e = entries[i];
+    q.add(e.seq).add(e.at).add(e.kind).add(e.ref);
+    q.addBlob(e.body.data(), e.body.size()).addBlob(e.prevHash.data(), e.prevHash.size());
+    q.addBlob(e.hash.data(), e.hash.size()).addBlob(e.signature.data(), e.signature.size());
+  }
   return q.run();
 }
 

@@ -20,6 +20,9 @@ struct Head {
 // The newest entry's number and hash; none while the journal is empty.
 Result<std::optional<Head>> ReadHead(Connection& c);
 Status InsertEntry(Connection& c, const Entry& e);
+// Up to kEntriesPerInsert entries in one statement.
+inline constexpr std::size_t kEntriesPerInsert = 16;
+Status InsertEntries(Connection& c, const Entry* entries, std::size_t n);
 // Entries numbered from `from` to `to` (0: to the newest), in order, with their stored
 // columns (body parsed into seq/at/kind/ref/payload only by the caller).
 Result<std::vector<Entry>> ReadEntries(Connection& c, std::int64_t from, std::int64_t to);

@@ -149,6 +149,13 @@ Result<std::unique_ptr<journal::Journal>> OpenJournal(Connection& c,
   return j;
 }
 
+// The journal's entries of a batch are signed and written together just before it commits.
+CommitQueue::BatchHooks JournalHooks(journal::Journal* j) {
+  if (!j) return {};
+  return {[j] { j->beginBatch(); }, [j](Connection& c) { return j->flushBatch(c); },
+          [j] { j->abortBatch(); }};
+}
+
 }  // namespace
 
 ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
@@ -158,7 +165,7 @@ ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connecti
       journal_(std::move(journal)),
       postgres_(IsPostgresTarget(options_.database)),
       readers_(options_.database),
-      writer_(std::make_unique<CommitQueue>(std::move(writer))),
+      writer_(std::make_unique<CommitQueue>(std::move(writer), JournalHooks(journal_.get()))),
       checkpointer_(options_.database) {}
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
@@ -185,7 +192,8 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
-  auto journal = OpenJournal(*writer, options);
+  auto journal = options.journal ? OpenJournal(*writer, options)
+                                 : Result<std::unique_ptr<journal::Journal>>(nullptr);
   if (!journal.ok()) return journal.status();
   auto server = std::unique_ptr<ShopServer>(
       new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value()),
@@ -200,6 +208,7 @@ ShopServer::~ShopServer() {
 }
 
 std::int64_t ShopServer::note(const char* kind, const std::string& what) {
+  if (!journal_) return 0;
   return writer_->run(
       [this, kind, what](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         if (Status s = journal_->appendNote(c, kind, "server", what); !s.ok()) return s;
@@ -536,7 +545,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
                                         outcome->paymentChanged ? &retry : nullptr, balanceAfter);
                 !s.ok())
               return s;
-            if (Status s = journal_->appendReplay(c, n.number, n.payment); !s.ok()) return s;
+            if (journal_) {
+              if (Status s = journal_->appendReplay(c, n.number, n.payment); !s.ok()) return s;
+            }
             return CommitQueue::Answer{n.number + answer::kNumberOffset};
           }
         }
@@ -596,7 +607,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           t->balanceAfter = 0;
         }
         if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
-        if (Status s = journal_->appendTransaction(c, *t); !s.ok()) return s;
+        if (journal_) {
+          if (Status s = journal_->appendTransaction(c, *t); !s.ok()) return s;
+        }
         // Last, when nothing can fail any more: the batch writes the stock before it commits.
         if (!refund || t->itemsFaulty == 0) {
           for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);

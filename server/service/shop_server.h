@@ -51,6 +51,8 @@ class ShopServer {
     std::chrono::milliseconds replayWindow = kDefaultReplayWindow;
     std::function<void(const std::string&)> log;  // one line per event; nothing when empty
     std::function<std::int64_t()> clockMs;        // wall clock in ms since 1970; the system's
+    // Off only for the commit benchmark's comparison: a shop always keeps its journal.
+    bool journal = true;
   };
   static constexpr std::chrono::milliseconds kDefaultReplayWindow = std::chrono::minutes(10);
   static Result<std::unique_ptr<ShopServer>> open(const Options& options);

@@ -5,7 +5,9 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "journal/journal_entry.h"
 #include "journal/journal_records.h"
@@ -151,6 +153,31 @@ TEST_F(Journal, ATillsFirstSaleOfANewDayAndCloseOfBusinessWriteItsDayFromTheStor
   EXPECT_EQ(shopTotals().sales, 4);
   const journal::VerifyReport r = verify();
   EXPECT_TRUE(r.sound()) << r.problems.front().what;
+}
+
+TEST_F(Journal, TillsCommittingAtOnceGetOneEntryEachInTheBatchesOrder) {
+  // Batches of many sales are signed on the journal's helper threads; refused sales in the
+  // same batches take no entry and no number.
+  constexpr int kTills = 16, kSales = 12;
+  std::vector<std::thread> tills;
+  std::atomic<int> stored{0};
+  for (int t = 0; t < kTills; ++t) {
+    tills.emplace_back([&, t] {
+      const std::string name = "TILL" + std::to_string(t);
+      for (int i = 0; i < kSales; ++i) {
+        const bool refused = i % 4 == 3;  // item 99 does not exist
+        auto sale = Sale({refused ? 99 : 14}, name.c_str(), i + 1);
+        if (shop_->commitSale(*sale) >= 21) ++stored;
+      }
+    });
+  }
+  for (std::thread& t : tills) t.join();
+  shop_.reset();
+  EXPECT_EQ(stored.load(), kTills * kSales * 3 / 4);
+  const journal::VerifyReport r = verify();
+  EXPECT_TRUE(r.sound()) << r.problems.front().what;
+  EXPECT_EQ(r.entries, stored.load() + 3);  // genesis, start, stop
+  EXPECT_EQ(shopTotals().sales, stored.load());
 }
 
 // Each way of tampering, on its own copy of the shop: verify finds it and names the entry.
