@@ -37,6 +37,7 @@ std::string NowUtc() {
 
 Status WebContext::logChange(const Session& who, const std::string& what) {
   if (Status s = AppendWebChange(db, {NowUtc(), who.user, what}); !s.ok()) return s;
+  if (Status s = journal->appendNote(db, journal::kChange, who.user, what); !s.ok()) return s;
   log("web user \"" + who.user + "\" " + what);
   return Status::Ok();
 }
@@ -208,8 +209,11 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   auto impl = std::make_unique<Impl>();
+  auto journal = journal::Journal::open(options.database, false);
+  if (!journal.ok()) return journal.status();
   impl->ctx =
       std::make_unique<WebContext>(options, std::move(db).value(), std::move(vault).value());
+  impl->ctx->journal = std::move(*journal);
   {
     std::ifstream chart(ORVO_CHARTJS_FILE, std::ios::binary);
     std::ostringstream text;
@@ -258,6 +262,7 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   RegisterTillPages(server, ctx);
   RegisterSalesPages(server, ctx);
   RegisterChangesPage(server, ctx);
+  RegisterJournalPages(server, ctx);
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     Frame f;

@@ -53,7 +53,7 @@ struct NavEntry {
 constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/items", "Items"},
                              {"/customers", "Customers"}, {"/operators", "Operators"},
                              {"/settings", "Settings"},   {"/tills", "Tills"},
-                             {"/changes", "Changes"}};
+                             {"/changes", "Changes"},     {"/journal", "Journal"}};
 
 }  // namespace
 

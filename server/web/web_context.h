@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "journal/journal.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
 #include "web/back_office.h"
@@ -25,11 +26,13 @@ struct WebContext {
   Connection db;
   SessionTable sessions;
   ImportJobs imports;
-  PinVault vault;  // operator PINs are stored sealed with the shop's key
+  PinVault vault;                             // operator PINs are stored sealed with the shop's key
+  std::unique_ptr<journal::Journal> journal;  // every change here is an entry
 
   WebContext(BackOfficeOptions o, Connection c, PinVault v)
       : options(std::move(o)), db(std::move(c)), vault(std::move(v)) {}
-  // Records a change in the web_changes table (inside the caller's transaction) and the log.
+  // Records a change in the web_changes table and the journal (inside the caller's
+  // transaction) and the log.
   Status logChange(const Session& who, const std::string& what);
   void log(const std::string& line) const {
     if (options.log) options.log(line);
@@ -59,5 +62,6 @@ void RegisterSettingsPages(httplib::Server& server, WebContext& ctx);
 void RegisterTillPages(httplib::Server& server, WebContext& ctx);
 void RegisterSalesPages(httplib::Server& server, WebContext& ctx);
 void RegisterChangesPage(httplib::Server& server, WebContext& ctx);
+void RegisterJournalPages(httplib::Server& server, WebContext& ctx);
 
 }  // namespace orvo::web
