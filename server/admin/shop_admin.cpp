@@ -17,6 +17,7 @@
 
 #include "csv/shop_csv.h"
 #include "journal/journal_key.h"
+#include "journal/journal_shop.h"
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
@@ -133,6 +134,10 @@ Result<std::size_t> ImportStream(
   if (finish) {
     if (Status s = finish(); !s.ok()) return s;
   }
+  if (Status s = journal::NoteChange(conn, dbPath,
+                                     "imported " + std::to_string(*n) + " rows from a CSV file");
+      !s.ok())
+    return s;
   if (Status s = txn.commit(); !s.ok()) return s;
   return *n;
 }
@@ -260,7 +265,8 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   auto ansi = Utf8ToCp1252Strict(op.name);
   if (!ansi || ansi->size() > 29)
     return Status::Invalid("operator name: at most 29 Windows-1252 characters");
-  return PutOperator(*c, *vault, op);
+  const std::string what = "set operator " + std::to_string(op.number) + " \"" + op.name + "\"";
+  return journal::WithEntry(*c, dbPath, what, [&] { return PutOperator(*c, *vault, op); });
 }
 
 Result<std::string> ListSettings(const std::string& dbPath) {
@@ -283,7 +289,8 @@ Status SetSetting(const std::string& dbPath, const std::string& name, const std:
   if (Status s = CheckSetting(*desc, value); !s.ok()) return s;
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
-  return PutSetting(*c, name, value);
+  return journal::WithEntry(*c, dbPath, "set " + name + " to \"" + value + "\"",
+                            [&] { return PutSetting(*c, name, value); });
 }
 
 Status WriteTillConfig(const std::string& dbPath, const std::string& server,

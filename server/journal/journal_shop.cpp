@@ -84,6 +84,23 @@ Status CloseShopTillDay(const std::string& database, const std::string& till) {
   return txn.commit();
 }
 
+Status NoteChange(Connection& c, const std::string& database, const std::string& what) {
+  auto entries = EntryCount(c);
+  if (!entries.ok()) return entries.status();
+  auto journal = Journal::open(database, *entries == 0);
+  if (!journal.ok()) return journal.status();
+  return (*journal)->appendNote(c, kChange, "admin", what);
+}
+
+Status WithEntry(Connection& c, const std::string& database, const std::string& what,
+                 const std::function<Status()>& change) {
+  Transaction txn(c.db());
+  if (Status s = txn.begin(); !s.ok()) return s;
+  if (Status s = change(); !s.ok()) return s;
+  if (Status s = NoteChange(c, database, what); !s.ok()) return s;
+  return txn.commit();
+}
+
 Status NoteShopEvent(const std::string& database, const char* kind, const std::string& what) {
   auto c = OpenShop(database);
   if (!c.ok()) return c.status();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,13 @@ Status CloseShopTillDay(const std::string& database, const std::string& till);
 // A restore or migration as a journal entry (the shop's schema brought up to date first). A
 // shop whose journal is empty gets its key and genesis entry here.
 Status NoteShopEvent(const std::string& database, const char* kind, const std::string& what);
+
+// A change made by an admin command as a journal entry, inside the caller's transaction on
+// `c` (a shop whose journal is empty gets its key here).
+Status NoteChange(Connection& c, const std::string& database, const std::string& what);
+// Runs `change` and its journal entry in one transaction of `c`.
+Status WithEntry(Connection& c, const std::string& database, const std::string& what,
+                 const std::function<Status()>& change);
 
 // What the back office shows: entries, the newest hash, the last check.
 struct JournalState {

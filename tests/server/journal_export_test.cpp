@@ -77,7 +77,9 @@ class JournalExport : public ShopFixture {
 TEST_F(JournalExport, TheIndependentVerifierAndTheReadmesLinesTakeAnExportAndRefuseOneByteChanged) {
   sell();
   const std::string file = exportDays("2026-12-23", "2026-12-24", "all.jsonl");
-  EXPECT_NE(out_.find("wrote 7 entries (1 to 7)"), std::string::npos) << out_;
+  // Start, sale, refund, day, sale, stop; the setting-up before (genesis, four admin changes)
+  // was written by the command line's own clock, on another day.
+  EXPECT_NE(out_.find("wrote 6 entries (6 to 11)"), std::string::npos) << out_;
   std::string key;
   ASSERT_EQ(RunServerCommand({"journal", "public-key", "--db", db_}, &key), 0);
   key.pop_back();

@@ -72,18 +72,26 @@ class Journal : public ShopFixture {
     ASSERT_EQ(shop_->commitRefund(*Refund({4}, 0, 0, "TILL2", 2)), 4 + 21);
     ASSERT_EQ(shop_->commitSale(*Sale({7, 8}, "TILL1", 4)), 5 + 21);
     shop_.reset();
+    // The shop's setting-up (imports, operators) came first; the sales follow its start.
+    sale1_ = entryOf(1);
+    last_ = entries().back().seq;
   }
+  // `n` entries after the first sale's, as a text for SQL.
+  std::string at(int n) const { return std::to_string(sale1_ + n); }
+  std::int64_t sale1_ = 0, last_ = 0;
 };
 
 TEST_F(Journal, EveryCommitAndServerEventHasItsEntryAndTheShopVerifies) {
   sellAndStop();
   std::vector<std::string> kinds;
   for (const Entry& e : entries()) kinds.push_back(e.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"genesis", "start", "sale", "sale", "sale", "refund",
-                                             "sale", "stop"}));
+  // The fixture's imports and operators are admin changes, each an entry of its own.
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"genesis", "change", "change", "change", "change", "start",
+                                      "sale", "sale", "sale", "refund", "sale", "stop"}));
   const journal::VerifyReport r = verify();
   EXPECT_TRUE(r.sound()) << r.problems.front().what;
-  EXPECT_EQ(r.entries, 8);
+  EXPECT_EQ(r.entries, 12);
   // Sales 3 x 2.50 + 1 + 2 + 2 units at 1.00, the refund of 1.00 paid out in cash.
   const journal::Totals t = shopTotals();
   EXPECT_EQ(t.sales, 4);
@@ -176,7 +184,7 @@ TEST_F(Journal, TillsCommittingAtOnceGetOneEntryEachInTheBatchesOrder) {
   EXPECT_EQ(stored.load(), kTills * kSales * 3 / 4);
   const journal::VerifyReport r = verify();
   EXPECT_TRUE(r.sound()) << r.problems.front().what;
-  EXPECT_EQ(r.entries, stored.load() + 3);  // genesis, start, stop
+  EXPECT_EQ(r.entries, stored.load() + 7);  // genesis, four changes, start, stop
   EXPECT_EQ(shopTotals().sales, stored.load());
 }
 
@@ -202,28 +210,28 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
          exec("DELETE FROM transactions WHERE number = 3");
        },
        [&] { return entryOf(3); }, "transaction 3 is gone"},
-      {"an entry removed", [&] { exec("DELETE FROM journal WHERE seq = 4"); }, [] { return 4; },
-       "entry 4 is missing"},
+      {"an entry removed", [&] { exec("DELETE FROM journal WHERE seq = " + at(1)); },
+       [&] { return sale1_ + 1; }, "is missing (the journal goes from entry"},
       {"two entries swapped",
        [&] {
          // Everything but the number changes places: the order is what was tampered with.
-         exec("UPDATE journal SET seq = 1000 WHERE seq = 5");
-         exec("UPDATE journal SET seq = 5 WHERE seq = 6");
-         exec("UPDATE journal SET seq = 6 WHERE seq = 1000");
+         exec("UPDATE journal SET seq = 1000 WHERE seq = " + at(2));
+         exec("UPDATE journal SET seq = " + at(2) + " WHERE seq = " + at(3));
+         exec("UPDATE journal SET seq = " + at(3) + " WHERE seq = 1000");
        },
-       [] { return 5; }, "its bytes are those of entry 6 (entries reordered)"},
+       [&] { return sale1_ + 2; }, "its bytes are those of entry"},
       {"an entry's bytes changed, its hash recomputed but not its signature",
        [&] {
-         Entry e = entries()[4];  // entry 5
+         Entry e = entries()[sale1_ + 1];  // the third sale's entry
          e.body.back() ^= 1;
          const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
          Connection c = connect();
-         auto s = c.stmt("UPDATE journal SET body = ?1, hash = ?2 WHERE seq = 5");
+         auto s = c.stmt("UPDATE journal SET body = ?1, hash = ?2 WHERE seq = ?3");
          ASSERT_TRUE(s.ok());
-         (*s)->addBlob(e.body.data(), e.body.size()).addBlob(h.data(), h.size());
+         (*s)->addBlob(e.body.data(), e.body.size()).addBlob(h.data(), h.size()).add(e.seq);
          ASSERT_TRUE((*s)->run().ok());
        },
-       [] { return 5; }, "entry 5: its signature is not the shop's journal key's"},
+       [&] { return sale1_ + 2; }, "its signature is not the shop's journal key's"},
       {"a sale inserted with an entry signed by another key",
        [&] {
          const Entry last = entries().back();
@@ -249,9 +257,10 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
          e.signature.assign(sig.begin(), sig.end());
          ASSERT_TRUE(journal::InsertEntry(c, e).ok());
        },
-       [] { return 9; }, "its signature is not the shop's journal key's"},
-      {"the journal truncated after a point", [&] { exec("DELETE FROM journal WHERE seq > 4"); },
-       [] { return 5; }, "has no entry in the journal"},
+       [&] { return last_ + 1; }, "its signature is not the shop's journal key's"},
+      {"the journal truncated after a point",
+       [&] { exec("DELETE FROM journal WHERE seq > " + at(1)); }, [&] { return sale1_ + 2; },
+       "has no entry in the journal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,7 +270,7 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
       SetUp();
     }
     sellAndStop();
-    ASSERT_EQ(entries().size(), 8u);
+    ASSERT_EQ(last_, sale1_ + 5);
     c.tamper();
     const journal::VerifyReport r = verify();
     ASSERT_FALSE(r.sound());
