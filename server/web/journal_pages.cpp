@@ -45,47 +45,54 @@ void ShowJournal(WebContext& c, httplib::Response& res, Frame f, int status = 20
            status);
 }
 
+void GetJournal(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                const Session& s) {
+  Frame f = FrameFor(s, "Journal", "/journal");
+  if (req.has_param("verified")) f.notice = "The journal was verified.";
+  std::lock_guard lock(c.dbMutex);
+  ShowJournal(c, res, f);
+}
+
+void PostJournalVerify(WebContext& c, const httplib::Request&, httplib::Response& res,
+                       const Session& s) {
+  std::lock_guard lock(c.dbMutex);
+  auto report = journal::VerifyShopJournal(c.options.database);
+  if (!report.ok()) {
+    Frame f = FrameFor(s, "Journal", "/journal");
+    f.error = "The journal could not be verified: " + report.status().message();
+    return ShowJournal(c, res, f, 500);
+  }
+  Redirect(res, "/journal?verified=1");
+}
+
+void GetJournalExport(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                      const Session& s) {
+  const std::string from = Param(req, "from"), to = Param(req, "to");
+  std::lock_guard lock(c.dbMutex);
+  journal::ExportOutcome outcome;
+  auto text = journal::ExportText(c.db, c.journal->publicKey(), from, to, outcome);
+  if (!text.ok()) {
+    Frame f = FrameFor(s, "Journal", "/journal");
+    f.error = text.status().message() + "; nothing was exported.";
+    return ShowJournal(c, res, f, 422);
+  }
+  c.log("web user \"" + s.user + "\" exported the journal from " + from + " to " + to);
+  res.set_header("Cache-Control", "no-store");
+  // The dates were checked to be plain YYYY-MM-DD: safe in the header.
+  res.set_header("Content-Disposition",
+                 "attachment; filename=\"journal-" + from + "-" + to + ".jsonl\"");
+  res.set_content(*text, "application/jsonl; charset=utf-8");
+}
+
 }  // namespace
 
-void RegisterJournalPages(httplib::Server& server, WebContext& ctx) {
-  RouteGet(
-      server, ctx, "/journal",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        Frame f = FrameFor(s, "Journal", "/journal");
-        if (req.has_param("verified")) f.notice = "The journal was verified.";
-        std::lock_guard lock(c.dbMutex);
-        ShowJournal(c, res, f);
-      });
-  RoutePost(server, ctx, "/journal/verify",
-            [](WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
-              std::lock_guard lock(c.dbMutex);
-              auto report = journal::VerifyShopJournal(c.options.database);
-              if (!report.ok()) {
-                Frame f = FrameFor(s, "Journal", "/journal");
-                f.error = "The journal could not be verified: " + report.status().message();
-                return ShowJournal(c, res, f, 500);
-              }
-              Redirect(res, "/journal?verified=1");
-            });
-  RouteGet(
-      server, ctx, "/journal/export",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        const std::string from = Param(req, "from"), to = Param(req, "to");
-        std::lock_guard lock(c.dbMutex);
-        journal::ExportOutcome outcome;
-        auto text = journal::ExportText(c.db, c.journal->publicKey(), from, to, outcome);
-        if (!text.ok()) {
-          Frame f = FrameFor(s, "Journal", "/journal");
-          f.error = text.status().message() + "; nothing was exported.";
-          return ShowJournal(c, res, f, 422);
-        }
-        c.log("web user \"" + s.user + "\" exported the journal from " + from + " to " + to);
-        res.set_header("Cache-Control", "no-store");
-        // The dates were checked to be plain YYYY-MM-DD: safe in the header.
-        res.set_header("Content-Disposition",
-                       "attachment; filename=\"journal-" + from + "-" + to + ".jsonl\"");
-        res.set_content(*text, "application/jsonl; charset=utf-8");
-      });
+const std::vector<Route>& JournalRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/journal", &GetJournal, Right::kSignedIn},
+      {Method::kPost, "/journal/verify", &PostJournalVerify, Right::kSignedIn},
+      {Method::kGet, "/journal/export", &GetJournalExport, Right::kSignedIn},
+  };
+  return routes;
 }
 
 }  // namespace orvo::web
