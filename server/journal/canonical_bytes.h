@@ -21,6 +21,7 @@ std::int64_t Cents(double amount);
 
 class CanonicalWriter {
  public:
+  CanonicalWriter() { out_.reserve(256); }
   CanonicalWriter& integer(std::int64_t v);
   CanonicalWriter& text(std::string_view v);
   CanonicalWriter& bytes(ByteSpan v);

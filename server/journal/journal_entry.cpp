@@ -27,9 +27,11 @@ Hash ChainHash(ByteSpan prevHash, ByteSpan body) {
   // OpenSSL's SHA-256 uses the processor's SHA instructions: the hash is on the writer's path.
   thread_local std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
                                                                            &EVP_MD_CTX_free);
+  // Fetched once: an implicit fetch by name on every hash costs more than the hash itself.
+  static EVP_MD* const kSha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   Hash h{};
   unsigned int size = 0;
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(ctx.get(), kSha256, nullptr);
   EVP_DigestUpdate(ctx.get(), prevHash.data(), prevHash.size());
   EVP_DigestUpdate(ctx.get(), body.data(), body.size());
   EVP_DigestFinal_ex(ctx.get(), h.data(), &size);
