@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "admin/shop_backup.h"
 #include "journal/journal_entry.h"
 #include "journal/journal_records.h"
 #include "journal/journal_shop.h"
@@ -335,6 +336,28 @@ TEST_F(Journal, AShopWithoutAKeyGetsOneAndAGenesisOfWhatItHoldsButEntriesNeedThe
   ASSERT_FALSE(refused.ok());
   EXPECT_NE(refused.status().message().find("put the key file back from the backup"),
             std::string::npos);
+}
+
+TEST_F(Journal, ABackupRestoredKeepsItsKeyChainAndTotalsAndSaysSo) {
+  if (PostgresBackend()) GTEST_SKIP() << "backup and restore there are PostgreSQL's own tools";
+  sellAndStop();
+  ASSERT_TRUE(BackupShop(db_, dir_ + "/copy.db").ok());
+  const std::string target = dir_ + "/restored/shop.db";
+  std::filesystem::create_directory(dir_ + "/restored");
+  ASSERT_TRUE(RestoreShop(dir_ + "/copy.db", target).ok());
+  // The key came back with the shop: the same public key, and the chain verifies with it.
+  EXPECT_EQ(*journal::ShopJournalPublicKey(target), *journal::ShopJournalPublicKey(db_));
+  auto r = journal::VerifyShopJournal(target);
+  ASSERT_TRUE(r.ok()) << r.status().message();
+  EXPECT_TRUE(r->sound()) << r->problems.front().what;
+  auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto e = journal::ReadEntries(*c, 1, 0);
+  ASSERT_TRUE(e.ok());
+  EXPECT_EQ(e->back().kind, "restore");
+  auto shop = journal::ReadScope(*c, "");
+  ASSERT_TRUE(shop.ok() && *shop);
+  EXPECT_EQ((*shop)->totals.sales, 4);  // a restore resets nothing
 }
 
 TEST_F(Journal, ThePublicKeyIsTheOneThatSigns) {
