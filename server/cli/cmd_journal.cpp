@@ -27,6 +27,11 @@ int Verify(const JournalArgs& a) {
   auto report = journal::VerifyShopJournal(a.db, a.from, a.to);
   if (!report.ok()) return Fail(report.status());
   const journal::VerifyReport& r = *report;
+  if (r.sound() && r.entries == 0) {
+    std::cout << "journal: no entries yet (the first is written when the server starts or the "
+                 "shop is first changed)\njournal: sound\n";
+    return 0;
+  }
   if (r.sound()) {
     std::cout << "journal: " << r.entries << " entries (" << r.firstSeq << " to " << r.lastSeq
               << ") verified: hashes, signatures, sequence"

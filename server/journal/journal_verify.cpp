@@ -204,7 +204,6 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       k.problem(at, "transaction " + std::to_string(t.number) +
                         " has no entry in the journal (stored without one, or its entry removed)");
     }
-    if (entries->empty()) k.problem(1, "the journal is empty");
     auto head = ReadScope(c, "");
     if (!head.ok()) return head.status();
     if (*head && (*head)->head >= expected)
