@@ -2,6 +2,7 @@
 #include "journal/canonical_bytes.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orvo::journal {
 
@@ -11,8 +12,11 @@ std::int64_t Cents(double amount) {
 }
 
 CanonicalWriter& CanonicalWriter::integer(std::int64_t v) {
+  // Grown once per field, not once per byte: a sale's record is a few hundred fields.
   const auto u = static_cast<std::uint64_t>(v);
-  for (int i = 7; i >= 0; --i) out_.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+  const std::size_t at = out_.size();
+  out_.resize(at + 8);
+  for (int i = 0; i < 8; ++i) out_[at + i] = static_cast<std::uint8_t>(u >> (8 * (7 - i)));
   return *this;
 }
 
@@ -22,8 +26,10 @@ CanonicalWriter& CanonicalWriter::text(std::string_view v) {
 
 CanonicalWriter& CanonicalWriter::bytes(ByteSpan v) {
   const auto n = static_cast<std::uint32_t>(v.size());
-  for (int i = 3; i >= 0; --i) out_.push_back(static_cast<std::uint8_t>(n >> (8 * i)));
-  out_.insert(out_.end(), v.begin(), v.end());
+  const std::size_t at = out_.size();
+  out_.resize(at + 4 + v.size());
+  for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<std::uint8_t>(n >> (8 * (3 - i)));
+  if (!v.empty()) std::memcpy(out_.data() + at + 4, v.data(), v.size());
   return *this;
 }
 

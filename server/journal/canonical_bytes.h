@@ -21,7 +21,7 @@ std::int64_t Cents(double amount);
 
 class CanonicalWriter {
  public:
-  CanonicalWriter() { out_.reserve(256); }
+  explicit CanonicalWriter(std::size_t room = 256) { out_.reserve(room); }
   CanonicalWriter& integer(std::int64_t v);
   CanonicalWriter& text(std::string_view v);
   CanonicalWriter& bytes(ByteSpan v);

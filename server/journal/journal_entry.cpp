@@ -11,7 +11,7 @@ namespace orvo::journal {
 
 Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
                 ByteSpan payload) {
-  CanonicalWriter w;
+  CanonicalWriter w(payload.size() + 96);
   w.integer(kFormat).integer(seq).text(at).text(kind).integer(ref).bytes(payload);
   return w.take();
 }

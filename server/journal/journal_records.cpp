@@ -141,7 +141,7 @@ void Repay(Totals& totals, const TransactionRow& before, const TransactionRow& a
 }
 
 Bytes TransactionBytes(const TransactionRow& t) {
-  CanonicalWriter w;
+  CanonicalWriter w(512 + 128 * t.lines.size());
   for (const Field& f : HeadFields()) {
     if (f.integer)
       w.integer(f.integer(t));
@@ -240,7 +240,7 @@ std::string FirstDifference(const TransactionRow& recorded, const TransactionRow
 }
 
 Bytes TransactionPayloadBytes(const TransactionPayload& p) {
-  CanonicalWriter w;
+  CanonicalWriter w(768 + 128 * p.transaction.lines.size());
   w.bytes(TransactionBytes(p.transaction)).bytes(TotalsBytes(p.till)).bytes(TotalsBytes(p.shop));
   return w.take();
 }
