@@ -59,7 +59,9 @@ void Journal::abortBatch() {
 Status Journal::flushBatch(Connection& c) {
   deferred_ = false;
   Status s = Status::Ok();
-  if (!pending_.empty()) {
+  if (!cache_ && (!pending_.empty() || !dirty_.empty()))
+    s = Status::IoError("the journal's batch failed; nothing of it is written");
+  if (s.ok() && !pending_.empty()) {
     signer_->signAll(pending_);
     for (std::size_t first = 0; s.ok() && first < pending_.size(); first += kEntriesPerInsert) {
       const std::size_t n = std::min(kEntriesPerInsert, pending_.size() - first);
