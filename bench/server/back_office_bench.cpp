@@ -259,8 +259,10 @@ int Main(int argc, char** argv) {
   if (!::mkdtemp(dirPattern)) return 1;
   const fs::path dir(dirPattern);
   const std::string db = (dir / "shop.db").string();
-  for (const char* extra : {"", ".key", ".ca.pem", ".ca-key.pem", ".server.pem", ".server-key.pem"})
-    if (fs::exists(shop + extra)) fs::copy_file(shop + extra, db + extra);
+  if (!CopyShopFiles(shop, db)) {
+    std::fprintf(stderr, "cannot copy the shop to %s\n", db.c_str());
+    return 1;
+  }
   const std::string add = "printf '%s\\n' '" + std::string(kPassword) + "' | " + Server() +
                           " web-user add --db '" + db + "' " + kUser + " >/dev/null 2>&1";
   int status = std::system(add.c_str()) == 0 ? 0 : 1;

@@ -522,15 +522,13 @@ double RunLean(const std::string& db, std::int64_t sales, bool reads) {
   return ::pclose(out) == 0 ? rate : 0;
 }
 
-// A fresh copy of the cached shop at `db` (and its key), written back to the disk before
+// A fresh copy of the cached shop at `db` (and its keys), written back to the disk before
 // anything is measured on it.
 bool FreshCopy(const std::string& cache, const std::string& db) {
   RemoveShop(db);
-  std::error_code ec;
-  fs::copy_file(cache + "/shop-1m.db", db, ec);
-  if (!ec) fs::copy_file(cache + "/shop-1m.db.key", db + ".key", ec);
+  const bool copied = CopyShopFiles(cache + "/shop-1m.db", db);
   ::sync();
-  return !ec;
+  return copied;
 }
 
 struct Spread {
@@ -614,8 +612,10 @@ int Main(int argc, char** argv) {
   fs::remove_all(run);
   fs::create_directories(run);
   const std::string db = run + "/shop.db";
-  fs::copy_file(cache + "/shop-1m.db", db);
-  fs::copy_file(cache + "/shop-1m.db.key", db + ".key");
+  if (!CopyShopFiles(cache + "/shop-1m.db", db)) {
+    std::fprintf(stderr, "cannot copy the shop to %s\n", db.c_str());
+    return 1;
+  }
   ::sync();  // the copy's write-back would otherwise land in the figures
 
   ServerProcess server(db);

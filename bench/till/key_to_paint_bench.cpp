@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "../server/bench_support.h"
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/test_services.h"
@@ -224,8 +225,10 @@ int Main(int argc, char** argv) {
   if (!::mkdtemp(dirPattern)) return 1;
   const fs::path dir(dirPattern);
   const std::string db = (dir / "shop.db").string();
-  fs::copy_file(shop, db);
-  fs::copy_file(shop + ".key", db + ".key");
+  if (!CopyShopFiles(shop, db)) {
+    std::fprintf(stderr, "cannot copy the shop to %s\n", db.c_str());
+    return 1;
+  }
   ::sync();
   int status = 0;
   {
