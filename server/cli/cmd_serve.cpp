@@ -19,6 +19,7 @@
 #include "serverlink/operations.h"
 #include "service/shop_service.h"
 #include "service/till_registry.h"
+#include "store/pg_db.h"
 #include "web/back_office.h"
 
 namespace orvo {
@@ -171,6 +172,7 @@ int CmdServe(const ServeOptions& o) {
       o.db, o.pictures.empty() ? FolderOf(ShopFilesBase(o.db)) + "/pictures" : o.pictures};
   options.replayWindow = std::chrono::seconds(o.replaySeconds);
   options.log = LogLine;
+  SetDatabaseLog(LogLine);
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";
