@@ -40,6 +40,24 @@ Status WriteText(const std::string& path, const std::string& text, unsigned mode
   return WriteFileAtomically(path, text.data(), text.size(), mode);
 }
 
+// The till folder, made if it is missing; whatever the umask, only its owner may change what
+// is in it (someone who could swap its certificate or settings would steer the till).
+Status MakeTillFolder(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return Status::IoError("cannot make " + dir + ": " + ec.message());
+  const fs::perms now = fs::status(dir, ec).permissions();
+  if (ec) return Status::IoError("cannot read " + dir + ": " + ec.message());
+  if ((now & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none) {
+    fs::permissions(dir, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove,
+                    ec);
+    if (ec)
+      return Status::IoError(dir + " is writable by others and cannot be changed: " + ec.message());
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 ShopTlsFiles ShopTlsFiles::For(const std::string& target) {
@@ -101,9 +119,7 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
   auto described = tls::DescribeCertificate(issued->certificate);
   if (!described.ok()) return described.status();
 
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return Status::IoError("cannot make " + dir + ": " + ec.message());
+  if (Status s = MakeTillFolder(dir); !s.ok()) return s;
   const std::filesystem::path out(dir);
   if (Status s = WriteText((out / kTillKeyFile).string(), issued->key, 0600); !s.ok()) return s;
   if (Status s = WriteText((out / kTillCertificateFile).string(), issued->certificate, 0644);

@@ -202,7 +202,7 @@ int CmdServe(const ServeOptions& o) {
     rpcOptions.admit = [&tills](const rpc::TlsPeer& peer) { return tills->admit(peer); };
   } else {
     LogLine("the shop has no certificates (run init --db " + o.db +
-            "): only plain connections from loopback and --allow-plain are taken");
+            "): only plain connections from the --allow-plain blocks are taken");
   }
   ShopService service(**shop);
   rpc::RpcServer server(rpcOptions);

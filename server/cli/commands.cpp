@@ -212,8 +212,8 @@ int CmdTillConfig(const std::string& db, const std::string& server, const std::s
   if (Status s = WriteTillConfig(withShop ? db : std::string(), server, out); !s.ok())
     return Fail(s);
   std::cout << "Wrote " << out << ": the till contacts " << server << " when it starts"
-            << (till.empty() ? " (plain RPC: only a server on the same computer, or one "
-                               "started with --allow-plain, takes it).\n"
+            << (till.empty() ? " (plain RPC: only a server started with --allow-plain naming "
+                               "the till's address takes it).\n"
                              : ".\n");
   return 0;
 }

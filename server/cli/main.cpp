@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
                     "picture folder (default: 'pictures' beside the database)");
   serve->add_option("--allow-plain", so.allowPlain,
                     "address block (CIDR) whose clients may speak plain RPC without TLS; "
-                    "loopback always may");
+                    "loopback only when named (127.0.0.1/32)");
   serve->add_option("--idle-minutes", so.idleMinutes, "close an association idle this long")
       ->capture_default_str();
   serve

@@ -279,6 +279,48 @@ TEST_F(Security, PlainFromTheLanIsRefusedUnlessItsBlockIsAllowed) {
   EXPECT_NE(out.find("--allow-plain wants an address block"), std::string::npos) << out;
 }
 
+// Whoever may write into a till's folder could swap its certificate or settings: the folders
+// the commands make (or are given) are the owner's alone to change, whatever the umask.
+TEST_F(Security, TillFoldersAreNotWritableByOthersWhateverTheUmask) {
+  const std::string given = dir_ + "/given";
+  std::filesystem::create_directory(given);
+  std::filesystem::permissions(given, std::filesystem::perms::all);
+  const mode_t before = ::umask(0);
+  struct Case {
+    const char* folder;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"/e/f", {"enrol-till", "--db", db_, "TILL-E", "--out", dir_ + "/e/f"}},
+      {"/c",
+       {"till-config", "--db", db_, "--server", "host:7135", "--till", "TILL-C", "--out",
+        dir_ + "/c/orvc.cfg"}},
+      {"/given", {"enrol-till", "--db", db_, "TILL-G", "--out", given}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunServerCommand(c.args, &out), 0) << out;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + c.folder).c_str(), &st), 0) << c.folder;
+    EXPECT_EQ(st.st_mode & 022, 0u) << c.folder << " mode " << std::oct << (st.st_mode & 0777);
+    ASSERT_EQ(::stat((dir_ + c.folder + "/till.pem").c_str(), &st), 0) << c.folder;
+    EXPECT_EQ(st.st_mode & 022, 0u) << c.folder;
+  }
+  ::umask(before);
+}
+
+// Any local user could read every operator's PIN over plain loopback: it is taken only when
+// loopback is named.
+TEST_F(Security, PlainLoopbackIsRefusedUnlessNamed) {
+  const std::string folder = enrol("TILL-HERE");
+  auto server = serve({"--allow-plain", "192.0.2.0/24"});
+  auto plain = Till(dir_ + "/none", server->address());
+  EXPECT_LT(Sell(*plain, "TILL1", 1), 0);
+  EXPECT_TRUE(logged("refused a plain connection from 127.0.0.1:")) << Slurp(log_);
+  auto secure = Till(folder, server->address());
+  EXPECT_GE(Sell(*secure, "TILL2", 1), 21);
+}
+
 TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
   constexpr int kTills = 8, kSales = 5;
   if (!AllowDescriptors(4096)) GTEST_SKIP() << "this process may not open 4096 descriptors";

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class ServerProcess {
       const std::string bin = ServerBinary();
       std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
       all.insert(all.end(), args.begin(), args.end());
+      // The tests' tills speak plain from this computer, which must be named; a test that
+      // names blocks of its own says everything.
+      if (std::find(args.begin(), args.end(), "--allow-plain") == args.end())
+        all.insert(all.end(), {"--allow-plain", "127.0.0.0/8", "--allow-plain", "::1/128"});
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());
       argv.push_back(nullptr);

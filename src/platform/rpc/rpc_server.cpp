@@ -180,12 +180,12 @@ bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
     return false;
   }
   if (*first != kTlsHandshakeRecord) {
-    const bool allowed = c.address.loopback() ||
-                         std::any_of(options_.plainAllowed.begin(), options_.plainAllowed.end(),
+    // Not even loopback unless named: any local user could otherwise read every PIN.
+    const bool allowed = std::any_of(options_.plainAllowed.begin(), options_.plainAllowed.end(),
                                      [&](const AddressBlock& b) { return b.contains(c.address); });
     if (!allowed)
       log("refused a plain connection from " + c.peer +
-          ": only TLS with a till certificate is taken from this address");
+          ": only TLS with a till certificate is taken from this address (see --allow-plain)");
     return allowed;
   }
   std::shared_ptr<const tls::TlsContext> context;

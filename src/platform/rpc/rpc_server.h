@@ -5,8 +5,8 @@
 //
 // A connection speaks TLS (its first byte opens a TLS handshake) or plain DCE/RPC. TLS needs
 // a client certificate of the server's CA that the admit hook accepts; plain is taken only
-// from loopback and the trusted address blocks. Set-up (handshake and bind) has a deadline,
-// a bound association that stays silent is closed, and each peer address may hold only so
+// from the trusted address blocks (loopback too only when named). Set-up (handshake and bind) has a
+// deadline, a bound association that stays silent is closed, and each peer address may hold only so
 // many connections, so that nobody can use up the server's connections.
 #pragma once
 
@@ -86,9 +86,15 @@ struct RpcServerOptions {
   // certificate (Ok, or the reason it is refused); unset admits every certificate of the CA.
   std::shared_ptr<const tls::TlsContext> tls;
   std::function<Status(const TlsPeer&)> admit;
-  std::vector<AddressBlock> plainAllowed;       // beside loopback
+  std::vector<AddressBlock> plainAllowed;  // the only ones that may speak plain (LoopbackBlocks)
   std::function<void(const std::string&)> log;  // one line per refusal or closed connection
 };
+
+// `options` with plain connections taken from this computer as well (loopback named).
+inline RpcServerOptions PlainOnLoopback(RpcServerOptions options = {}) {
+  for (const AddressBlock& b : LoopbackBlocks()) options.plainAllowed.push_back(b);
+  return options;
+}
 
 class RpcServer {
  public:

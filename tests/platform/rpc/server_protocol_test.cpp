@@ -264,7 +264,7 @@ TEST_F(Association, FragmentedRecordsAreTakenPieceByPiece) {
 // Over a real socket: bytes the header check refuses, an oversized fragment and a stalled
 // peer all end with a closed connection (the oversized one after a fault).
 TEST(ServerSocket, MalformedAndStalledPeersAreClosed) {
-  RpcServerOptions opts;
+  RpcServerOptions opts = PlainOnLoopback();
   opts.pduTimeout = std::chrono::milliseconds(200);
   RpcServer server(opts);
   server.addInterface({kIf, 1, [](const RpcCall&, Bytes&) { return Status::Ok(); }});

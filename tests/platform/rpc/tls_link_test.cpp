@@ -164,10 +164,11 @@ TEST(TlsLink, CallsCarryTheSameBytesAndTheTillsName) {
   Bytes out;
   ASSERT_TRUE(c.call(0, big, out).ok());
   EXPECT_EQ(out, big);
+  // Plain only from the blocks named, and loopback was not.
   RpcClient plain = s.client();
-  ASSERT_TRUE(Echo(plain).ok());  // loopback may speak plain
+  EXPECT_FALSE(Echo(plain).ok());
   std::lock_guard lock(s.mu);
-  EXPECT_EQ(s.names, (std::vector<std::string>{"TILL-1", "TILL-1", ""}));
+  EXPECT_EQ(s.names, (std::vector<std::string>{"TILL-1", "TILL-1"}));
 }
 
 TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
@@ -253,7 +254,7 @@ TEST(TlsLink, DamagedCredentialsFailEveryCallAndNeverFallBackToPlain) {
 TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
   Folder f;
   Pki pki(f.path);
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   o.setupTimeout = 300ms;
   Server s(o);
@@ -277,7 +278,7 @@ TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
 }
 
 TEST(ServerLimits, AFloodOfRefusalsLogsAtMostFiftyLinesASecond) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.setupTimeout = 100ms;
   Server s(o);
   std::vector<int> silent;
@@ -296,7 +297,7 @@ TEST(ServerLimits, AFloodOfRefusalsLogsAtMostFiftyLinesASecond) {
 }
 
 TEST(ServerLimits, AnIdleAssociationIsClosedAndTheClientConnectsAgain) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.idleTimeout = 300ms;
   Server s(o);
   RpcClient c = s.client();
@@ -309,7 +310,7 @@ TEST(ServerLimits, AnIdleAssociationIsClosedAndTheClientConnectsAgain) {
 }
 
 TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.maxPerAddress = 4;
   o.maxConnections = 8;
   Server s(o);
@@ -334,7 +335,7 @@ TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
 TEST(ServerLimits, ConnectionsOfARevokedTillAreClosedAtOnce) {
   Folder f;
   Pki pki(f.path);
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   Server s(o);
   RpcClient one = s.client(

@@ -113,7 +113,7 @@ def main():
                             os.path.join(tmp, till)], check=True, capture_output=True)
         log = open(os.path.join(tmp, "server.log"), "w")
         server = subprocess.Popen([args.server, "serve", "--db", db, "--listen", "127.0.0.1:0",
-                                   "--web", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=log,
+                                   "--allow-plain", "127.0.0.1/32", "--web", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=log,
                                   text=True)
         rpc_line = server.stdout.readline()
         web_line = server.stdout.readline()
