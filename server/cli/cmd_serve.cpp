@@ -157,13 +157,15 @@ int CmdServe(const ServeOptions& o) {
     }
     rpcOptions.plainAllowed.push_back(*block);
   }
-  if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1) {
+  if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1 ||
+      o.maxPerTill < 1) {
     std::cerr << "orvo-server: the limits must be at least 1\n";
     return 2;
   }
   rpcOptions.idleTimeout = std::chrono::minutes(o.idleMinutes);
   rpcOptions.setupTimeout = std::chrono::seconds(o.setupSeconds);
   rpcOptions.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
+  rpcOptions.maxPerTill = static_cast<std::size_t>(o.maxPerTill);
   rpcOptions.maxConnections = static_cast<std::size_t>(o.maxConnections);
   rpcOptions.log = LogLine;
   AllowDescriptorsFor(rpcOptions.maxConnections);

@@ -15,6 +15,7 @@ struct ServeOptions {
   int idleMinutes = 15;
   int setupSeconds = 10;
   int maxPerAddress = 32;
+  int maxPerTill = 4;  // connections one till certificate may hold
   int maxConnections = 1024;
   int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
   std::string web;          // ADDR:PORT of the back office; empty: none

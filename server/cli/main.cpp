@@ -48,6 +48,10 @@ int main(int argc, char** argv) {
       ->add_option("--setup-seconds", so.setupSeconds,
                    "a connection must finish TLS and bind within this time")
       ->capture_default_str();
+  serve
+      ->add_option("--max-per-till", so.maxPerTill,
+                   "connections one till certificate may hold (its quietest gives way)")
+      ->capture_default_str();
   serve->add_option("--max-per-address", so.maxPerAddress, "connections one peer address may hold")
       ->capture_default_str();
   serve->add_option("--max-connections", so.maxConnections, "connections in all")

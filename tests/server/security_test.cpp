@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "admin/shop_tls.h"
+#include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_status.h"
 #include "platform/tls/shop_authority.h"
 #include "server_process.h"
@@ -399,6 +400,79 @@ TEST_F(Security, ElevenHundredSilentConnectionsThenANewClientBindsAndCommitsInTi
   for (int fd : silent) {
     if (fd >= 0) ::close(fd);
   }
+}
+
+// 1024 connections (all the server takes) that bind and then trickle a request, one byte at a
+// time: each byte comes in time, the PDU never whole. Enrolled tills are still served at once,
+// each sale in seconds: the connection longest without a completed call gives way.
+TEST_F(Security, TricklingBoundConnectionsDoNotKeepEnrolledTillsOut) {
+  constexpr int kTricklers = 1024, kTills = 4, kSales = 5;
+  if (!AllowDescriptors(4096)) GTEST_SKIP() << "this process may not open 4096 descriptors";
+  std::vector<std::string> folders;
+  for (int t = 0; t < kTills; ++t) folders.push_back(enrol("TILL-" + std::to_string(t)));
+  auto server = serve();
+  const Bytes bind = rpc::EncodeBind(
+      rpc::PduType::kBind, 1,
+      rpc::BindBody{
+          rpc::kTcpFragment, rpc::kTcpFragment, 0, {{0, kOrvoInterface, {rpc::kNdrSyntax}}}});
+  const Bytes stub(64, 0);
+  const Bytes request =
+      rpc::EncodeRequest(rpc::kWholePdu, 2, rpc::RequestBody{0, 0, 9, std::nullopt, stub});
+  std::vector<int> flood;
+  for (int i = 0; i < kTricklers; ++i) {
+    // 32 a peer address, as many as one may hold.
+    const int fd = ConnectFrom("127.3.0." + std::to_string(i / 32 + 1), server->port());
+    ASSERT_GE(fd, 0) << i;
+    flood.push_back(fd);
+    ASSERT_EQ(::send(fd, bind.data(), bind.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bind.size()));
+  }
+  // Every one bound (its bind_ack read), then each starts its request.
+  timeval wait{5, 0};
+  for (int fd : flood) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::uint8_t ack[512];
+    ASSERT_GT(::recv(fd, ack, sizeof ack, 0), 16);
+    ASSERT_EQ(ack[2], static_cast<std::uint8_t>(rpc::PduType::kBindAck));
+    ASSERT_EQ(::send(fd, request.data(), 1, MSG_NOSIGNAL), 1);
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    for (std::size_t at = 1; trickling && at < request.size(); ++at) {
+      for (int fd : flood) (void)::send(fd, request.data() + at, 1, MSG_NOSIGNAL);
+      for (int i = 0; i < 10 && trickling; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+  std::atomic<int> failures{0};
+  std::atomic<long long> longestMs{0};
+  std::vector<std::thread> tills;
+  for (int t = 0; t < kTills; ++t) {
+    tills.emplace_back([&, t] {
+      std::int64_t proposed = 1;
+      const std::string computer = "TILL" + std::to_string(t);
+      for (int s = 0; s < kSales; ++s) {
+        const auto start = Clock::now();
+        auto api = Till(folders[t], server->address());  // a new connection for each sale
+        const std::int32_t r = Sell(*api, computer.c_str(), proposed);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        for (long long seen = longestMs; ms > seen && !longestMs.compare_exchange_weak(seen, ms);) {
+        }
+        if (r < 21) {
+          ++failures;
+          continue;
+        }
+        proposed = r - 20;
+      }
+    });
+  }
+  for (auto& t : tills) t.join();
+  trickling = false;
+  trickle.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_LT(longestMs.load(), 5000);
+  EXPECT_TRUE(logged("the longest without a completed call at the limit")) << Slurp(log_);
+  for (int fd : flood) ::close(fd);
 }
 
 // tshark printing each frame's TCP payload on the server's port, for the life of the object.

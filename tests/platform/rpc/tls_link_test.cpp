@@ -332,6 +332,33 @@ TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
     if (fd >= 0) ::close(fd);
 }
 
+// A copied till folder used from many places holds only a few connections: the quietest of
+// that certificate gives way to its newest, and other tills are not touched.
+TEST(ServerLimits, OneTillCertificateHoldsOnlyItsShare) {
+  Folder f;
+  Pki pki(f.path);
+  RpcServerOptions o;
+  o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
+  o.maxPerTill = 2;
+  Server s(o);
+  auto copied =
+      Context(tls::TlsContext::Role::kClient, pki.issue("TILL-1", tls::CertificateUse::kClient));
+  RpcClient other = s.client(
+      Context(tls::TlsContext::Role::kClient, pki.issue("TILL-2", tls::CertificateUse::kClient)));
+  ASSERT_TRUE(Echo(other).ok());
+  RpcClient first = s.client(copied), second = s.client(copied), third = s.client(copied),
+            fourth = s.client(copied);
+  for (RpcClient* c : {&first, &second, &third, &fourth}) ASSERT_TRUE(Echo(*c).ok());
+  for (int i = 0; i < 50 && s.server.connectionCount() != 3; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.server.connectionCount(), 3u);  // two of TILL-1, one of TILL-2
+  EXPECT_NE(s.logText().find("till \"TILL-1\" has 3 connections"), std::string::npos)
+      << s.logText();
+  EXPECT_TRUE(Echo(other).ok());
+  // One that gave way connects again at its next call (after a pause, as a till's are).
+  std::this_thread::sleep_for(600ms);
+  EXPECT_TRUE(Echo(first).ok());
+}
+
 TEST(ServerLimits, ConnectionsOfARevokedTillAreClosedAtOnce) {
   Folder f;
   Pki pki(f.path);
