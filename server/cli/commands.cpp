@@ -111,7 +111,7 @@ void BlockStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int CmdInit(const std::string& db) {
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames) {
   const ShopTlsFiles tls = ShopTlsFiles::For(db);
   // A shop made before it had certificates gets them from a second init.
   auto exists = ShopExists(db);
@@ -122,7 +122,7 @@ int CmdInit(const std::string& db) {
   if (!existing) {
     if (Status s = CreateShop(db); !s.ok()) return Fail(s);
   }
-  if (Status s = CreateShopTls(db); !s.ok()) return Fail(s);
+  if (Status s = CreateShopTls(db, serverNames); !s.ok()) return Fail(s);
   if (!existing) std::cout << "Made the shop database " << db << " (key file " << db << ".key).\n";
   std::cout << "Made the shop's certificate authority " << tls.authority << " (its key "
             << tls.authorityKey << " signs tills: keep it owner-only or offline)\n"

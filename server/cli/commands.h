@@ -7,7 +7,11 @@
 namespace orvo {
 
 void BlockStopSignals();
-int CmdInit(const std::string& db);
+// `serverNames`: further host names and addresses the server's certificate names.
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames = {});
+// A new server certificate of the shop's CA, with these further names.
+int CmdServerCertificate(const std::string& db, const std::vector<std::string>& serverNames,
+                         const std::string& caKey);
 
 struct ServeOptions {
   std::string db, listen, pictures;

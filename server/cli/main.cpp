@@ -28,7 +28,22 @@ int main(int argc, char** argv) {
 
   auto* init = app.add_subcommand("init", "make a new shop database with default settings");
   dbOption(init);
-  init->callback([&] { rc = orvo::CmdInit(db); });
+  std::vector<std::string> serverNames;
+  const char* kServerNameHelp =
+      "a further host name or address the server's certificate names (beside this computer's "
+      "name, localhost, 127.0.0.1 and ::1)";
+  init->add_option("--server-name", serverNames, kServerNameHelp);
+  init->callback([&] { rc = orvo::CmdInit(db, serverNames); });
+  auto* certificate =
+      app.add_subcommand("server-certificate",
+                         "give the server a new certificate of the shop's CA (tills keep theirs)");
+  dbOption(certificate);
+  certificate->add_option("--server-name", serverNames, kServerNameHelp);
+  std::string certificateCaKey;
+  certificate->add_option("--ca-key", certificateCaKey,
+                          "the CA key, when it is kept away from the database");
+  certificate->callback(
+      [&] { rc = orvo::CmdServerCertificate(db, serverNames, certificateCaKey); });
 
   orvo::ServeOptions so;
   so.listen = "127.0.0.1:7135";

@@ -1,0 +1,67 @@
+// The back office's HTTP server against strangers who reach its port: its TLS offers only
+// forward-secret AEAD suites, replies are not held back by Nagle's algorithm, a connection
+// must bring each request's head within a deadline (counted from the connection's start or
+// from its last answer, however the bytes are spread), and one address is served on only so
+// many connections at once. Connections are seen from their TLS handshake on (the SSL's
+// socket), requests from the routing hooks.
+#pragma once
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/base/status.h"
+
+namespace orvo::web {
+
+struct HttpLimits {
+  // From a connection's start, or its last answer, to the next request's head.
+  std::chrono::milliseconds requestDeadline{10000};
+  std::size_t perAddress = 8;  // connections served at once from one address (a browser uses 6)
+  std::size_t workers = 32;    // connections served at once in all
+};
+
+class HttpGuard {
+ public:
+  // Sets up `server` (TLS suites, listener options, task queue, hooks on its TLS context).
+  // The guard must outlive the server's threads.
+  static Result<std::unique_ptr<HttpGuard>> Install(httplib::SSLServer& server, HttpLimits limits,
+                                                    std::function<void(const std::string&)> log);
+  ~HttpGuard();
+  HttpGuard(const HttpGuard&) = delete;
+  HttpGuard& operator=(const HttpGuard&) = delete;
+
+  // From the pre- and post-routing hooks: a request's head has come / its answer is made.
+  void requestBegins(const httplib::Request& req);
+  void requestEnds(const httplib::Request& req);
+
+  // For the TLS callbacks.
+  void connectionStarts(int fd, const std::string& peer, const std::string& address);
+  void connectionEnds(int fd);
+
+ private:
+  HttpGuard(HttpLimits limits, std::function<void(const std::string&)> log);
+  void watch();
+  struct Entry {
+    std::string peer, address;
+    std::chrono::steady_clock::time_point since;  // start, or the last answer
+    bool busy = false;                            // a request is being served
+  };
+  HttpLimits limits_;
+  std::function<void(const std::string&)> log_;
+  std::mutex mu_;
+  std::map<int, Entry> connections_;  // by socket
+  bool stopping_ = false;
+  std::condition_variable wake_;
+  std::thread watchdog_;
+};
+
+}  // namespace orvo::web
