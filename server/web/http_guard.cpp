@@ -51,6 +51,17 @@ void PeerOf(int fd, std::string& peer, std::string& address) {
   peer = address + ":" + serv;
 }
 
+long CountRead(BIO* bio, int oper, const char*, std::size_t, int, long, int ret,
+               std::size_t* processed) {
+  if (oper == (BIO_CB_READ | BIO_CB_RETURN) && ret > 0 && processed) {
+    auto* guard = reinterpret_cast<HttpGuard*>(BIO_get_callback_arg(bio));
+    int fd = -1;
+    BIO_get_fd(bio, &fd);
+    if (guard && fd >= 0) guard->received(fd, *processed);
+  }
+  return ret;
+}
+
 void OnTlsEvent(const SSL* ssl, int where, int) {
   if (!(where & SSL_CB_HANDSHAKE_START)) return;
   SSL* s = const_cast<SSL*>(ssl);
@@ -62,6 +73,18 @@ void OnTlsEvent(const SSL* ssl, int where, int) {
   PeerOf(fd, peer, address);
   SSL_set_ex_data(s, KnownIndex(), new Known{guard, fd});
   guard->connectionStarts(fd, peer, address);
+  if (BIO* bio = SSL_get_rbio(s)) {
+    BIO_set_callback_arg(bio, reinterpret_cast<char*>(guard));
+    BIO_set_callback_ex(bio, CountRead);
+  }
+}
+
+// Ends a stranger's connection: reset when the library closes it, so that a sender blocked on a
+// full window learns at once (a plain close would leave it waiting on a half-closed socket).
+void Cut(int fd) {
+  linger now{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+  ::shutdown(fd, SHUT_RDWR);
 }
 
 std::string PeerKey(const httplib::Request& req) {
@@ -115,10 +138,10 @@ void HttpGuard::connectionStarts(int fd, const std::string& peer, const std::str
   std::size_t fromAddress = 0;
   for (const auto& [other, e] : connections_)
     if (e.address == address) ++fromAddress;
-  connections_[fd] = Entry{peer, address, Clock::now(), false};
+  connections_[fd] = Entry{peer, address, Clock::now()};
   if (fromAddress >= limits_.perAddress) {
     // Closed at once: the worker is free again after the failed handshake.
-    ::shutdown(fd, SHUT_RDWR);
+    Cut(fd);
     if (log_) log_("back office: refused a connection from " + peer + ": too many from " + address);
   }
 }
@@ -126,6 +149,22 @@ void HttpGuard::connectionStarts(int fd, const std::string& peer, const std::str
 void HttpGuard::connectionEnds(int fd) {
   std::lock_guard lock(mu_);
   connections_.erase(fd);
+}
+
+void HttpGuard::close(int fd, Entry& e, const std::string& why) {
+  if (e.closed) return;
+  e.closed = true;
+  Cut(fd);
+  if (log_) log_("back office: closed the connection from " + e.peer + ": " + why);
+}
+
+void HttpGuard::received(int fd, std::size_t bytes) {
+  std::lock_guard lock(mu_);
+  auto it = connections_.find(fd);
+  if (it == connections_.end() || it->second.busy) return;
+  it->second.unanswered += bytes;
+  if (it->second.unanswered > limits_.headBytes)
+    close(fd, it->second, "a request head beyond " + std::to_string(limits_.headBytes) + " bytes");
 }
 
 void HttpGuard::requestBegins(const httplib::Request& req) {
@@ -142,6 +181,7 @@ void HttpGuard::requestEnds(const httplib::Request& req) {
     if (e.peer != key) continue;
     e.busy = false;
     e.since = Clock::now();
+    e.unanswered = 0;
   }
 }
 
@@ -159,9 +199,7 @@ void HttpGuard::watch() {
         continue;
       }
       if (now - e.since < limits_.requestDeadline) continue;
-      ::shutdown(fd, SHUT_RDWR);
-      e.since = now + std::chrono::hours(1);  // said once; it ends with its SSL
-      if (log_) log_("back office: closed the connection from " + e.peer + ": no request in time");
+      close(fd, e, "no request in time");
     }
   }
 }

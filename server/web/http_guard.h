@@ -3,7 +3,7 @@
 // must bring each request's head within a deadline (counted from the connection's start or
 // from its last answer, however the bytes are spread), and one address is served on only so
 // many connections at once. Connections are seen from their TLS handshake on (the SSL's
-// socket), requests from the routing hooks.
+// socket), requests from the routing hooks, bytes from the TLS socket's reads.
 #pragma once
 
 #include <httplib.h>
@@ -25,6 +25,9 @@ namespace orvo::web {
 struct HttpLimits {
   // From a connection's start, or its last answer, to the next request's head.
   std::chrono::milliseconds requestDeadline{10000};
+  // What a connection may send between an answer and its next request's head: a stranger's
+  // endless header line (or the unread body of a refused post) is cut off there.
+  std::size_t headBytes = 64 * 1024;
   std::size_t perAddress = 8;  // connections served at once from one address (a browser uses 6)
   std::size_t workers = 32;    // connections served at once in all
 };
@@ -46,6 +49,7 @@ class HttpGuard {
   // For the TLS callbacks.
   void connectionStarts(int fd, const std::string& peer, const std::string& address);
   void connectionEnds(int fd);
+  void received(int fd, std::size_t bytes);
 
  private:
   HttpGuard(HttpLimits limits, std::function<void(const std::string&)> log);
@@ -54,7 +58,11 @@ class HttpGuard {
     std::string peer, address;
     std::chrono::steady_clock::time_point since;  // start, or the last answer
     bool busy = false;                            // a request is being served
+    std::size_t unanswered = 0;                   // bytes since `since`, while not busy
+    bool closed = false;
   };
+  // Under mu_.
+  void close(int fd, Entry& e, const std::string& why);
   HttpLimits limits_;
   std::function<void(const std::string&)> log_;
   std::mutex mu_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,10 +74,19 @@ class ServerProcess {
       const auto colon = end == std::string::npos ? end : text.rfind(':', end);
       if (colon != std::string::npos) port_ = std::stoi(text.substr(colon + 1));
     }
+    // "orvo-server: back office on https://HOST:PORT/"
+    if (in && std::find(args.begin(), args.end(), "--web") != args.end() &&
+        std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      const auto slash = text.rfind('/');
+      const auto colon = slash == std::string::npos ? slash : text.rfind(':', slash);
+      if (colon != std::string::npos) webPort_ = std::atoi(text.c_str() + colon + 1);
+    }
     if (in) std::fclose(in);
   }
   ~ServerProcess() { stop(SIGTERM); }
   int port() const { return port_; }
+  int webPort() const { return webPort_; }  // with --web
   pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Sends `sig` and lets the process go on.
@@ -97,6 +107,7 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int webPort_ = 0;
 };
 
 }  // namespace orvo::testing
