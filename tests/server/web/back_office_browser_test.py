@@ -15,6 +15,7 @@ import tempfile
 import time
 import urllib.parse
 
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -149,12 +150,22 @@ def main():
         def shot(name):
             driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s.png" % name))
 
+        def gone(element):
+            # The old page's element is stale; Chrome may also say its node left the document.
+            def check_gone(_):
+                try:
+                    element.is_enabled()
+                    return False
+                except (StaleElementReferenceException, WebDriverException):
+                    return True
+            return check_gone
+
         def submit(form_action):
             # Waits for the answer's page: a navigation right after the click would cancel it.
             old = driver.find_element(By.TAG_NAME, "html")
             driver.find_element(By.CSS_SELECTOR,
                                 'form[action="%s"] button[type="submit"]' % form_action).click()
-            WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
+            WebDriverWait(driver, 15).until(gone(old))
 
         driver.get(base + "/items")
         check(driver.current_url.endswith("/signin"), "the browser without a session lands on sign-in")
