@@ -44,6 +44,8 @@ int CmdDemo(const std::string& dir);
 // The password comes from a prompt without echo on a terminal, else one line of input.
 int CmdWebUserAdd(const std::string& db, const std::string& name);
 int CmdWebUsers(const std::string& db);
+// Removes a back-office account; its sessions end at their next request.
+int CmdWebUserRemove(const std::string& db, const std::string& name);
 // A consistent copy of the shop with its keys / a copy put back / the integrity check.
 int CmdBackup(const std::string& db, const std::string& out);
 int CmdRestore(const std::string& db, const std::string& backup);

@@ -75,7 +75,17 @@ std::optional<Session> CurrentSession(WebContext& ctx, const httplib::Request& r
   const auto cookies = ParseCookies(req.get_header_value("Cookie"));
   auto it = cookies.find(kCookie);
   if (it == cookies.end()) return std::nullopt;
-  return ctx.sessions.find(it->second);
+  auto s = ctx.sessions.find(it->second);
+  if (!s) return std::nullopt;
+  // A new password, or the account's removal, ends the sessions begun before it (the shop's
+  // database failing is no reason to sign anyone out: the page says what failed).
+  std::lock_guard lock(ctx.dbMutex);
+  auto user = WebUserByName(ctx.db, s->user);
+  if (user.ok() && (!*user || !SameToken((**user).passwordHash, s->credential))) {
+    ctx.sessions.remove(s->token);
+    return std::nullopt;
+  }
+  return s;
 }
 
 std::string SignInPage(const std::string& error, const std::string& name, const std::string& csrf) {
@@ -141,18 +151,26 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
                         name, 403);
     }
     SignInResult result;
+    std::string credential;
     if (!CheckUserName(name).ok()) {
       result = {SignInOutcome::kWrong, "Wrong user name or password."};
     } else {
-      std::lock_guard lock(ctx.dbMutex);
-      result = SignIn(ctx.db, name, Param(req, "password"), std::time(nullptr));
+      result = ctx.signIns.signIn(name, req.remote_addr, Param(req, "password"), std::time(nullptr),
+                                  [&]() -> Result<std::optional<std::string>> {
+                                    std::lock_guard lock(ctx.dbMutex);
+                                    auto u = WebUserByName(ctx.db, name);
+                                    if (!u.ok()) return u.status();
+                                    if (!*u) return std::optional<std::string>();
+                                    credential = (**u).passwordHash;
+                                    return std::optional<std::string>(credential);
+                                  });
     }
     if (result.outcome != SignInOutcome::kSignedIn) {
       ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") + "\" from " +
               req.remote_addr + " refused: " + result.message);
       return ShowSignIn(res, result.message, name, 401);
     }
-    const Session s = ctx.sessions.create(name);
+    const Session s = ctx.sessions.create(name, credential);
     ctx.log("web user \"" + name + "\" signed in from " + req.remote_addr);
     res.set_header("Set-Cookie", std::string(kCookie) + "=" + s.token +
                                      "; Path=/; Secure; HttpOnly; SameSite=Strict");

@@ -13,6 +13,7 @@
 
 #include "shop/pin_vault.h"
 #include "store/connection.h"
+#include "web/accounts.h"
 #include "web/back_office.h"
 #include "web/html.h"
 #include "web/import_jobs.h"
@@ -26,6 +27,7 @@ struct WebContext {
   std::mutex dbMutex;
   Connection db;
   SessionTable sessions;
+  SignInGate signIns;
   ImportJobs imports;
   PinVault vault;  // operator PINs are stored sealed with the shop's key
 

@@ -341,7 +341,30 @@ def main():
         status, _, _ = https.request("GET", "/items", cookie=session)
         check(status == 303, "after signing out the old session cookie opens nothing")
 
-        # Five wrong passwords lock the account, even against the right one.
+        # A new password ends the account's sessions; so does the account's removal.
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 200, "the clerk is signed in")
+        subprocess.run([args.server, "web-user", "add", "--db", db, "clerk"], check=True,
+                       input="another-password-1\n", text=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 303, "a new password ends the account's session")
+        _, clerk = https.sign_in("clerk", "another-password-1")
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 200, "signed in with the new password")
+        removed = subprocess.run([args.server, "web-user", "remove", "--db", db, "clerk"],
+                                 text=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(removed.returncode == 0 and status == 303,
+              "web-user remove ends the removed account's session")
+        again = subprocess.run([args.server, "web-user", "remove", "--db", db, "clerk"],
+                               text=True, capture_output=True)
+        check(again.returncode != 0 and "no back-office user" in again.stderr,
+              "removing an account nobody has says so")
+        subprocess.run([args.server, "web-user", "add", "--db", db, "clerk"], check=True,
+                       input=PASSWORD + "\n", text=True, capture_output=True)
+
+        # Five wrong passwords lock the name from this address, even against the right one.
         for i in range(5):
             driver.get(base + "/signin")
             driver.find_element(By.NAME, "user").send_keys("clerk")
@@ -352,7 +375,7 @@ def main():
         driver.find_element(By.NAME, "password").send_keys(PASSWORD)
         submit("/signin")
         check("locked" in driver.page_source and driver.current_url.endswith("/signin"),
-              "five wrong passwords lock the account")
+              "five wrong passwords lock the name from this address")
         shot("locked")
     finally:
         if driver:
