@@ -15,8 +15,8 @@ int CmdServerCertificate(const std::string& db, const std::vector<std::string>& 
   std::cout << "Wrote a new server certificate " << ShopTlsFiles::For(db).certificate << " naming";
   for (const std::string& name : ServerCertificateNames(serverNames)) std::cout << " " << name;
   std::cout << ".\nThe shop's CA is unchanged: enrolled tills go on trusting the server. A "
-               "running server takes the new certificate on SIGHUP (systemctl reload "
-               "orvo-server).\n";
+               "running server's till links take the new certificate on SIGHUP (systemctl "
+               "reload orvo-server), its back office at the next start.\n";
   return 0;
 }
 
