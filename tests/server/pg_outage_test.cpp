@@ -241,6 +241,15 @@ TEST_F(DatabaseOutages, ServerCarriesOnAfterTerminatedSessionsAndADatabaseStoppe
   EXPECT_EQ(tills.done(), whileAway) << "sales acknowledged with the database stopped";
   ASSERT_TRUE(primary_->resume());
   const double afterReturn = tills.waitForMore(50, seconds(10));
+  // Lookups (the readers' sessions, lost as well) answer again too.
+  OrvoClientStub reader;
+  ASSERT_TRUE(reader.bind(server.address()).ok());
+  ItemLookupRequest lookup{};
+  lookup.key = -1;
+  WriteText(lookup.text, "Bulk");
+  ItemRecord item;
+  EXPECT_TRUE(reader.itemLookup(lookup, item).ok());
+  EXPECT_EQ(+item.number, 30);
   EXPECT_GE(afterReturn, 0) << "no sale committed within 10 s of the database's return";
   EXPECT_LT(afterReturn, 5);
   tills.stop();
