@@ -190,6 +190,79 @@ TEST_F(WebGuard, SlowRequestsAndUploadFloodsLeaveAFreshVisitorServed) {
   EXPECT_NE(text.str().find("too many from 127.0.0.2"), std::string::npos) << text.str();
 }
 
+// One request on a connection of its own; the whole answer.
+std::string Request(int port, const std::string& source, const std::string& request) {
+  Https h(source, port);
+  if (!h.ok() || !h.send(request)) return {};
+  return h.readAll();
+}
+
+std::string HeaderValue(const std::string& answer, const std::string& cookie) {
+  const auto at = answer.find("Set-Cookie: " + cookie + "=");
+  if (at == std::string::npos) return {};
+  const auto start = at + 12;
+  return answer.substr(start, answer.find(';', start) - start);
+}
+
+// Signs in as a browser would (the form's token and cookie first); the session cookie, or "".
+std::string SignIn(int port, const std::string& source, const std::string& user,
+                   const std::string& password) {
+  const std::string form =
+      Request(port, source, "GET /signin HTTP/1.1\r\nHost: shop\r\nConnection: close\r\n\r\n");
+  const std::string signinCookie = HeaderValue(form, "orvo_signin");
+  const std::string field = "name=\"csrf\" value=\"";
+  const auto at = form.find(field);
+  if (signinCookie.empty() || at == std::string::npos) return {};
+  const std::string csrf = form.substr(at + field.size(), 64);
+  const std::string body = "csrf=" + csrf + "&user=" + user + "&password=" + password;
+  const std::string answer = Request(
+      port, source,
+      "POST /signin HTTP/1.1\r\nHost: shop\r\nConnection: close\r\nCookie: " + signinCookie +
+          "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body);
+  return HeaderValue(answer, "orvo_session");
+}
+
+// Sixteen threads of wrong sign-ins, each for a name nobody has (so each costs a full Argon2id
+// check): a signed-in owner's pages are served meanwhile without waiting behind them.
+TEST_F(WebGuard, AFloodOfWrongSignInsHoldsUpNoSignedInPage) {
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"web-user", "add", "--db", db_, "owner"}, &out, "right-password-1\n"),
+            0)
+      << out;
+  auto server = serve();
+  const int port = server->webPort();
+  const std::string session = SignIn(port, "127.0.0.1", "owner", "right-password-1");
+  ASSERT_FALSE(session.empty());
+  std::atomic<bool> flooding{true};
+  std::atomic<int> tried{0};
+  std::vector<std::thread> guesses;
+  for (int i = 0; i < 16; ++i) {
+    guesses.emplace_back([&, i] {
+      for (int n = 0; flooding; ++n) {
+        SignIn(port, "127.0.0." + std::to_string(30 + i % 4),
+               "nobody" + std::to_string(i) + "x" + std::to_string(n), "wrong-password");
+        ++tried;
+      }
+    });
+  }
+  std::this_thread::sleep_for(1s);
+  double worst = 0;
+  for (int i = 0; i < 10; ++i) {
+    const auto start = Clock::now();
+    const std::string page = Request(port, "127.0.0.1",
+                                     "GET /sales HTTP/1.1\r\nHost: shop\r\nConnection: "
+                                     "close\r\nCookie: " +
+                                         session + "\r\n\r\n");
+    worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_EQ(page.substr(0, page.find("\r\n")), "HTTP/1.1 200 OK");
+  }
+  flooding = false;
+  for (auto& t : guesses) t.join();
+  EXPECT_GT(tried.load(), 16);
+  EXPECT_LT(worst, 1.0) << "seconds for the slowest page during the flood";
+}
+
 // openssl s_client against the back office with the shop's CA: exit 0 when it verified.
 int OpensslConnect(int port, const std::string& ca, const std::string& args) {
   const std::string cmd = "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
