@@ -133,6 +133,23 @@ Result<std::unique_ptr<HttpGuard>> HttpGuard::Install(httplib::SSLServer& server
   return guard;
 }
 
+void HttpGuard::say(const std::string& line) {
+  constexpr int kLinesPerSecond = 20;
+  if (!log_) return;
+  const auto now = Clock::now();
+  if (now - logSecond_ >= std::chrono::seconds(1)) {
+    if (logHeld_ > 0)
+      log_("back office: " + std::to_string(logHeld_) +
+           " more line(s) of refused or closed connections were not logged");
+    logSecond_ = now;
+    logLines_ = logHeld_ = 0;
+  }
+  if (logLines_++ < kLinesPerSecond)
+    log_(line);
+  else
+    ++logHeld_;
+}
+
 void HttpGuard::connectionStarts(int fd, const std::string& peer, const std::string& address) {
   std::lock_guard lock(mu_);
   std::size_t fromAddress = 0;
@@ -142,7 +159,7 @@ void HttpGuard::connectionStarts(int fd, const std::string& peer, const std::str
   if (fromAddress >= limits_.perAddress) {
     // Closed at once: the worker is free again after the failed handshake.
     Cut(fd);
-    if (log_) log_("back office: refused a connection from " + peer + ": too many from " + address);
+    say("back office: refused a connection from " + peer + ": too many from " + address);
   }
 }
 
@@ -155,7 +172,7 @@ void HttpGuard::close(int fd, Entry& e, const std::string& why) {
   if (e.closed) return;
   e.closed = true;
   Cut(fd);
-  if (log_) log_("back office: closed the connection from " + e.peer + ": " + why);
+  say("back office: closed the connection from " + e.peer + ": " + why);
 }
 
 void HttpGuard::received(int fd, std::size_t bytes) {

@@ -63,11 +63,15 @@ class HttpGuard {
   };
   // Under mu_.
   void close(int fd, Entry& e, const std::string& why);
+  // Under mu_: a flood must not flood the log (so many lines a second, then a count).
+  void say(const std::string& line);
   HttpLimits limits_;
   std::function<void(const std::string&)> log_;
   std::mutex mu_;
   std::map<int, Entry> connections_;  // by socket
   bool stopping_ = false;
+  std::chrono::steady_clock::time_point logSecond_{};
+  int logLines_ = 0, logHeld_ = 0;
   std::condition_variable wake_;
   std::thread watchdog_;
 };
