@@ -106,8 +106,9 @@ class Security : public ShopFixture {
     log_ = dir_ + "/server.log";
   }
   std::unique_ptr<ServerProcess> serve(const std::vector<std::string>& args = {},
-                                       const std::string& listen = "127.0.0.1:0") {
-    auto p = std::make_unique<ServerProcess>(db_, args, listen, log_);
+                                       const std::string& listen = "127.0.0.1:0",
+                                       bool plainLoopback = true) {
+    auto p = std::make_unique<ServerProcess>(db_, args, listen, log_, plainLoopback);
     EXPECT_NE(p->port(), 0) << Slurp(log_);
     return p;
   }
@@ -314,12 +315,21 @@ TEST_F(Security, TillFoldersAreNotWritableByOthersWhateverTheUmask) {
 // loopback is named.
 TEST_F(Security, PlainLoopbackIsRefusedUnlessNamed) {
   const std::string folder = enrol("TILL-HERE");
-  auto server = serve({"--allow-plain", "192.0.2.0/24"});
-  auto plain = Till(dir_ + "/none", server->address());
-  EXPECT_LT(Sell(*plain, "TILL1", 1), 0);
-  EXPECT_TRUE(logged("refused a plain connection from 127.0.0.1:")) << Slurp(log_);
-  auto secure = Till(folder, server->address());
-  EXPECT_GE(Sell(*secure, "TILL2", 1), 21);
+  // Without --allow-plain, and with blocks that leave loopback out.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--allow-plain", "192.0.2.0/24"}}) {
+    SCOPED_TRACE(args.empty() ? "no --allow-plain" : args[1]);
+    auto server = serve(args, "127.0.0.1:0", false);
+    auto plain = Till(dir_ + "/none", server->address());
+    EXPECT_LT(Sell(*plain, "TILL1", 1), 0);
+    EXPECT_TRUE(logged("refused a plain connection from 127.0.0.1:")) << Slurp(log_);
+    auto secure = Till(folder, server->address());
+    EXPECT_GE(Sell(*secure, "TILL2", 1), 21);
+    std::filesystem::remove(log_);
+  }
+  auto named = serve({"--allow-plain", "127.0.0.1/32"}, "127.0.0.1:0", false);
+  auto plain = Till(dir_ + "/none", named->address());
+  EXPECT_GE(Sell(*plain, "TILL3", 1), 21);
 }
 
 TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {

@@ -38,8 +38,8 @@ class ServerProcess {
   // Starts `orvo-server serve --db db --listen LISTEN ARGS...`; port() is 0 when it did not
   // start. Its log (standard error) goes to `logFile` when one is named.
   explicit ServerProcess(const std::string& db, const std::vector<std::string>& args = {},
-                         const std::string& listen = "127.0.0.1:0",
-                         const std::string& logFile = {}) {
+                         const std::string& listen = "127.0.0.1:0", const std::string& logFile = {},
+                         bool plainLoopback = true) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -55,8 +55,8 @@ class ServerProcess {
       std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
       all.insert(all.end(), args.begin(), args.end());
       // The tests' tills speak plain from this computer, which must be named; a test that
-      // names blocks of its own says everything.
-      if (std::find(args.begin(), args.end(), "--allow-plain") == args.end())
+      // names blocks of its own (or none: `plainLoopback` false) says everything.
+      if (plainLoopback && std::find(args.begin(), args.end(), "--allow-plain") == args.end())
         all.insert(all.end(), {"--allow-plain", "127.0.0.0/8", "--allow-plain", "::1/128"});
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());
