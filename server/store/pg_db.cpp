@@ -221,23 +221,20 @@ Statement& PgStmt::bindNull(int i) {
 bool PgStmt::step() {
   if (!ran_) {
     ran_ = true;
-    // A read outside any transaction is tried once more on a new session when the old one
-    // turns out to be gone: nothing of it can have been applied twice.
+    // Outside any transaction, a statement whose session turns out to be gone is tried once
+    // more on a new one when nothing of it can have been applied: a failed prepare, or a read.
     const bool again = !simple_ && StartsWith(sql_, "SELECT");
     for (int attempt = 0;; ++attempt) {
-      const bool wasOpen = PQstatus(db_.handle()) == CONNECTION_OK;
       if (Status s = db_.ready(sql_); !s.ok()) {
         status_ = s;
         return false;
       }
-      const std::uint64_t session = db_.session();
-      if (!simple_ && preparedOn_ != session) {
+      const bool inside = db_.inTransaction();
+      if (!simple_ && preparedOn_ != db_.session()) {
         if (Status s = prepare(); !s.ok()) {
           status_ = s;
           db_.ran(sql_, false);
-          if (again && attempt == 0 && wasOpen && db_.session() == session &&
-              PQstatus(db_.handle()) != CONNECTION_OK)
-            continue;
+          if (attempt == 0 && !inside && db_.lost()) continue;
           return false;
         }
       }
@@ -266,10 +263,9 @@ bool PgStmt::step() {
         break;
       }
       status_ = db_.check(r, "statement");
-      const bool inside = db_.inTransaction();
       db_.ran(sql_, status_.ok());
       if (status_.ok()) return false;
-      if (again && attempt == 0 && !inside && PQstatus(db_.handle()) != CONNECTION_OK) {
+      if (again && attempt == 0 && !inside && db_.lost()) {
         status_ = Status::Ok();
         continue;
       }
@@ -474,22 +470,30 @@ Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) 
     if (n > types.size()) types.resize(n, kTextOid);
     types[n - 1] = 0;
   }
-  if (Status s = ready(text); !s.ok()) return s;
-  // Prepared now, and again on the first step on each new session.
+  // Prepared now, and again on the first step on each new session; a prepare that finds the
+  // session gone outside a transaction is tried once more on a new one.
   std::unique_ptr<PgStmt> st(new PgStmt(*this, std::move(name), text, false, std::move(types)));
-  if (Status s = st->prepare(); !s.ok()) {
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(text); !s.ok()) return s;
+    const bool inside = inTransaction_;
+    Status s = st->prepare();
+    if (s.ok()) break;
     ran(text, false);
+    if (attempt == 0 && !inside && lost_) continue;
     return s;
   }
   return std::unique_ptr<Statement>(std::move(st));
 }
 
 Status PgDb::exec(const char* sql) const {
-  if (Status s = ready(sql); !s.ok()) return s;
-  if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) beginning();
-  Status s = check(PQexec(conn_, SimpleSql(sql)), "command");
-  ran(sql, s.ok());
-  return s;
+  // A BEGIN that finds the session gone has done nothing: it is tried once more on a new one.
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(sql); !s.ok()) return s;
+    if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) beginning();
+    Status s = check(PQexec(conn_, SimpleSql(sql)), "command");
+    ran(sql, s.ok());
+    if (s.ok() || attempt > 0 || !Begins(sql) || !lost_) return s;
+  }
 }
 
 }  // namespace orvo

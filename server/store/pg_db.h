@@ -119,6 +119,8 @@ class PgDb final : public Database {
   // After a statement ran: notes the transaction it opened or closed, and a lost session.
   void ran(std::string_view sql, bool ok) const;
   bool inTransaction() const { return inTransaction_; }
+  // The session is known to be gone (until it is opened again).
+  bool lost() const { return lost_; }
 
  private:
   PgDb() = default;

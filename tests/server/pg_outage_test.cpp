@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "admin/shop_tls.h"
+#include "https_client.h"
 #include "server_process.h"
 #include "serverlink/orvo_client_stub.h"
 #include "shop/item_store.h"
@@ -222,8 +224,18 @@ class DatabaseOutages : public ::testing::Test {
 TEST_F(DatabaseOutages, ServerCarriesOnAfterTerminatedSessionsAndADatabaseStoppedForTwentySeconds) {
   const std::string db = Address(primary_->dir());
   makeShop(db);
-  ServerProcess server(db, plainLoopback(), "127.0.0.1:0", dir_ + "/server.log");
+  // The back office too, with an account.
+  ASSERT_TRUE(CreateShopTls(db).ok());
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"web-user", "add", "--db", db, "owner"}, &out, "right-password-1\n"),
+            0)
+      << out;
+  std::vector<std::string> args = plainLoopback();
+  args.insert(args.end(), {"--web", "127.0.0.1:0"});
+  ServerProcess server(db, args, "127.0.0.1:0", dir_ + "/server.log");
   ASSERT_NE(server.port(), 0);
+  ASSERT_NE(server.webPort(), 0);
+  ::signal(SIGPIPE, SIG_IGN);
   Tills tills({server.address()}, 8);
   ASSERT_GE(tills.waitForMore(100, seconds(20)), 0);
 
@@ -250,6 +262,13 @@ TEST_F(DatabaseOutages, ServerCarriesOnAfterTerminatedSessionsAndADatabaseStoppe
   ItemRecord item;
   EXPECT_TRUE(reader.itemLookup(lookup, item).ok());
   EXPECT_EQ(+item.number, 30);
+  // And the back office: a sign-in and a page, both read from the database.
+  const std::string session = SignIn(server.webPort(), "127.0.0.1", "owner", "right-password-1");
+  EXPECT_FALSE(session.empty()) << log("server.log");
+  const std::string page = Request(
+      server.webPort(), "127.0.0.1",
+      "GET /sales HTTP/1.1\r\nHost: shop\r\nConnection: close\r\nCookie: " + session + "\r\n\r\n");
+  EXPECT_EQ(page.substr(0, page.find("\r\n")), "HTTP/1.1 200 OK");
   EXPECT_GE(afterReturn, 0) << "no sale committed within 10 s of the database's return";
   EXPECT_LT(afterReturn, 5);
   tills.stop();
