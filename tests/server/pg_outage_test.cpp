@@ -358,5 +358,38 @@ TEST_F(DatabaseOutages, AServerStoppedWhileItHoldsTheWriteLockHoldsUpNobody) {
   expectExact(db, tills);
 }
 
+// Another session holds the shop's write lock and keeps working (so no idle timeout ends it):
+// a sale waits for it at most the lock timeout and is then refused as a database failure, not
+// left hanging; once the lock is free, the same sale is stored.
+TEST_F(DatabaseOutages, ASaleWaitsForTheWriteLockOnlySoLong) {
+  const std::string db = Address(primary_->dir());
+  makeShop(db);
+  ServerProcess server(db, plainLoopback(), "127.0.0.1:0", dir_ + "/server.log");
+  ASSERT_NE(server.port(), 0);
+  OrvoClientStub till;
+  ASSERT_TRUE(till.bind(server.address()).ok());
+  std::int32_t r = 0;
+  ASSERT_TRUE(till.commitSale(*Sale({30}, "TILL1", 1), r).ok());
+  ASSERT_GE(r, 21);
+  std::thread holder([&] {
+    (void)primary_->query(
+        "BEGIN; SELECT pg_advisory_xact_lock(7340031); SELECT pg_sleep(14); COMMIT", "shop");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto start = Clock::now();
+  std::int32_t refused = 0;
+  const bool answered = till.commitSale(*Sale({30}, "TILL1", r - 20), refused).ok();
+  const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(refused, 6);  // a database failure: nothing stored
+  EXPECT_GT(waited, 8);
+  EXPECT_LT(waited, 13);
+  holder.join();
+  std::int32_t stored = 0;
+  ASSERT_TRUE(till.commitSale(*Sale({30}, "TILL1", r - 20), stored).ok());
+  EXPECT_EQ(stored, r + 1);
+  EXPECT_NE(log("server.log").find("lock timeout"), std::string::npos) << log("server.log");
+}
+
 }  // namespace
 }  // namespace orvo::testing
