@@ -112,7 +112,7 @@ void BlockStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int CmdInit(const std::string& db) {
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames) {
   const ShopTlsFiles tls = ShopTlsFiles::For(db);
   // A shop made before it had certificates gets them from a second init.
   auto exists = ShopExists(db);
@@ -123,7 +123,7 @@ int CmdInit(const std::string& db) {
   if (!existing) {
     if (Status s = CreateShop(db); !s.ok()) return Fail(s);
   }
-  if (Status s = CreateShopTls(db); !s.ok()) return Fail(s);
+  if (Status s = CreateShopTls(db, serverNames); !s.ok()) return Fail(s);
   if (!existing) std::cout << "Made the shop database " << db << " (key file " << db << ".key).\n";
   std::cout << "Made the shop's certificate authority " << tls.authority << " (its key "
             << tls.authorityKey << " signs tills: keep it owner-only or offline)\n"
@@ -215,8 +215,8 @@ int CmdTillConfig(const std::string& db, const std::string& server, const std::s
   if (Status s = WriteTillConfig(withShop ? db : std::string(), server, out); !s.ok())
     return Fail(s);
   std::cout << "Wrote " << out << ": the till contacts " << server << " when it starts"
-            << (till.empty() ? " (plain RPC: only a server on the same computer, or one "
-                               "started with --allow-plain, takes it).\n"
+            << (till.empty() ? " (plain RPC: only a server started with --allow-plain naming "
+                               "the till's address takes it).\n"
                              : ".\n");
   return 0;
 }
