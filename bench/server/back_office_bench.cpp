@@ -80,7 +80,8 @@ class ServerProcess {
       if (log >= 0) dup2(log, STDERR_FILENO);
       const std::string bin = Server();
       execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            "--web", "127.0.0.1:0", "--max-per-address", "256", nullptr);
+            "--web", "127.0.0.1:0", "--max-per-address", "256", "--allow-plain", "127.0.0.0/8",
+            nullptr);
       _exit(127);
     }
     close(fds[1]);

@@ -89,7 +89,7 @@ class Server {
       if (log >= 0) dup2(log, STDERR_FILENO);
       const std::string bin = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
       execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            nullptr);
+            "--allow-plain", "127.0.0.0/8", nullptr);
       _exit(127);
     }
     close(fds[1]);
