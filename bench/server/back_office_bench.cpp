@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,7 +194,13 @@ Figures Clients(int port, int requests, const PathOf& path) {
   for (int k = 0; k < kClients; ++k) {
     clients.emplace_back([&, k] {
       std::string cookie;
+      // The server serves 8 connections at once from one address: the last phase's may be
+      // closing still.
       auto c = SignedIn(port, cookie);
+      for (int again = 0; !c && again < 20; ++again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c = SignedIn(port, cookie);
+      }
       if (!c) {
         ++failures;
         return;
@@ -204,6 +211,12 @@ Figures Clients(int port, int requests, const PathOf& path) {
         const std::string p = path(rng);
         const auto t0 = Clock::now();
         auto r = c->Get(p, headers);
+        // The server ends a kept-alive connection after 100 requests; a browser asks again on
+        // a new one, and so does the bench (the time includes it).
+        for (int again = 0; (!r || r->status == 503) && again < 20; ++again) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          r = c->Get(p, headers);
+        }
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (!r || r->status != 200) {
           ++failures;
@@ -231,6 +244,8 @@ void Row(const char* what, const Figures& f, const Figures& floor, double target
 
 int Main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // A write to a connection the server has closed is an error to retry, not the end.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string shop = std::string(ORVO_BINARY_DIR) + "/bench-cache/shop-1m.db";
   int sales = 60000, requests = 200, salesRequests = 1;
   double memoryCapMiB = 4096;
