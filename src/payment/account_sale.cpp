@@ -230,13 +230,8 @@ void PayOnAccount(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
   const std::int32_t r = CommitSale(p.sale, /*onAccount=*/true);
   if (r == 0) return Focus(w);
 
-  if (credit) {
-    // A log that cannot be opened has been reported ("Fatal error"); the sale is committed
-    // and goes on to its end like any other, so it can never be paid a second time.
-    const std::string name = ReadText(b.customerName);
-    (void)LogAccountSale(t.sys, b.number, b.grandTotal, b.clerk, LoggedOnOperatorName(t.live),
-                         b.lineCount(), "Credit", LoggedCustomer{b.customerNumber, name});
-  }
+  // The commit has logged it (a log that cannot be opened has been reported, "Fatal error");
+  // the sale goes on to its end like any other, so it can never be paid a second time.
   AfterSale(t, p.largeFont);
   p.sale.view.clearLines();
   t.basket = TransactionRecord{};
