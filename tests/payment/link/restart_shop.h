@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,7 @@
 namespace orvo::testing {
 
 class RestartShop : public LinkShop {
- protected:
+ public:
   void SetUp() override {
     LinkShop::SetUp();
     if (HasFatalFailure()) return;
@@ -104,8 +105,12 @@ class RestartShop : public LinkShop {
     p.prompt = [](std::string_view, std::string&) { return false; };
     return p;
   }
-  static void payOnCredit(Till& till) {
-    till.ui.onModal("806", [](ScriptedDialog& d) { d.press(account::kCredit); });
+  // `beforeChoice` runs while the "Customer transaction" dialog shows.
+  static void payOnCredit(Till& till, const std::function<void()>& beforeChoice = {}) {
+    till.ui.onModal("806", [beforeChoice](ScriptedDialog& d) {
+      if (beforeChoice) beforeChoice();
+      d.press(account::kCredit);
+    });
     PayOnAccount(*till.payments, till.window, CustomerPrompt(till));
   }
   // A cash refund of what is rung up, back to stock.
