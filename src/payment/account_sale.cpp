@@ -7,6 +7,7 @@
 #include "basket/sale.h"
 #include "lookup/find_customer.h"
 #include "payment/account_templates.h"
+#include "payment/commit_settle.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payments.h"
@@ -180,6 +181,11 @@ void PayOnAccount(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
     return Focus(w);
   }
   if (FindCustomer(t, prompts).number == 0) return Focus(w);
+  // Paid again after "Network error": the server may hold the first attempt already, and its
+  // balance then includes this sale. The limit check, the dialog and the record take the
+  // balance before it.
+  if (const std::optional<double> before = BalanceBeforeFirstAttempt(t, PendingKind::kAccountSale))
+    t.customer.balance = static_cast<float>(*before);
   const CustomerRecord& c = t.customer;
   if (OverCreditLimit(c.balance, t.basket.grandTotal, c.creditLimit) &&
       t.sys.ui->messageBox(Owner::kMainWindow, kExceeded, kCreditLimitCaption, Buttons::kOkCancel,

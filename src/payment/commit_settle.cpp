@@ -157,12 +157,10 @@ std::int32_t ApplyAnswer(Terminal& t, PendingCommit& p, std::int32_t r) {
   return r;
 }
 
-bool PendingIsBasketRetry(const Terminal& t, PendingKind kind) {
-  if (!t.pendingOfThisRun) return false;
-  Result<std::optional<PendingCommit>> got = ReadPendingCommit(PendingFile(t));
-  if (!got.ok() || !got->has_value()) return false;
-  const PendingCommit& p = **got;
-  const TransactionRecord &a = p.record, &b = t.basket;
+namespace {
+
+bool SameAttempt(const PendingCommit& p, const TransactionRecord& b, PendingKind kind) {
+  const TransactionRecord& a = p.record;
   if (IsRefund(p) != (kind == PendingKind::kRefund) || p.answer) return false;
   if (a.number != b.number || a.customerNumber != b.customerNumber || a.count != b.count ||
       a.grandTotal != b.grandTotal || ReadText(a.note) != ReadText(b.note))
@@ -170,6 +168,26 @@ bool PendingIsBasketRetry(const Terminal& t, PendingKind kind) {
   for (int i = 0; i < b.lineCount(); ++i)
     if (a.itemNumbers[i] != b.itemNumbers[i] || a.lineTotal[i] != b.lineTotal[i]) return false;
   return true;
+}
+
+// The attempt of this run in pending.dat that paying the Basket now repeats.
+std::optional<PendingCommit> RetriedAttempt(const Terminal& t, PendingKind kind) {
+  if (!t.pendingOfThisRun) return std::nullopt;
+  Result<std::optional<PendingCommit>> got = ReadPendingCommit(PendingFile(t));
+  if (!got.ok() || !got->has_value() || !SameAttempt(**got, t.basket, kind)) return std::nullopt;
+  return std::move(**got);
+}
+
+}  // namespace
+
+bool PendingIsBasketRetry(const Terminal& t, PendingKind kind) {
+  return RetriedAttempt(t, kind).has_value();
+}
+
+std::optional<double> BalanceBeforeFirstAttempt(const Terminal& t, PendingKind kind) {
+  const std::optional<PendingCommit> p = RetriedAttempt(t, kind);
+  if (!p || p->record.customerNumber != t.customer.number) return std::nullopt;
+  return static_cast<double>(p->record.balanceBefore);
 }
 
 Settled SettlePendingCommit(Terminal& t, bool call) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "payment/pending_commit.h"
 
@@ -50,5 +51,8 @@ Settled SettlePendingCommit(Terminal& t, bool call);
 // Whether pending.dat holds an attempt of the Basket as it is now (same kind, number,
 // customer, lines and totals), made in this run: paying again is its retry.
 bool PendingIsBasketRetry(const Terminal& t, PendingKind kind);
+// The customer's balance before the Basket's first attempt, when paying now is its retry: the
+// server may already hold that attempt, so the balance it answers now may include this sale.
+std::optional<double> BalanceBeforeFirstAttempt(const Terminal& t, PendingKind kind);
 
 }  // namespace orvo

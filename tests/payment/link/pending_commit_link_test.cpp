@@ -173,6 +173,41 @@ TEST_F(PendingCommitLink, ACommitThatNeverArrivedIsStoredOnceWhenTheTillStartsAg
   EXPECT_NEAR(again->t->counters[TillCounters::kCashSales], 15.00, 1e-6);
 }
 
+// A credit sale whose answer is lost: the server holds it (balance 94.50). Paid again, the
+// "Customer transaction" dialog shows the balances before the sale and after it once, as the
+// server keeps them, not the server's new balance as the previous one.
+TEST_F(PendingCommitLink, ARetriedCreditSaleShowsTheBalancesOfOneCharge) {
+  ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
+  ASSERT_NE(server.port(), 0);
+  const int port = server.port();
+  DroppingProxy proxy([port] { return port; },
+                      [](int call) {
+                        return call == 0 ? DroppingProxy::Fault::kDropReply
+                                         : DroppingProxy::Fault::kNone;
+                      });
+  const std::filesystem::path folder = tillFolder("till");
+  writeConfig(folder, {.port = proxy.port()});
+  auto till = start(folder, "TILL1");
+  till->ringUp(201);
+  payOnCredit(*till);
+  EXPECT_EQ(till->lastMessage(), "Network error / Problem");
+  ASSERT_NEAR(balance(), 94.50, 1e-6);  // stored; the till was not told
+
+  std::string previous, after;
+  till->ui.onModal("806", [&](ScriptedDialog& d) {
+    previous = d.text(account::kPreviousBalance);
+    after = d.text(account::kBalance);
+    d.press(account::kCredit);
+  });
+  PayOnAccount(*till->payments, till->window, CustomerPrompt(*till));
+  EXPECT_EQ(previous, "90.00");
+  EXPECT_EQ(after, "94.50");
+  ASSERT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stored()[0].replays, 1);
+  EXPECT_NEAR(stored()[0].balanceBefore, 90.00, 1e-6);
+  EXPECT_NEAR(balance(), 94.50, 1e-6);
+}
+
 CommitStep g_killAt = CommitStep::kRecordKept;
 
 // A power cut at each point the commit passes on disk (the till dies by kill -9 there): the
