@@ -3,22 +3,11 @@
 
 #include "csv/shop_csv.h"
 #include "service/parameter_settings.h"
+#include "shop/account_effect.h"
 #include "web/html.h"
 #include "web/views.h"
 
 namespace orvo::web {
-namespace {
-
-std::string Problems(const std::vector<FieldProblem>& problems) {
-  if (problems.empty()) return {};
-  std::string out = "<ul class=\"problems\">";
-  for (const auto& p : problems)
-    out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
-  return out + "</ul>";
-}
-
-}  // namespace
-
 std::string RenderCustomerList(const CustomerListView& v) {
   std::string out =
       "<form class=\"search\" method=\"get\" action=\"/customers\"><label>Name contains, or "
@@ -42,7 +31,7 @@ std::string RenderCustomerList(const CustomerListView& v) {
 }
 
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf) {
-  std::string out = ConflictTable(v.conflicts) + Problems(v.problems);
+  std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   out += "<form method=\"post\" action=\"/customers/save\">" + CsrfField(csrf) +
          Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
   for (const auto& c : CustomerColumns()) {
@@ -78,12 +67,11 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
       "(UTC)</th><th>Kind</th><th>Payment</th><th class=\"num\">Total</th><th "
       "class=\"num\">Balance before</th><th class=\"num\">Balance after</th></tr>";
   for (const TransactionRow& t : v.history) {
-    const bool moves = t.paymentType == "Credit" || (t.refund && t.repaymentForm == 3);
+    const bool moves = MovesAccount(t.refund, t.paymentType, t.repaymentForm);
     out += "<tr><td class=\"num\">" + std::to_string(t.number) + "</td><td>" +
            Escape(t.committedAt) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
            Escape(t.paymentType) +
-           (t.refund ? std::string(" (") + (t.repaymentForm == 3 ? "to account" : "paid out") + ")"
-                     : "") +
+           (t.refund ? std::string(" (") + (moves ? "to account" : "paid out") + ")" : "") +
            "</td><td class=\"num\">" + Money(t.grandTotal) + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceBefore) : "") + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceAfter) : "") + "</td></tr>";
@@ -153,7 +141,7 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   std::string out;
   std::vector<FieldProblem> problems;
   for (const auto& [name, why] : v.problems) problems.push_back({name, why});
-  out += ConflictTable(v.conflicts) + Problems(problems);
+  out += ConflictTable(v.conflicts) + ProblemList(problems);
   out += "<form method=\"post\" action=\"/settings/save\">" + CsrfField(csrf);
   std::set<std::string> placed;
   for (const Group& g : groups) {
