@@ -62,7 +62,8 @@ TEST_F(AdminCli, ShopLifecycle) {
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "heading1", "Tea Room"}, &out), 0) << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "current_category", "40"}, &out), 1);
 
-  const std::string cfg = dir_ + "/orvc.cfg";
+  // A till folder that does not exist yet is made.
+  const std::string cfg = dir_ + "/tills/front/orvc.cfg";
   ASSERT_EQ(RunServerCommand(
                 {"till-config", "--db", db, "--server", "127.0.0.1:7200", "--out", cfg}, &out),
             0)
