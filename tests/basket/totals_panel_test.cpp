@@ -114,7 +114,9 @@ TEST_F(TotalsPanelTest, TheAssociatedCustomerFollowsTheNumber) {
     const char* shown;
   } cases[] = {
       {0, "", "Transaction: 1041"},
-      {42, "Ren\xe9" "e Buyer",
+      {42,
+       "Ren\xe9"
+       "e Buyer",
        "Transaction: 1041  Ren\xc3\xa9"
        "e Buyer"},
       {43, "A very long customer name indeed", "Transaction: 1041  A very long customer"},

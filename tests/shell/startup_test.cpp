@@ -90,7 +90,7 @@ TEST_F(StartupTest, UnwritableLogQuitsAndWritesNothing) {
 // A fresh file starts offline; the logon that follows the splash tries the server, which
 // brings the operators and their passwords, and an operator logs on.
 TEST_F(StartupTest, FreshConfigStartsOfflineAndTheLogonFetchesTheOperators) {
-  writeUsedConfig(0);  // never used: offline even with a server
+  writeUsedConfig(0);             // never used: offline even with a server
   t().passwordsReceived = false;  // a till that has never been online
   server.parameters = std::make_unique<ParametersRecord>();
   std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
