@@ -230,6 +230,8 @@ Status KeepCommitFigures(Terminal& t, std::int32_t next) {
   return s;
 }
 
+Status KeepCounters(Terminal& t) { return KeepCommitFigures(t, t.stored.nextTransactionNumber); }
+
 // The till-counter day goes with the local members: the server's record carries its own (0
 // for a till that never sent one), which would zero the counters at the next start and
 // make that start offline as on a fresh file.

@@ -38,6 +38,8 @@ Status WriteAtStart(Terminal& t);
 // kill -9) keeps the day's figures. Shows "orvc.cfg" / "Problem" when the file cannot be
 // written. Does nothing before open data has succeeded.
 Status KeepCommitFigures(Terminal& t, std::int32_t next);
+// The same for a change of the counters alone (petty cash): the next number stays.
+Status KeepCounters(Terminal& t);
 
 // Around a fetch of the Parameters record by the Server dialog: the terminal-local members
 // go into the stored copy before, and back into the live record after a successful fetch.

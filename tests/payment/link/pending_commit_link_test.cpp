@@ -173,6 +173,44 @@ TEST_F(PendingCommitLink, ACommitThatNeverArrivedIsStoredOnceWhenTheTillStartsAg
   EXPECT_NEAR(again->t->counters[TillCounters::kCashSales], 15.00, 1e-6);
 }
 
+// The pending sale never reached the server, and by the restart its item is sold out: the
+// server refuses it, the till says so and counts and logs nothing, and nothing stays pending.
+TEST_F(PendingCommitLink, APendingSaleTheServerRefusesAtTheRestartIsReportedAndDropped) {
+  std::atomic<int> serverPort{0};
+  std::atomic<bool> drop{true};
+  DroppingProxy proxy([&serverPort] { return serverPort.load(); },
+                      [&drop](int) {
+                        return drop ? DroppingProxy::Fault::kDropRequest
+                                    : DroppingProxy::Fault::kNone;
+                      });
+  const std::filesystem::path folder = tillFolder("till");
+  writeConfig(folder, {.port = proxy.port(), .cashSales = 2.00});
+  {
+    ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
+    ASSERT_NE(server.port(), 0);
+    serverPort = server.port();
+    auto till = start(folder, "TILL1");
+    till->ringUp(201);
+    till->payCash();
+    EXPECT_EQ(till->lastMessage(), "Network error / Problem");
+  }  // the till and the server stop
+  {
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c->sqlite()->exec("UPDATE item_stock SET stock = 0 WHERE number = 201").ok());
+  }
+  ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
+  ASSERT_NE(server.port(), 0);
+  serverPort = server.port();
+  drop = false;
+  auto again = start(folder, "TILL1");
+  EXPECT_TRUE(stored().empty());
+  EXPECT_TRUE(saidSettled(*again, "was refused by the server (Inventory item out of stock)"))
+      << again->lastMessage();
+  EXPECT_NEAR(again->t->counters[TillCounters::kCashSales], 2.00, 1e-6);
+  EXPECT_EQ(logCount(folder, "Transaction "), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / kPendingCommitFile));
+}
+
 // A credit sale whose answer is lost: the server holds it (balance 94.50). Paid again, the
 // "Customer transaction" dialog shows the balances before the sale and after it once, as the
 // server keeps them, not the server's new balance as the previous one.
