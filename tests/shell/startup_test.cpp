@@ -116,6 +116,20 @@ TEST_F(StartupTest, FreshConfigStartsOfflineAndTheLogonFetchesTheOperators) {
       << log;
 }
 
+// A pending.dat that is not a whole commit (a damaged disk) never blocks the till: it is kept
+// aside for the shop to look at, and the start says so.
+TEST_F(StartupTest, ADamagedPendingCommitIsKeptAsideWithAMessage) {
+  writeUsedConfig();
+  writeFile("pending.dat", "ORVOPND1 and then nothing of a commit");
+  EXPECT_TRUE(RunStartup(s()));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pending.dat"));
+  EXPECT_EQ(readFile("pending.damaged"), "ORVOPND1 and then nothing of a commit");
+  bool told = false;
+  for (const auto& m : ui.messages())
+    told = told || (m.text.find("pending.damaged") != std::string::npos && m.caption == "Problem");
+  EXPECT_TRUE(told) << texts().back();
+}
+
 TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {
   writeUsedConfig();
   server.parameters = std::make_unique<ParametersRecord>();
