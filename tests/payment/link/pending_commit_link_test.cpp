@@ -14,10 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "admin/shop_admin.h"
 #include "dropping_proxy.h"
 #include "payment/commit_settle.h"
 #include "restart_shop.h"
 #include "server_process.h"
+#include "serverlink/logon.h"
+#include "shell/command_ids.h"
+#include "shell/command_table.h"
 #include "shell/startup.h"
 
 namespace orvo::testing {
@@ -171,6 +175,63 @@ TEST_F(PendingCommitLink, ACommitThatNeverArrivedIsStoredOnceWhenTheTillStartsAg
   ASSERT_EQ(stored().size(), 2u);
   EXPECT_EQ(stored()[0].number, rows[0].number + 1);
   EXPECT_NEAR(again->t->counters[TillCounters::kCashSales], 15.00, 1e-6);
+}
+
+// The till is ended with a sale pending and started while the server is down: it says the
+// sale waits, logs on offline, and settles the sale when the logon after F9 reaches the
+// server again, before the operator sells anything.
+TEST_F(PendingCommitLink, APendingSaleIsSettledWhenTheTillReconnects) {
+  ASSERT_TRUE(SetOperator(db_, {2, "Bea", "1357"}).ok());
+  std::atomic<int> serverPort{0};
+  std::atomic<bool> drop{true};
+  DroppingProxy proxy([&serverPort] { return serverPort.load(); },
+                      [&drop](int) {
+                        return drop ? DroppingProxy::Fault::kDropRequest
+                                    : DroppingProxy::Fault::kNone;
+                      });
+  const std::filesystem::path folder = tillFolder("till");
+  writeConfig(folder, {.port = proxy.port()});
+  ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
+  ASSERT_NE(server.port(), 0);
+  serverPort = server.port();
+  {
+    auto till = start(folder, "TILL1");  // online: the operators' PINs reach orvc.cfg
+    till->ringUp(201);
+    till->payCash();
+    EXPECT_EQ(till->lastMessage(), "Network error / Problem");
+  }
+  serverPort = 0;  // down
+  drop = false;
+  auto again = start(folder, "TILL1");
+  ASSERT_FALSE(again->t->online);
+  bool waits = false;
+  for (const auto& m : again->ui.messages())
+    waits = waits || (m.caption == "Transaction pending" &&
+                      m.text.find("will be settled with the server") != std::string::npos);
+  EXPECT_TRUE(waits) << again->lastMessage();
+  const auto logon = [&again] {
+    again->ui.onModal("pasbo2", [](ScriptedDialog& d) {
+      d.press(pasbo2::kDown);
+      d.type(pasbo2::kPassword, "1357");
+      d.press(1);
+    });
+  };
+  logon();
+  AfterSplash(*again->shell);  // offline, against the kept PIN
+  EXPECT_EQ(+again->t->live.operatorNumber, 2);
+  EXPECT_TRUE(stored().empty());
+
+  serverPort = server.port();  // back
+  logon();
+  DispatchCommand(*again->shell, cmd::kLogOff);  // F9
+  EXPECT_TRUE(again->t->online);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(
+      saidSettled(*again, "is stored by the server as number " + std::to_string(rows[0].number)))
+      << again->lastMessage();
+  EXPECT_NEAR(again->t->counters[TillCounters::kCashSales], 4.50, 1e-6);
+  EXPECT_FALSE(std::filesystem::exists(folder / kPendingCommitFile));
 }
 
 // The pending sale never reached the server, and by the restart its item is sold out: the
