@@ -208,6 +208,11 @@ int CmdSettings(const std::string& db, const std::string& name, const std::strin
 
 int CmdTillConfig(const std::string& db, const std::string& server, const std::string& out,
                   const std::string& till, bool withShop) {
+  // The till's folder may not exist yet (a new till): it is made, as enrol-till makes it.
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return Fail(Status::IoError("cannot make " + folder.string() + ": " + ec.message()));
   if (!till.empty()) {
     const std::string dir = std::filesystem::path(out).parent_path().string();
     if (int rc = CmdEnrolTill(db, till, dir.empty() ? "." : dir, "", false); rc != 0) return rc;

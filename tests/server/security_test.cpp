@@ -173,7 +173,7 @@ TEST_F(Security, EnrolledTillSellsOverTlsAndIsNamedInTheLog) {
   EXPECT_TRUE(logged("sale from plain link 127.0.0.1:"));
 }
 
-TEST_F(Security, RefusedTillsGetTheServerUnavailableStatusAndALogLine) {
+TEST_F(Security, RefusedTillsGetTheRefusedStatusAndALogLine) {
   // Not enrolled: a certificate of this shop's CA the shop never recorded.
   const ShopTlsFiles shop = ShopTlsFiles::For(db_);
   auto issued = tls::IssueCertificate({Slurp(shop.authority), Slurp(shop.authorityKey)},
@@ -220,8 +220,8 @@ TEST_F(Security, RefusedTillsGetTheServerUnavailableStatusAndALogLine) {
     ParametersRecord p;
     Status s = till->getParameters(p);
     ASSERT_FALSE(s.ok());
-    EXPECT_TRUE(s.rpcStatus() == rpc::kServerUnavailable || s.rpcStatus() == rpc::kCallFailed)
-        << std::hex << s.rpcStatus();
+    // Told apart from a server that is down: the till can say its certificate was refused.
+    EXPECT_EQ(s.rpcStatus(), rpc::kFaultAccessDenied) << std::hex << s.rpcStatus();
     EXPECT_TRUE(logged(k.logged)) << Slurp(log_);
   }
   // A damaged key: the till makes no connection at all rather than speak plain.

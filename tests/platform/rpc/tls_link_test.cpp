@@ -199,8 +199,8 @@ TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
     RpcClient c = s.client(Context(tls::TlsContext::Role::kClient, k.files));
     Status st = Echo(c);
     ASSERT_FALSE(st.ok());
-    EXPECT_TRUE(st.rpcStatus() == kServerUnavailable || st.rpcStatus() == kCallFailed)
-        << std::hex << st.rpcStatus();
+    // Refused after the handshake: not the status of a server that is down.
+    EXPECT_EQ(st.rpcStatus(), kFaultAccessDenied) << std::hex << st.rpcStatus();
     for (int i = 0; i < 50 && s.logText().size() == before; ++i) std::this_thread::sleep_for(10ms);
     const std::string line = s.logText().substr(before);
     EXPECT_NE(line.find("refused"), std::string::npos) << line;
