@@ -169,8 +169,9 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
 const std::vector<Route>& BackOfficeRoutes() {
   static const std::vector<Route> routes = [] {
     std::vector<Route> all;
-    for (const auto* group : {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(),
-                              &SettingsRoutes(), &TillRoutes(), &SalesRoutes(), &ChangesRoutes()})
+    for (const auto* group :
+         {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
+          &SalesRoutes(), &ReportRoutes(), &ChangesRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();

@@ -86,6 +86,7 @@ const std::vector<Route>& OperatorRoutes();
 const std::vector<Route>& SettingsRoutes();
 const std::vector<Route>& TillRoutes();
 const std::vector<Route>& SalesRoutes();
+const std::vector<Route>& ReportRoutes();
 const std::vector<Route>& ChangesRoutes();
 // Every page of the back office but sign-in and sign-out, in registration order.
 const std::vector<Route>& BackOfficeRoutes();

@@ -1,0 +1,116 @@
+// The reports of a period, and each of their tables as CSV.
+#include "shop/operator_store.h"
+#include "web/report_tables.h"
+#include "web/sales_summary.h"
+#include "web/web_context.h"
+
+namespace orvo::web {
+namespace {
+
+// Monday of the week of `day`.
+std::string WeekStart(const std::string& day) {
+  std::tm tm{};
+  if (std::sscanf(day.c_str(), "%4d-%2d-%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday) != 3)
+    return day;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_hour = 12;
+  tm.tm_isdst = -1;
+  std::mktime(&tm);
+  return AddDays(day, -((tm.tm_wday + 6) % 7));
+}
+
+// The period the request asks for: from/to days, or period=day|week|month around `day`.
+void PeriodOf(const httplib::Request& req, std::string& from, std::string& to) {
+  const std::string period = Param(req, "period");
+  std::string day = Param(req, "day");
+  if (day.empty()) day = LocalToday();
+  from = Param(req, "from");
+  to = Param(req, "to");
+  if (period == "week") {
+    from = WeekStart(day);
+    to = AddDays(from, 6);
+  } else if (period == "month") {
+    from = day.substr(0, 8) + "01";
+    to = AddDays(AddDays(from, 31).substr(0, 8) + "01", -1);
+  } else if (period == "day" || (from.empty() && to.empty())) {
+    from = to = day;
+  } else if (to.empty()) {
+    to = from;
+  } else if (from.empty()) {
+    from = to;
+  }
+}
+
+Result<std::vector<ReportTable>> Tables(WebContext& c, const httplib::Request& req,
+                                        PeriodReport& report, std::string& from, std::string& to) {
+  PeriodOf(req, from, to);
+  std::lock_guard lock(c.dbMutex);
+  auto r = ReportPeriod(c.db, from, to);
+  if (!r.ok()) return r.status();
+  report = std::move(*r);
+  std::map<int, std::string> names;
+  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+    for (const OperatorRow& op : *ops) names[op.number] = op.name;
+  return ReportTables(report, names);
+}
+
+// GET /reports
+void GetReports(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                const Session& s) {
+  Frame f = FrameFor(s, "Reports", "/reports");
+  PeriodReport report;
+  std::string from, to;
+  auto tables = Tables(c, req, report, from, to);
+  if (!tables.ok()) {
+    f.error = tables.status().message();
+    const bool bad = tables.status().code() == Status::Code::kInvalid;
+    return SendPage(res, Page(f, RenderReportForm(from, to)), bad ? 400 : 500);
+  }
+  f.title = from == to ? "Report of " + from : "Report of " + from + " to " + to;
+  f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
+  SendPage(res, Page(f, RenderReport(report, *tables)));
+}
+
+// GET /reports/NAME.csv
+void GetReportCsv(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                  const Session& s) {
+  PeriodReport report;
+  std::string from, to;
+  auto tables = Tables(c, req, report, from, to);
+  if (!tables.ok()) {
+    Frame f = FrameFor(s, "Reports", "/reports");
+    f.error = tables.status().message();
+    const bool bad = tables.status().code() == Status::Code::kInvalid;
+    return SendPage(res, Page(f, RenderReportForm(from, to)), bad ? 400 : 500);
+  }
+  const std::string name = req.path.substr(9, req.path.size() - 9 - 4);  // /reports/ .csv
+  for (const ReportTable& t : *tables) {
+    if (t.name != name) continue;
+    const std::string file = "report-" + t.name + "-" + from + (from == to ? "" : "-to-" + to);
+    res.set_header("Content-Disposition", "attachment; filename=\"" + file + ".csv\"");
+    res.set_header("Cache-Control", "no-store");
+    return res.set_content(ReportTableCsv(t), "text/csv; charset=utf-8");
+  }
+  res.status = 404;
+}
+
+}  // namespace
+
+const std::vector<Route>& ReportRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/reports", &GetReports, Right::kSignedIn},
+      {Method::kGet, "/reports/summary.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/days.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/hours.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/tills.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/till-payments.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/payments.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/operators.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/categories.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports/items.csv", &GetReportCsv, Right::kSignedIn},
+  };
+  return routes;
+}
+
+}  // namespace orvo::web
