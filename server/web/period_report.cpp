@@ -28,20 +28,20 @@ Status Totals(Connection& c, const std::string& from, const std::string& to, Rep
       ", coalesce(sum(CASE WHEN t.kind = 'sale' THEN t.grand_total ELSE 0 END), 0), "
       "coalesce(sum(CASE WHEN t.kind = 'refund' THEN t.grand_total ELSE 0 END), 0), "
       "coalesce(sum(" SIGNED("t.total_tax1") "), 0), coalesce(sum(" SIGNED(
-          "t.total_tax2") "), 0), coalesce(sum(" SIGNED("t.total_discount") "), 0), 0 "
+          "t.total_tax2") "), 0), coalesce(sum(" SIGNED("t.total_discount") "), 0) "
       "FROM transactions t" IN_PERIOD);
   if (!s.ok()) return s.status();
   (*s)->bind(1, from).bind(2, to);
   if ((*s)->step()) {
     const Statement& r = **s;
-    out.sales = r.int64(1);
-    out.refunds = r.int64(2);
-    out.takings = r.real(3);
-    out.salesAmount = r.real(4);
-    out.refundsAmount = r.real(5);
-    out.tax1 = r.real(6);
-    out.tax2 = r.real(7);
-    out.discounts = r.real(8);
+    out.sales = r.int64(0);
+    out.refunds = r.int64(1);
+    out.takings = r.real(2);
+    out.salesAmount = r.real(3);
+    out.refundsAmount = r.real(4);
+    out.tax1 = r.real(5);
+    out.tax2 = r.real(6);
+    out.discounts = r.real(7);
   }
   if (!(*s)->status().ok()) return (*s)->status();
   auto l = c.stmt(
