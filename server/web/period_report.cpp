@@ -32,7 +32,7 @@ Status Totals(Connection& c, const std::string& from, const std::string& to, Rep
       "FROM transactions t" IN_PERIOD);
   if (!s.ok()) return s.status();
   (*s)->bind(1, from).bind(2, to);
-  if ((*s)->step()) {
+  while ((*s)->step()) {  // to the end: a statement left on its row keeps its read open
     const Statement& r = **s;
     out.sales = r.int64(0);
     out.refunds = r.int64(1);
@@ -51,7 +51,7 @@ Status Totals(Connection& c, const std::string& from, const std::string& to, Rep
       "FROM transactions t JOIN transaction_lines l ON l.transaction_number = t.number" IN_PERIOD);
   if (!l.ok()) return l.status();
   (*l)->bind(1, from).bind(2, to);
-  if ((*l)->step()) {
+  while ((*l)->step()) {
     out.lines = (*l)->int64(0);
     out.costedLines = (*l)->int64(1);
     out.costedTakings = (*l)->real(2);
