@@ -1,4 +1,7 @@
 // The reports of a period, and each of their tables as CSV.
+#include <optional>
+
+#include "pdf/table_pdf.h"
 #include "shop/operator_store.h"
 #include "web/report_tables.h"
 #include "web/sales_summary.h"
@@ -95,11 +98,42 @@ void GetReportCsv(WebContext& c, const httplib::Request& req, httplib::Response&
   res.status = 404;
 }
 
+// GET /reports/day.pdf?day=: the day report to print beside the tills' closeouts.
+void GetDayReportPdf(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                     const Session& s) {
+  PeriodReport report;
+  std::string from, to;
+  auto tables = Tables(c, req, report, from, to);
+  if (tables.ok() && from != to)
+    tables = Status::Invalid("The day report covers one day (day=yyyy-mm-dd).");
+  std::optional<pdf::PdfDocument> doc;
+  if (tables.ok()) {
+    doc.emplace();
+    doc->title = "Day report of " + from;
+    doc->subtitle = "The server's own figures, printed " + NowUtc() + " (UTC)";
+    for (const ReportTable& t : *tables)
+      if (t.name == "summary" || t.name == "tills" || t.name == "till-payments" ||
+          t.name == "payments")
+        doc->tables.push_back({t.title, t.headings, t.numeric, t.rows});
+  }
+  auto bytes = doc ? pdf::DrawTablesPdf(*doc) : Result<std::string>(tables.status());
+  if (!bytes.ok()) {
+    Frame f = FrameFor(s, "Reports", "/reports");
+    f.error = bytes.status().message();
+    const bool bad = bytes.status().code() == Status::Code::kInvalid;
+    return SendPage(res, Page(f, RenderReportForm(from, to)), bad ? 400 : 500);
+  }
+  res.set_header("Content-Disposition", "inline; filename=\"day-report-" + from + ".pdf\"");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(*bytes, "application/pdf");
+}
+
 }  // namespace
 
 const std::vector<Route>& ReportRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/reports", &GetReports, Right::kSignedIn},
+      {Method::kGet, "/reports/day.pdf", &GetDayReportPdf, Right::kSignedIn},
       {Method::kGet, "/reports/summary.csv", &GetReportCsv, Right::kSignedIn},
       {Method::kGet, "/reports/days.csv", &GetReportCsv, Right::kSignedIn},
       {Method::kGet, "/reports/hours.csv", &GetReportCsv, Right::kSignedIn},

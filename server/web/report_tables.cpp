@@ -153,6 +153,9 @@ std::string RenderReportForm(const std::string& fromDay, const std::string& toDa
 
 std::string RenderReport(const PeriodReport& r, const std::vector<ReportTable>& tables) {
   std::string out = RenderReportForm(r.fromDay, r.toDay);
+  if (r.fromDay == r.toDay)
+    out +=
+        "<p><a href=\"/reports/day.pdf?day=" + Escape(r.fromDay) + "\">Day report as PDF</a></p>";
   const ReportTotals& x = r.totals;
   out += "<div class=\"cards\"><div class=\"card\">Takings<b id=\"takings\">" + Money(x.takings) +
          "</b></div><div class=\"card\">Sales<b>" + Count(x.sales) +

@@ -221,6 +221,22 @@ def main():
         check("Day report per till" in body and "First number" in body,
               "today's report holds the day report per till")
         shot("reports_day")
+        pdf_href = driver.find_element(By.LINK_TEXT, "Day report as PDF").get_attribute("href")
+        conn = http.client.HTTPSConnection("127.0.0.1", web_port, context=https.ctx, timeout=10)
+        conn.request("GET", pdf_href[len(base):], headers={
+            "Cookie": "orvo_session=" + driver.get_cookie("orvo_session")["value"]})
+        res = conn.getresponse()
+        pdf_bytes = res.read()
+        conn.close()
+        pdf_path = os.path.join(args.screenshots, "backoffice_day_report.pdf")
+        with open(pdf_path, "wb") as f:
+            f.write(pdf_bytes)
+        pdf_text = subprocess.run(["pdftotext", "-layout", pdf_path, "-"], capture_output=True,
+                                  text=True).stdout
+        check(res.status == 200 and pdf_bytes.startswith(b"%PDF-") and "Day report of" in pdf_text
+              and "TILL2" in pdf_text, "the day report downloads as a PDF with the tills' figures")
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-singlefile", pdf_path,
+                        os.path.join(args.screenshots, "backoffice_day_report_pdf")])
         driver.get(base + "/reports?from=2026-12-31&to=2026-12-01")
         check("ends before it starts" in driver.page_source, "a period ending before it starts is refused")
 

@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -204,6 +206,26 @@ TEST_F(PeriodReportTest, PageAndCsvAgreeWithTheStoredRows) {
   for (const auto& [type, amount] : e.byPayment)
     EXPECT_EQ(payments.count(type) ? payments.at(type) : "missing", Cents(amount)) << type;
 
+  // The day report as PDF holds the same figures in its text.
+  auto pdf = client->Get("/reports/day.pdf?day=" + day);
+  ASSERT_TRUE(pdf && pdf->status == 200);
+  EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+  ASSERT_EQ(pdf->body.rfind("%PDF-", 0), 0u);
+  const std::string pdfFile = dir_ + "/day.pdf";
+  std::ofstream(pdfFile, std::ios::binary) << pdf->body;
+  std::string text;
+  if (FILE* p = popen(("pdftotext -layout " + pdfFile + " -").c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+  }
+  EXPECT_NE(text.find("Day report of " + day), std::string::npos) << text;
+  const std::regex takingsLine("Takings +" + Cents(e.takings) + "\\b");
+  EXPECT_TRUE(std::regex_search(text, takingsLine)) << text;
+  for (const auto& [till, amount] : e.byTill)
+    EXPECT_NE(text.find(till), std::string::npos) << till << "\n" << text;
+  EXPECT_NE(text.find(Cents(e.tax1)), std::string::npos) << text;
+
   // The day before holds none of them.
   const std::string before = web::AddDays(day, -1);
   auto empty = client->Get("/reports/summary.csv?from=" + before + "&to=" + before);
@@ -229,6 +251,7 @@ TEST_F(PeriodReportTest, ABadPeriodIsRefusedWithItsReason) {
       {"/reports?from=2026-12-31&to=2026-12-01", "ends before it starts"},
       {"/reports?from=2020-01-01&to=2026-12-31", "at most"},
       {"/reports/items.csv?from=x&to=2026-12-31", "is not a day"},
+      {"/reports/day.pdf?from=2026-12-01&to=2026-12-02", "covers one day"},
   };
   for (const auto& [path, why] : cases) {
     auto res = client->Get(path);
