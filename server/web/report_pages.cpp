@@ -1,8 +1,10 @@
 // The reports of a period, and each of their tables as CSV.
 #include <optional>
 
+#include "csv/csv_reader.h"
 #include "pdf/table_pdf.h"
 #include "shop/operator_store.h"
+#include "shop/transaction_store.h"
 #include "web/report_tables.h"
 #include "web/sales_summary.h"
 #include "web/web_context.h"
@@ -128,12 +130,52 @@ void GetDayReportPdf(WebContext& c, const httplib::Request& req, httplib::Respon
   res.set_content(*bytes, "application/pdf");
 }
 
+// GET /reports/transactions.csv: every sale and refund of the period, one a line.
+void GetTransactionsCsv(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                        const Session& s) {
+  std::string from, to;
+  PeriodOf(req, from, to);
+  const std::string fromUtc = LocalMidnightUtc(from), toUtc = LocalMidnightUtc(to, 1);
+  Result<std::vector<TransactionRow>> rows = Status::Invalid("");
+  if (fromUtc.empty() || toUtc.empty() || toUtc <= fromUtc) {
+    rows =
+        Status::Invalid("\"" + from + "\" to \"" + to + "\" is not a period of days (yyyy-mm-dd).");
+  } else {
+    std::lock_guard lock(c.dbMutex);
+    rows = TransactionsBetween(c.db, fromUtc, toUtc, false);
+  }
+  if (!rows.ok()) {
+    Frame f = FrameFor(s, "Reports", "/reports");
+    f.error = rows.status().message();
+    const bool bad = rows.status().code() == Status::Code::kInvalid;
+    return SendPage(res, Page(f, RenderReportForm(from, to)), bad ? 400 : 500);
+  }
+  std::string out =
+      CsvLine({"number", "kind", "committed_at", "till_time", "till_date", "computer", "till",
+               "operator", "payment_type", "customer", "customer_name", "total", "tax1", "tax2",
+               "discount", "cost", "replays", "inconsistent", "note"});
+  for (const TransactionRow& t : *rows) {
+    const double sign = t.refund ? -1 : 1;
+    out += CsvLine(
+        {std::to_string(t.number), t.refund ? "refund" : "sale", t.committedAt, t.tillTime,
+         t.tillDate, t.computer, t.till, std::to_string(t.clerk), t.paymentType,
+         t.customer ? std::to_string(t.customer) : "", t.customerName, Money(sign * t.grandTotal),
+         Money(sign * t.totalTax1), Money(sign * t.totalTax2), Money(sign * t.totalDiscount),
+         Money(sign * t.totalCost), std::to_string(t.replays), t.inconsistent ? "1" : "0", t.note});
+  }
+  const std::string file = "transactions-" + from + (from == to ? "" : "-to-" + to);
+  res.set_header("Content-Disposition", "attachment; filename=\"" + file + ".csv\"");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(out, "text/csv; charset=utf-8");
+}
+
 }  // namespace
 
 const std::vector<Route>& ReportRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/reports", &GetReports, Right::kSignedIn},
       {Method::kGet, "/reports/day.pdf", &GetDayReportPdf, Right::kSignedIn},
+      {Method::kGet, "/reports/transactions.csv", &GetTransactionsCsv, Right::kSignedIn},
       {Method::kGet, "/reports/summary.csv", &GetReportCsv, Right::kSignedIn},
       {Method::kGet, "/reports/days.csv", &GetReportCsv, Right::kSignedIn},
       {Method::kGet, "/reports/hours.csv", &GetReportCsv, Right::kSignedIn},

@@ -153,9 +153,12 @@ std::string RenderReportForm(const std::string& fromDay, const std::string& toDa
 
 std::string RenderReport(const PeriodReport& r, const std::vector<ReportTable>& tables) {
   std::string out = RenderReportForm(r.fromDay, r.toDay);
-  if (r.fromDay == r.toDay)
-    out +=
-        "<p><a href=\"/reports/day.pdf?day=" + Escape(r.fromDay) + "\">Day report as PDF</a></p>";
+  out += "<p>" +
+         (r.fromDay == r.toDay ? "<a href=\"/reports/day.pdf?day=" + Escape(r.fromDay) +
+                                     "\">Day report as PDF</a> &middot; "
+                               : std::string()) +
+         "<a href=\"/reports/transactions.csv?" + Query(r) +
+         "\">Every sale and refund of the period (CSV)</a></p>";
   const ReportTotals& x = r.totals;
   out += "<div class=\"cards\"><div class=\"card\">Takings<b id=\"takings\">" + Money(x.takings) +
          "</b></div><div class=\"card\">Sales<b>" + Count(x.sales) +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -89,6 +90,18 @@ Expected FromRows(const std::vector<TransactionRow>& rows, const std::string& da
 }
 
 std::string Cents(double amount) { return FormatMoney(amount); }
+
+// Whole cents of a CSV amount "-12.34", read without the process locale.
+std::int64_t CentsOf(const std::string& text) {
+  std::int64_t units = 0, cents = 0;
+  char sign = '+';
+  std::string rest = text;
+  if (!rest.empty() && rest[0] == '-') sign = '-', rest.erase(0, 1);
+  const auto dot = rest.find('.');
+  units = std::stoll(rest.substr(0, dot));
+  if (dot != std::string::npos) cents = std::stoll((rest.substr(dot + 1) + "00").substr(0, 2));
+  return (sign == '-' ? -1 : 1) * (units * 100 + cents);
+}
 
 // The cells of the page's table `name`, row by row.
 std::vector<std::vector<std::string>> PageTable(const std::string& page, const std::string& name) {
@@ -206,6 +219,23 @@ TEST_F(PeriodReportTest, PageAndCsvAgreeWithTheStoredRows) {
   for (const auto& [type, amount] : e.byPayment)
     EXPECT_EQ(payments.count(type) ? payments.at(type) : "missing", Cents(amount)) << type;
 
+  // The period's list of transactions: every stored row once, its signed totals adding up.
+  auto list = client->Get("/reports/transactions.csv?from=" + day + "&to=" + day);
+  ASSERT_TRUE(list && list->status == 200);
+  auto listed = ReadCsv(list->body);
+  ASSERT_TRUE(listed.ok());
+  ASSERT_EQ(listed->size(), 1 + static_cast<std::size_t>(e.sales + e.refundCount));
+  const auto& head = listed->front().fields;
+  const auto total = std::find(head.begin(), head.end(), "total") - head.begin();
+  const auto tax1 = std::find(head.begin(), head.end(), "tax1") - head.begin();
+  std::int64_t listedTakings = 0, listedTax1 = 0;
+  for (std::size_t i = 1; i < listed->size(); ++i) {
+    listedTakings += CentsOf((*listed)[i].fields.at(static_cast<std::size_t>(total)));
+    listedTax1 += CentsOf((*listed)[i].fields.at(static_cast<std::size_t>(tax1)));
+  }
+  EXPECT_EQ(Cents(static_cast<double>(listedTakings) / 100), Cents(e.takings));
+  EXPECT_EQ(Cents(static_cast<double>(listedTax1) / 100), Cents(e.tax1));
+
   // The day report as PDF holds the same figures in its text.
   auto pdf = client->Get("/reports/day.pdf?day=" + day);
   ASSERT_TRUE(pdf && pdf->status == 200);
@@ -252,6 +282,7 @@ TEST_F(PeriodReportTest, ABadPeriodIsRefusedWithItsReason) {
       {"/reports?from=2020-01-01&to=2026-12-31", "at most"},
       {"/reports/items.csv?from=x&to=2026-12-31", "is not a day"},
       {"/reports/day.pdf?from=2026-12-01&to=2026-12-02", "covers one day"},
+      {"/reports/transactions.csv?from=2026-12-02&to=2026-12-01", "is not a period"},
   };
   for (const auto& [path, why] : cases) {
     auto res = client->Get(path);
