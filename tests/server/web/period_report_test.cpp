@@ -263,7 +263,7 @@ TEST_F(PeriodReportTest, PageAndCsvAgreeWithTheStoredRows) {
   EXPECT_NE(empty->body.find("Takings,0.00"), std::string::npos) << empty->body;
 }
 
-TEST_F(PeriodReportTest, ABadPeriodIsRefusedWithItsReason) {
+TEST_F(PeriodReportTest, QuickPeriodsAndBadPeriodsWithTheirReasons) {
   ASSERT_TRUE(CreateShopTls(db_).ok());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
@@ -283,7 +283,23 @@ TEST_F(PeriodReportTest, ABadPeriodIsRefusedWithItsReason) {
       {"/reports/items.csv?from=x&to=2026-12-31", "is not a day"},
       {"/reports/day.pdf?from=2026-12-01&to=2026-12-02", "covers one day"},
       {"/reports/transactions.csv?from=2026-12-02&to=2026-12-01", "is not a period"},
+      {"/reports?period=month&day=12", "is not a day"},
+      {"/reports?period=week&day=x", "is not a day"},
   };
+  // The quick links' periods: a month's last day, a week from Monday across a year's end.
+  const std::vector<std::pair<std::string, std::string>> periods = {
+      {"/reports?period=month&day=2026-02-10", "Report of 2026-02-01 to 2026-02-28"},
+      {"/reports?period=month&day=2026-12-31", "Report of 2026-12-01 to 2026-12-31"},
+      {"/reports?period=week&day=2026-12-31", "Report of 2026-12-28 to 2027-01-03"},
+      {"/reports?period=day&day=2026-12-31", "Report of 2026-12-31<"},
+      {"/reports?from=2026-12-30", "Report of 2026-12-30<"},
+  };
+  for (const auto& [path, title] : periods) {
+    auto res = client->Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 200) << path;
+    EXPECT_NE(res->body.find(title), std::string::npos) << path;
+  }
   for (const auto& [path, why] : cases) {
     auto res = client->Get(path);
     ASSERT_TRUE(res) << path;
