@@ -22,6 +22,10 @@
 #include "web/back_office.h"
 #include "web/sales_summary.h"
 
+// Fontconfig (under Pango) keeps its configuration for the life of the process; the leak
+// checker would count it as lost at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace orvo::testing {
 namespace {
 
