@@ -271,6 +271,15 @@ Status WriteOwned(const std::string& path, const std::string& data, unsigned mod
 
 }  // namespace
 
+Status CheckShopFile(const std::string& path) {
+  RawDb db;
+  if (int rc = db.open(path, SQLITE_OPEN_READONLY); rc != SQLITE_OK)
+    return Status::Invalid(path + " is not a shop database (" + sqlite3_errstr(rc) + ")");
+  if (std::string problem = ShopProblem(db.get(), path); !problem.empty())
+    return Status::Invalid(problem + "; it was not changed");
+  return Status::Ok();
+}
+
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath) {
   const ShopTlsFiles tls = ShopTlsFiles::For(dbPath);
   return {PinVault::keyPathFor(dbPath), tls.authority, tls.authorityKey, tls.certificate, tls.key};

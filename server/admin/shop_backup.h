@@ -26,6 +26,10 @@ struct BackupOutcome {
 Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& outPath,
                                  const CopyProgress& progress = {});
 
+// Whether the SQLite file at `path` is a shop this program knows, looked at read-only (the
+// file is not changed, not even switched to its journal mode): Invalid naming why not.
+Status CheckShopFile(const std::string& path);
+
 // The shop files of `dbPath` that a backup carries besides the database.
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath);
 
