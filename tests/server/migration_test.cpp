@@ -7,6 +7,7 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -258,6 +259,46 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
     EXPECT_EQ(newest("TILL2"), t.number);
   }
   EXPECT_EQ(newest("TILL1"), plain("TILL1"));
+  std::filesystem::remove_all(dir);
+}
+
+// A till that sent its last sale to the previous server and retries it minutes after the
+// upgrade (its reply was lost) is answered with the stored number: the sale is not stored
+// twice, though rows of the previous schema had no stored time.
+TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
+  if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  CopyShop(kData + "/shop_schema1.db", db);
+  const std::int64_t upgradedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+  std::int64_t stored = 0, count = 0;
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);  // the upgrade
+    ASSERT_TRUE(c.ok());
+    auto newest = NewestOfTill(*c, "TILL2", false);
+    ASSERT_TRUE(newest.ok() && *newest);
+    stored = (*newest)->number;
+    auto n = c->stmt("SELECT count(*) FROM transactions");
+    ASSERT_TRUE(n.ok() && (*n)->step());
+    count = (*n)->int64(0);
+  }
+  // The retry comes four minutes after the upgrade: within the replay time.
+  ShopServer::Options options{db, dir};
+  options.clockMs = [upgradedAt]() -> std::int64_t { return upgradedAt + 4 * 60 * 1000; };
+  auto shop = ShopServer::open(options);
+  ASSERT_TRUE(shop.ok()) << shop.status().message();
+  EXPECT_EQ((*shop)->commitSale(*Sale({13, 14, 14}, "TILL2", 1)), stored + 21);
+  // A different sale of the same till is stored, as before.
+  EXPECT_EQ((*shop)->commitSale(*Sale({13}, "TILL2", 2)), count + 1 + 21);
+  shop->reset();
+  auto c = Connection::open(db, SqliteDb::Mode::kReadOnly);
+  ASSERT_TRUE(c.ok());
+  auto n = c->stmt("SELECT count(*) FROM transactions");
+  ASSERT_TRUE(n.ok() && (*n)->step());
+  EXPECT_EQ((*n)->int64(0), count + 1);
   std::filesystem::remove_all(dir);
 }
 
