@@ -428,7 +428,14 @@ void ShopServer::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
+namespace {
+thread_local bool answeredAsReplay = false;
+}  // namespace
+
+bool ShopServer::AnsweredAsReplay() { return answeredAsReplay; }
+
 std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
+  answeredAsReplay = false;
   if (!PlausibleTransaction(rec)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
   if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
@@ -550,6 +557,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
       failure);
+  answeredAsReplay = r >= answer::kNumberOffset && outcome->verdict == RetryVerdict::kReplay;
   if (r < answer::kNumberOffset || !options_.log) return static_cast<std::int32_t>(r);
 
   const std::int64_t number = r - answer::kNumberOffset;
@@ -559,7 +567,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   if (outcome->verdict == RetryVerdict::kReplay) {
     const TillNewest& n = *outcome->newest;
     log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-        " answered as a replay: a retry of proposed number " + proposed + " first stored " +
+        " answered as a replay: a retry of proposed number " + proposed + " first committed " +
         std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
         std::to_string(n.replays + 1) + ")");
     if (outcome->paymentChanged) {

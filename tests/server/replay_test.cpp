@@ -106,7 +106,7 @@ TEST_F(Replays, RetryOfTheNewestIsAnsweredOnceAndShown) {
   EXPECT_EQ(row(1).replays, 2);
   EXPECT_TRUE(
       logged("sale 1 of computer TILL1 answered as a replay: a retry of proposed number "
-             "7 first stored 3 s ago (replay 2)"));
+             "7 first committed 3 s ago (replay 2)"));
   auto report = TransactionsReport(db_, 0, false);
   ASSERT_TRUE(report.ok());
   EXPECT_NE(report->find("replays"), std::string::npos) << *report;
