@@ -454,29 +454,30 @@ Result<RestoreOutcome> RestoreShop(const std::string& backupPath, const std::str
     return f == dbPath + "-wal" ? kept + "-wal" : f + ".before-restore";
   };
   std::vector<std::string> aside, placed;
-  auto putBack = [&] {
+  // Each was just renamed the other way; one that cannot go back is named for the admin.
+  auto putBack = [&](const std::string& message) {
     for (const std::string& f : placed) ::unlink(f.c_str());
-    for (auto f = aside.rbegin(); f != aside.rend(); ++f)
-      (void)::rename(asideName(*f).c_str(), f->c_str());  // each was just renamed the other way
+    std::string stuck;
+    for (auto f = aside.rbegin(); f != aside.rend(); ++f) {
+      if (::rename(asideName(*f).c_str(), f->c_str()) != 0)
+        stuck += "; " + Errno("move " + asideName(*f) + " back to " + *f + " by hand");
+    }
     SyncFolder(dbPath);
+    if (stuck.empty()) return fail(message);
+    for (const std::string& f : written) ::unlink(f.c_str());
+    return Status::IoError(message + "; the old shop could not all be put back" + stuck);
   };
   for (const std::string& f : oldFiles) {
-    if (::rename(f.c_str(), asideName(f).c_str()) != 0) {
-      const std::string message = Errno("cannot keep " + f + " as " + asideName(f));
-      putBack();
-      return fail(message);
-    }
+    if (::rename(f.c_str(), asideName(f).c_str()) != 0)
+      return putBack(Errno("cannot keep " + f + " as " + asideName(f)));
     aside.push_back(f);
   }
   ::unlink((dbPath + "-shm").c_str());
   std::vector<std::pair<std::string, std::string>> moves = {{*temp, dbPath}};
   moves.insert(moves.end(), keyMoves.begin(), keyMoves.end());
   for (const auto& [from, to] : moves) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-      const std::string message = Errno("cannot put " + to + " in place");
-      putBack();
-      return fail(message);
-    }
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      return putBack(Errno("cannot put " + to + " in place"));
     placed.push_back(to);
   }
   // Kept files of an earlier restore that this one did not replace belong to another shop.
