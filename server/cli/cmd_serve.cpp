@@ -130,42 +130,128 @@ void Reload(const std::string& db, rpc::RpcServer& server) {
           " connection(s) kept");
 }
 
-}  // namespace
-
-int CmdServe(const ServeOptions& o) {
-  // Before any thread starts, so that every thread leaves SIGHUP to the loop below.
+// SIGINT, SIGTERM and SIGHUP, blocked before any thread starts so that every thread leaves
+// them to the loop of WaitForStop.
+sigset_t BlockServeSignals() {
   sigset_t waited;
   sigemptyset(&waited);
   sigaddset(&waited, SIGINT);
   sigaddset(&waited, SIGTERM);
   sigaddset(&waited, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &waited, nullptr);
-  std::string host;
-  std::uint16_t port = 0;
+  return waited;
+}
+
+// The address and the connection limits of the options; false (said on standard error) when
+// one is malformed.
+bool ReadListenAndLimits(const ServeOptions& o, std::string& host, std::uint16_t& port,
+                         rpc::RpcServerOptions& rpcOptions) {
   if (!SplitListen(o.listen, host, port)) {
     std::cerr << "orvo-server: --listen wants ADDR:PORT, not \"" << o.listen << "\"\n";
-    return 2;
+    return false;
   }
-  rpc::RpcServerOptions rpcOptions;
   for (const std::string& text : o.allowPlain) {
     auto block = rpc::AddressBlock::Parse(text);
     if (!block) {
       std::cerr << "orvo-server: --allow-plain wants an address block such as 192.168.1.0/24, "
                    "not \""
                 << text << "\"\n";
-      return 2;
+      return false;
     }
     rpcOptions.plainAllowed.push_back(*block);
   }
   if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1) {
     std::cerr << "orvo-server: the limits must be at least 1\n";
-    return 2;
+    return false;
   }
   rpcOptions.idleTimeout = std::chrono::minutes(o.idleMinutes);
   rpcOptions.setupTimeout = std::chrono::seconds(o.setupSeconds);
   rpcOptions.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
   rpcOptions.maxConnections = static_cast<std::size_t>(o.maxConnections);
   rpcOptions.log = LogLine;
+  return true;
+}
+
+// With the shop's certificates: TLS and the enrolled tills' admission (`tills` is set).
+// Without: plain connections only. False (said on standard error) when they cannot be read.
+bool SetUpTls(const std::string& db, rpc::RpcServerOptions& rpcOptions,
+              std::unique_ptr<TillRegistry>& tills) {
+  if (!HasShopTls(db)) {
+    LogLine("the shop has no certificates (run init --db " + db +
+            "): only plain connections from loopback and --allow-plain are taken");
+    return true;
+  }
+  auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
+                                       ShopTlsFiles::For(db).serverCredentials());
+  if (!context.ok()) {
+    std::cerr << "orvo-server: " << context.status().message() << "\n";
+    return false;
+  }
+  auto registry = TillRegistry::Open(db);
+  if (!registry.ok()) {
+    std::cerr << "orvo-server: " << registry.status().message() << "\n";
+    return false;
+  }
+  tills = std::move(registry).value();
+  rpcOptions.tls = *context;
+  rpcOptions.admit = [registry = tills.get()](const rpc::TlsPeer& peer) {
+    return registry->admit(peer);
+  };
+  return true;
+}
+
+// A till revoked while the server runs loses its open connections at once.
+void CloseRevokedTills(TillRegistry& tills, rpc::RpcServer& server) {
+  tills.watch([&server](const std::set<std::string>& gone) {
+    const std::size_t n = server.closeTillConnections(
+        [&gone](std::string_view name) { return gone.count(std::string(name)) > 0; });
+    for (const std::string& name : gone)
+      LogLine("till \"" + name + "\" is no longer enrolled; its connections are closed");
+    if (n > 0) LogLine("closed " + std::to_string(n) + " connection(s) of revoked tills");
+  });
+}
+
+// The back office of --web; the exit code when it cannot start (`started` stays empty),
+// 0 otherwise. `shown` is its host as a URL writes it.
+int StartBackOffice(const ServeOptions& o, TillRegistry* tills,
+                    std::unique_ptr<web::BackOffice>& started, std::string& shown) {
+  web::BackOfficeOptions wo;
+  wo.database = o.db;
+  if (!SplitListen(o.web, wo.host, wo.port)) {
+    std::cerr << "orvo-server: --web wants ADDR:PORT, not \"" << o.web << "\"\n";
+    return 2;
+  }
+  wo.log = LogLine;
+  if (tills) wo.tillsLastSeen = [tills] { return tills->lastSeen(); };
+  auto office = web::BackOffice::Start(wo);
+  if (!office.ok()) {
+    std::cerr << "orvo-server: the back office cannot start: " << office.status().message() << "\n";
+    return 1;
+  }
+  started = std::move(office).value();
+  shown = wo.host.find(':') != std::string::npos ? "[" + wo.host + "]" : wo.host;
+  return 0;
+}
+
+// SIGHUP reloads what the server reads from files (its certificate, the enrolled tills)
+// and keeps every connection; SIGINT and SIGTERM return.
+void WaitForStop(const sigset_t& waited, const std::string& db, rpc::RpcServer& server) {
+  for (;;) {
+    int signal = 0;
+    sigwait(&waited, &signal);
+    if (signal != SIGHUP) return;
+    Reload(db, server);
+  }
+}
+
+}  // namespace
+
+int CmdServe(const ServeOptions& o) {
+  const sigset_t waited = BlockServeSignals();
+  std::string host;
+  std::uint16_t port = 0;
+  rpc::RpcServerOptions rpcOptions;
+  if (!ReadListenAndLimits(o, host, port, rpcOptions)) return 2;
   AllowDescriptorsFor(rpcOptions.maxConnections);
 
   ShopServer::Options options{
@@ -184,25 +270,7 @@ int CmdServe(const ServeOptions& o) {
     return 1;
   }
   std::unique_ptr<TillRegistry> tills;
-  if (HasShopTls(o.db)) {
-    auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
-                                         ShopTlsFiles::For(o.db).serverCredentials());
-    if (!context.ok()) {
-      std::cerr << "orvo-server: " << context.status().message() << "\n";
-      return 1;
-    }
-    auto registry = TillRegistry::Open(o.db);
-    if (!registry.ok()) {
-      std::cerr << "orvo-server: " << registry.status().message() << "\n";
-      return 1;
-    }
-    tills = std::move(registry).value();
-    rpcOptions.tls = *context;
-    rpcOptions.admit = [&tills](const rpc::TlsPeer& peer) { return tills->admit(peer); };
-  } else {
-    LogLine("the shop has no certificates (run init --db " + o.db +
-            "): only plain connections from loopback and --allow-plain are taken");
-  }
+  if (!SetUpTls(o.db, rpcOptions, tills)) return 1;
   ShopService service(**shop);
   rpc::RpcServer server(rpcOptions);
   ServeOrvo(server, service, LogCommit);
@@ -212,34 +280,11 @@ int CmdServe(const ServeOptions& o) {
               << "\n";
     return 1;
   }
-  if (tills) {
-    tills->watch([&server](const std::set<std::string>& gone) {
-      const std::size_t n = server.closeTillConnections(
-          [&gone](std::string_view name) { return gone.count(std::string(name)) > 0; });
-      for (const std::string& name : gone)
-        LogLine("till \"" + name + "\" is no longer enrolled; its connections are closed");
-      if (n > 0) LogLine("closed " + std::to_string(n) + " connection(s) of revoked tills");
-    });
-  }
+  if (tills) CloseRevokedTills(*tills, server);
   std::unique_ptr<web::BackOffice> backOffice;
   std::string webHost;
   if (!o.web.empty()) {
-    web::BackOfficeOptions wo;
-    wo.database = o.db;
-    if (!SplitListen(o.web, wo.host, wo.port)) {
-      std::cerr << "orvo-server: --web wants ADDR:PORT, not \"" << o.web << "\"\n";
-      return 2;
-    }
-    wo.log = LogLine;
-    if (tills) wo.tillsLastSeen = [&tills] { return tills->lastSeen(); };
-    auto started = web::BackOffice::Start(wo);
-    if (!started.ok()) {
-      std::cerr << "orvo-server: the back office cannot start: " << started.status().message()
-                << "\n";
-      return 1;
-    }
-    backOffice = std::move(started).value();
-    webHost = wo.host.find(':') != std::string::npos ? "[" + wo.host + "]" : wo.host;
+    if (int rc = StartBackOffice(o, tills.get(), backOffice, webHost); rc != 0) return rc;
   }
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());
@@ -249,14 +294,7 @@ int CmdServe(const ServeOptions& o) {
   }
   std::fflush(stdout);
 
-  // SIGHUP reloads what the server reads from files (its certificate, the enrolled tills)
-  // and keeps every connection; SIGINT and SIGTERM stop it.
-  for (;;) {
-    int signal = 0;
-    sigwait(&waited, &signal);
-    if (signal != SIGHUP) break;
-    Reload(o.db, server);
-  }
+  WaitForStop(waited, o.db, server);
   if (backOffice) backOffice->stop();
   if (tills) tills->stop();
   server.stop();

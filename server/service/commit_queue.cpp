@@ -42,16 +42,21 @@ CommitQueue::~CommitQueue() {
   answerThread_.join();
 }
 
-std::int64_t CommitQueue::run(Job job, std::int64_t failure) {
-  std::future<std::int64_t> answer;
+std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why) {
+  std::future<Reply> answer;
   {
     std::lock_guard lock(mu_);
-    if (stopping_) return failure;
+    if (stopping_) {
+      if (why) *why = Status::IoError("the server is stopping");
+      return failure;
+    }
     queue_.push_back(Pending{std::move(job), failure, {}});
     answer = queue_.back().answer.get_future();
   }
   wake_.notify_one();
-  return answer.get();
+  Reply reply = answer.get();
+  if (why) *why = std::move(reply.why);
+  return reply.value;
 }
 
 void CommitQueue::loop() {
@@ -99,13 +104,13 @@ void CommitQueue::answerLoop() {
     answered_.pop_front();
     lock.unlock();
     for (std::size_t i = 0; i < done.batch.size(); ++i)
-      done.batch[i].answer.set_value(done.answers[i]);
+      done.batch[i].answer.set_value(std::move(done.answers[i]));
     lock.lock();
   }
 }
 
 void CommitQueue::runBatch(std::deque<Pending>& batch) {
-  std::vector<std::int64_t> answers(batch.size());
+  std::vector<Reply> answers(batch.size());
   // Savepoints cost a copy of every page a job touches; they are needed only when a job
   // has to be undone, which is rare, so the batch first runs without them. A batch that
   // lost to another server's transaction (a serialisation failure or deadlock) runs again:
@@ -116,7 +121,7 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
   }
   noteItemChanges();
   if (batch.size() <= kAnswerDirectly) {
-    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(answers[i]);
+    for (std::size_t i = 0; i < batch.size(); ++i) batch[i].answer.set_value(std::move(answers[i]));
     return;
   }
   {
@@ -127,21 +132,31 @@ void CommitQueue::runBatch(std::deque<Pending>& batch) {
 }
 
 bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
-                           std::vector<std::int64_t>& answers) {
+                           std::vector<Reply>& answers) {
   Connection& c = *writer_;
-  auto exec = [&c](const char* sql) {
+  // The first failure of the batch: what every till answered for the batch is told of.
+  Status first;
+  auto keep = [&first](Status s) {
+    if (!s.ok() && first.ok()) first = std::move(s);
+    return s.ok();
+  };
+  auto exec = [&c, &keep](const char* sql) {
     auto s = c.stmt(sql);
-    return s.ok() && (*s)->run().ok();
+    if (!s.ok()) return keep(s.status());
+    return keep((*s)->run());
+  };
+  auto failAll = [&] {
+    for (std::size_t k = 0; k < batch.size(); ++k) answers[k] = Reply{batch[k].failure, first};
   };
   bool began = exec("BEGIN IMMEDIATE");
-  if (began && !stock_.begin(c).ok()) {
+  if (began && !keep(stock_.begin(c))) {
     (void)c.db().exec("ROLLBACK");  // every job is told it failed, as for a failed BEGIN
     began = false;
   }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Pending& p = batch[i];
     if (!began || (savepoints && !exec("SAVEPOINT job"))) {
-      answers[i] = p.failure;
+      answers[i] = Reply{p.failure, first};
       continue;
     }
     Result<Answer> r = p.job(c, stock_);
@@ -151,7 +166,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       stock_.clear();
       return false;
     }
-    answers[i] = r.ok() ? r->value : p.failure;
+    answers[i] = r.ok() ? Reply{r->value, {}} : Reply{p.failure, r.status()};
     // A job whose writes cannot be undone (or whose savepoint is gone) must not ride along
     // into the commit: the whole batch is rolled back and every till told it failed.
     if ((undo && !exec("ROLLBACK TO job")) || (savepoints && !exec("RELEASE job"))) {
@@ -159,7 +174,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       // the next batch's BEGIN reports the broken connection.
       (void)c.db().exec("ROLLBACK");
       stock_.clear();
-      for (std::size_t k = 0; k < batch.size(); ++k) answers[k] = batch[k].failure;
+      failAll();
       return true;
     }
   }
@@ -168,16 +183,17 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     const StockLedger::Moves moves = stock_.moves();
     // On PostgreSQL other servers move the same stock: it is written in every commit.
     if (batch.size() <= kStockWithBatch || c.postgres()) {
-      committed = ledger_.writeAll(c, moves).ok() && ledger_.commitFolded(c);
+      committed = keep(ledger_.writeAll(c, moves)) && keep(ledger_.commitFolded(c));
     } else {
       committed = exec("COMMIT");
       if (committed) ledger_.add(moves);  // before anyone is answered
     }
+    if (!committed && first.ok()) first = Status::IoError("database: the commit failed");
   }
   stock_.clear();
   if (began && !committed) {
     (void)c.db().exec("ROLLBACK");  // as above
-    for (std::size_t i = 0; i < batch.size(); ++i) answers[i] = batch[i].failure;
+    failAll();
   }
   return true;
 }
@@ -196,7 +212,7 @@ void CommitQueue::fold() {
   Connection& c = *writer_;
   if (!c.db().exec("BEGIN IMMEDIATE").ok()) return;
   // A failed fold leaves the moves pending; the next one tries again.
-  if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c)) (void)c.db().exec("ROLLBACK");
+  if (!ledger_.writeAll(c, {}).ok() || !ledger_.commitFolded(c).ok()) (void)c.db().exec("ROLLBACK");
   noteItemChanges();
 }
 

@@ -39,8 +39,9 @@ class CommitQueue {
   ~CommitQueue();  // finishes the queued jobs, then stops the thread
 
   // Runs `job` and waits until its batch is committed; `failure` is the answer when the
-  // job or its batch could not be stored.
-  std::int64_t run(Job job, std::int64_t failure);
+  // job or its batch could not be stored, and `why` (when given) then receives the first
+  // failed Status that made it so.
+  std::int64_t run(Job job, std::int64_t failure, Status* why = nullptr);
 
   // Largest number of jobs committed together so far (for the benchmark report).
   std::size_t largestBatch() const { return largest_; }
@@ -51,16 +52,21 @@ class CommitQueue {
   std::uint64_t itemChanges() const { return itemChanges_.load(std::memory_order_acquire); }
 
  private:
+  struct Reply {
+    std::int64_t value = 0;
+    Status why;  // failed only when value is the job's failure answer for a database fault
+  };
   struct Pending {
     Job job;
     std::int64_t failure;
-    std::promise<std::int64_t> answer;
+    std::promise<Reply> answer;
   };
   void loop();
   void runBatch(std::deque<Pending>& batch);
   // Runs the batch in one transaction; false (with everything rolled back) when a job
-  // failed or asked for undo and `savepoints` was off.
-  bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<std::int64_t>& answers);
+  // failed or asked for undo and `savepoints` was off. A job answered with its failure
+  // gets the first failed Status of its own run or of the batch in `answers`.
+  bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<Reply>& answers);
   void answerLoop();
   // Writes the pending stock moves in a transaction of their own.
   void fold();
@@ -72,7 +78,7 @@ class CommitQueue {
   // on with the next batch at once.
   struct Answered {
     std::deque<Pending> batch;
-    std::vector<std::int64_t> answers;
+    std::vector<Reply> answers;
   };
 
   std::unique_ptr<Connection> writer_;

@@ -1,7 +1,8 @@
 // The replay rule and what a retry that paid differently changes.
 #include "service/replay_rule.h"
 
-#include <charconv>
+#include "platform/base/number_text.h"
+#include "shop/account_effect.h"
 
 namespace orvo {
 
@@ -21,24 +22,14 @@ RetryVerdict JudgeRetry(const TillNewest& newest, bool refund, std::int64_t prop
 
 double BalanceShift(bool refund, const PaymentFields& first, const PaymentFields& retry,
                     double grandTotal) {
-  if (refund) {
-    const bool was = first.repaymentForm == 3, is = retry.repaymentForm == 3;
-    return (was ? grandTotal : 0.0) - (is ? grandTotal : 0.0);
-  }
-  const bool was = first.type == "Credit", is = retry.type == "Credit";
-  return (is ? grandTotal : 0.0) - (was ? grandTotal : 0.0);
+  return AccountEffect(refund, retry.type, retry.repaymentForm, grandTotal) -
+         AccountEffect(refund, first.type, first.repaymentForm, grandTotal);
 }
 
 std::string DescribePayment(bool refund, const PaymentFields& p) {
-  // Amounts through to_chars: the log reads the same whatever the process locale.
-  auto amount = [](double v) {
-    char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return std::string(buf, end.ptr);
-  };
   if (refund) return p.type + " form " + std::to_string(p.repaymentForm);
-  return p.type + " (cash " + amount(p.cash) + ", EFT " + amount(p.eft) + ", other " +
-         amount(p.eftOther) + ", CH " + amount(p.cheque) + ")";
+  return p.type + " (cash " + FormatMoney(p.cash) + ", EFT " + FormatMoney(p.eft) + ", other " +
+         FormatMoney(p.eftOther) + ", CH " + FormatMoney(p.cheque) + ")";
 }
 
 }  // namespace orvo

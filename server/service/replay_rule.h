@@ -22,8 +22,8 @@ RetryVerdict JudgeRetry(const TillNewest& newest, bool refund, std::int64_t prop
                         const std::string& fingerprint, std::int64_t nowMs,
                         std::int64_t replayWindowMs);
 
-// What a change of payment by the retry does to the customer's balance: a sale on "Credit"
-// adds its total, a credit refund (repayment form 3) takes it off.
+// What a change of payment by the retry does to the customer's balance (AccountEffect of the
+// retry less that of the first attempt).
 double BalanceShift(bool refund, const PaymentFields& first, const PaymentFields& retry,
                     double grandTotal);
 

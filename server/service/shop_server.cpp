@@ -18,6 +18,7 @@
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
+#include "shop/account_effect.h"
 #include "shop/card_numbers.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
@@ -27,6 +28,14 @@
 #include "store/pg_db.h"
 
 namespace orvo {
+
+// What a commit job found, for the log once its batch is durable (the job may run again).
+struct CommitOutcome {
+  RetryVerdict verdict = RetryVerdict::kNew;
+  std::optional<TillNewest> newest;
+  bool paymentChanged = false;
+};
+
 namespace {
 
 // A whole decimal number of at most 18 digits (no sign, no spaces).
@@ -135,6 +144,117 @@ std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   std::map<std::int64_t, std::int64_t> units;
   for (const TransactionLineRow& line : t.lines) ++units[line.item];
   return units;
+}
+
+PaymentFields PaymentOf(const TransactionRow& t) {
+  return {t.paymentType, t.paidCash, t.paidEft, t.paidEftOther, t.paidCheque, t.repaymentForm};
+}
+
+// A retry of the till's newest sale: its payment replaces the first one's (moving the
+// customer's balance by the difference), and it is answered with the stored number.
+Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, bool refund,
+                                        const TillNewest& n, CommitOutcome& outcome) {
+  const PaymentFields retry = PaymentOf(t);
+  double balanceAfter = n.balanceAfter;
+  outcome.paymentChanged = !(retry == n.payment);
+  if (outcome.paymentChanged && n.customer != 0) {
+    const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
+    if (shift != 0) {
+      auto customer = CustomerByNumber(c, n.customer);
+      if (!customer.ok()) return customer.status();
+      if (*customer) {
+        (*customer)->balance += shift;
+        balanceAfter += shift;
+        if (Status s = UpdateCustomerAccount(c, **customer); !s.ok()) return s;
+      }
+    }
+  }
+  if (Status s = RecordReplay(c, n.number, UtcNow(), outcome.paymentChanged ? &retry : nullptr,
+                              balanceAfter);
+      !s.ok())
+    return s;
+  return CommitQueue::Answer{n.number + answer::kNumberOffset};
+}
+
+// The refusal answer when an item of the sale is unknown or (selling short not allowed) short
+// of stock; nothing when every item can go. Loads the items' stock into the batch.
+Result<std::optional<std::int64_t>> CheckStock(Connection& c, BatchStock& stock, bool refund,
+                                               const std::map<std::int64_t, std::int64_t>& units) {
+  bool allowShort = true;
+  if (!refund) {
+    auto allow = SettingOn(c, "sell_out_of_stock");
+    if (!allow.ok()) return allow.status();
+    allowShort = *allow;
+  }
+  std::vector<std::int64_t> items;
+  for (const auto& [item, n] : units) items.push_back(item);
+  if (Status s = stock.load(c, items); !s.ok()) return s;
+  for (const auto& [item, n] : units) {
+    auto have = stock.stock(c, item);
+    if (!have.ok()) return have.status();
+    if (!*have)
+      return std::optional<std::int64_t>(refund ? answer::kRefundInvalidItem
+                                                : answer::kSaleUnknownItem);
+    if (!allowShort && **have < n) return std::optional<std::int64_t>(answer::kSaleOutOfStock);
+  }
+  return std::optional<std::int64_t>();
+}
+
+// The customer's account as the sale or refund leaves it; the transaction keeps the
+// balance before and after.
+void MoveAccount(CustomerRow& customer, TransactionRow& t, bool refund) {
+  t.balanceBefore = customer.balance;
+  if (!refund) {
+    customer.transactions += 1;
+    customer.totalPurchases += t.grandTotal;
+    customer.lastUsed = StampNow();
+    customer.lastReference = t.number;
+  }
+  customer.balance += AccountEffect(refund, t.paymentType, t.repaymentForm, t.grandTotal);
+  t.balanceAfter = customer.balance;
+}
+
+// A new sale or refund: checked against the customer and the stock, numbered, stored with
+// the customer's account, and its stock moved.
+Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, TransactionRow& t,
+                                     bool refund, const std::string& fingerprint,
+                                     std::int64_t now) {
+  std::optional<CustomerRow> customer;
+  if (t.customer != 0) {
+    auto found = CustomerByNumber(c, t.customer);
+    if (!found.ok()) return found.status();
+    if (!*found) {
+      return CommitQueue::Answer{refund ? answer::kRefundInvalidCustomer
+                                        : answer::kSaleInvalidCustomer};
+    }
+    customer = std::move(*found);
+  }
+  const auto units = UnitsPerItem(t);
+  auto refused = CheckStock(c, stock, refund, units);
+  if (!refused.ok()) return refused.status();
+  if (*refused) return CommitQueue::Answer{**refused};
+  auto number = NextTransactionNumber(c);
+  if (!number.ok()) return number.status();
+  if (*number > INT32_MAX - answer::kNumberOffset) {
+    return CommitQueue::Answer{refund ? answer::kRefundFileError : answer::kSaleFileError};
+  }
+  t.number = *number;
+  t.committedAt = UtcNow();
+  t.storedMs = now;
+  if (customer) {
+    MoveAccount(*customer, t, refund);
+    if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
+  } else {
+    // Balances are the server's own: a sale without a customer has none.
+    t.balanceBefore = 0;
+    t.balanceAfter = 0;
+  }
+  if (Status s = InsertTransaction(c, t, fingerprint); !s.ok()) return s;
+  // Last, when nothing can fail any more: the batch writes the stock before it commits.
+  if (!refund || t.itemsFaulty == 0) {
+    for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);
+  }
+  return CommitQueue::Answer{t.number + answer::kNumberOffset};
 }
 
 }  // namespace
@@ -259,7 +379,8 @@ Result<ParametersRecord> ShopServer::getParameters() {
 }
 
 Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
-  const std::int64_t n = writer_->run(
+  const std::int64_t n = write(
+      "customer number",
       [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto n = ProposeCustomerNumber(c);
         if (!n.ok()) return n.status();
@@ -372,7 +493,8 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
   row.lastUsed = "NEW";
   row.lastPayment.clear();
   row.lastReference = 0;
-  return static_cast<std::int32_t>(writer_->run(
+  return static_cast<std::int32_t>(write(
+      "new customer",
       [row](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
@@ -391,7 +513,8 @@ std::int32_t ShopServer::amendCustomer(const CustomerRecord& rec) {
       row.group < 1 || row.group > 2000 || row.terms < 1 || row.terms > 8) {
     return answer::kInvalid;
   }
-  return static_cast<std::int32_t>(writer_->run(
+  return static_cast<std::int32_t>(write(
+      "customer change",
       [row, this](Connection& c, BatchStock&) mutable -> Result<CommitQueue::Answer> {
         auto existing = CustomerByNumber(c, row.number);
         if (!existing.ok()) return existing.status();
@@ -428,6 +551,15 @@ void ShopServer::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
+std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int64_t failure) {
+  Status why;
+  const std::int64_t r = writer_->run(std::move(job), failure, &why);
+  if (!why.ok() && options_.log) {
+    if (auto line = failures_.line(why, nowMs())) log(std::string(what) + " not stored: " + *line);
+  }
+  return r;
+}
+
 namespace {
 thread_local bool answeredAsReplay = false;
 }  // namespace
@@ -443,165 +575,80 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
                  t->itemsFaulty < 0 || t->itemsFaulty > 1)) {
     return answer::kRefundInvalidType;
   }
-  if (refund && t->repaymentForm == 3 && t->customer == 0) return answer::kRefundNoCustomer;
+  if (refund && MovesAccount(refund, t->paymentType, t->repaymentForm) && t->customer == 0)
+    return answer::kRefundNoCustomer;
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
   const std::int64_t now = nowMs();
   const std::int64_t window = options_.replayWindow.count();
+  auto outcome = std::make_shared<CommitOutcome>();
 
-  // What the job found, for the log once its batch is durable (the job may run again).
-  struct Outcome {
-    RetryVerdict verdict = RetryVerdict::kNew;
-    std::optional<TillNewest> newest;
-    bool paymentChanged = false;
-  };
-  auto outcome = std::make_shared<Outcome>();
-
-  const std::int64_t r = writer_->run(
+  const std::int64_t r = write(
+      refund ? "refund" : "sale",
       [t, fingerprint, refund, now, window, outcome](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
-        *outcome = Outcome{};
+        *outcome = CommitOutcome{};
         auto newest = NewestOfTill(c, t->till, t->enrolled);
         if (!newest.ok()) return newest.status();
         if (*newest) {
-          const TillNewest& n = **newest;
-          outcome->newest = n;
-          outcome->verdict = JudgeRetry(n, refund, t->proposedNumber, fingerprint, now, window);
-          if (outcome->verdict == RetryVerdict::kReplay) {
-            // The retry is what happened at the till: its payment replaces the first one's.
-            const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
-                                      t->paidEftOther, t->paidCheque, t->repaymentForm};
-            double balanceAfter = n.balanceAfter;
-            outcome->paymentChanged = !(retry == n.payment);
-            if (outcome->paymentChanged && n.customer != 0) {
-              const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
-              if (shift != 0) {
-                auto customer = CustomerByNumber(c, n.customer);
-                if (!customer.ok()) return customer.status();
-                if (*customer) {
-                  (*customer)->balance += shift;
-                  balanceAfter += shift;
-                  if (Status s = UpdateCustomerAccount(c, **customer); !s.ok()) return s;
-                }
-              }
-            }
-            if (Status s = RecordReplay(c, n.number, UtcNow(),
-                                        outcome->paymentChanged ? &retry : nullptr, balanceAfter);
-                !s.ok())
-              return s;
-            return CommitQueue::Answer{n.number + answer::kNumberOffset};
-          }
+          outcome->newest = **newest;
+          outcome->verdict =
+              JudgeRetry(**newest, refund, t->proposedNumber, fingerprint, now, window);
+          if (outcome->verdict == RetryVerdict::kReplay)
+            return ReplayRetry(c, *t, refund, **newest, *outcome);
         }
-
-        std::optional<CustomerRow> customer;
-        if (t->customer != 0) {
-          auto found = CustomerByNumber(c, t->customer);
-          if (!found.ok()) return found.status();
-          if (!*found) {
-            return CommitQueue::Answer{refund ? answer::kRefundInvalidCustomer
-                                              : answer::kSaleInvalidCustomer};
-          }
-          customer = std::move(*found);
-        }
-        const auto units = UnitsPerItem(*t);
-        bool allowShort = true;
-        if (!refund) {
-          auto allow = SettingOn(c, "sell_out_of_stock");
-          if (!allow.ok()) return allow.status();
-          allowShort = *allow;
-        }
-        std::vector<std::int64_t> items;
-        for (const auto& [item, n] : units) items.push_back(item);
-        if (Status s = stock.load(c, items); !s.ok()) return s;
-        for (const auto& [item, n] : units) {
-          auto have = stock.stock(c, item);
-          if (!have.ok()) return have.status();
-          if (!*have)
-            return CommitQueue::Answer{refund ? answer::kRefundInvalidItem
-                                              : answer::kSaleUnknownItem};
-          if (!allowShort && **have < n) return CommitQueue::Answer{answer::kSaleOutOfStock};
-        }
-        auto number = NextTransactionNumber(c);
-        if (!number.ok()) return number.status();
-        if (*number > INT32_MAX - answer::kNumberOffset) {
-          return CommitQueue::Answer{refund ? answer::kRefundFileError : answer::kSaleFileError};
-        }
-        t->number = *number;
-        t->committedAt = UtcNow();
-        t->storedMs = now;
-        if (customer) {
-          t->balanceBefore = customer->balance;
-          if (!refund) {
-            customer->transactions += 1;
-            customer->totalPurchases += t->grandTotal;
-            customer->lastUsed = StampNow();
-            customer->lastReference = t->number;
-            if (t->paymentType == "Credit") customer->balance += t->grandTotal;
-          } else if (t->repaymentForm == 3) {
-            customer->balance -= t->grandTotal;
-          }
-          t->balanceAfter = customer->balance;
-          if (Status s = UpdateCustomerAccount(c, *customer); !s.ok()) return s;
-        } else {
-          // Balances are the server's own: a sale without a customer has none.
-          t->balanceBefore = 0;
-          t->balanceAfter = 0;
-        }
-        if (Status s = InsertTransaction(c, *t, fingerprint); !s.ok()) return s;
-        // Last, when nothing can fail any more: the batch writes the stock before it commits.
-        if (!refund || t->itemsFaulty == 0) {
-          for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);
-        }
-        return CommitQueue::Answer{t->number + answer::kNumberOffset};
+        return StoreNew(c, stock, *t, refund, fingerprint, now);
       },
       failure);
   answeredAsReplay = r >= answer::kNumberOffset && outcome->verdict == RetryVerdict::kReplay;
-  if (r < answer::kNumberOffset || !options_.log) return static_cast<std::int32_t>(r);
+  if (r >= answer::kNumberOffset && options_.log)
+    logCommit(*t, refund, *outcome, r - answer::kNumberOffset, now, from);
+  return static_cast<std::int32_t>(r);
+}
 
-  const std::int64_t number = r - answer::kNumberOffset;
+void ShopServer::logCommit(const TransactionRow& t, bool refund, const CommitOutcome& outcome,
+                           std::int64_t number, std::int64_t now, const CallOrigin& from) {
   const char* kind = refund ? "refund" : "sale";
-  const std::string who = (t->enrolled ? "till " : "computer ") + t->till;
-  const std::string proposed = std::to_string(t->proposedNumber);
-  if (outcome->verdict == RetryVerdict::kReplay) {
-    const TillNewest& n = *outcome->newest;
+  const std::string who = (t.enrolled ? "till " : "computer ") + t.till;
+  const std::string proposed = std::to_string(t.proposedNumber);
+  if (outcome.verdict == RetryVerdict::kReplay) {
+    const TillNewest& n = *outcome.newest;
     log(std::string(kind) + " " + std::to_string(number) + " of " + who +
         " answered as a replay: a retry of proposed number " + proposed + " first committed " +
         std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
         std::to_string(n.replays + 1) + ")");
-    if (outcome->paymentChanged) {
-      const PaymentFields retry{t->paymentType,  t->paidCash,   t->paidEft,
-                                t->paidEftOther, t->paidCheque, t->repaymentForm};
+    if (outcome.paymentChanged) {
       log(std::string(kind) + " " + std::to_string(number) + " of " + who +
           ": the retry was paid differently; its payment replaces the first attempt's: " +
-          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, retry));
+          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, PaymentOf(t)));
     }
-    if (refund && t->itemsFaulty != n.itemsFaulty)
+    if (refund && t.itemsFaulty != n.itemsFaulty)
       log("refund " + std::to_string(number) + " of " + who +
           ": the retry's items-faulty flag differs; the stock moves of the first attempt stand");
-    return static_cast<std::int32_t>(r);
+    return;
   }
   // A plain new sale is logged with the call (who sent it, its number); only a repeat that
   // was not taken for a retry needs saying why.
-  if (outcome->verdict == RetryVerdict::kTooOld || outcome->verdict == RetryVerdict::kClockBack) {
+  if (outcome.verdict == RetryVerdict::kTooOld || outcome.verdict == RetryVerdict::kClockBack) {
     log(std::string(kind) + " " + std::to_string(number) + " stored for " + who +
         " (proposed number " + proposed + "); it repeats " + kind + " " +
-        std::to_string(outcome->newest->number) +
-        (outcome->verdict == RetryVerdict::kTooOld
+        std::to_string(outcome.newest->number) +
+        (outcome.verdict == RetryVerdict::kTooOld
              ? ", stored longer ago than the replay time, so it is a new "
              : ", stored ahead of this server's clock (the clock went back), so it is a new ") +
         kind);
   }
-  if (!t->enrolled) {
-    if (auto other = plainPeers_.committed(t->computer, from.peer, now, window)) {
-      log("warning: two tills named \"" + t->computer + "\" commit over plain links (from " +
+  if (!t.enrolled) {
+    if (auto other =
+            plainPeers_.committed(t.computer, from.peer, now, options_.replayWindow.count())) {
+      log("warning: two tills named \"" + t.computer + "\" commit over plain links (from " +
           *other + " and " + std::string(PeerAddress(from.peer)) +
           "); they can take each other's sales for retries: give each till its own computer "
           "name");
     }
   }
-  return static_cast<std::int32_t>(r);
 }
 
 }  // namespace orvo

@@ -21,6 +21,7 @@
 #include "serverlink/transaction_record.h"
 #include "service/checkpointer.h"
 #include "service/commit_queue.h"
+#include "service/failure_log.h"
 #include "service/plain_peers.h"
 #include "service/reader_pool.h"
 #include "service/walk_ahead.h"
@@ -39,6 +40,9 @@ inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3
                               kRefundFileError = 5, kRefundInvalidItem = 8, kRefundNoCustomer = 10;
 inline constexpr std::int32_t kNumberOffset = 21;
 }  // namespace answer
+
+struct CommitOutcome;
+struct TransactionRow;
 
 class ShopServer {
  public:
@@ -77,7 +81,12 @@ class ShopServer {
   ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
   std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
   std::int64_t nowMs() const;
+  void logCommit(const TransactionRow& t, bool refund, const CommitOutcome& outcome,
+                 std::int64_t number, std::int64_t now, const CallOrigin& from);
   void log(const std::string& line) const;
+  // Runs `job` on the writer; a database failure behind the `failure` answer is logged
+  // (once a minute per kind) as a failure of `what`.
+  std::int64_t write(const char* what, CommitQueue::Job job, std::int64_t failure);
 
   Options options_;
   PinVault vault_;
@@ -87,6 +96,7 @@ class ShopServer {
   std::unique_ptr<CommitQueue> writer_;
   Checkpointer checkpointer_;  // stops before the writer
   PlainPeerWatch plainPeers_;
+  FailureLog failures_;
 };
 
 }  // namespace orvo

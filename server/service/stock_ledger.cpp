@@ -61,16 +61,17 @@ Status StockLedger::writeAll(Connection& c, const Moves& more) {
   return SetThrough(c);
 }
 
-bool StockLedger::commitFolded(Connection& c) {
+Status StockLedger::commitFolded(Connection& c) {
   std::unique_lock lock(mu_, std::defer_lock);
   if (!moves_.empty()) lock.lock();  // only readers of pending moves need to wait
   auto commit = c.stmt("COMMIT");
-  if (!commit.ok() || !(*commit)->run().ok()) return false;
+  if (!commit.ok()) return commit.status();
+  if (Status s = (*commit)->run(); !s.ok()) return s;
   if (!moves_.empty()) {
     Moves().swap(moves_);  // its buckets too: after a rush they are many
     folds_.fetch_add(1, std::memory_order_release);
   }
-  return true;
+  return Status::Ok();
 }
 
 Status RecoverStock(Connection& c) {

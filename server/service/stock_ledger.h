@@ -50,8 +50,8 @@ class StockLedger {
   // sets stock_through. The pending moves are dropped by commitFolded().
   Status writeAll(Connection& c, const Moves& more);
   // The writer: COMMITs the transaction that wrote them, and drops them, with no reader in
-  // between. False when the commit failed (the moves stay pending).
-  bool commitFolded(Connection& c);
+  // between. A failed commit leaves the moves pending.
+  Status commitFolded(Connection& c);
 
   static constexpr std::chrono::milliseconds kMaxAge{5000};
 

@@ -3,6 +3,7 @@
 
 #include "csv/shop_csv.h"
 #include "service/parameter_settings.h"
+#include "shop/account_effect.h"
 #include "web/html.h"
 #include "web/views.h"
 
@@ -78,12 +79,11 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
       "(UTC)</th><th>Kind</th><th>Payment</th><th class=\"num\">Total</th><th "
       "class=\"num\">Balance before</th><th class=\"num\">Balance after</th></tr>";
   for (const TransactionRow& t : v.history) {
-    const bool moves = t.paymentType == "Credit" || (t.refund && t.repaymentForm == 3);
+    const bool moves = MovesAccount(t.refund, t.paymentType, t.repaymentForm);
     out += "<tr><td class=\"num\">" + std::to_string(t.number) + "</td><td>" +
            Escape(t.committedAt) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
            Escape(t.paymentType) +
-           (t.refund ? std::string(" (") + (t.repaymentForm == 3 ? "to account" : "paid out") + ")"
-                     : "") +
+           (t.refund ? std::string(" (") + (moves ? "to account" : "paid out") + ")" : "") +
            "</td><td class=\"num\">" + Money(t.grandTotal) + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceBefore) : "") + "</td><td class=\"num\">" +
            (moves ? Money(t.balanceAfter) : "") + "</td></tr>";

@@ -61,7 +61,7 @@ class CardProc : public DialogProc {
     Put(d, kShipPostCode, c.shipPostCode);
     Put(d, kNotes, c.notes);
     d.setText(kBalance, FormatMoney(c.balance));
-    PutText(d, kTerms, TermsText(t_.live, c.terms));
+    PutText(d, kTerms, CardTermsText(t_.live, c.terms));
     d.focus(1);
   }
   void command(Dialog& d, int id) override {

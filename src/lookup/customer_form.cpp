@@ -107,7 +107,7 @@ class FormProc : public DialogProc {
     CustomerRecord& c = t_.customer;
     for (const char* code : {"0", "1", "2"}) d.addItem(kTaxCodeList, code);
     for (int terms = 1; terms <= 8; ++terms)
-      d.addItem(kTermsList, Cp1252ToUtf8(TermsText(t_.live, terms)));
+      d.addItem(kTermsList, Cp1252ToUtf8(CardTermsText(t_.live, terms)));
     if (mode_ == FormMode::kNew) {
       d.setText(kNumber, Cp1252ToUtf8(proposed_));
       d.select(kTaxCodeList, 1);

@@ -66,7 +66,7 @@ std::string_view DatePart(std::string_view stamp) {
 
 }  // namespace
 
-std::string TermsText(const ParametersRecord& p, std::int32_t terms) {
+std::string CardTermsText(const ParametersRecord& p, std::int32_t terms) {
   if (terms < 1 || terms > 8) return {};
   const std::int64_t period = p.option(kOptTermsCreditBase + terms);
   const std::int32_t discount = p.printerAndTerms[terms];

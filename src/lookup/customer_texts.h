@@ -12,7 +12,7 @@ class DateFormatter;
 struct ParametersRecord;
 
 // Period text and discount text of terms 1-8 ("No credit, Nett"); empty for other numbers.
-std::string TermsText(const ParametersRecord& p, std::int32_t terms);
+std::string CardTermsText(const ParametersRecord& p, std::int32_t terms);
 
 // The card's stamp: "HH:MM " and the date in "ddd d MMM yy", or the stored date part when it
 // is no date from 1980 on. Empty and "NEW" show nothing.

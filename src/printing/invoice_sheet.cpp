@@ -292,7 +292,7 @@ void InvoiceSheet::customerBlock(int D) {
   text(TextAlign::kLeft, x, (D + 28) * L, ReadText(s.customerTown));
   text(TextAlign::kLeft, x, (D + 29) * L, ReadText(s.customerPostCode));
   lineAcross((D + 30) * L + L / 2);
-  text(TextAlign::kLeft, x, (D + 31) * L, TermsText(in_.p(), in_.customerTerms));
+  text(TextAlign::kLeft, x, (D + 31) * L, InvoiceTermsText(in_.p(), in_.customerTerms));
 }
 
 void InvoiceSheet::pageNumber(TextAlign align, int x, int y, int page, int pages) {

@@ -19,7 +19,7 @@ const char* PeriodText(std::int64_t code) {
 
 }  // namespace
 
-std::string TermsText(const ParametersRecord& p, std::int32_t terms) {
+std::string InvoiceTermsText(const ParametersRecord& p, std::int32_t terms) {
   std::string text = "Terms: ";
   if (terms < 1 || terms > 8) return text;
   text += DiscountText(p.termsDiscountCode(terms));

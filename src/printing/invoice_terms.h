@@ -10,6 +10,6 @@ namespace orvo {
 
 // "Terms: " followed by the discount text and the period text of terms `terms` (1-8); a
 // terms number outside 1-8 and codes without a text add nothing.
-std::string TermsText(const ParametersRecord& p, std::int32_t terms);
+std::string InvoiceTermsText(const ParametersRecord& p, std::int32_t terms);
 
 }  // namespace orvo

@@ -39,21 +39,6 @@ std::vector<PrinterInfo> Enumerate(Terminal& t) {
   return {};
 }
 
-Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
-            std::uint32_t style = kStyleNone, int limit = 0) {
-  Control c;
-  c.kind = kind;
-  c.id = id;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.style = style;
-  c.limit = limit;
-  return c;
-}
-
 DialogTemplate MakeTemplate() {
   using K = ControlKind;
   DialogTemplate tpl;

@@ -18,19 +18,6 @@
 namespace orvo {
 namespace {
 
-Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h, int limit = 0) {
-  Control c;
-  c.kind = kind;
-  c.id = id;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.limit = limit;
-  return c;
-}
-
 DialogTemplate MakeEditServer() {
   DialogTemplate t;
   t.name = "editserver";
@@ -44,7 +31,7 @@ DialogTemplate MakeEditServer() {
   t.controls = {
       Ctl(ControlKind::kPicture, -1, "107", 8, 10, 20, 20),
       Ctl(ControlKind::kGroupBox, serverdlg::kPrompt, "", 34, 4, 218, 34),
-      Ctl(ControlKind::kEdit, serverdlg::kName, "", 42, 16, 202, 14, kServerNameLimit),
+      Ctl(ControlKind::kEdit, serverdlg::kName, "", 42, 16, 202, 14, kStyleNone, kServerNameLimit),
       Ctl(ControlKind::kStatic, -1, "For use with server versions 128.00 or later", 8, 44, 244, 10),
       Ctl(ControlKind::kStatic, -1,
           "The server and client communicate using Windows RPC (Remote procedure calls). The "

@@ -8,20 +8,6 @@
 namespace orvo {
 namespace {
 
-Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
-            std::uint32_t style = kStyleNone) {
-  Control c;
-  c.kind = kind;
-  c.id = id;
-  c.text = std::move(text);
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.style = style;
-  return c;
-}
-
 DialogTemplate Tpl(std::string name, std::string title, int w, int h) {
   DialogTemplate t;
   t.name = std::move(name);

@@ -9,7 +9,7 @@
 namespace orvo {
 namespace {
 
-TEST(TermsText, PeriodTextThenDiscountTextOfTheTermsCodes) {
+TEST(CardTermsText, PeriodTextThenDiscountTextOfTheTermsCodes) {
   ParametersRecord p{};
   for (int t = 1; t <= 8; ++t) {
     p.setOption(kOptTermsCreditBase + t, t);
@@ -18,13 +18,13 @@ TEST(TermsText, PeriodTextThenDiscountTextOfTheTermsCodes) {
   const char* expected[] = {"No credit, Nett",    "10 days, 2% disc",  "20 days, 5% disc",
                             "30 days, 10% disc",  "60 days, 20% disc", "90 days, 30% disc",
                             "120 days, 40% disc", "180 days, 50% disc"};
-  for (int t = 1; t <= 8; ++t) EXPECT_EQ(TermsText(p, t), expected[t - 1]) << t;
+  for (int t = 1; t <= 8; ++t) EXPECT_EQ(CardTermsText(p, t), expected[t - 1]) << t;
 
   p.setOption(kOptTermsCreditBase + 2, (std::int64_t{1} << 32) | 2);  // the whole value counts
   p.printerAndTerms[2] = 9;
-  EXPECT_EQ(TermsText(p, 2), "No credit, ");
-  EXPECT_EQ(TermsText(p, 0), "");
-  EXPECT_EQ(TermsText(p, 9), "");
+  EXPECT_EQ(CardTermsText(p, 2), "No credit, ");
+  EXPECT_EQ(CardTermsText(p, 0), "");
+  EXPECT_EQ(CardTermsText(p, 9), "");
 }
 
 TEST(StampTexts, CardAndBrowseForm) {

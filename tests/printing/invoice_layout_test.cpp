@@ -325,10 +325,10 @@ TEST(InvoiceTerms, DiscountThenPeriodText) {
         Case{9, 9, "Terms: "}, Case{2, std::int64_t{1} << 32 | 3, "Terms: 2% disc, "}}) {
     p.printerAndTerms[5] = k.discount;
     p.optionTable[kOptTermsCreditBase + 5] = k.period;
-    EXPECT_EQ(TermsText(p, 5), k.text);
+    EXPECT_EQ(InvoiceTermsText(p, 5), k.text);
   }
   p.printerAndTerms[1] = 3;
-  for (int outside : {0, 9, -1, 1000}) EXPECT_EQ(TermsText(p, outside), "Terms: ");
+  for (int outside : {0, 9, -1, 1000}) EXPECT_EQ(InvoiceTermsText(p, outside), "Terms: ");
 }
 
 TEST_F(InvoiceLayout, CustomInvoiceElementsOnTheirRows) {

@@ -3,13 +3,13 @@
 #include "service/commit_queue.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "shop/settings_store.h"
 #include "shop_fixture.h"
 
@@ -20,9 +20,8 @@ namespace {
 class CommitQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = (std::filesystem::temp_directory_path() / "orvo-queue-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    path = ShopDatabase(dir);
+    ASSERT_FALSE(folder.path().empty());
+    path = ShopDatabase(folder.path().string());
     if (path.empty()) GTEST_SKIP() << PgTestServer::Get().why();
     auto c = Connection::open(path, SqliteDb::Mode::kCreate);
     ASSERT_TRUE(c.ok());
@@ -31,10 +30,10 @@ class CommitQueueTest : public ::testing::Test {
   void TearDown() override {
     writer.reset();
     DropShopDatabase(path);
-    std::filesystem::remove_all(dir);
   }
 
-  std::string dir, path;
+  testing_support::TempFolder folder;
+  std::string path;
   std::unique_ptr<Connection> writer;
 };
 
@@ -100,6 +99,38 @@ TEST_F(CommitQueueTest, AnUndoThatCannotBeDoneCommitsNothingOfTheJob) {
   auto kept = Counter(*c, "kept", -7);
   ASSERT_TRUE(kept.ok());
   EXPECT_EQ(*kept, 6);
+}
+
+// The caller of a failed job hears why: the job's own failed statement, or the statement
+// that failed the batch; a stored job hears of no failure.
+TEST_F(CommitQueueTest, TheFirstFailedStatementReachesTheCaller) {
+  CommitQueue queue(std::move(writer));
+  Status why;
+  auto badStatement = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    auto s = c.stmt("INSERT INTO no_such_table VALUES (1)");
+    if (!s.ok()) return s.status();
+    if (Status r = (*s)->run(); !r.ok()) return r;
+    return CommitQueue::Answer{1};
+  };
+  EXPECT_EQ(queue.run(badStatement, -1, &why), -1);
+  EXPECT_FALSE(why.ok());
+  EXPECT_NE(why.message().find("no_such_table"), std::string::npos) << why.ToString();
+
+  // The savepoint is gone, so the undo fails: that statement's failure is the batch's.
+  auto lostSavepoint = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    (void)c.db().exec("RELEASE job");
+    return CommitQueue::Answer{5, true};
+  };
+  EXPECT_EQ(queue.run(lostSavepoint, -1, &why), -1);
+  EXPECT_FALSE(why.ok());
+  EXPECT_NE(why.message().find("savepoint"), std::string::npos) << why.ToString();
+
+  auto stored = [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+    if (Status s = PutCounter(c, "kept", 6); !s.ok()) return s;
+    return CommitQueue::Answer{6};
+  };
+  EXPECT_EQ(queue.run(stored, -1, &why), 6);
+  EXPECT_TRUE(why.ok()) << why.ToString();
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 // A bind that fails is not ignored: the statement refuses to run until it is reset.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
+#include "doubles/temp_folder.h"
 #include "store/sqlite_db.h"
 
 namespace orvo::testing {
 namespace {
 
 TEST(SqliteBind, AFailedBindRefusesTheStepUntilReset) {
-  std::string dir = (std::filesystem::temp_directory_path() / "orvo-bind-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  testing_support::TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path().string();
   {
     auto db = SqliteDb::open(dir + "/bind.db", SqliteDb::Mode::kCreate);
     ASSERT_TRUE(db.ok()) << db.status().message();
@@ -30,7 +31,6 @@ TEST(SqliteBind, AFailedBindRefusesTheStepUntilReset) {
     s.bind(3, "text");
     EXPECT_FALSE(s.run().ok());
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

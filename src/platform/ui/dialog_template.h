@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvo {
@@ -52,6 +53,12 @@ struct Control {
   std::uint32_t style = kStyleNone;
   int limit = 0;  // edit: maximum characters (0 = none)
 };
+
+// A control of a dialog template, as the templates list them: kind, id, text, place and size.
+inline Control Ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h,
+                   std::uint32_t style = kStyleNone, int limit = 0) {
+  return Control{kind, id, std::move(text), x, y, w, h, style, limit};
+}
 
 struct DialogTemplate {
   std::string name;   // resource name ("CashBox") or number as text ("817")

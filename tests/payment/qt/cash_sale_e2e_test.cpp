@@ -37,6 +37,7 @@
 #include "printing/document_kinds.h"
 #include "printing/receipt_inputs.h"
 #include "printing/till_receipt.h"
+#include "qt/modal_driver.h"
 #include "server_process.h"
 #include "serverlink/logon.h"
 #include "serverlink/orvo_client_stub.h"
@@ -52,6 +53,9 @@
 
 namespace orvo {
 namespace {
+
+using testing::Control;
+using testing::ModalDriver;
 
 QApplication& App() {
   static int argc = 1;
@@ -118,49 +122,6 @@ bool SaveOver(QWidget& main, QWidget* dialog, const char* name) {
   }
   return shot.save(Screenshot(name));
 }
-
-template <typename W>
-W* Control(QWidget* dialog, int id) {
-  return dialog->findChild<W*>(QString::number(id));
-}
-
-// Answers modal dialogs as they come up: each handler runs once for the next modal of its
-// name. A message box nobody expected is closed and reported.
-class ModalDriver {
- public:
-  ModalDriver() {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-    timer_.start();
-  }
-  void expect(const char* name, std::function<void(QWidget*)> handler) {
-    handlers_.emplace_back(name, std::move(handler));
-  }
-  bool allDone() const { return handlers_.empty(); }
-  std::vector<std::string> unexpected;
-
- private:
-  void poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == last_) return;
-    const std::string name = modal->objectName().toStdString();
-    for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-      if (it->first != name) continue;
-      auto handler = std::move(it->second);
-      handlers_.erase(it);
-      last_ = modal;
-      handler(modal);
-      return;
-    }
-    if (name == "817") return;  // the please-wait box closes by itself
-    unexpected.push_back(name);
-    last_ = modal;
-    modal->close();
-  }
-  QTimer timer_;
-  QWidget* last_ = nullptr;
-  std::vector<std::pair<std::string, std::function<void(QWidget*)>>> handlers_;
-};
 
 class CashSaleEndToEnd : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "doubles/temp_folder.h"
 #include "platform/rpc/pdu_stream.h"
 #include "platform/rpc/rpc_client.h"
 #include "platform/rpc/rpc_server.h"
@@ -27,15 +28,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const SyntaxId kEcho{Uuid::Of("0b6edbfa-4a24-4fc6-8a23-942b1eca65d1"), 1, 0};
-
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-tls-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path); }
-  std::filesystem::path path;
-};
 
 void Write(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
@@ -150,8 +142,8 @@ Clock::duration ClosedAfter(int fd, Clock::time_point start, Clock::duration lim
 }
 
 TEST(TlsLink, CallsCarryTheSameBytesAndTheTillsName) {
-  Folder f;
-  Pki pki(f.path);
+  testing_support::TempFolder f;
+  Pki pki(f.path());
   RpcServerOptions o;
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   Server s(o);
@@ -171,10 +163,10 @@ TEST(TlsLink, CallsCarryTheSameBytesAndTheTillsName) {
 }
 
 TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
-  Folder f;
-  Pki pki(f.path);
-  Folder otherFolder;
-  Pki other(otherFolder.path, "Another shop CA");
+  testing_support::TempFolder f;
+  Pki pki(f.path());
+  testing_support::TempFolder otherFolder;
+  Pki other(otherFolder.path(), "Another shop CA");
   RpcServerOptions o;
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   o.admit = [](const TlsPeer& p) {
@@ -182,13 +174,13 @@ TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
   };
   Server s(o);
   // A self-signed certificate: the other CA's own, presented as a till's.
-  Write(otherFolder.path / "self.pem", other.ca.certificate);
-  Write(otherFolder.path / "self-key.pem", other.ca.key);
-  const tls::CredentialFiles self{(otherFolder.path / "self.pem").string(),
-                                  (otherFolder.path / "self-key.pem").string(),
-                                  (f.path / "ca.pem").string()};
+  Write(otherFolder.path() / "self.pem", other.ca.certificate);
+  Write(otherFolder.path() / "self-key.pem", other.ca.key);
+  const tls::CredentialFiles self{(otherFolder.path() / "self.pem").string(),
+                                  (otherFolder.path() / "self-key.pem").string(),
+                                  (f.path() / "ca.pem").string()};
   auto otherTill = other.issue("TILL-OK", tls::CertificateUse::kClient);
-  otherTill.authority = (f.path / "ca.pem").string();  // it trusts our server
+  otherTill.authority = (f.path() / "ca.pem").string();  // it trusts our server
   struct Case {
     const char* what;
     tls::CredentialFiles files;
@@ -219,8 +211,8 @@ TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
 }
 
 TEST(TlsLink, TheTillRefusesAServerWithoutAServerCertificate) {
-  Folder f;
-  Pki pki(f.path);
+  testing_support::TempFolder f;
+  Pki pki(f.path());
   RpcServerOptions o;
   // Another till's certificate cannot pass for the server's.
   o.tls =
@@ -234,8 +226,8 @@ TEST(TlsLink, TheTillRefusesAServerWithoutAServerCertificate) {
 }
 
 TEST(TlsLink, DamagedCredentialsFailEveryCallAndNeverFallBackToPlain) {
-  Folder f;
-  Pki pki(f.path);
+  testing_support::TempFolder f;
+  Pki pki(f.path());
   auto files = pki.issue("TILL-1", tls::CertificateUse::kClient);
   Write(files.key, "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
   auto loaded = tls::TlsContext::Load(tls::TlsContext::Role::kClient, files);
@@ -251,8 +243,8 @@ TEST(TlsLink, DamagedCredentialsFailEveryCallAndNeverFallBackToPlain) {
 }
 
 TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
-  Folder f;
-  Pki pki(f.path);
+  testing_support::TempFolder f;
+  Pki pki(f.path());
   RpcServerOptions o;
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   o.setupTimeout = 300ms;
@@ -332,8 +324,8 @@ TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
 }
 
 TEST(ServerLimits, ConnectionsOfARevokedTillAreClosedAtOnce) {
-  Folder f;
-  Pki pki(f.path);
+  testing_support::TempFolder f;
+  Pki pki(f.path());
   RpcServerOptions o;
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   Server s(o);

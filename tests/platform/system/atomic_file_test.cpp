@@ -12,22 +12,20 @@
 #include <iterator>
 #include <string>
 
+#include "doubles/temp_folder.h"
+
 namespace orvo {
 namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  AtomicFileTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-atomic-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) dir_ = pattern;
-  }
-  ~AtomicFileTest() override { std::filesystem::remove_all(dir_); }
   std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
   static Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
-  std::filesystem::path dir_;
+  testing_support::TempFolder folder_;
+  const std::filesystem::path& dir_ = folder_.path();
 };
 
 TEST_F(AtomicFileTest, ReplacesWholeAndKeepsPermissions) {

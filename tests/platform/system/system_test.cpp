@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "doubles/temp_folder.h"
 #include "platform/system/computer_name.h"
 #include "platform/system/date_format.h"
 #include "platform/system/help.h"
@@ -58,13 +59,9 @@ TEST(ComputerName, ShortNameCutTo15) {
 
 class WorkFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/orvo-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::filesystem::path dir;
+  void SetUp() override { ASSERT_FALSE(folder.path().empty()); }
+  testing_support::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
 };
 
 TEST_F(WorkFiles, AppendReadSizeRenameRemove) {
