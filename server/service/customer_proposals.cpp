@@ -5,6 +5,7 @@
 #include "service/customer_proposals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,12 @@ Result<std::vector<Run>> UnproposedRuns(Connection& c) {
   std::vector<Run> runs;
   while ((*s)->step()) {
     const std::string name = (*s)->text(0);
-    runs.push_back({std::stoll(name.substr(sizeof kRunPrefix - 1)), (*s)->int64(1)});
+    std::int64_t first = 0;
+    const char* from = name.data() + sizeof kRunPrefix - 1;
+    const char* end = name.data() + name.size();
+    // A row of another shape is not one of ours: it is passed over, never proposed from.
+    if (auto [at, ec] = std::from_chars(from, end, first); ec == std::errc() && at == end)
+      runs.push_back({first, (*s)->int64(1)});
   }
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
