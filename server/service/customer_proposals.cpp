@@ -32,6 +32,7 @@ Result<std::vector<Run>> UnproposedRuns(Connection& c) {
   std::vector<Run> runs;
   while ((*s)->step()) {
     const std::string name = (*s)->text(0);
+    if (!name.starts_with(kRunPrefix)) continue;  // LIKE's _ matches any character
     std::int64_t first = 0;
     const char* from = name.data() + sizeof kRunPrefix - 1;
     const char* end = name.data() + name.size();
