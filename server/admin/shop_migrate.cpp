@@ -108,9 +108,9 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   // anywhere leaves the target as it found it.
   auto opened = PgDb::open(to);
   if (!opened.ok()) return opened.status();
-  const std::unique_ptr<PgDb> target = std::move(opened).value();
+  Result<Connection> target = Connection(std::unique_ptr<Database>(std::move(opened).value()));
   const SqliteDb& src = *source->sqlite();
-  const Database& dst = *target;
+  const Database& dst = target->db();
 
   // The source stays still while it is read: its own write lock, held to the end.
   Transaction reading(source->db());
