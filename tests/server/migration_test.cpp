@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -357,24 +358,38 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
   ASSERT_TRUE(version.ok());
   EXPECT_EQ(*SchemaVersion(**version), 0);
 
-  RawSql(db, "UPDATE web_changes SET what = 'item 5 price' WHERE what NOT LIKE 'item 4%'");
+  RawSql(db,
+         "UPDATE web_changes SET what = 'item 5 price' WHERE what = CAST(X'6974656d20ff' AS "
+         "TEXT)");
+  std::size_t recorded = 0;  // the import is on record too
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    auto changes = RecentWebChanges(*c, 100);
+    ASSERT_TRUE(changes.ok());
+    recorded = changes->size();
+  }
+  ASSERT_GE(recorded, 2u);
   auto moved = MigrateShop(db, target);
   ASSERT_TRUE(moved.ok()) << moved.status().message();
   bool sawChanges = false;
   for (const MigratedTable& t : *moved) {
     if (t.name == "web_changes") {
-      EXPECT_EQ(t.rows, 2);
+      EXPECT_EQ(t.rows, static_cast<std::int64_t>(recorded));
       sawChanges = true;
     }
   }
   EXPECT_TRUE(sawChanges);
   auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
   ASSERT_TRUE(c.ok());
-  auto changes = RecentWebChanges(*c, 10);
+  auto changes = RecentWebChanges(*c, 100);
   ASSERT_TRUE(changes.ok()) << changes.status().message();
-  ASSERT_EQ(changes->size(), 2u);
-  EXPECT_EQ((*changes)[1].user, "owner");
-  EXPECT_EQ((*changes)[1].what, "item 4 price");
+  ASSERT_EQ(changes->size(), recorded);
+  std::set<std::string> whats;
+  for (const WebChangeRow& w : *changes) {
+    if (w.user == "owner") whats.insert(w.what);
+  }
+  EXPECT_EQ(whats, (std::set<std::string>{"item 4 price", "item 5 price"}));
   pg.dropDatabase(target);
   std::filesystem::remove_all(dir);
 }
