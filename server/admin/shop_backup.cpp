@@ -18,6 +18,7 @@
 #include "admin/shop_check_pg.h"
 #include "admin/shop_tls.h"
 #include "admin/stock_check.h"
+#include "journal/journal_shop.h"
 #include "shop/pin_vault.h"
 #include "store/pg_db.h"
 #include "store/schema.h"
@@ -284,7 +285,12 @@ Status CheckShopFile(const std::string& path) {
 
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath) {
   const ShopTlsFiles tls = ShopTlsFiles::For(dbPath);
-  return {PinVault::keyPathFor(dbPath), tls.authority, tls.authorityKey, tls.certificate, tls.key};
+  return {PinVault::keyPathFor(dbPath),
+          tls.authority,
+          tls.authorityKey,
+          tls.certificate,
+          tls.key,
+          journal::JournalKey::pathFor(dbPath)};
 }
 
 Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& outPath,
@@ -487,6 +493,9 @@ Result<RestoreOutcome> RestoreShop(const std::string& backupPath, const std::str
       ::unlink((key + ".before-restore").c_str());
   }
   SyncFolder(dbPath);
+  if (Status s = journal::NoteShopEvent(dbPath, journal::kRestore, "restored from " + backupPath);
+      !s.ok())
+    return s;
   outcome.keptOld = !aside.empty() && aside.front() == dbPath;
   return outcome;
 }

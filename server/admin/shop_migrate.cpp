@@ -2,6 +2,7 @@
 #include "admin/shop_migrate.h"
 
 #include "admin/shop_backup.h"
+#include "journal/journal.h"
 #include "shop/card_numbers.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
@@ -12,9 +13,10 @@ namespace orvo {
 namespace {
 
 // Every table of the shop, parents before the rows that refer to them.
-constexpr const char* kTables[] = {"settings",   "counters",  "operators",    "items",
-                                   "item_stock", "customers", "transactions", "transaction_lines",
-                                   "tills",      "web_users", "web_changes",  "stock_adjustments"};
+constexpr const char* kTables[] = {
+    "settings",    "counters",          "operators",         "items",          "item_stock",
+    "customers",   "transactions",      "transaction_lines", "tills",          "web_users",
+    "web_changes", "stock_adjustments", "journal",           "journal_totals", "journal_checks"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};
@@ -115,6 +117,13 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   // The source stays still while it is read: its own write lock, held to the end.
   Transaction reading(source->db());
   if (Status s = reading.begin(); !s.ok()) return s;
+  // The journal goes along with the shop: a shop from before the journal gets its key and
+  // genesis entry first, and the move is the target's first new entry.
+  auto entries = journal::EntryCount(*source);
+  if (!entries.ok()) return entries.status();
+  auto journal = journal::Journal::open(from, *entries == 0);
+  if (!journal.ok()) return journal.status();
+  if (Status s = (*journal)->ensureGenesis(*source); !s.ok()) return s;
   Transaction writing(dst);
   if (Status s = writing.begin(); !s.ok()) return s;
   if (Status s = MigrateSchemaInTransaction(dst); !s.ok())
@@ -134,11 +143,15 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
     if (!rows.ok()) return Status::IoError(rows.status().message() + "; nothing was changed");
     done.push_back({table, *rows});
   }
-  // The copied adjustments keep their ids: new ones are numbered after them.
-  if (Status s = dst.exec("SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), "
-                          "coalesce(max(id), 0) + 1, false) FROM stock_adjustments");
-      !s.ok())
-    return s;
+  // The copied adjustments and back-office changes keep their ids: new ones are numbered
+  // after them.
+  for (const char* sql :
+       {"SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), coalesce(max(id), 0) + "
+        "1, false) FROM stock_adjustments",
+        "SELECT setval(pg_get_serial_sequence('web_changes', 'id'), coalesce(max(id), 0) + 1, "
+        "false) FROM web_changes"}) {
+    if (Status s = dst.exec(sql); !s.ok()) return s;
+  }
   for (const MigratedTable& t : done) {
     auto theirs = Count(dst, t.name);
     auto ours = Count(src, t.name);
@@ -149,7 +162,12 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
                              std::to_string(*theirs) + " copied; nothing was changed");
     }
   }
+  if (Status s =
+          (*journal)->appendNote(*target, journal::kMigrate, "admin", "migrated from " + from);
+      !s.ok())
+    return s;
   if (Status s = writing.commit(); !s.ok()) return s;
+  if (Status s = reading.commit(); !s.ok()) return s;
   return done;
 }
 

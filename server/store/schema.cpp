@@ -369,6 +369,34 @@ INSERT INTO stock_adjustments(item, delta, at, who, reason)
   WHERE s.stock <> coalesce(m.moved, 0)
   ORDER BY s.number;
 )sql"},
+    // The journal: signed, hash-chained entries of every sale, refund and change, with the
+    // running totals and open day of the shop ('') and of each till, and the last verify.
+    {9, R"sql(
+CREATE TABLE journal(
+  seq INTEGER PRIMARY KEY CHECK (seq >= 1),
+  at TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  ref INTEGER NOT NULL,
+  body BLOB NOT NULL,
+  prev_hash BLOB NOT NULL,
+  hash BLOB NOT NULL,
+  signature BLOB NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope TEXT PRIMARY KEY,
+  day TEXT NOT NULL DEFAULT '',
+  day_from INTEGER NOT NULL DEFAULT 0,
+  head INTEGER NOT NULL DEFAULT 0,
+  totals BLOB NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE journal_checks(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  at TEXT NOT NULL,
+  entries INTEGER NOT NULL,
+  sound INTEGER NOT NULL,
+  what TEXT NOT NULL
+);
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -634,6 +662,32 @@ INSERT INTO stock_adjustments(item, delta, at, who, reason)
     GROUP BY l.item) m ON m.item = s.number
   WHERE s.stock <> coalesce(m.moved, 0)
   ORDER BY s.number;
+)sql"},
+    {9, R"sql(
+CREATE TABLE journal(
+  seq bigint PRIMARY KEY CHECK (seq >= 1),
+  at text NOT NULL,
+  kind text NOT NULL,
+  ref bigint NOT NULL,
+  body bytea NOT NULL,
+  prev_hash bytea NOT NULL,
+  hash bytea NOT NULL,
+  signature bytea NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope text PRIMARY KEY,
+  day text NOT NULL DEFAULT '',
+  day_from bigint NOT NULL DEFAULT 0,
+  head bigint NOT NULL DEFAULT 0,
+  totals bytea NOT NULL
+);
+CREATE TABLE journal_checks(
+  id bigint PRIMARY KEY CHECK (id = 1),
+  at text NOT NULL,
+  entries bigint NOT NULL,
+  sound bigint NOT NULL,
+  what text NOT NULL
+);
 )sql"},
 };
 

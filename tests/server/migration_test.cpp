@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "admin/shop_migrate.h"
+#include "journal/journal_key.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -193,6 +194,8 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     auto moved = MigrateShop(db, served);
     ASSERT_TRUE(moved.ok()) << moved.status().message();
     std::filesystem::copy_file(db + ".key", PinVault::keyPathFor(served));
+    std::filesystem::copy_file(journal::JournalKey::pathFor(db),
+                               journal::JournalKey::pathFor(served));
   }
   struct Drop {
     std::string db;
@@ -390,6 +393,11 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
     if (w.user == "owner") whats.insert(w.what);
   }
   EXPECT_EQ(whats, (std::set<std::string>{"item 4 price", "item 5 price"}));
+  // The back office goes on recording changes there, numbered after the moved ones.
+  ASSERT_TRUE(AppendWebChange(*c, {"2027-01-03T10:00:00Z", "owner", "item 6 price"}).ok());
+  auto after = RecentWebChanges(*c, 1);
+  ASSERT_TRUE(after.ok() && after->size() == 1u);
+  EXPECT_EQ(after->front().what, "item 6 price");
   pg.dropDatabase(target);
   std::filesystem::remove_all(dir);
 }
