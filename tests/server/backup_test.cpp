@@ -86,7 +86,7 @@ class Backup : public ShopFixture {
 
 TEST_F(Backup, TakenWhileEightTillsCommitHoldsEverySaleAcknowledgedBeforeIt) {
   ShopService service(*shop_);
-  rpc::RpcServer server;
+  rpc::RpcServer server(rpc::PlainOnLoopback());
   ServeOrvo(server, service);
   auto port = server.listen("127.0.0.1", 0);
   ASSERT_TRUE(port.ok());
@@ -253,7 +253,7 @@ TEST_F(Backup, RestoreAsRootLeavesTheShopToTheServiceUser) {
     const auto owners = Owners(folder);
     EXPECT_TRUE(owners.count("shop.db.lock"));
     for (const auto& [name, who] : owners) EXPECT_EQ(who, owner) << name;
-    ServerProcess served(target, {}, "127.0.0.1:0", out_ + "/serve.log", service->pw_uid,
+    ServerProcess served(target, {}, "127.0.0.1:0", out_ + "/serve.log", true, service->pw_uid,
                          service->pw_gid);
     auto log = ReadWholeFile(out_ + "/serve.log");
     EXPECT_NE(served.port(), 0) << (log.ok() ? *log : std::string());

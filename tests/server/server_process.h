@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ class ServerProcess {
   // runs it as that user (and `gid`), as a service's own user would.
   explicit ServerProcess(const std::string& db, const std::vector<std::string>& args = {},
                          const std::string& listen = "127.0.0.1:0", const std::string& logFile = {},
-                         uid_t uid = 0, gid_t gid = 0) {
+                         bool plainLoopback = true, uid_t uid = 0, gid_t gid = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -56,6 +58,10 @@ class ServerProcess {
       const std::string bin = ServerBinary();
       std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
       all.insert(all.end(), args.begin(), args.end());
+      // The tests' tills speak plain from this computer, which must be named; a test that
+      // names blocks of its own (or none: `plainLoopback` false) says everything.
+      if (plainLoopback && std::find(args.begin(), args.end(), "--allow-plain") == args.end())
+        all.insert(all.end(), {"--allow-plain", "127.0.0.0/8", "--allow-plain", "::1/128"});
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -72,10 +78,19 @@ class ServerProcess {
       const auto colon = end == std::string::npos ? end : text.rfind(':', end);
       if (colon != std::string::npos) port_ = std::stoi(text.substr(colon + 1));
     }
+    // "orvo-server: back office on https://HOST:PORT/"
+    if (in && std::find(args.begin(), args.end(), "--web") != args.end() &&
+        std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      const auto slash = text.rfind('/');
+      const auto colon = slash == std::string::npos ? slash : text.rfind(':', slash);
+      if (colon != std::string::npos) webPort_ = std::atoi(text.c_str() + colon + 1);
+    }
     if (in) std::fclose(in);
   }
   ~ServerProcess() { stop(SIGTERM); }
   int port() const { return port_; }
+  int webPort() const { return webPort_; }  // with --web
   pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Sends `sig` and lets the process go on.
@@ -96,6 +111,7 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int webPort_ = 0;
 };
 
 }  // namespace orvo::testing
