@@ -111,7 +111,7 @@ set(CPACK_DEBIAN_SERVER_PACKAGE_NAME orvo-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
-    "shop server for Orvo tills\nThe Orvo server answers the shop's tills from one SQLite database over\nDCE/RPC inside TLS, and its admin commands make the shop, enrol tills,\nimport items and customers, and back the shop up. It runs as the systemd\nservice orvo-server.")
+    "shop server for Orvo tills\nThe Orvo server answers the shop's tills over DCE/RPC inside TLS from the\nshop's database: a SQLite file, or a PostgreSQL database several servers\nshare. Its admin commands make the shop, enrol tills, import items and\ncustomers, and back the shop up; its back office serves the owner over\nHTTPS. It runs as the systemd service orvo-server.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA
     ${pkg}/debian/server/postinst ${pkg}/debian/server/prerm ${pkg}/debian/server/postrm
     ${pkg}/debian/server/conffiles)

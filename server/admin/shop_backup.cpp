@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -273,6 +274,15 @@ Status WriteOwned(const std::string& path, const std::string& data, unsigned mod
 
 }  // namespace
 
+Status CheckShopFile(const std::string& path) {
+  RawDb db;
+  if (int rc = db.open(path, SQLITE_OPEN_READONLY); rc != SQLITE_OK)
+    return Status::Invalid(path + " is not a shop database (" + sqlite3_errstr(rc) + ")");
+  if (std::string problem = ShopProblem(db.get(), path); !problem.empty())
+    return Status::Invalid(problem + "; it was not changed");
+  return Status::Ok();
+}
+
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath) {
   const ShopTlsFiles tls = ShopTlsFiles::For(dbPath);
   return {PinVault::keyPathFor(dbPath),
@@ -350,12 +360,18 @@ Result<ShopHold> ShopHold::Take(const std::string& dbPath) {
   return ShopHold(fd);
 }
 
+Status ShopHold::giveTo(uid_t uid, gid_t gid) const {
+  if (fd_ >= 0 && ::fchown(fd_, uid, gid) != 0)
+    return Status::IoError(Errno("cannot give the shop's lock file to its owner"));
+  return Status::Ok();
+}
+
 ShopHold::~ShopHold() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
-                   const CopyProgress& progress) {
+Result<RestoreOutcome> RestoreShop(const std::string& backupPath, const std::string& dbPath,
+                                   const CopyProgress& progress) {
   if (!fs::exists(backupPath))
     return Status::NotFound("no backup file " + backupPath + "; nothing was changed");
   RawDb backup;
@@ -374,11 +390,16 @@ Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
   auto hold = ShopHold::Take(dbPath);
   if (!hold.ok()) return Status::Refused(hold.status().message() + "; nothing was changed");
 
-  // The restored files belong to whoever owns the shop's folder (the service's user when
-  // root restores), never to root by accident.
+  // Every file a restore touches belongs to whoever owns the shop's folder (the service's
+  // user when root restores), never to root by accident: the lock file too, or the service
+  // could not start on the restored shop.
   struct stat owner {};
-  if (::stat(fs::exists(dbPath) ? dbPath.c_str() : FolderOf(dbPath).c_str(), &owner) != 0)
+  if (::stat(FolderOf(dbPath).c_str(), &owner) != 0)
     return Status::IoError(Errno("cannot reach " + FolderOf(dbPath)));
+  if (::geteuid() == 0) {
+    if (Status s = hold->giveTo(owner.st_uid, owner.st_gid); !s.ok())
+      return Status::IoError(s.message() + "; nothing was changed");
+  }
 
   auto temp = MakeTempBeside(dbPath);
   if (!temp.ok()) return temp.status();
@@ -417,26 +438,66 @@ Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
     keyMoves.emplace_back(part, target);
   }
 
-  // Everything is written: the old shop steps aside (kept as .before-restore) and the new one
-  // takes its place. Its log is folded in first, so the kept copy is whole on its own.
+  // Everything is written. Every old file steps aside first (kept as .before-restore), then
+  // the new ones take their places; a failure in either step puts the old ones back, so the
+  // shop is never half old and half restored. The old log is folded in first, and moved
+  // along when it is not, so the kept copy is whole on its own.
+  RestoreOutcome outcome;
+  const std::string kept = dbPath + ".before-restore";
+  std::vector<std::string> oldFiles;
   if (fs::exists(dbPath)) {
     RawDb old;
     if (old.open(dbPath, SQLITE_OPEN_READWRITE) == SQLITE_OK)
-      (void)old.exec("PRAGMA wal_checkpoint(TRUNCATE)");  // best effort: it is being replaced
+      (void)old.exec("PRAGMA wal_checkpoint(TRUNCATE)");  // best effort: the log moves too
     if (old.close() != SQLITE_OK) return fail("cannot close " + dbPath);
-    if (::rename(dbPath.c_str(), (dbPath + ".before-restore").c_str()) != 0)
-      return fail(Errno("cannot keep the old shop as " + dbPath + ".before-restore"));
+    // A log left from an earlier kept copy would be read into this one.
+    for (const char* suffix : {"-wal", "-shm"}) ::unlink((kept + suffix).c_str());
+    oldFiles.push_back(dbPath);
+    if (fs::exists(dbPath + "-wal")) oldFiles.push_back(dbPath + "-wal");
   }
-  for (const char* suffix : {"-wal", "-shm"}) ::unlink((dbPath + suffix).c_str());
-  if (::rename(temp->c_str(), dbPath.c_str()) != 0)
-    return Status::IoError(Errno("cannot put the restored shop in place at " + dbPath));
-  for (const auto& [part, target] : keyMoves) {
-    if (fs::exists(target)) (void)::rename(target.c_str(), (target + ".before-restore").c_str());
-    if (::rename(part.c_str(), target.c_str()) != 0)
-      return Status::IoError(Errno("cannot put the key file " + target + " in place"));
+  for (const std::string& key : ShopKeyFiles(dbPath))
+    if (fs::exists(fs::symlink_status(key))) oldFiles.push_back(key);
+  auto asideName = [&](const std::string& f) {
+    return f == dbPath + "-wal" ? kept + "-wal" : f + ".before-restore";
+  };
+  std::vector<std::string> aside, placed;
+  // Each was just renamed the other way; one that cannot go back is named for the admin.
+  auto putBack = [&](const std::string& message) {
+    for (const std::string& f : placed) ::unlink(f.c_str());
+    std::string stuck;
+    for (auto f = aside.rbegin(); f != aside.rend(); ++f) {
+      if (::rename(asideName(*f).c_str(), f->c_str()) != 0)
+        stuck += "; " + Errno("move " + asideName(*f) + " back to " + *f + " by hand");
+    }
+    SyncFolder(dbPath);
+    if (stuck.empty()) return fail(message);
+    for (const std::string& f : written) ::unlink(f.c_str());
+    return Status::IoError(message + "; the old shop could not all be put back" + stuck);
+  };
+  for (const std::string& f : oldFiles) {
+    if (::rename(f.c_str(), asideName(f).c_str()) != 0)
+      return putBack(Errno("cannot keep " + f + " as " + asideName(f)));
+    aside.push_back(f);
+  }
+  ::unlink((dbPath + "-shm").c_str());
+  std::vector<std::pair<std::string, std::string>> moves = {{*temp, dbPath}};
+  moves.insert(moves.end(), keyMoves.begin(), keyMoves.end());
+  for (const auto& [from, to] : moves) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      return putBack(Errno("cannot put " + to + " in place"));
+    placed.push_back(to);
+  }
+  // Kept files of an earlier restore that this one did not replace belong to another shop.
+  for (const std::string& key : ShopKeyFiles(dbPath)) {
+    if (std::find(aside.begin(), aside.end(), key) == aside.end())
+      ::unlink((key + ".before-restore").c_str());
   }
   SyncFolder(dbPath);
-  return journal::NoteShopEvent(dbPath, journal::kRestore, "restored from " + backupPath);
+  if (Status s = journal::NoteShopEvent(dbPath, journal::kRestore, "restored from " + backupPath);
+      !s.ok())
+    return s;
+  outcome.keptOld = !aside.empty() && aside.front() == dbPath;
+  return outcome;
 }
 
 Result<CheckOutcome> CheckShop(const std::string& dbPath) {

@@ -3,6 +3,8 @@
 // inside the copy, so that one owner-only file holds everything the shop needs.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,6 +28,10 @@ struct BackupOutcome {
 Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& outPath,
                                  const CopyProgress& progress = {});
 
+// Whether the SQLite file at `path` is a shop this program knows, looked at read-only (the
+// file is not changed, not even switched to its journal mode): Invalid naming why not.
+Status CheckShopFile(const std::string& path);
+
 // The shop files of `dbPath` that a backup carries besides the database.
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath);
 
@@ -38,17 +44,24 @@ class ShopHold {
   ShopHold& operator=(ShopHold&&) = delete;
   ShopHold(const ShopHold&) = delete;
   ~ShopHold();
+  // Hands the lock file to `uid`:`gid` (root restoring a service's shop).
+  [[nodiscard]] Status giveTo(uid_t uid, gid_t gid) const;
 
  private:
   explicit ShopHold(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 
+struct RestoreOutcome {
+  bool keptOld = false;  // there was a shop at `dbPath`, now DB.before-restore
+};
 // Checks `backupPath` (a shop of a schema this program knows, sound), then puts it and its
 // key files in place of the shop at `dbPath`. Refused while a server runs on `dbPath`. The
-// shop it replaces is kept as DB.before-restore (its key files likewise).
-Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
-                   const CopyProgress& progress = {});
+// shop it replaces is kept as DB.before-restore (its key files likewise). Every file it
+// writes (the lock file too) belongs to the owner of the shop's folder. On failure the shop
+// is as it was.
+Result<RestoreOutcome> RestoreShop(const std::string& backupPath, const std::string& dbPath,
+                                   const CopyProgress& progress = {});
 
 struct CheckOutcome {
   bool sound = false;

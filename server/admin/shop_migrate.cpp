@@ -1,11 +1,13 @@
 // Table by table, row by row, inside one transaction of the target.
 #include "admin/shop_migrate.h"
 
+#include "admin/shop_backup.h"
 #include "journal/journal.h"
 #include "shop/card_numbers.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
 #include "store/pg_db.h"
+#include "store/schema.h"
 
 namespace orvo {
 namespace {
@@ -51,7 +53,8 @@ Result<std::int64_t> CopyTable(const SqliteDb& from, const Database& to, const s
       for (int i = 0; i < n; ++i) {
         const std::string name = read->columnName(i);
         if (!PlainName(name)) return Status::Corrupt(table + " has a column named " + name);
-        sql += (i ? ", " : "") + name;
+        // Quoted: some of the shop's column names (web_changes.user) are PostgreSQL keywords.
+        sql += (i ? ", \"" : "\"") + name + "\"";
         values += (i ? ", ?" : "?") + std::to_string(i + 1);
       }
       sql += ") VALUES(" + values + ")";
@@ -95,14 +98,19 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   auto exists = ShopExists(from);
   if (!exists.ok()) return exists.status();
   if (!*exists) return Status::NotFound("no shop database " + from);
+  // Looked at read-only first: a file that is not a shop is left exactly as it was.
+  if (Status s = CheckShopFile(from); !s.ok()) return s;
   auto source = Connection::open(from, SqliteDb::Mode::kReadWrite);
   if (!source.ok()) return source.status();
   // Card numbers an earlier server kept in clear are sealed first, as the server would.
   auto vault = PinVault::open(PinVault::keyPathFor(from), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*source, *vault); !s.ok()) return s;
-  auto target = Connection::open(to, SqliteDb::Mode::kReadWrite);
-  if (!target.ok()) return target.status();
+  // The target's tables are made inside the copy's own transaction: a migrate that fails
+  // anywhere leaves the target as it found it.
+  auto opened = PgDb::open(to);
+  if (!opened.ok()) return opened.status();
+  Result<Connection> target = Connection(std::unique_ptr<Database>(std::move(opened).value()));
   const SqliteDb& src = *source->sqlite();
   const Database& dst = target->db();
 
@@ -118,6 +126,9 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   if (Status s = (*journal)->ensureGenesis(*source); !s.ok()) return s;
   Transaction writing(dst);
   if (Status s = writing.begin(); !s.ok()) return s;
+  if (Status s = MigrateSchemaInTransaction(dst); !s.ok())
+    return Status::IoError(to + ": cannot make the shop's tables (" + s.message() +
+                           "); nothing was changed");
   for (const char* table : kShopData) {
     auto n = Count(dst, table);
     if (!n.ok()) return n.status();
@@ -129,14 +140,18 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   std::vector<MigratedTable> done;
   for (const char* table : kTables) {
     auto rows = CopyTable(src, dst, table);
-    if (!rows.ok()) return rows.status();
+    if (!rows.ok()) return Status::IoError(rows.status().message() + "; nothing was changed");
     done.push_back({table, *rows});
   }
-  // The copied adjustments keep their ids: new ones are numbered after them.
-  if (Status s = dst.exec("SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), "
-                          "coalesce(max(id), 0) + 1, false) FROM stock_adjustments");
-      !s.ok())
-    return s;
+  // The copied adjustments and back-office changes keep their ids: new ones are numbered
+  // after them.
+  for (const char* sql :
+       {"SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), coalesce(max(id), 0) + "
+        "1, false) FROM stock_adjustments",
+        "SELECT setval(pg_get_serial_sequence('web_changes', 'id'), coalesce(max(id), 0) + 1, "
+        "false) FROM web_changes"}) {
+    if (Status s = dst.exec(sql); !s.ok()) return s;
+  }
   for (const MigratedTable& t : done) {
     auto theirs = Count(dst, t.name);
     auto ours = Count(src, t.name);

@@ -53,10 +53,13 @@ int CmdRestore(const std::string& db, const std::string& backup) {
     return 1;
   }
   Progress progress("restore", "MB", 0, kPagesPerMb);
-  if (Status s = RestoreShop(backup, db, Reporter(progress)); !s.ok()) return Fail(progress, s);
+  auto restored = RestoreShop(backup, db, Reporter(progress));
+  if (!restored.ok()) return Fail(progress, restored.status());
   progress.finish();
-  std::cout << "Restored " << db << " from " << backup << "; the shop it replaced is kept as " << db
-            << ".before-restore.\n";
+  std::cout << "Restored " << db << " from " << backup;
+  if (restored->keptOld)
+    std::cout << "; the shop it replaced is kept as " << db << ".before-restore";
+  std::cout << ".\n";
   return 0;
 }
 

@@ -94,6 +94,7 @@ void LogCommit(const rpc::RpcCall& call, const Status& outcome, ByteSpan stubOut
     return;
   }
   const auto answer = static_cast<std::int32_t>(LoadU32(stubOut.data() + stubOut.size() - 4));
+  if (answer >= answer::kNumberOffset && ShopServer::AnsweredAsReplay()) return;  // logged once
   if (answer >= answer::kNumberOffset)
     LogLine(what + " from " + who + " stored as number " +
             std::to_string(answer - answer::kNumberOffset));

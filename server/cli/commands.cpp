@@ -158,10 +158,14 @@ int CmdImport(const std::string& db, const std::string& csvPath, bool customers,
 }
 
 int CmdExport(const std::string& db, const std::string& outPath, bool customers) {
-  auto text = customers ? ExportCustomersCsv(db) : ExportItemsCsv(db);
-  if (!text.ok()) return Fail(text.status());
+  // Started before the rows are read: the reading is most of the time the rate is over.
   Progress progress(customers ? "export-customers" : "export-items",
                     customers ? "customers" : "items");
+  auto text = customers ? ExportCustomersCsv(db) : ExportItemsCsv(db);
+  if (!text.ok()) {
+    progress.abandon();
+    return Fail(text.status());
+  }
   if (Status s = WriteCsvOut(outPath, *text, progress); !s.ok()) {
     progress.abandon();
     return Fail(s);

@@ -1,6 +1,7 @@
 // Progress lines and bars.
 #include "cli/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,15 @@ Clock::duration LineEvery() {
       std::chrono::duration<double>(seconds > 0 ? seconds : 2.0));
 }
 constexpr int kBarWidth = 30;
+// The narrowest bar worth drawing; on a narrower terminal the line goes without one.
+constexpr int kNarrowestBar = 5;
+
+// The columns of the terminal on `out` (it may be resized while the work runs).
+int Columns(std::FILE* out) {
+  winsize ws{};
+  if (::ioctl(::fileno(out), TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 80;
+}
 
 std::string Amount(double value, double scale) {
   return scale == 1.0 ? CFormat("%.0f", value) : CFormat("%.1f", value / scale);
@@ -40,15 +50,15 @@ Progress::Progress(std::string what, std::string unit, std::uint64_t total, doub
       start_(Clock::now()),
       last_(start_) {}
 
-std::string Progress::line(std::uint64_t done, double seconds, bool bar) const {
+std::string Progress::line(std::uint64_t done, double seconds, int bar) const {
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
   std::string text = what_ + ": ";
   if (total_ > 0) {
     const double share = std::min(1.0, static_cast<double>(done) / static_cast<double>(total_));
-    if (bar) {
-      const int filled = static_cast<int>(share * kBarWidth + 0.5);
+    if (bar > 0) {
+      const int filled = static_cast<int>(share * bar + 0.5);
       text += "[" + std::string(static_cast<std::size_t>(filled), '#') +
-              std::string(static_cast<std::size_t>(kBarWidth - filled), ' ') + "] ";
+              std::string(static_cast<std::size_t>(bar - filled), ' ') + "] ";
     }
     text += CFormat("%3.0f%% ", share * 100.0) + Amount(static_cast<double>(done), scale_) +
             " of " + Amount(static_cast<double>(total_), scale_) + " " + unit_;
@@ -56,6 +66,15 @@ std::string Progress::line(std::uint64_t done, double seconds, bool bar) const {
     text += Amount(static_cast<double>(done), scale_) + " " + unit_;
   }
   return text + ", " + Amount(rate, scale_) + " " + unit_ + "/s";
+}
+
+std::string Progress::fitted(std::uint64_t done, double seconds) const {
+  // One column is left free: a line that fills the last one wraps on some terminals.
+  const int room = Columns(out_) - 1;
+  const std::string plain = line(done, seconds, 0);
+  const int bar = std::min(kBarWidth, room - static_cast<int>(plain.size()) - 3);  // "[] "
+  if (total_ > 0 && bar >= kNarrowestBar) return line(done, seconds, bar);
+  return plain.substr(0, static_cast<std::size_t>(std::max(room, 0)));
 }
 
 void Progress::update(std::uint64_t done, std::uint64_t total) {
@@ -67,10 +86,10 @@ void Progress::update(std::uint64_t done, std::uint64_t total) {
   last_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (terminal_) {
-    std::fprintf(out_, "\r%s\033[K", line(done, seconds, true).c_str());
+    std::fprintf(out_, "\r%s\033[K", fitted(done, seconds).c_str());
     drawn_ = true;
   } else {
-    std::fprintf(out_, "%s\n", line(done, seconds, false).c_str());
+    std::fprintf(out_, "%s\n", line(done, seconds, 0).c_str());
   }
   std::fflush(out_);
 }
@@ -78,7 +97,7 @@ void Progress::update(std::uint64_t done, std::uint64_t total) {
 void Progress::finish(std::uint64_t done) {
   if (total_ == 0 || done > total_) total_ = done;
   const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-  if (drawn_) std::fprintf(out_, "\r%s\033[K\n", line(done, seconds, true).c_str());
+  if (drawn_) std::fprintf(out_, "\r%s\033[K\n", fitted(done, seconds).c_str());
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
   std::fprintf(out_, "%s: done, %s %s in %s s (%s %s/s)\n", what_.c_str(),
                Amount(static_cast<double>(done), scale_).c_str(), unit_.c_str(),

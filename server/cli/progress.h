@@ -23,7 +23,10 @@ class Progress {
   void abandon();
 
  private:
-  std::string line(std::uint64_t done, double seconds, bool bar) const;
+  // The line with a bar `bar` columns wide (none when 0).
+  std::string line(std::uint64_t done, double seconds, int bar) const;
+  // The terminal's line: the bar narrowed, or left out, to fit the terminal's width.
+  std::string fitted(std::uint64_t done, double seconds) const;
 
   std::string what_, unit_;
   std::uint64_t total_;

@@ -15,6 +15,7 @@
 #include "platform/base/number_text.h"
 #include "serverlink/record_text.h"
 #include "service/commit_checks.h"
+#include "service/customer_proposals.h"
 #include "service/parameter_settings.h"
 #include "service/record_convert.h"
 #include "service/replay_rule.h"
@@ -431,24 +432,9 @@ Result<std::array<char, 40>> ShopServer::nextCustomerNumber() {
   const std::int64_t n = write(
       "customer number",
       [](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
-        auto counter = Counter(c, "next_customer", 1);
-        if (!counter.ok()) return counter.status();
-        auto highest = HighestCustomerNumber(c);
-        if (!highest.ok()) return highest.status();
-        std::int64_t n = std::max(*counter, *highest + 1);
-        if (n > CustomerRecord::kMaxNumber) {
-          // The top number is taken: propose a free one below it, from the last proposal
-          // on, then from 1.
-          constexpr std::int64_t kLast = CustomerRecord::kMaxNumber;
-          const std::int64_t from = *counter <= kLast ? *counter : 1;
-          auto free = LowestFreeCustomerNumber(c, from, kLast);
-          if (free.ok() && *free == 0 && from > 1) free = LowestFreeCustomerNumber(c, 1, kLast);
-          if (!free.ok()) return free.status();
-          if (*free == 0) return CommitQueue::Answer{0};
-          n = *free;
-        }
-        if (Status s = PutCounter(c, "next_customer", n + 1); !s.ok()) return s;
-        return CommitQueue::Answer{n};
+        auto n = ProposeCustomerNumber(c);
+        if (!n.ok()) return n.status();
+        return CommitQueue::Answer{*n};
       },
       -1);
   if (n < 0) return Status::IoError("cannot reserve a customer number");
@@ -564,11 +550,7 @@ std::int32_t ShopServer::addCustomer(const CustomerRecord& rec) {
         if (!existing.ok()) return existing.status();
         if (*existing) return CommitQueue::Answer{answer::kCustomerInUse};
         if (Status s = UpsertCustomer(c, row); !s.ok()) return s;
-        auto counter = Counter(c, "next_customer", 1);
-        if (!counter.ok()) return counter.status();
-        if (*counter <= row.number) {
-          if (Status s = PutCounter(c, "next_customer", row.number + 1); !s.ok()) return s;
-        }
+        if (Status s = NoteCustomerStored(c, row.number); !s.ok()) return s;
         return CommitQueue::Answer{answer::kStored};
       },
       answer::kCustomerFileError));
@@ -628,7 +610,14 @@ std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int6
   return r;
 }
 
+namespace {
+thread_local bool answeredAsReplay = false;
+}  // namespace
+
+bool ShopServer::AnsweredAsReplay() { return answeredAsReplay; }
+
 std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const CallOrigin& from) {
+  answeredAsReplay = false;
   if (!PlausibleTransaction(rec)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
   if (!FromTransactionRecord(rec, refund, *t)) return answer::kInvalid;
@@ -678,6 +667,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
         return StoreNew(c, stock, *t, refund, fingerprint, now, journal);
       },
       failure);
+  answeredAsReplay = r >= answer::kNumberOffset && outcome->verdict == RetryVerdict::kReplay;
   if (r >= answer::kNumberOffset && options_.log)
     logCommit(*t, refund, *outcome, r - answer::kNumberOffset, now, from);
   return static_cast<std::int32_t>(r);

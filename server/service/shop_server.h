@@ -75,6 +75,9 @@ class ShopServer {
   // computer name) for the replay rule.
   std::int32_t commitSale(const TransactionRecord& rec, const CallOrigin& from = {});
   std::int32_t commitRefund(const TransactionRecord& rec, const CallOrigin& from = {});
+  // Whether this thread's last commit was answered as a replay of a stored one (which the
+  // server logs itself), so that the call's log line does not say it was stored.
+  static bool AnsweredAsReplay();
 
   const CommitQueue& commitQueue() const { return *writer_; }
 

@@ -1,6 +1,8 @@
 // Numbered migrations of the shop database. Never edit a migration once released: add one.
 #include "store/schema.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "store/sqlite_db.h"
@@ -693,6 +695,9 @@ CREATE TABLE journal_checks(
 constexpr const char* kPostgresVersionTable =
     "CREATE TABLE IF NOT EXISTS schema_version(version integer NOT NULL)";
 
+// The version that gave transactions their stored time.
+constexpr int kReplayRuleVersion = 3;
+
 }  // namespace
 
 int LatestSchemaVersion() { return kMigrations[std::size(kMigrations) - 1].version; }
@@ -710,7 +715,25 @@ Result<int> SchemaVersion(const Database& db) {
   return (*stmt)->int32(0);
 }
 
-Status MigrateSchema(const Database& db, int target) {
+namespace {
+
+// Rows stored before the replay rule had a stored time of 0, which no retry matches: a till
+// that retries its last sale minutes after the upgrade would have it stored twice. Each
+// till's newest transaction (the only one a retry can be of) takes the upgrade's time.
+Status StampUpgradedNewest(const Database& db) {
+  auto stmt = db.prepareStatement(
+      "UPDATE transactions SET stored_ms = ?1 WHERE stored_ms = 0 AND number IN "
+      "(SELECT max(number) FROM transactions GROUP BY till, enrolled)");
+  if (!stmt.ok()) return stmt.status();
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  (*stmt)->bind(1, static_cast<std::int64_t>(now.count()));
+  return (*stmt)->run();
+}
+
+// The migrations above the database's version; each in a transaction of its own unless the
+// caller holds one around them all.
+Status RunMigrations(const Database& db, int target, bool ownTransactions) {
   const bool pg = db.dialect() == Dialect::kPostgres;
   if (pg) {
     if (Status s = db.exec(kPostgresVersionTable); !s.ok()) return s;
@@ -728,7 +751,9 @@ Status MigrateSchema(const Database& db, int target) {
     if (m.version <= *current) continue;
     if (target > 0 && m.version > target) break;
     Transaction txn(db);
-    if (Status s = txn.begin(); !s.ok()) return s;
+    if (ownTransactions) {
+      if (Status s = txn.begin(); !s.ok()) return s;
+    }
     if (pg) {
       // Another server may have migrated while this one waited for the lock.
       auto now = SchemaVersion(db);
@@ -736,14 +761,25 @@ Status MigrateSchema(const Database& db, int target) {
       if (*now >= m.version) continue;
     }
     if (Status s = db.exec(m.sql); !s.ok()) return s;
+    if (m.version == kReplayRuleVersion) {
+      if (Status s = StampUpgradedNewest(db); !s.ok()) return s;
+    }
     // The version is this program's own constant.
     const std::string set = pg ? "DELETE FROM schema_version; INSERT INTO schema_version VALUES(" +
                                      std::to_string(m.version) + ")"
                                : "PRAGMA user_version=" + std::to_string(m.version);
     if (Status s = db.exec(set.c_str()); !s.ok()) return s;
-    if (Status s = txn.commit(); !s.ok()) return s;
+    if (ownTransactions) {
+      if (Status s = txn.commit(); !s.ok()) return s;
+    }
   }
   return Status::Ok();
 }
+
+}  // namespace
+
+Status MigrateSchema(const Database& db, int target) { return RunMigrations(db, target, true); }
+
+Status MigrateSchemaInTransaction(const Database& db) { return RunMigrations(db, 0, false); }
 
 }  // namespace orvo

@@ -11,6 +11,9 @@ int LatestSchemaVersion();
 // Runs every migration above the database's version up to `target` (the newest when 0),
 // each in its own transaction. A database newer than this program is refused.
 Status MigrateSchema(const Database& db, int target = 0);
+// The same inside the caller's open transaction, so that a failure after it undoes them too
+// (PostgreSQL: the tables a migrate makes go with its rollback).
+Status MigrateSchemaInTransaction(const Database& db);
 // The database's version.
 Result<int> SchemaVersion(const Database& db);
 

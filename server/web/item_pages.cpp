@@ -2,6 +2,7 @@
 #include <set>
 
 #include "csv/shop_csv.h"
+#include "csv/spreadsheet_csv.h"
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "shop/stock_adjustments.h"
@@ -281,9 +282,16 @@ void GetItemsExportCsv(WebContext& c, const httplib::Request&, httplib::Response
     f.error = "The shop database failed: " + rows.status().message();
     return SendPage(res, Page(f, ""), 500);
   }
+  // Meant for a spreadsheet: no cell of it runs as a formula there.
+  auto csv = CsvForSpreadsheets(ItemsToCsv(*rows));
+  if (!csv.ok()) {
+    Frame f = FrameFor(s, "Items", "/items");
+    f.error = "The export failed: " + csv.status().message();
+    return SendPage(res, Page(f, ""), 500);
+  }
   res.set_header("Content-Disposition", "attachment; filename=\"items.csv\"");
   res.set_header("Cache-Control", "no-store");
-  res.set_content(ItemsToCsv(*rows), "text/csv; charset=utf-8");
+  res.set_content(*csv, "text/csv; charset=utf-8");
 }
 
 // GET /items/import

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the two packages from this build (scripts/package), checks them with lintian, installs
-# them with dpkg -i, runs the installed programs (the installed till, enrolled, against the
-# installed server under a virtual display), checks the systemd unit, then removes them with
-# dpkg -r and leaves the machine as it was.
+# them with dpkg -i, checks the binaries are hardened, runs the README's "Running a shop"
+# commands as written (set-up, enrolment, backup, check, restore as root, the service started
+# again), runs the installed programs (the installed till, enrolled, against the installed
+# server under a virtual display), checks the systemd unit, then removes them with dpkg -r and
+# leaves the machine as it was.
 #   package_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 src=$1
@@ -18,16 +20,23 @@ for p in orvo-till orvo-server; do
   fi
 done
 
+# The README's commands work on the service's real folders: a machine that has them already
+# (a shop of its own) is left alone.
+for d in /var/lib/orvo-server /tmp/lane-1; do
+  [ -e "$d" ] && skip "$d exists on this machine; not touching it"
+done
+command -v sudo >/dev/null || skip "sudo, which the README's commands use, is not installed"
+
 work=$(mktemp -d /tmp/orvo-package-test.XXXXXX)
 had_user=no
 getent passwd orvo-server >/dev/null && had_user=yes
-had_state=no
-[ -e /var/lib/orvo-server ] && had_state=yes
 server_pid=""
+service_pid=""
 cleanup() {
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null
   dpkg -P orvo-till orvo-server >/dev/null 2>&1
-  [ "$had_state" = no ] && rmdir /var/lib/orvo-server 2>/dev/null
+  rm -rf /var/lib/orvo-server /tmp/lane-1
   [ "$had_user" = no ] && getent passwd orvo-server >/dev/null &&
     { deluser --system --quiet orvo-server >/dev/null 2>&1 || userdel orvo-server 2>/dev/null; }
   rm -rf "$work"
@@ -72,6 +81,20 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 zcat /usr/share/man/man1/orvo-server.1.gz | grep -q '^\.B backup' || fail "the man page lacks backup"
 
+echo "== hardening"
+for bin in /usr/bin/orvo-server /usr/bin/orvo-till; do
+  # Whole outputs first: grep -q would end the pipe early, which pipefail counts as a failure.
+  dynamic=$(readelf -dW "$bin") && headers=$(readelf -lW "$bin") &&
+    symbols=$(readelf --dyn-syms -W "$bin") || fail "readelf $bin"
+  grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$bin is not linked with BIND_NOW"
+  grep -q GNU_RELRO <<<"$headers" || fail "$bin has no read-only relocations"
+  grep -Eq ' __[a-z_]+_chk(@|$)' <<<"$symbols" || fail "$bin has no FORTIFY checks"
+done
+if command -v hardening-check >/dev/null; then
+  hardening-check --nopie /usr/bin/orvo-server /usr/bin/orvo-till || fail "hardening-check"
+fi
+echo "BIND_NOW, RELRO and FORTIFY in both programs"
+
 if command -v systemd-analyze >/dev/null; then
   echo "== systemd-analyze"
   unit=/lib/systemd/system/orvo-server.service
@@ -86,6 +109,87 @@ if command -v systemd-analyze >/dev/null; then
 else
   echo "systemd-analyze is not on this machine: the unit is not checked"
 fi
+
+echo "== the README's commands"
+# Without systemd running (a container, CI), "systemctl start" is done as the unit would do it:
+# its ExecStart as its user, with its Environment= defaults and the environment file over them
+# (${VAR} one word, $VAR split at spaces, as systemd expands them).
+unit=/lib/systemd/system/orvo-server.service
+start_service() {
+  local cmd env
+  cmd=$(sed -n 's/^ExecStart=//p' "$unit" | sed 's/\${\([A-Z_]*\)}/"$\1"/g')
+  env=$(sed -n 's/^Environment=//p' "$unit")
+  (
+    set -a
+    eval "$env"
+    . /etc/default/orvo-server
+    set +a
+    eval "exec runuser -u orvo-server -- $cmd"
+  ) >"$work/service.out" 2>"$work/service.log" &
+  service_pid=$!
+  for _ in $(seq 100); do
+    grep -q '^orvo-server: serving ' "$work/service.out" && return 0
+    kill -0 "$service_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  service_pid=""
+  fail "the service did not start: $(cat "$work/service.log")"
+}
+stop_service() {
+  [ -n "$service_pid" ] || fail "systemctl stop: no service running"
+  kill "$service_pid" && wait "$service_pid"
+  service_pid=""
+}
+# The admin's own edits the README asks for: the address the tills reach (a free port here).
+sed -i 's/^ORVO_LISTEN=.*/ORVO_LISTEN=127.0.0.1:0/' /etc/default/orvo-server
+cd "$work" && chmod 711 "$work"
+printf 'number,description,retail_price,category,stock\n1,Tea,1.20,3,50\n2,Cake,2.50,3,20\n' >items.csv
+chmod 644 items.csv
+# The indented lines of "Running a shop", continuation lines joined.
+sed -n '/^## Running a shop/,/^### Running a chain/p' "$src/README.md" |
+  sed -n 's/^    //p' | sed -e ':a' -e '/\\$/N; s/\\\n */ /; ta' >"$work/readme.sh"
+grep -q 'orvo-server backup' "$work/readme.sh" || fail "no backup command found in the README"
+ran=0
+while IFS= read -r line; do
+  case "$line" in
+    "#"* | "") continue ;;
+    "sudo apt install "*) continue ;;  # installed above with dpkg -i, as the README allows
+    "journalctl "*) continue ;;        # follows the journal for ever
+    "sudo systemctl enable --now orvo-server" | "sudo systemctl start orvo-server")
+      if [ -d /run/systemd/system ]; then bash -c "$line" || fail "$line"; else start_service; fi ;;
+    "sudo systemctl stop orvo-server")
+      if [ -d /run/systemd/system ]; then bash -c "$line" || fail "$line"; else stop_service; fi ;;
+    "sudo systemctl reload orvo-server"*)
+      if [ -d /run/systemd/system ]; then
+        bash -c "$line" || fail "$line"
+      else
+        kill -HUP "$service_pid"  # the unit's ExecReload
+      fi ;;
+    *)
+      echo "\$ $line"
+      bash -c "$line" </dev/null >"$work/step.txt" 2>&1 ||
+        { cat "$work/step.txt"; fail "the README's command failed: $line"; }
+      ran=$((ran + 1)) ;;
+  esac
+done <"$work/readme.sh"
+[ "$ran" -ge 7 ] || fail "only $ran of the README's commands ran"
+copy=/var/lib/orvo-server/backups/shop-$(date +%F).db
+[ "$(stat -c %U:%a "$copy")" = "orvo-server:600" ] || fail "the backup is $(stat -c %U:%a "$copy")"
+for f in /var/lib/orvo-server/shop.db*; do
+  [ "$(stat -c %U "$f")" = orvo-server ] || fail "$f belongs to $(stat -c %U "$f") after the restore"
+done
+[ -e /var/lib/orvo-server/shop.db.before-restore ] || fail "the restore kept no old shop"
+[ -n "$service_pid" ] || fail "the service is not running after the README's restore"
+stop_service
+echo "the README's $ran commands ran as written"
+# The unit serves the database the environment file names (a chain's would be postgresql://).
+runuser -u orvo-server -- /usr/bin/orvo-server demo /var/lib/orvo-server/other >/dev/null ||
+  fail "demo"
+sed -i 's|^ORVO_DB=.*|ORVO_DB="/var/lib/orvo-server/other/shop.db"|' /etc/default/orvo-server
+start_service
+grep -q '^orvo-server: serving /var/lib/orvo-server/other/shop.db ' "$work/service.out" ||
+  fail "the unit did not take ORVO_DB: $(cat "$work/service.out")"
+stop_service
 
 echo "== the installed programs"
 cd "$work"

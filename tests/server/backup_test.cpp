@@ -1,6 +1,7 @@
 // Backup, restore and check: a copy taken while eight tills commit holds every sale
 // acknowledged before it began; bad targets and bad files get a clear refusal and leave the
 // shop and the file system as they were.
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -53,6 +55,14 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The same without SQLite's log and shared-memory files, which come and go with connections.
+std::vector<std::string> ShopFilesIn(const std::string& dir) {
+  std::vector<std::string> names = FilesIn(dir);
+  std::erase_if(names,
+                [](const std::string& n) { return n.ends_with("-wal") || n.ends_with("-shm"); });
   return names;
 }
 
@@ -196,7 +206,7 @@ TEST_F(Backup, RestoreRefusesWhatIsNotAShopBackupOfAKnownSchema) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    Status s = RestoreShop(out_ + "/" + c.file, target);
+    Status s = RestoreShop(out_ + "/" + c.file, target).status();
     ASSERT_FALSE(s.ok());
     EXPECT_NE(s.message().find(c.says), std::string::npos) << s.message();
     EXPECT_NE(s.message().find("nothing was changed"), std::string::npos) << s.message();
@@ -204,8 +214,103 @@ TEST_F(Backup, RestoreRefusesWhatIsNotAShopBackupOfAKnownSchema) {
     EXPECT_EQ(StoredNumbers(target), numbers);
   }
   // A plain shop database (not a backup) has no keys in it: refused too.
-  Status plain = RestoreShop(db_, out_ + "/elsewhere.db");
+  Status plain = RestoreShop(db_, out_ + "/elsewhere.db").status();
   EXPECT_NE(plain.message().find("not a backup"), std::string::npos) << plain.message();
+}
+
+// Owner and mode of every file in `dir`.
+std::map<std::string, std::string> Owners(const std::string& dir) {
+  std::map<std::string, std::string> owners;
+  for (const std::string& name : FilesIn(dir)) {
+    struct stat st {};
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0)
+      owners[name] = std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+  }
+  return owners;
+}
+
+// Root restores a service's shop as the README says (the service's folder, the service
+// stopped): every file restore touches, the lock file too, ends owned by the folder's owner,
+// and that user then starts the server on it.
+TEST_F(Backup, RestoreAsRootLeavesTheShopToTheServiceUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the README's restore runs";
+  const passwd* service = ::getpwnam("nobody");
+  ASSERT_NE(service, nullptr);
+  ASSERT_TRUE(BackupShop(db_, out_ + "/copy.db").ok());
+  shop_.reset();
+  const std::string folder = out_ + "/state";
+  const std::string target = folder + "/shop.db";
+  fs::create_directory(folder);
+  ::chmod(out_.c_str(), 0711);
+  ASSERT_EQ(::chown(folder.c_str(), service->pw_uid, service->pw_gid), 0);
+  ::chmod(folder.c_str(), 0750);
+  const std::string owner = std::to_string(service->pw_uid) + ":" + std::to_string(service->pw_gid);
+  for (int round = 0; round < 2; ++round) {  // into an empty folder, then over the shop
+    SCOPED_TRACE(round);
+    auto restored = RestoreShop(out_ + "/copy.db", target);
+    ASSERT_TRUE(restored.ok()) << restored.status().message();
+    EXPECT_EQ(restored->keptOld, round == 1);
+    const auto owners = Owners(folder);
+    EXPECT_TRUE(owners.count("shop.db.lock"));
+    for (const auto& [name, who] : owners) EXPECT_EQ(who, owner) << name;
+    ServerProcess served(target, {}, "127.0.0.1:0", out_ + "/serve.log", true, service->pw_uid,
+                         service->pw_gid);
+    auto log = ReadWholeFile(out_ + "/serve.log");
+    EXPECT_NE(served.port(), 0) << (log.ok() ? *log : std::string());
+  }
+}
+
+// A rename that fails part way (here a folder where a kept file would go) is not passed
+// over: the restore stops, every old file is back in its place, the old key still opens the
+// old shop's PINs, and nothing of the backup is left lying about.
+TEST_F(Backup, AFailedRenameLeavesTheShopAsItWas) {
+  ASSERT_TRUE(BackupShop(db_, out_ + "/copy.db").ok());
+  shop_.reset();
+  const std::string folder = out_ + "/live";
+  const std::string target = folder + "/shop.db";
+  fs::create_directory(folder);
+  ASSERT_TRUE(RestoreShop(out_ + "/copy.db", target).ok());
+  {
+    auto s = ShopServer::open({target, pictures_});
+    ASSERT_TRUE(s.ok());
+    ASSERT_GT((*s)->commitSale(*Sale({4}, "TILL1", 40)), 21);
+  }
+  const auto numbers = StoredNumbers(target);
+  const auto key = ReadWholeFile(target + ".key").value();
+  for (const char* blocked : {"shop.db.before-restore", "shop.db.key.before-restore"}) {
+    SCOPED_TRACE(blocked);
+    const std::string dir = folder + "/" + blocked;
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/in-the-way");
+    const auto files = ShopFilesIn(folder);
+    auto restored = RestoreShop(out_ + "/copy.db", target);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_NE(restored.status().message().find("the shop was not changed"), std::string::npos)
+        << restored.status().message();
+    EXPECT_EQ(ShopFilesIn(folder), files);
+    EXPECT_EQ(StoredNumbers(target), numbers);
+    EXPECT_EQ(ReadWholeFile(target + ".key").value(), key);
+    auto reopened = ShopServer::open({target, pictures_});
+    ASSERT_TRUE(reopened.ok()) << reopened.status().message();
+    auto params = (*reopened)->getParameters();
+    ASSERT_TRUE(params.ok()) << params.status().message();
+    EXPECT_EQ(ReadText(params->passwords[1]), "1234");
+    fs::remove_all(dir);
+  }
+}
+
+// The command says it kept the replaced shop only when there was one to keep.
+TEST_F(Backup, RestoreSaysItKeptTheOldShopOnlyWhenItDid) {
+  ASSERT_TRUE(BackupShop(db_, out_ + "/copy.db").ok());
+  shop_.reset();
+  const std::string target = out_ + "/fresh/shop.db";
+  fs::create_directory(out_ + "/fresh");
+  for (bool kept : {false, true}) {
+    std::string said;
+    ASSERT_EQ(RunServerCommand({"restore", "--db", target, out_ + "/copy.db"}, &said), 0) << said;
+    EXPECT_NE(said.find("Restored " + target), std::string::npos) << said;
+    EXPECT_EQ(said.find(".before-restore") != std::string::npos, kept) << said;
+  }
 }
 
 TEST_F(Backup, NeverReplacesAFileNorLeavesAHalfWrittenOne) {

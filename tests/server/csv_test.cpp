@@ -4,6 +4,7 @@
 
 #include "csv/csv_reader.h"
 #include "csv/shop_csv.h"
+#include "csv/spreadsheet_csv.h"
 #include "shop/customer_store.h"
 #include "shop/item_store.h"
 #include "shop_fixture.h"
@@ -139,6 +140,51 @@ TEST_F(CsvImport, ExportReadsBackTheSame) {
   EXPECT_EQ(parsedCustomers->front().name, "SMITH JOHN");
   EXPECT_DOUBLE_EQ(parsedCustomers->front().balance, 100);
   // Importing the export again changes nothing.
+  ASSERT_TRUE(ImportItemsCsv(db_, *items).ok());
+  EXPECT_EQ(*ExportItemsCsv(db_), *items);
+}
+
+// Cells a spreadsheet would run as formulas become plain text there; numbers stay numbers.
+TEST(SpreadsheetCsv, FormulaCellsBecomeText) {
+  struct Case {
+    const char* cell;
+    const char* safe;
+  } cases[] = {
+      {"=HYPERLINK(\"http://x\",\"y\")", "'=HYPERLINK(\"http://x\",\"y\")"},
+      {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\tTab", "'\tTab"},
+      {"-5", "-5"},
+      {"-0.50", "-0.50"},
+      {"+3", "+3"},
+      {"-", "'-"},
+      {"Tea = hot", "Tea = hot"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpreadsheetCell(c.cell), c.safe) << c.cell;
+  auto csv = CsvForSpreadsheets("number,description,stock\n7,\"=1+2,3\",-4\n");
+  ASSERT_TRUE(csv.ok()) << csv.status().message();
+  EXPECT_EQ(*csv, "number,description,stock\r\n7,\"'=1+2,3\",-4\r\n");
+}
+
+// The command line's export keeps such texts exactly, and reads back the same.
+TEST_F(CsvImport, FormulaLikeTextsRoundTripExactly) {
+  const std::string csv =
+      "number,description,notes,sku1\n60,=SUM(1),+44 20 7946 0000,-A-\n61,@home,\"-2+3\",=\n";
+  ASSERT_TRUE(ImportItemsCsv(db_, csv).ok());
+  auto items = ExportItemsCsv(db_);
+  ASSERT_TRUE(items.ok());
+  auto parsed = ParseItemsCsv(*items);
+  ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+  const ItemRow& a = (*parsed)[parsed->size() - 2];
+  const ItemRow& b = parsed->back();
+  EXPECT_EQ(a.description, "=SUM(1)");
+  EXPECT_EQ(a.notes, "+44 20 7946 0000");
+  EXPECT_EQ(a.sku[0], "-A-");
+  EXPECT_EQ(b.description, "@home");
+  EXPECT_EQ(b.notes, "-2+3");
+  EXPECT_EQ(b.sku[0], "=");
   ASSERT_TRUE(ImportItemsCsv(db_, *items).ok());
   EXPECT_EQ(*ExportItemsCsv(db_), *items);
 }

@@ -5,12 +5,15 @@
 // (see WriteExpected below for how).
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +29,9 @@
 #include "service/shop_service.h"
 #include "shop/pin_vault.h"
 #include "shop/transaction_store.h"
+#include "shop/web_user_store.h"
 #include "shop_fixture.h"
+#include "store/pg_db.h"
 #include "store/schema.h"
 
 namespace orvo::testing {
@@ -258,6 +263,173 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
     EXPECT_EQ(newest("TILL2"), t.number);
   }
   EXPECT_EQ(newest("TILL1"), plain("TILL1"));
+  std::filesystem::remove_all(dir);
+}
+
+// A till that sent its last sale to the previous server and retries it minutes after the
+// upgrade (its reply was lost) is answered with the stored number: the sale is not stored
+// twice, though rows of the previous schema had no stored time.
+TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
+  if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  CopyShop(kData + "/shop_schema1.db", db);
+  const std::int64_t upgradedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count();
+  std::int64_t stored = 0, count = 0;
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);  // the upgrade
+    ASSERT_TRUE(c.ok());
+    auto newest = NewestOfTill(*c, "TILL2", false);
+    ASSERT_TRUE(newest.ok() && *newest);
+    stored = (*newest)->number;
+    auto n = c->stmt("SELECT count(*) FROM transactions");
+    ASSERT_TRUE(n.ok() && (*n)->step());
+    count = (*n)->int64(0);
+  }
+  // The retry comes four minutes after the upgrade: within the replay time.
+  ShopServer::Options options{db, dir};
+  options.clockMs = [upgradedAt]() -> std::int64_t { return upgradedAt + 4 * 60 * 1000; };
+  auto shop = ShopServer::open(options);
+  ASSERT_TRUE(shop.ok()) << shop.status().message();
+  EXPECT_EQ((*shop)->commitSale(*Sale({13, 14, 14}, "TILL2", 1)), stored + 21);
+  // A different sale of the same till is stored, as before.
+  EXPECT_EQ((*shop)->commitSale(*Sale({13}, "TILL2", 2)), count + 1 + 21);
+  shop->reset();
+  auto c = Connection::open(db, SqliteDb::Mode::kReadOnly);
+  ASSERT_TRUE(c.ok());
+  auto n = c->stmt("SELECT count(*) FROM transactions");
+  ASSERT_TRUE(n.ok() && (*n)->step());
+  EXPECT_EQ((*n)->int64(0), count + 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Runs constant SQL on a SQLite file outside the shop's own code.
+void RawSql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// Tables, functions and extensions of the target database's own (public) schema.
+std::int64_t TargetObjects(const std::string& target) {
+  auto pg = PgDb::open(target);
+  EXPECT_TRUE(pg.ok());
+  if (!pg.ok()) return -1;
+  auto s = (*pg)->prepareStatement(
+      "SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname = 'public') + (SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON "
+      "n.oid = p.pronamespace WHERE n.nspname = 'public') + (SELECT count(*) FROM pg_extension "
+      "WHERE extname <> 'plpgsql')");
+  EXPECT_TRUE(s.ok());
+  if (!s.ok() || !(*s)->step()) return -1;
+  return (*s)->int64(0);
+}
+
+// A shop whose back office has recorded a change moves whole; a move that fails part way
+// (a text the target cannot hold) leaves the target with nothing of it, and a second try
+// into the same database, once the text is mended, succeeds.
+TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
+  if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
+  PgTestServer& pg = PgTestServer::Get();
+  if (!pg.up()) GTEST_SKIP() << pg.why();
+  ASSERT_GE(sodium_init(), 0);
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  ASSERT_TRUE(CreateShop(db).ok());
+  ASSERT_TRUE(ImportItemsCsv(db, kItemsCsv).ok());
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(AppendWebChange(*c, {"2027-01-03T09:00:00Z", "owner", "item 4 price"}).ok());
+  }
+  RawSql(db,
+         "INSERT INTO web_changes(at, user, what) VALUES('2027-01-03T09:01:00Z', 'owner', "
+         "CAST(X'6974656d20ff' AS TEXT))");
+  const std::string target = pg.createDatabase();
+  ASSERT_FALSE(target.empty());
+  const std::int64_t before = TargetObjects(target);
+  auto failed = MigrateShop(db, target);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.status().message().find("nothing was changed"), std::string::npos)
+      << failed.status().message();
+  EXPECT_EQ(TargetObjects(target), before);
+  auto version = PgDb::open(target);
+  ASSERT_TRUE(version.ok());
+  EXPECT_EQ(*SchemaVersion(**version), 0);
+
+  RawSql(db,
+         "UPDATE web_changes SET what = 'item 5 price' WHERE what = CAST(X'6974656d20ff' AS "
+         "TEXT)");
+  std::size_t recorded = 0;  // the import is on record too
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    auto changes = RecentWebChanges(*c, 100);
+    ASSERT_TRUE(changes.ok());
+    recorded = changes->size();
+  }
+  ASSERT_GE(recorded, 2u);
+  auto moved = MigrateShop(db, target);
+  ASSERT_TRUE(moved.ok()) << moved.status().message();
+  bool sawChanges = false;
+  for (const MigratedTable& t : *moved) {
+    if (t.name == "web_changes") {
+      EXPECT_EQ(t.rows, static_cast<std::int64_t>(recorded));
+      sawChanges = true;
+    }
+  }
+  EXPECT_TRUE(sawChanges);
+  auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto changes = RecentWebChanges(*c, 100);
+  ASSERT_TRUE(changes.ok()) << changes.status().message();
+  ASSERT_EQ(changes->size(), recorded);
+  std::set<std::string> whats;
+  for (const WebChangeRow& w : *changes) {
+    if (w.user == "owner") whats.insert(w.what);
+  }
+  EXPECT_EQ(whats, (std::set<std::string>{"item 4 price", "item 5 price"}));
+  // The back office goes on recording changes there, numbered after the moved ones.
+  ASSERT_TRUE(AppendWebChange(*c, {"2027-01-03T10:00:00Z", "owner", "item 6 price"}).ok());
+  auto after = RecentWebChanges(*c, 1);
+  ASSERT_TRUE(after.ok() && after->size() == 1u);
+  EXPECT_EQ(after->front().what, "item 6 price");
+  pg.dropDatabase(target);
+  std::filesystem::remove_all(dir);
+}
+
+// `migrate --from` a file that is not a shop refuses, and leaves the file byte for byte as it
+// was: no write-ahead log, no shop tables put into someone else's database.
+TEST(Migration, AFileThatIsNotAShopIsLeftUntouched) {
+  const std::string dir = MakeTempDir();
+  struct Case {
+    const char* name;
+    const char* sql;  // made into a SQLite database when given, else written as text
+  } cases[] = {
+      {"other.db", "CREATE TABLE notes(t TEXT); INSERT INTO notes VALUES('keep me')"},
+      {"empty.db", "PRAGMA user_version = 0"},
+      {"notes.txt", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + "/" + c.name;
+    if (c.sql) {
+      RawSql(path, c.sql);
+    } else {
+      std::ofstream(path) << "not a database at all\n";
+    }
+    auto before = ReadWholeFile(path);
+    ASSERT_TRUE(before.ok());
+    auto moved = MigrateShop(path, "postgresql:///nowhere?host=/nonexistent");
+    ASSERT_FALSE(moved.ok()) << c.name;
+    EXPECT_NE(moved.status().message().find("not a shop"), std::string::npos)
+        << c.name << ": " << moved.status().message();
+    EXPECT_TRUE(*ReadWholeFile(path) == *before) << c.name << " was changed";
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+  }
   std::filesystem::remove_all(dir);
 }
 

@@ -1,6 +1,8 @@
 // The eleven operations against a temporary shop database.
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +227,54 @@ TEST_F(Operations, NextCustomerNumberFindsAFreeOneBelowTheTop) {
     ASSERT_TRUE(next.ok());
     EXPECT_EQ(std::string(next->data()), std::to_string(step.proposed));
   }
+}
+
+// Numbers handed out and never used (a cancelled form) are never proposed again, not even
+// once the top number is taken; two servers on one shop, many tills at once, never get the
+// same proposal either.
+TEST_F(Operations, NextCustomerNumberNeverRepeatsOneHandedOut) {
+  constexpr std::int64_t kTop = CustomerRecord::kMaxNumber;
+  std::set<std::int64_t> handedOut;
+  auto propose = [&](ShopServer& shop) -> std::int64_t {
+    auto next = shop.nextCustomerNumber();
+    EXPECT_TRUE(next.ok());
+    return next.ok() ? std::stoll(next->data()) : -1;
+  };
+  for (int i = 0; i < 3; ++i) handedOut.insert(propose(*shop_));  // 6, 7, 8: all cancelled
+  EXPECT_EQ(handedOut, (std::set<std::int64_t>{6, 7, 8}));
+  CustomerRecord top = NewCustomerRecord(kTop);
+  ASSERT_EQ(shop_->addCustomer(top), 0);
+  CustomerRecord typed = NewCustomerRecord(12);  // typed at a till, above the proposals
+  ASSERT_EQ(shop_->addCustomer(typed), 0);
+  EXPECT_EQ(propose(*shop_), 4);  // below the first proposal: never handed out
+  handedOut.insert(4);
+
+  auto second = ShopServer::open({db_, pictures_});
+  ASSERT_TRUE(second.ok()) << second.status().message();
+  std::mutex mu;
+  std::vector<std::int64_t> got;
+  std::vector<std::thread> tills;
+  for (int t = 0; t < 8; ++t) {
+    tills.emplace_back([&, t] {
+      ShopServer& shop = t % 2 ? **second : *shop_;
+      for (int i = 0; i < 25; ++i) {
+        const std::int64_t n = propose(shop);
+        std::lock_guard lock(mu);
+        got.push_back(n);
+      }
+    });
+  }
+  for (std::thread& t : tills) t.join();
+  std::set<std::int64_t> distinct(got.begin(), got.end());
+  EXPECT_EQ(distinct.size(), got.size()) << "a number was proposed twice";
+  for (std::int64_t n : got) {
+    EXPECT_GT(n, 0);
+    EXPECT_FALSE(handedOut.count(n)) << n << " was handed out before";
+    EXPECT_NE(n, 12);
+    EXPECT_NE(n, kTop);
+  }
+  // The numbers jumped over come in order from just above the last proposal.
+  EXPECT_EQ(*distinct.begin(), 9);
 }
 
 TEST_F(Operations, PictureChunksBySize) {

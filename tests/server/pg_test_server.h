@@ -86,7 +86,9 @@ class PgTestServer {
     if (!own_) return;
     const std::string cmd =
         std::string(ORVO_SOURCE_DIR) + "/scripts/pg-cluster stop " + socket_ + " >/dev/null";
-    (void)std::system(cmd.c_str());
+    // Unchecked: a failed stop at exit has nobody to tell (glibc's fortified system() wants
+    // its result taken, which a cast to void does not do for GCC).
+    [[maybe_unused]] const int stopped = std::system(cmd.c_str());
   }
 
   std::string socket_;

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +18,9 @@ namespace orvo::testing {
 namespace {
 
 // Runs orvo-server with `args`, its standard output and error on a new pseudo-terminal (or a
-// pipe), and returns what it wrote.
-std::string RunOn(bool terminal, const std::vector<std::string>& args, int* exitCode) {
+// pipe), and returns what it wrote. `columns` sets the terminal's width (0: the default).
+std::string RunOn(bool terminal, const std::vector<std::string>& args, int* exitCode,
+                  unsigned short columns = 0) {
   std::vector<std::string> all = {ServerBinary()};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -26,7 +29,10 @@ std::string RunOn(bool terminal, const std::vector<std::string>& args, int* exit
   int fd = -1;
   pid_t pid = -1;
   if (terminal) {
-    pid = forkpty(&fd, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = columns;
+    pid = forkpty(&fd, nullptr, nullptr, columns ? &size : nullptr);
   } else {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -119,6 +125,58 @@ TEST_F(Progress, PlainLinesIntoAPipe) {
     }
     EXPECT_EQ(out.back(), '\n');  // whole lines only
   }
+}
+
+// Every line redrawn in place on a terminal fits its width: the bar narrows, and on a narrow
+// one goes, rather than wrapping into a new line at each redraw.
+TEST_F(Progress, TheBarFitsTheTerminal) {
+  struct Case {
+    unsigned short columns;
+    bool bar;
+  } cases[] = {{120, true}, {80, true}, {40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    int rc = -1;
+    const std::string out = RunOn(true, {"import-items", "--db", db_, csv_}, &rc, c.columns);
+    ASSERT_EQ(rc, 0) << out;
+    EXPECT_GE(Count(out, "\r"), 2u) << out;
+    EXPECT_EQ(out.find("import-items: [") != std::string::npos, c.bar) << out;
+    std::string line;
+    for (char ch : out + "\n") {
+      if (ch == '\r' || ch == '\n') {
+        // The redrawn lines end in "erase to the end of the line"; the others are printed once.
+        if (const auto esc = line.find("\033[K"); esc != std::string::npos) {
+          line.erase(esc, 3);
+          EXPECT_LT(line.size(), c.columns) << line;
+        }
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+  }
+}
+
+// The closing line's time and rate are of the whole export: the reading of the rows, which
+// is most of it, as well as their writing.
+TEST_F(Progress, TheExportsRateIsOverTheWholeExport) {
+  ASSERT_EQ(RunServerCommand({"import-items", "--db", db_, csv_}), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int rc = -1;
+  const std::string out =
+      RunOn(false, {"export-items", "--db", db_, "--out", dir_ + "/out.csv"}, &rc);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(rc, 0) << out;
+  const std::string done = "export-items: done, 60021 items in ";  // the fixture's 21 too
+  const auto at = out.find(done);
+  ASSERT_NE(at, std::string::npos) << out;
+  const double seconds = std::strtod(out.c_str() + at + done.size(), nullptr);
+  const auto open = out.find('(', at);
+  ASSERT_NE(open, std::string::npos) << out;
+  const double rate = std::strtod(out.c_str() + open + 1, nullptr);
+  EXPECT_GE(seconds, wall / 2) << out << " (the command took " << wall << " s)";
+  EXPECT_LE(rate, 60000 / (wall / 2)) << out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // else is stored as a new sale. A retry of the newest paid differently keeps the number and
 // stock moves and takes the retry's payment; a late duplicate of an older one changes nothing.
 #include <algorithm>
+#include <chrono>
 
 #include "admin/shop_admin.h"
 #include "service/replay_rule.h"
@@ -17,6 +18,12 @@ namespace {
 
 constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kT0 = 1'797'000'000'000;  // a fixed server clock, ms
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 class Replays : public ShopFixture {
  protected:
@@ -292,9 +299,13 @@ TEST_F(Replays, APaymentChangeMovesTheAccountItConcerns) {
 namespace orvo::testing {
 namespace {
 
-TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndAreNeverRetried) {
+// Rows from before the replay rule keep their computer name as their till; the till's newest
+// takes the upgrade's time, so that a retry of it soon after the upgrade is a replay and one
+// after the replay time is not.
+TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndTakeTheUpgradesTime) {
   const std::string dir = MakeTempDir();
   ASSERT_FALSE(dir.empty());
+  std::int64_t upgradeFrom = 0, upgradeTo = 0;
   {
     auto db = SqliteDb::open(dir + "/old.db", SqliteDb::Mode::kCreate);
     ASSERT_TRUE(db.ok()) << db.status().message();
@@ -308,7 +319,9 @@ TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndAreNeverRetried) {
                          "7, x'01', '2026-12-01T10:00:00Z', 0, 1, 1, 1, 0, 1, 0, 0, 0, 1, 0, 1, "
                          "0, 0, 0, 0, 0, 'Cash', '10:00', 'Tue 1 Dec 26', '')")
                     .ok());
+    upgradeFrom = NowMs();
     ASSERT_TRUE(MigrateSchema(*db).ok());
+    upgradeTo = NowMs();
     auto version = SchemaVersion(*db);
     ASSERT_TRUE(version.ok());
     EXPECT_EQ(*version, LatestSchemaVersion());
@@ -318,9 +331,13 @@ TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndAreNeverRetried) {
   auto newest = NewestOfTill(*c, "TILL1", false);
   ASSERT_TRUE(newest.ok() && *newest);
   EXPECT_EQ((*newest)->number, 4);
-  EXPECT_EQ((*newest)->storedMs, 0);
+  EXPECT_GE((*newest)->storedMs, upgradeFrom);
+  EXPECT_LE((*newest)->storedMs, upgradeTo);
   EXPECT_EQ((*newest)->replays, 0);
-  EXPECT_EQ(JudgeRetry(**newest, false, 7, "\x01", kT0, 10 * kMinute), RetryVerdict::kNew);
+  EXPECT_EQ(JudgeRetry(**newest, false, 7, "\x01", upgradeTo + kMinute, 10 * kMinute),
+            RetryVerdict::kReplay);
+  EXPECT_EQ(JudgeRetry(**newest, false, 7, "\x01", upgradeTo + 11 * kMinute, 10 * kMinute),
+            RetryVerdict::kTooOld);
   std::filesystem::remove_all(dir);
 }
 

@@ -144,6 +144,29 @@ std::int32_t Sell(OrvoClientStub& api, const char* computer, std::int64_t propos
   return api.commitSale(*sale, r).ok() ? r : -1;
 }
 
+// A retry answered as a replay is logged once, as a replay: never also as a sale stored.
+TEST_F(Security, AReplayIsLoggedOnceAndNeverAsStored) {
+  auto server = serve();
+  auto till = Till(dir_ + "/no-credentials", server->address());
+  const std::int32_t first = Sell(*till, "TILL1", 1);
+  ASSERT_GE(first, 21);
+  ASSERT_EQ(Sell(*till, "TILL1", 1), first);  // the retry
+  ASSERT_TRUE(logged("answered as a replay")) << Slurp(log_);
+  ASSERT_GE(Sell(*till, "TILL1", 2), first + 1);  // a later line to wait for
+  ASSERT_TRUE(logged("stored as number " + std::to_string(first + 1 - 21))) << Slurp(log_);
+  std::istringstream lines(Slurp(log_));
+  int replays = 0, stored = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("replay") != std::string::npos) {
+      ++replays;
+      EXPECT_EQ(line.find("stored"), std::string::npos) << line;
+    }
+    stored += line.find("stored as number " + std::to_string(first - 21)) != std::string::npos;
+  }
+  EXPECT_EQ(replays, 1) << Slurp(log_);
+  EXPECT_EQ(stored, 1) << Slurp(log_);
+}
+
 TEST_F(Security, EnrolledTillSellsOverTlsAndIsNamedInTheLog) {
   std::string out;
   ASSERT_EQ(RunServerCommand({"enrol-till", "--db", db_, "TILL-A", "--out", dir_ + "/a"}, &out), 0)

@@ -2,6 +2,7 @@
 // reports when it serves.
 #pragma once
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,10 +37,11 @@ inline int RunServerCommand(const std::vector<std::string>& args, std::string* o
 class ServerProcess {
  public:
   // Starts `orvo-server serve --db db --listen LISTEN ARGS...`; port() is 0 when it did not
-  // start. Its log (standard error) goes to `logFile` when one is named.
+  // start. Its log (standard error) goes to `logFile` when one is named. A `uid` other than 0
+  // runs it as that user (and `gid`), as a service's own user would.
   explicit ServerProcess(const std::string& db, const std::vector<std::string>& args = {},
                          const std::string& listen = "127.0.0.1:0", const std::string& logFile = {},
-                         bool plainLoopback = true) {
+                         bool plainLoopback = true, uid_t uid = 0, gid_t gid = 0) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -51,6 +53,8 @@ class ServerProcess {
         FILE* log = std::fopen(logFile.c_str(), "a");
         if (log) dup2(fileno(log), STDERR_FILENO);
       }
+      if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+        _exit(126);
       const std::string bin = ServerBinary();
       std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
       all.insert(all.end(), args.begin(), args.end());

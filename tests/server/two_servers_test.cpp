@@ -165,8 +165,8 @@ TEST_F(TwoServers, AHungServerThatResumesAfterTheRetryStoresNothingAgain) {
   ASSERT_TRUE(atB.commitSale(*next, r).ok());
   ASSERT_EQ(r, 2 + 21);
   a.signal(SIGCONT);
-  // A commits (or answers) the attempt it held, then logs the call.
-  EXPECT_TRUE(LogSays(dir_ + "/a.log", "sale from plain link"));
+  // A answers the attempt it held as a replay, and logs it (once: not as a call stored).
+  EXPECT_TRUE(LogSays(dir_ + "/a.log", "answered as a replay"));
 
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   ASSERT_TRUE(c.ok());

@@ -328,13 +328,26 @@ def main():
             f.write("number,description,retail_price,category\n")
             for n in range(5000, 5400):
                 f.write("%d,Imported item %d,1.%02d,3\n" % (n, n, n % 100))
+            f.write('5400,"=HYPERLINK(""http://x"",""y"")",1.50,3\n')  # a formula-like text
         driver.get(base + "/items/import")
         shot("import")
         driver.find_element(By.NAME, "file").send_keys(csv_path)
         submit("/items/import")
         WebDriverWait(driver, 20).until(lambda d: "items imported" in d.page_source)
-        check("400 items imported" in driver.page_source, "a CSV of 400 items is imported")
+        check("401 items imported" in driver.page_source, "a CSV of 401 items is imported")
         shot("import_done")
+
+        # The download for spreadsheets runs no formula there; the command line's export keeps
+        # the text exactly.
+        status, _, exported = https.request("GET", "/items/export.csv", cookie=session)
+        row = [line for line in exported.splitlines() if line.startswith("5400,")]
+        check(status == 200 and len(row) == 1 and
+              row[0].startswith('5400,"\'=HYPERLINK(""http://x"",""y"")"'),
+              "the web's CSV download makes a formula cell text")
+        plain = subprocess.run([args.server, "export-items", "--db", db], check=True,
+                               capture_output=True, text=True).stdout
+        check('5400,"=HYPERLINK(""http://x"",""y"")"' in plain,
+              "export-items keeps the same text exactly")
 
         # Settings: a bad value saves nothing; a good one reaches the next Parameters fetch.
         driver.get(base + "/settings")
