@@ -318,6 +318,11 @@ CREATE TRIGGER transactions_till_newest AFTER INSERT ON transactions BEGIN
 END;
 DROP INDEX transactions_by_till;
 )sql"},
+    // Back-office roles; the accounts made before roles existed are the owners'.
+    {8, R"sql(
+ALTER TABLE web_users ADD COLUMN role TEXT NOT NULL DEFAULT 'owner';
+ALTER TABLE web_users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -537,6 +542,10 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
     {6, "SELECT 1"},
     // The index stays: here a commit's time goes to the sale's rows, not to its pages.
     {7, "SELECT 1"},
+    {8, R"sql(
+ALTER TABLE web_users ADD COLUMN role text NOT NULL DEFAULT 'owner';
+ALTER TABLE web_users ADD COLUMN disabled bigint NOT NULL DEFAULT 0;
+)sql"},
 };
 
 // Versions of a PostgreSQL database: one row, made by the first migration run.

@@ -43,12 +43,12 @@ bool VerifyPassword(const std::string& hash, const std::string& password) {
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-Status AddWebUser(Connection& c, const std::string& name, const std::string& password) {
+Status AddWebUser(Connection& c, const std::string& name, const std::string& password, Role role) {
   if (Status s = CheckUserName(name); !s.ok()) return s;
   if (Status s = CheckPassword(password); !s.ok()) return s;
   auto hash = HashPassword(password);
   if (!hash.ok()) return hash.status();
-  return PutWebUser(c, name, *hash);
+  return PutWebUser(c, name, *hash, RoleName(role));
 }
 
 SignInResult SignIn(Connection& c, const std::string& name, const std::string& password,
@@ -72,11 +72,16 @@ SignInResult SignIn(Connection& c, const std::string& name, const std::string& p
                 (minutes == 1 ? "" : "s") + "."};
   }
   if (VerifyPassword(u.passwordHash, password)) {
+    const auto role = ParseRole(u.role);
+    if (u.disabled || !role)
+      return {SignInOutcome::kWrong,
+              u.disabled ? "This account is disabled. Ask the shop's owner to enable it."
+                         : "This account has no role the back office knows; ask the shop's owner."};
     if (u.failures != 0 || u.lockedUntil != 0) {
       if (Status s = SetWebUserFailures(c, u.name, 0, 0); !s.ok())
         return {SignInOutcome::kFailed, "The shop database failed: " + s.message()};
     }
-    return {SignInOutcome::kSignedIn, {}};
+    return {SignInOutcome::kSignedIn, {}, *role};
   }
   // A lock that ran out starts the count again.
   const int failures = (u.lockedUntil != 0 ? 0 : u.failures) + 1;

@@ -7,6 +7,7 @@
 
 #include "platform/base/status.h"
 #include "store/connection.h"
+#include "web/roles.h"
 
 namespace orvo::web {
 
@@ -20,16 +21,19 @@ Status CheckPassword(const std::string& password);
 Result<std::string> HashPassword(const std::string& password);
 bool VerifyPassword(const std::string& hash, const std::string& password);
 
-// Adds a user or gives one a new password.
-Status AddWebUser(Connection& c, const std::string& name, const std::string& password);
+// Adds a user with `role` or gives one a new password (an existing user keeps its role).
+Status AddWebUser(Connection& c, const std::string& name, const std::string& password,
+                  Role role = Role::kOwner);
 
 enum class SignInOutcome { kSignedIn, kWrong, kLocked, kFailed };
 struct SignInResult {
   SignInOutcome outcome = SignInOutcome::kWrong;
   std::string message;  // for the page: never says whether the name exists
+  Role role = Role::kClerk;
 };
 // Checks the password; the fifth wrong one in a row locks the account for kLockSeconds, and
-// a locked account is refused even with the right password.
+// a locked account is refused even with the right password, and so is a disabled one (which
+// says so only to whoever knows its password).
 SignInResult SignIn(Connection& c, const std::string& name, const std::string& password,
                     std::int64_t nowUnix);
 

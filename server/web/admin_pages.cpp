@@ -127,8 +127,8 @@ void PostOperatorsSave(WebContext& c, const httplib::Request& req, httplib::Resp
 
 const std::vector<Route>& OperatorRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/operators", &GetOperators, Right::kSignedIn},
-      {Method::kPost, "/operators/save", &PostOperatorsSave, Right::kSignedIn},
+      {Method::kGet, "/operators", &GetOperators, Right::kManage},
+      {Method::kPost, "/operators/save", &PostOperatorsSave, Right::kOwner},
   };
   return routes;
 }
@@ -211,8 +211,8 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
 
 const std::vector<Route>& SettingsRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/settings", &GetSettings, Right::kSignedIn},
-      {Method::kPost, "/settings/save", &PostSettingsSave, Right::kSignedIn},
+      {Method::kGet, "/settings", &GetSettings, Right::kOwner},
+      {Method::kPost, "/settings/save", &PostSettingsSave, Right::kOwner},
   };
   return routes;
 }
@@ -264,8 +264,8 @@ void PostTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Respon
 
 const std::vector<Route>& TillRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/tills", &GetTills, Right::kSignedIn},
-      {Method::kPost, "/tills/revoke", &PostTillsRevoke, Right::kSignedIn},
+      {Method::kGet, "/tills", &GetTills, Right::kOwner},
+      {Method::kPost, "/tills/revoke", &PostTillsRevoke, Right::kOwner},
   };
   return routes;
 }

@@ -303,11 +303,11 @@ const std::vector<Route>& ItemRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/items", &GetItems, Right::kSignedIn},
       {Method::kGet, "/items/edit", &GetItemsEdit, Right::kSignedIn},
-      {Method::kPost, "/items/save", &PostItemsSave, Right::kSignedIn},
-      {Method::kPost, "/items/stock", &PostItemsStock, Right::kSignedIn},
-      {Method::kGet, "/items/export.csv", &GetItemsExportCsv, Right::kSignedIn},
-      {Method::kGet, "/items/import", &GetItemsImport, Right::kSignedIn},
-      {Method::kPost, "/items/import", &PostItemsImport, Right::kSignedIn},
+      {Method::kPost, "/items/save", &PostItemsSave, Right::kManage},
+      {Method::kPost, "/items/stock", &PostItemsStock, Right::kManage},
+      {Method::kGet, "/items/export.csv", &GetItemsExportCsv, Right::kManage},
+      {Method::kGet, "/items/import", &GetItemsImport, Right::kManage},
+      {Method::kPost, "/items/import", &PostItemsImport, Right::kManage},
   };
   return routes;
 }

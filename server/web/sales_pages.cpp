@@ -51,7 +51,7 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
 
 const std::vector<Route>& SalesRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/sales", &GetSales, Right::kSignedIn},
+      {Method::kGet, "/sales", &GetSales, Right::kManage},
   };
   return routes;
 }
@@ -71,7 +71,7 @@ void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, 
 
 const std::vector<Route>& ChangesRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/changes", &GetChanges, Right::kSignedIn},
+      {Method::kGet, "/changes", &GetChanges, Right::kManage},
   };
   return routes;
 }

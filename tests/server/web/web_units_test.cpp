@@ -54,7 +54,7 @@ TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
 
 TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
   SessionTable table(std::chrono::seconds(1));
-  const Session s = table.create("owner");
+  const Session s = table.create("owner", Role::kOwner);
   EXPECT_EQ(s.token.size(), 64u);
   EXPECT_NE(s.token, s.csrf);
   ASSERT_TRUE(table.find(s.token).has_value());
@@ -63,7 +63,7 @@ TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
   EXPECT_FALSE(table.find(s.token.substr(1)).has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_FALSE(table.find(s.token).has_value());
-  const Session t = table.create("owner");
+  const Session t = table.create("owner", Role::kOwner);
   table.remove(t.token);
   EXPECT_FALSE(table.find(t.token).has_value());
   EXPECT_TRUE(SameToken(t.csrf, t.csrf));
@@ -128,6 +128,66 @@ TEST_F(WebAccounts, ASuccessForgetsEarlierFailures) {
   EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
   EXPECT_EQ(SignIn(*db_, "owner", "wrong", 10).outcome, SignInOutcome::kWrong);
   EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
+}
+
+TEST_F(WebAccounts, ANewPasswordKeepsTheRoleAndADisabledAccountMayNotSignIn) {
+  ASSERT_TRUE(AddWebUser(*db_, "till-clerk", "clerk-password", Role::kClerk).ok());
+  EXPECT_EQ(SignIn(*db_, "till-clerk", "clerk-password", 10).role, Role::kClerk);
+  EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).role, Role::kOwner);
+  // The command line's "add" of an existing name gives a new password only.
+  ASSERT_TRUE(AddWebUser(*db_, "till-clerk", "another-password", Role::kOwner).ok());
+  const SignInResult again = SignIn(*db_, "till-clerk", "another-password", 10);
+  EXPECT_EQ(again.outcome, SignInOutcome::kSignedIn);
+  EXPECT_EQ(again.role, Role::kClerk);
+
+  ASSERT_TRUE(SetWebUserDisabled(*db_, "till-clerk", true).ok());
+  const SignInResult disabled = SignIn(*db_, "till-clerk", "another-password", 10);
+  EXPECT_NE(disabled.outcome, SignInOutcome::kSignedIn);
+  EXPECT_NE(disabled.message.find("disabled"), std::string::npos);
+  // A wrong password does not tell that the account exists or is disabled.
+  EXPECT_EQ(SignIn(*db_, "till-clerk", "wrong", 10).message, "Wrong user name or password.");
+  ASSERT_TRUE(SetWebUserDisabled(*db_, "till-clerk", false).ok());
+  ASSERT_TRUE(SetWebUserRole(*db_, "till-clerk", "manager").ok());
+  EXPECT_EQ(SignIn(*db_, "till-clerk", "another-password", 10).role, Role::kManager);
+
+  ASSERT_TRUE(RemoveWebUser(*db_, "till-clerk").ok());
+  auto gone = WebUserByName(*db_, "till-clerk");
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone->has_value());
+}
+
+TEST(WebRoles, EachRoleHasItsRights) {
+  struct Case {
+    Right right;
+    bool clerk, manager, owner;
+  };
+  const Case cases[] = {
+      {Right::kSignedIn, true, true, true},
+      {Right::kTakePayments, true, true, true},
+      {Right::kManage, false, true, true},
+      {Right::kOwner, false, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoleHas(Role::kClerk, c.right), c.clerk);
+    EXPECT_EQ(RoleHas(Role::kManager, c.right), c.manager);
+    EXPECT_EQ(RoleHas(Role::kOwner, c.right), c.owner);
+  }
+  for (Role r : {Role::kClerk, Role::kManager, Role::kOwner}) EXPECT_EQ(ParseRole(RoleName(r)), r);
+  EXPECT_FALSE(ParseRole("Owner").has_value());
+  EXPECT_FALSE(ParseRole("").has_value());
+}
+
+TEST(WebSessions, EndingAUsersSessionsKeepsOnlyTheOneAskedFor) {
+  SessionTable table;
+  const Session a = table.create("ann", Role::kOwner);
+  const Session b = table.create("ann", Role::kOwner);
+  const Session other = table.create("bob", Role::kClerk);
+  table.removeUser("ann", b.token);
+  EXPECT_FALSE(table.find(a.token).has_value());
+  EXPECT_TRUE(table.find(b.token).has_value());
+  EXPECT_EQ(table.find(other.token)->role, Role::kClerk);
+  table.removeUser("ann");
+  EXPECT_FALSE(table.find(b.token).has_value());
 }
 
 TEST_F(WebAccounts, ChangesAreListedNewestFirstWithWhoMadeThem) {
