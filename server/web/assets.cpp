@@ -26,6 +26,8 @@ p.error { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; paddin
 p.notice { background: #e7f5e9; border: 1px solid #4cae4c; color: #1e5e24; padding: .6em .8em; }
 ul.problems { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; padding: .6em 2em; }
 form.inline { display: inline; }
+form.edit label { display: block; margin: .5em 0; }
+form.edit label.check input { margin-right: .4em; }
 fieldset { border: 1px solid #c9d1d9; background: #fff; margin: 0 0 1em; padding: .6em 1em 1em; }
 legend { font-weight: bold; padding: 0 .3em; }
 .grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: .6em 1.2em; }

@@ -243,7 +243,9 @@ bool RefusedByRole(WebContext& ctx, const httplib::Request& req, httplib::Respon
   if (RoleHas(s.role, right)) return false;
   ctx.log("web user \"" + s.user + "\" (" + RoleName(s.role) + ") was refused " + req.method + " " +
           req.path);
-  Refused(res, RefusalText(s.role, right));
+  Frame f = FrameFor(s, "Refused", "");
+  f.error = RefusalText(s.role, right);
+  SendPage(res, Page(f, "<p><a href=\"/\">Back to the back office</a></p>"), 403);
   return true;
 }
 

@@ -69,7 +69,9 @@ void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view
       FrameFor(s, view.isNew ? "New item" : "Item " + std::to_string(view.shown.number), "/items");
   f.notice = view.notice;
   f.error = view.error;
-  SendPage(res, Page(f, RenderItemEdit(view, s.csrf)), status);
+  ItemEditView shown = view;
+  shown.mayChange = RoleHas(s.role, Right::kManage);
+  SendPage(res, Page(f, RenderItemEdit(shown, s.csrf)), status);
 }
 
 }  // namespace
@@ -90,6 +92,7 @@ void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res
   }
   Frame f = FrameFor(s, "Items", "/items");
   f.error = error;
+  view.mayChange = RoleHas(s.role, Right::kManage);
   SendPage(res, Page(f, RenderItemList(view, s.csrf)));
 }
 

@@ -39,10 +39,12 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
     out += std::string("<option value=\"") + value + "\"" + (v.by == value ? " selected" : "") +
            ">" + label + "</option>";
   }
-  out +=
-      "</select></label><button type=\"submit\">Search</button>"
-      " <a href=\"/items/edit\">New item</a> · <a href=\"/items/import\">Import CSV</a> · "
-      "<a href=\"/items/export.csv\">Export CSV</a></form>";
+  out += "</select></label><button type=\"submit\">Search</button>";
+  if (v.mayChange)
+    out +=
+        " <a href=\"/items/edit\">New item</a> · <a href=\"/items/import\">Import CSV</a> · "
+        "<a href=\"/items/export.csv\">Export CSV</a>";
+  out += "</form>";
   if (v.items.empty()) return out + "<p>No items match.</p>";
   out +=
       "<table><tr><th class=\"num\">Number</th><th>Description</th><th class=\"num\">Category</th>"
@@ -68,6 +70,14 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
 
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
                            const std::vector<CsvColumn<ItemRow>>& cols) {
+  if (!v.mayChange) {
+    // Looking up only: the values, and no form that the server would refuse.
+    std::string out = "<table class=\"record\">";
+    for (const auto& c : cols)
+      out += "<tr><th>" + Escape(FieldLabel(*c.field)) + "</th><td>" + Escape(c.format(v.shown)) +
+             "</td></tr>";
+    return out + "</table><p><a href=\"/items\">Back to the items</a></p>";
+  }
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   std::set<std::string> bad;
   for (const auto& p : v.problems) bad.insert(p.column);

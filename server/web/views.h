@@ -18,6 +18,7 @@ namespace orvo::web {
 struct ItemListView {
   std::string query, by;
   std::vector<ItemRow> items;
+  bool mayChange = true;  // false: no links to new items, import or export
 };
 struct ItemEditView {
   bool isNew = false;
@@ -28,6 +29,7 @@ struct ItemEditView {
   std::vector<FieldProblem> problems;
   std::vector<FieldChange> conflicts;
   std::string notice, error, stockDelta, stockReason;
+  bool mayChange = true;  // false: the values shown, no form
 };
 std::string RenderItemList(const ItemListView& v, const std::string& csrf);
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf);

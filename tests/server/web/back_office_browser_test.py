@@ -20,7 +20,7 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 PASSWORD = "correct-horse-battery"
 failures = []
@@ -105,9 +105,10 @@ def main():
                            capture_output=True)
             db = pg
             print("the shop is on PostgreSQL: " + pg, flush=True)
-        for user in ("owner", "clerk"):
-            subprocess.run([args.server, "web-user", "add", "--db", db, user], check=True,
-                           input=PASSWORD + "\n", text=True, capture_output=True)
+        # The owner and the manager on the command line; the clerk from the Accounts page.
+        for user, role in (("owner", "owner"), ("manager", "manager")):
+            subprocess.run([args.server, "web-user", "add", "--db", db, user, "--role", role],
+                           check=True, input=PASSWORD + "\n", text=True, capture_output=True)
         for till in ("TILL-A", "TILL-B"):
             subprocess.run([args.server, "enrol-till", "--db", db, till, "--out",
                             os.path.join(tmp, till)], check=True, capture_output=True)
@@ -131,7 +132,8 @@ def main():
 
         # Outside the browser: the certificate is the shop's; no session, no page.
         status, headers, body = https.request("GET", "/items")
-        check(status == 303 and headers.get("Location") == "/signin" and "Item" not in body,
+        check(status == 303 and headers.get("Location", "").startswith("/signin?next=") and
+              "Item" not in body,
               "a page fetched without a session is refused (sent to the sign-in page)")
 
         opts = Options()
@@ -149,6 +151,25 @@ def main():
         def shot(name):
             driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s.png" % name))
 
+        def phone_shot(name):
+            # A phone-sized window: the page must not scroll sideways.
+            driver.set_window_size(375, 667)
+            wide = driver.execute_script(
+                "return document.documentElement.scrollWidth - window.innerWidth")
+            check(wide <= 0, "the %s page fits a 375 px wide window (%s px too wide)" % (name, wide))
+            driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s_phone.png" % name))
+            driver.set_window_size(1280, 1000)
+
+        def sign_in_as(user):
+            driver.get(base + "/signin")
+            driver.find_element(By.NAME, "user").send_keys(user)
+            driver.find_element(By.NAME, "password").send_keys(PASSWORD)
+            submit("/signin")
+
+        def nav_links():
+            return [a.get_attribute("href")[len(base):]
+                    for a in driver.find_elements(By.CSS_SELECTOR, "header nav a")]
+
         def submit(form_action):
             # Waits for the answer's page: a navigation right after the click would cancel it.
             old = driver.find_element(By.TAG_NAME, "html")
@@ -156,14 +177,18 @@ def main():
                                 'form[action="%s"] button[type="submit"]' % form_action).click()
             WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
 
-        driver.get(base + "/items")
-        check(driver.current_url.endswith("/signin"), "the browser without a session lands on sign-in")
+        driver.get(base + "/items?q=101&by=number")
+        check("/signin?next=" in driver.current_url, "the browser without a session lands on sign-in")
         shot("signin")
 
         driver.find_element(By.NAME, "user").send_keys("owner")
         driver.find_element(By.NAME, "password").send_keys(PASSWORD)
         submit("/signin")
-        check(driver.current_url.endswith("/sales"), "signed in, the sales page opens")
+        check(driver.current_url.endswith("/items?q=101&by=number"),
+              "signed in, the page that was asked for opens")
+        check(set(nav_links()) >= {"/sales", "/items", "/settings", "/tills", "/accounts"},
+              "an owner's navigation has every page")
+        driver.get(base + "/sales")
         cookie = driver.get_cookie("orvo_session")
         check(cookie is not None and cookie.get("secure") and cookie.get("httpOnly") and
               cookie.get("sameSite") == "Strict", "the session cookie is Secure, HttpOnly, SameSite=Strict")
@@ -215,7 +240,7 @@ def main():
 
         # A second editor: the later save is refused with what changed.
         driver.get(base + "/items/edit?number=101")
-        status, other = https.sign_in("clerk", PASSWORD)
+        status, other = https.sign_in("manager", PASSWORD)
         _, _, page = https.request("GET", "/items/edit?number=101", cookie=other)
         fields = form_fields(page)
         fields["retail_price"] = "4.10"
@@ -321,14 +346,125 @@ def main():
               "4111111111111234" not in exported, "a card number is shown and exported masked only")
         shot("customer_saved")
         driver.get(base + "/changes")
-        check("adjusted stock of item 101" in driver.page_source and "clerk" in driver.page_source
+        check("adjusted stock of item 101" in driver.page_source and "manager" in driver.page_source
               and "4111111111111234" not in driver.page_source,
               "the changes are logged with the users' names")
 
-        # Sign out: the session no longer opens pages.
+        # Accounts: the owner makes a clerk's account from the web, refuses a mistyped one,
+        # removes one after confirming, and cannot leave the shop without an owner.
+        driver.get(base + "/accounts")
+        shot("accounts")
+        phone_shot("accounts")
+
+        def add_account(name, role, password, again):
+            driver.get(base + "/accounts")
+            driver.find_element(By.NAME, "name").send_keys(name)
+            Select(driver.find_element(By.NAME, "role")).select_by_value(role)
+            driver.find_element(By.NAME, "password").send_keys(password)
+            driver.find_element(By.NAME, "password2").send_keys(again)
+            submit("/accounts/add")
+            return driver.find_element(By.TAG_NAME, "main").text
+
+        text = add_account("clerk", "clerk", PASSWORD, PASSWORD)
+        check("The account was added" in text and re.search(r"clerk\s+Clerk\s+Active", text),
+              "an owner adds a clerk's account from the web")
+        text = add_account("temp", "manager", PASSWORD, PASSWORD + "x")
+        check("differ" in text and "Nothing was saved" in text and "temp" not in
+              driver.find_element(By.TAG_NAME, "table").text,
+              "two different passwords add no account")
+        shot("accounts_refused")
+        add_account("temp", "manager", PASSWORD, PASSWORD)
+        driver.get(base + "/accounts/edit?name=temp")
+        shot("account_edit")
+        phone_shot("account_edit")
+        # The browser itself asks for the confirming tick first.
+        driver.find_element(By.CSS_SELECTOR,
+                            'form[action="/accounts/remove"] button[type="submit"]').click()
+        time.sleep(0.5)
+        check(driver.current_url.endswith("/accounts/edit?name=temp"),
+              "removing is not sent without its confirmation")
+        driver.find_element(By.NAME, "confirm").click()
+        submit("/accounts/remove")
+        check("was removed" in driver.page_source and "temp" not in
+              driver.find_element(By.TAG_NAME, "table").text, "an account is removed once confirmed")
+        driver.get(base + "/accounts/edit?name=owner")
+        Select(driver.find_element(By.NAME, "role")).select_by_value("manager")
+        submit("/accounts/save")
+        check("at least one owner" in driver.page_source,
+              "the only owner cannot make itself a manager")
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(re.search(r"^clerk\s+clerk$", listed, re.M) and
+              re.search(r"^owner\s+owner$", listed, re.M) and "temp" not in listed,
+              "web-user lists the accounts with their roles")
+
+        # Sign out: the session no longer opens pages, and the page says so.
         submit("/signout")
+        check("You are signed out." in driver.page_source, "signing out says so")
         status, _, _ = https.request("GET", "/items", cookie=session)
         check(status == 303, "after signing out the old session cookie opens nothing")
+
+        # A clerk looks items up but changes nothing, even by posting directly.
+        sign_in_as("clerk")
+        links = nav_links()
+        check(driver.current_url.endswith("/items") and "/items" in links and "/customers" in links
+              and not set(links) & {"/sales", "/settings", "/tills", "/accounts", "/operators"},
+              "a clerk lands on the items and sees only the pages a clerk may open")
+        driver.get(base + "/items/edit?number=101")
+        check(not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/save"]') and
+              "4.10" in driver.page_source, "a clerk sees an item's values without a form")
+        shot("clerk_item")
+        phone_shot("clerk_item")
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        clerk_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
+                               https.request("GET", "/items", cookie=clerk)[2]).group(1)
+        fields = form_fields(https.request("GET", "/items/edit?number=101", cookie=session)[2])
+        for path, body in (("/items/save", dict(fields, retail_price="0.01")),
+                           ("/items/stock", {"number": "101", "delta": "50", "reason": "x"}),
+                           ("/settings/save", {"heading1": "Clerk's shop"}),
+                           ("/accounts/add", {"name": "sneaky", "role": "owner",
+                                              "password": PASSWORD, "password2": PASSWORD})):
+            body["csrf"] = clerk_csrf
+            status, _, page = https.request("POST", path, urllib.parse.urlencode(body), clerk,
+                                            "application/x-www-form-urlencoded")
+            check(status == 403 and "Nothing was changed" in page,
+                  "a clerk's direct POST to %s is refused" % path)
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(price() == "4.10" and "sneaky" not in listed,
+              "the clerk's refused posts changed nothing")
+        driver.get(base + "/settings")
+        check("Refused" in driver.page_source and "only an owner" in driver.page_source,
+              "a clerk opening the settings page is refused")
+        shot("refused")
+        submit("/signout")
+
+        # A manager: items and reports, not the owner's pages.
+        sign_in_as("manager")
+        links = nav_links()
+        check(driver.current_url.endswith("/sales") and {"/sales", "/items", "/changes"} <= set(links)
+              and not set(links) & {"/settings", "/tills", "/accounts"},
+              "a manager sees the sales and items but not settings, tills or accounts")
+        _, manager = https.sign_in("manager", PASSWORD)
+        manager_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
+                                 https.request("GET", "/items", cookie=manager)[2]).group(1)
+        status, _, _ = https.request("POST", "/tills/revoke", urllib.parse.urlencode(
+            {"csrf": manager_csrf, "name": "TILL-A"}), manager,
+            "application/x-www-form-urlencoded")
+        listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(status == 403 and not re.search(r"TILL-A\s+\S+Z\s+\S+Z", listed),
+              "a manager's direct POST revoking a till is refused")
+        submit("/signout")
+
+        # Disabled on the command line: the clerk's open session ends at its next request.
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--disable"],
+                       check=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 303, "disabling an account ends its open session")
+        check(https.sign_in("clerk", PASSWORD)[0] == 401, "a disabled account cannot sign in")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--enable"],
+                       check=True, capture_output=True)
 
         # Five wrong passwords lock the account, even against the right one.
         for i in range(5):
