@@ -322,6 +322,32 @@ DROP INDEX transactions_by_till;
     {8, R"sql(
 ALTER TABLE web_users ADD COLUMN role TEXT NOT NULL DEFAULT 'owner';
 ALTER TABLE web_users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+-- The back office finds any part of a description, as the SKU index finds any part of an SKU
+-- (kept the same way: no copy of the texts, the triggers hand it the old ones).
+CREATE VIRTUAL TABLE item_description_search USING fts5(description,
+  tokenize = 'trigram case_sensitive 1', content = '', columnsize = 0);
+INSERT INTO item_description_search(item_description_search, rank) VALUES('hashsize', 8388608);
+INSERT INTO item_description_search(rowid, description)
+  SELECT number, orvo_fold(description) FROM items ORDER BY number;
+CREATE TRIGGER items_description_search_replace BEFORE INSERT ON items BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    SELECT 'delete', number, orvo_fold(description) FROM items WHERE number = new.number;
+END;
+CREATE TRIGGER items_description_search_insert AFTER INSERT ON items BEGIN
+  INSERT INTO item_description_search(rowid, description)
+    VALUES(new.number, orvo_fold(new.description));
+END;
+CREATE TRIGGER items_description_search_update AFTER UPDATE OF number, description ON items
+BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    VALUES('delete', old.number, orvo_fold(old.description));
+  INSERT INTO item_description_search(rowid, description)
+    VALUES(new.number, orvo_fold(new.description));
+END;
+CREATE TRIGGER items_description_search_delete AFTER DELETE ON items BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    VALUES('delete', old.number, orvo_fold(old.description));
+END;
 )sql"},
 };
 
@@ -545,6 +571,8 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
     {8, R"sql(
 ALTER TABLE web_users ADD COLUMN role text NOT NULL DEFAULT 'owner';
 ALTER TABLE web_users ADD COLUMN disabled bigint NOT NULL DEFAULT 0;
+CREATE INDEX items_description_search ON items
+  USING gin (encode(description_fold, 'escape') gin_trgm_ops);
 )sql"},
 };
 

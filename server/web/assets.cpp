@@ -48,6 +48,19 @@ progress { width: 100%; max-width: 500px; height: 1.4em; }
 .signin label { display: block; margin: .6em 0; }
 .signin input { width: 100%; }
 .muted { color: #6b7785; }
+.scroll { overflow-x: auto; max-width: 100%; }
+nav.pager { margin: .5em 0; display: flex; flex-wrap: wrap; gap: .3em .8em; }
+table.record th { width: 14em; }
+@media (max-width: 600px) {
+  main { padding: .6em .6em 2em; }
+  table.stack, table.stack tbody, table.stack tr, table.stack td { display: block; width: auto; }
+  table.stack thead tr { display: flex; flex-wrap: wrap; }
+  table.stack thead th { border: none; background: none; padding: .2em .5em .2em 0; }
+  table.stack tr { margin-bottom: .6em; border: 1px solid #d5dbe1; background: #fff; }
+  table.stack td { border: none; text-align: left; padding: .15em .6em; }
+  table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
+  form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
+}
 )css";
 
 // Draws every <canvas class="takings"> from its data-labels and data-values (comma lists):

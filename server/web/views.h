@@ -16,10 +16,19 @@
 namespace orvo::web {
 
 struct ItemListView {
-  std::string query, by;
-  std::vector<ItemRow> items;
+  std::string query;
+  int category = -1;            // -1: any
+  std::string sort = "number";  // number, description, price or stock
+  bool descending = false;
+  std::int64_t page = 1, pageSize = 50;
+  std::int64_t total = 0;      // every match
+  std::vector<ItemRow> items;  // this page's
+  std::array<std::string, 18> categoryCodes;
   bool mayChange = true;  // false: no links to new items, import or export
 };
+// The list's address with one of its settings changed (for sorting and paging links).
+std::string ItemListLink(const ItemListView& v, const std::string& sort, bool descending,
+                         std::int64_t page);
 struct ItemEditView {
   bool isNew = false;
   ItemRow shown;            // the values in the fields

@@ -291,6 +291,29 @@ def main():
         check("400 items imported" in driver.page_source, "a CSV of 400 items is imported")
         shot("import_done")
 
+        # Search: any part of a description, any case, counted and paged, sorted by a heading.
+        driver.get(base + "/items")
+        driver.find_element(By.NAME, "q").send_keys("PORTED item 53")
+        submit("/items")
+        count = driver.find_element(By.CSS_SELECTOR, "p.count").text
+        numbers = [a.text for a in driver.find_elements(By.CSS_SELECTOR, "tbody a[href^='/items/edit']")]
+        check(count.startswith("100 items match") and len(numbers) == 50 and numbers[0] == "5300",
+              "part of a description finds all 100 items, 50 a page (%s)" % count)
+        shot("items_search")
+        phone_shot("items_search")
+        driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
+        numbers = [a.text for a in driver.find_elements(By.CSS_SELECTOR, "tbody a[href^='/items/edit']")]
+        check(numbers[:1] == ["5350"] and numbers[-1:] == ["5399"] and "Page 2 of 2" in
+              driver.page_source, "the next page holds the other 50")
+        driver.find_element(By.LINK_TEXT, "Retail").click()
+        driver.find_element(By.PARTIAL_LINK_TEXT, "Retail").click()  # again: highest first
+        prices = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "td[data-label=Retail]")]
+        check(prices and prices[0] == "1.99" and "/items?q=PORTED" in driver.current_url,
+              "sorted by price, highest first, the search kept (%s)" % prices[:3])
+        Select(driver.find_element(By.NAME, "category")).select_by_value("4")
+        submit("/items")
+        check("No items match" in driver.page_source, "the category filter leaves out the others")
+
         # Settings: a bad value saves nothing; a good one reaches the next Parameters fetch.
         driver.get(base + "/settings")
         heading = driver.find_element(By.NAME, "heading1")
@@ -414,6 +437,9 @@ def main():
         check(not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/save"]') and
               "4.10" in driver.page_source, "a clerk sees an item's values without a form")
         shot("clerk_item")
+        driver.get(base + "/items?q=imported+ITEM+5001")
+        check("1 item match" in driver.page_source and "5001" in driver.page_source,
+              "a clerk finds an item by part of its description")
         phone_shot("clerk_item")
         _, clerk = https.sign_in("clerk", PASSWORD)
         clerk_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
