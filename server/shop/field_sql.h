@@ -15,7 +15,7 @@ std::string ColumnList(const FieldTable<Row>& table, bool ownOnly = false, const
                        const char* otherPrefix = "") {
   std::string out;
   for (const auto& f : table) {
-    if (ownOnly && !f.ownTable) continue;
+    if (ownOnly && (!f.ownTable || !f.written)) continue;
     if (!out.empty()) out += ", ";
     out += f.ownTable ? prefix : otherPrefix;
     out += f.column;
@@ -51,7 +51,7 @@ inline std::string Placeholders(int count, int from = 1) {
 template <typename Row>
 int OwnFieldCount(const FieldTable<Row>& table) {
   int n = 0;
-  for (const auto& f : table) n += f.ownTable ? 1 : 0;
+  for (const auto& f : table) n += f.ownTable && f.written ? 1 : 0;
   return n;
 }
 
@@ -93,6 +93,8 @@ void ReadFields(const FieldTable<Row>& table, const Statement& s, Row& r) {
         // A sealed card number is a BLOB; a clear text an earlier server stored is text.
         if (a.sealed && s.isBlob(col))
           a.sealed(r) = s.blob(col);
+        else if (a.setText)
+          a.setText(r, s.text(col));
         else
           a.text(r) = s.text(col);
         break;
@@ -100,11 +102,11 @@ void ReadFields(const FieldTable<Row>& table, const Statement& s, Row& r) {
   }
 }
 
-// Binds the fields of the row's own table in order, as the next parameters.
+// Binds the written fields of the row's own table in order, as the next parameters.
 template <typename Row>
 void BindFields(const FieldTable<Row>& table, Statement& q, const Row& r) {
   for (const auto& f : table) {
-    if (!f.ownTable) continue;
+    if (!f.ownTable || !f.written) continue;
     const auto& a = f.access;
     switch (f.kind) {
       case FieldKind::kWhole:

@@ -29,6 +29,8 @@ struct FieldAccess {
   void (*setReal)(Row&, double) = nullptr;
   const std::string& (*getText)(const Row&) = nullptr;
   std::string& (*text)(Row&) = nullptr;
+  // A text that is not a string member (a sale's kind): set from the stored text.
+  void (*setText)(Row&, const std::string&) = nullptr;
   // A text the database keeps sealed (card numbers): the sealed bytes, stored as a BLOB.
   std::vector<std::uint8_t>& (*sealed)(Row&) = nullptr;
   const std::vector<std::uint8_t>& (*getSealed)(const Row&) = nullptr;
@@ -74,6 +76,7 @@ struct RowField {
   bool editable = true;         // false: a form shows it but never changes it
   bool ownTable = true;         // false: kept in a table of its own (an item's stock)
   FieldAccess<Row> access;
+  bool written = true;  // false: kept by the database (a count of replays), never inserted
 };
 
 template <typename Row>

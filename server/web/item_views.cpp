@@ -8,7 +8,6 @@
 #include "web/views.h"
 
 namespace orvo::web {
-namespace {
 
 std::string ProblemList(const std::vector<FieldProblem>& problems) {
   if (problems.empty()) return {};
@@ -17,8 +16,6 @@ std::string ProblemList(const std::vector<FieldProblem>& problems) {
     out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
   return out + "</ul>";
 }
-
-}  // namespace
 
 std::string ConflictTable(const std::vector<FieldChange>& conflicts) {
   if (conflicts.empty()) return {};

@@ -98,6 +98,8 @@ struct SalesView {
 std::string RenderSales(const SalesView& v);
 
 std::string ConflictTable(const std::vector<FieldChange>& conflicts);
+// The list of a form's refused fields, each with why.
+std::string ProblemList(const std::vector<FieldProblem>& problems);
 std::string RenderChanges(const std::vector<WebChangeRow>& changes);
 
 }  // namespace orvo::web

@@ -12,6 +12,8 @@
 #include "shop/customer_fields.h"
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
+#include "shop/operator_store.h"
+#include "shop/transaction_fields.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
 #include "web/views.h"
@@ -135,6 +137,9 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   expectColumns(ItemFields(), "items", "item_stock");
   expectColumns(CustomerFields(), "customers");
   expectColumns(WebUserFields(), "web_users");
+  expectColumns(OperatorFields(), "operators");
+  expectColumns(TransactionFields(), "transactions");
+  expectColumns(TransactionLineFields(), "transaction_lines");
   // And a real row goes through the texts made from the table.
   ItemRow r;
   r.number = 42;
