@@ -348,6 +348,16 @@ CREATE TRIGGER items_description_search_delete AFTER DELETE ON items BEGIN
   INSERT INTO item_description_search(item_description_search, rowid, description)
     VALUES('delete', old.number, orvo_fold(old.description));
 END;
+-- A retired item leaves items (the tills find it no more) and is kept here as its CSV text,
+-- whatever columns items has by then.
+CREATE TABLE retired_items(
+  number INTEGER PRIMARY KEY,
+  retired_at TEXT NOT NULL,
+  "user" TEXT NOT NULL,
+  description TEXT NOT NULL,
+  stock INTEGER NOT NULL,
+  csv TEXT NOT NULL
+);
 )sql"},
 };
 
@@ -573,6 +583,14 @@ ALTER TABLE web_users ADD COLUMN role text NOT NULL DEFAULT 'owner';
 ALTER TABLE web_users ADD COLUMN disabled bigint NOT NULL DEFAULT 0;
 CREATE INDEX items_description_search ON items
   USING gin (encode(description_fold, 'escape') gin_trgm_ops);
+CREATE TABLE retired_items(
+  number bigint PRIMARY KEY,
+  retired_at text NOT NULL,
+  "user" text NOT NULL,
+  description text NOT NULL,
+  stock bigint NOT NULL,
+  csv text NOT NULL
+);
 )sql"},
 };
 

@@ -85,6 +85,8 @@ void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res
   }
   Frame f = FrameFor(s, "Items", "/items");
   f.error = error;
+  if (const std::int64_t gone = WholeParam(Param(req, "deleted"), 1, INT64_MAX / 2, 0); gone > 0)
+    f.notice = "Item " + std::to_string(gone) + " was deleted.";
   view.mayChange = RoleHas(s.role, Right::kManage);
   SendPage(res, Page(f, RenderItemList(view, s.csrf)));
 }

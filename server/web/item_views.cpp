@@ -166,6 +166,13 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
       "</div><p><button type=\"submit\">Save</button> <a href=\"/items\">Back to the "
       "items</a></p></form>";
   if (!v.isNew) {
+    const std::string n = std::to_string(v.shown.number);
+    out += "<p class=\"muted\">No longer sold? <a href=\"/items/retire?number=" + n +
+           "\">Retire the item</a> (its sales stay) · <a href=\"/items/delete?number=" + n +
+           "\">Delete it</a> (only if it never sold) · <a href=\"/items/retired\">Retired "
+           "items</a></p>";
+  }
+  if (!v.isNew) {
     out +=
         "<h2>Stock adjustment</h2><form class=\"search\" method=\"post\" action=\"/items/stock\">" +
         CsrfField(csrf) + Hidden("number", std::to_string(v.shown.number)) +

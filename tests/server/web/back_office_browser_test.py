@@ -481,6 +481,44 @@ def main():
                                 text=True).stdout
         check(status == 403 and not re.search(r"TILL-A\s+\S+Z\s+\S+Z", listed),
               "a manager's direct POST revoking a till is refused")
+
+        # Retiring a sold item: the tills find it no more, its sales stay; it comes back.
+        def lookup(item):
+            out = subprocess.run([args.probe, "price", rpc, item], capture_output=True,
+                                 text=True)
+            number = out.stdout.split()[0] if out.returncode == 0 and out.stdout else "0"
+            return "none" if number == "0" else number  # not found: an empty record
+
+        check(lookup("1101") == "1101", "the sold item is found before it is retired")
+        driver.get(base + "/items/edit?number=1101")
+        driver.find_element(By.LINK_TEXT, "Delete it").click()
+        check("has been sold" in driver.page_source and
+              not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/delete"]'),
+              "an item that sold cannot be deleted")
+        status, _, _ = https.request("POST", "/items/delete", urllib.parse.urlencode(
+            {"csrf": manager_csrf, "number": "1101", "confirm": "yes"}), manager,
+            "application/x-www-form-urlencoded")
+        check(status == 409 and lookup("1101") == "1101",
+              "a direct POST deleting a sold item is refused")
+        driver.find_element(By.LINK_TEXT, "Retire the item").click()
+        shot("item_retire")
+        phone_shot("item_retire")
+        submit("/items/retire")
+        check("tills no longer find it" in driver.page_source and lookup("1101") == "none",
+              "a retired item is not found by the tills' lookup")
+        sales = subprocess.run([args.server, "transactions", "--db", db, "--lines", "--limit",
+                                "0"], capture_output=True, text=True).stdout
+        check("1101" in sales, "the retired item's sales stay")
+        shot("items_retired")
+        phone_shot("items_retired")
+        submit("/items/restore")
+        check("tills find it again" in driver.page_source and lookup("1101") == "1101",
+              "a retired item is brought back")
+        driver.get(base + "/items/delete?number=5000")
+        shot("item_delete")
+        submit("/items/delete")
+        check("Item 5000 was deleted" in driver.page_source and lookup("5000") == "none",
+              "an item that never sold is deleted after its confirmation")
         submit("/signout")
 
         # Disabled on the command line: the clerk's open session ends at its next request.
