@@ -219,7 +219,7 @@ const std::vector<Route>& BackOfficeRoutes() {
     std::vector<Route> all;
     for (const auto* group :
          {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
-          &SalesRoutes(), &ChangesRoutes(), &AccountRoutes(), &RetiredItemRoutes()})
+          &SalesRoutes(), &ChangesRoutes(), &AccountRoutes(), &RetiredItemRoutes(), &StockRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();

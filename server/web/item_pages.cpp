@@ -6,6 +6,7 @@
 #include "shop/item_search.h"
 #include "shop/item_store.h"
 #include "shop/settings_store.h"
+#include "shop/stock_history.h"
 #include "web/views.h"
 #include "web/web_context.h"
 
@@ -239,6 +240,7 @@ void PostItemsStock(WebContext& c, const httplib::Request& req, httplib::Respons
   Transaction txn(c.db.db());
   Status st = txn.begin();
   if (st.ok()) st = AddStock(c.db, number, delta);
+  if (st.ok()) st = AppendStockAdjustment(c.db, number, NowUtc(), s.user, delta, reason);
   if (st.ok())
     st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
                             std::to_string(delta) + " (was " + std::to_string((**stored).stock) +

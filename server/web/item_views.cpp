@@ -84,6 +84,7 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
   }
   out += "</select></label>" + Hidden("sort", v.sort) +
          (v.descending ? Hidden("dir", "desc") : "") + "<button type=\"submit\">Search</button>";
+  out += " <a href=\"/items/low-stock\">Low stock</a>";
   if (v.mayChange)
     out +=
         " <a href=\"/items/edit\">New item</a> · <a href=\"/items/import\">Import CSV</a> · "
@@ -128,7 +129,9 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
     for (const auto& c : cols)
       out += "<tr><th>" + Escape(FieldLabel(*c.field)) + "</th><td>" + Escape(c.format(v.shown)) +
              "</td></tr>";
-    return out + "</table><p><a href=\"/items\">Back to the items</a></p>";
+    return out +
+           "</table><p><a href=\"/items/stock-history?number=" + std::to_string(v.shown.number) +
+           "\">Stock history</a> · <a href=\"/items\">Back to the items</a></p>";
   }
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   std::set<std::string> bad;
@@ -171,6 +174,10 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
            "\">Retire the item</a> (its sales stay) · <a href=\"/items/delete?number=" + n +
            "\">Delete it</a> (only if it never sold) · <a href=\"/items/retired\">Retired "
            "items</a></p>";
+  }
+  if (!v.isNew) {
+    out += "<p><a href=\"/items/stock-history?number=" + std::to_string(v.shown.number) +
+           "\">Stock history</a></p>";
   }
   if (!v.isNew) {
     out +=

@@ -441,7 +441,37 @@ def main():
         check("1 item match" in driver.page_source and "5001" in driver.page_source,
               "a clerk finds an item by part of its description")
         phone_shot("clerk_item")
+        # Stock: an item's history of sales, refunds and adjustments, and the low-stock list.
+        driver.get(base + "/items/stock-history?number=1101")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check(re.search(r"Sale \d+\s+TILL2, operator 2\s+-1", text) and
+              re.search(r"Refund \d+\s+TILL1, operator 1\s+\+1", text) and
+              re.search(r"Sale \d+\s+TILL2, operator 3\s+-5", text),
+              "an item's stock history lists its sales and refund with the till and operator")
+        shot("stock_history")
+        phone_shot("stock_history")
+        stock_1101 = re.search(r"(-?\d+) in stock now", text).group(1)
+        driver.get(base + "/items/stock-history?number=101")
+        check(re.search(r"Adjustment\s+owner\s+-2\s+broken in the store room",
+                        driver.find_element(By.TAG_NAME, "main").text),
+              "the history holds the adjustment with its user and reason")
+        driver.get(base + "/items/low-stock")
+        field = driver.find_element(By.NAME, "level")
+        field.send_keys(stock_1101)
+        submit("/items/low-stock")
+        rows = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "td[data-label=Stock]")]
+        check(rows and all(int(v) <= int(stock_1101) for v in rows) and
+              ">1101<" in driver.page_source,
+              "the low-stock list at a level the user sets (%d items)" % len(rows))
+        shot("low_stock")
+        phone_shot("low_stock")
         _, clerk = https.sign_in("clerk", PASSWORD)
+        status, headers, csv_text = https.request("GET", "/items/low-stock.csv?level=" + stock_1101,
+                                                  cookie=clerk)
+        lines = csv_text.strip().splitlines()
+        check(status == 200 and lines[0].startswith("number,description,stock") and
+              len(lines) == len(rows) + 1 and "low-stock.csv" in headers.get("Content-Disposition", ""),
+              "the low-stock list downloads as CSV")
         clerk_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
                                https.request("GET", "/items", cookie=clerk)[2]).group(1)
         fields = form_fields(https.request("GET", "/items/edit?number=101", cookie=session)[2])
