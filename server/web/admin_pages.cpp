@@ -2,6 +2,7 @@
 #include "service/parameter_settings.h"
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
+#include "shop/till_sales.h"
 #include "shop/till_store.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -231,10 +232,44 @@ void GetTills(WebContext& c, const httplib::Request& req, httplib::Response& res
   else
     v.tills = *tills;
   if (c.options.tillsLastSeen) v.lastSeen = c.options.tillsLastSeen();
+  if (c.options.tillsConnected) v.connected = c.options.tillsConnected();
+  if (auto sales = LastSalePerTill(c.db); sales.ok())
+    v.lastSale = std::move(sales).value();
+  else
+    f.error = "The shop database failed: " + sales.status().message();
   const std::string revoked = Param(req, "revoked");
   if (!revoked.empty())
     f.notice = "Till \"" + revoked + "\" is revoked; its connections close within a second.";
   SendPage(res, Page(f, RenderTills(v, s.csrf)));
+}
+
+constexpr char kRevokeMeans[] =
+    "<p>Revoking a till means this server refuses it from now on: its open connections close "
+    "at once, and it can no longer look items up or commit sales here. Sales it has already "
+    "sent stay in the history. To use the till again, enrol it again on the server "
+    "(<code>orvo-server enrol-till NAME --replace</code>) and install its new "
+    "credentials.</p>";
+
+// GET /tills/revoke?name=
+void GetTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                    const Session& s) {
+  const std::string name = Param(req, "name");
+  Frame f = FrameFor(s, "Revoke till " + name, "/tills");
+  std::lock_guard lock(c.dbMutex);
+  auto tills = AllTills(c.db);
+  bool known = false;
+  if (tills.ok())
+    for (const TillRow& t : *tills) known = known || (t.name == name && t.revoked.empty());
+  if (!known) {
+    f.error = tills.ok() ? "There is no enrolled till \"" + name + "\"."
+                         : "The shop database failed: " + tills.status().message();
+    return SendPage(res, Page(f, "<p><a href=\"/tills\">Back to the tills</a></p>"), 404);
+  }
+  SendPage(res, Page(f, std::string(kRevokeMeans) +
+                            "<form class=\"edit\" method=\"post\" action=\"/tills/revoke\">" +
+                            CsrfField(s.csrf) + Hidden("name", name) + Hidden("confirm", "yes") +
+                            "<button type=\"submit\" class=\"danger\">Revoke " + Escape(name) +
+                            "</button> <a href=\"/tills\">Cancel</a></form>"));
 }
 
 // POST /tills/revoke
@@ -244,6 +279,8 @@ void PostTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Respon
   const std::string name = Param(req, "name");
   Transaction txn(c.db.db());
   Status st = CheckTillName(name);
+  if (st.ok() && Param(req, "confirm") != "yes")
+    st = Status::Invalid("Revoking needs its confirmation; nothing was changed.");
   if (st.ok()) st = txn.begin();
   if (st.ok()) st = RevokeTill(c.db, name, NowUtc());
   if (st.ok()) st = c.logChange(s, "revoked till \"" + name + "\"");
@@ -265,6 +302,7 @@ void PostTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Respon
 const std::vector<Route>& TillRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/tills", &GetTills, Right::kOwner},
+      {Method::kGet, "/tills/revoke", &GetTillsRevoke, Right::kOwner},
       {Method::kPost, "/tills/revoke", &PostTillsRevoke, Right::kOwner},
   };
   return routes;

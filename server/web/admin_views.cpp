@@ -1,4 +1,6 @@
 // HTML of the customer, operator, settings and till pages.
+#include <httplib.h>
+
 #include <set>
 
 #include "csv/shop_csv.h"
@@ -165,31 +167,43 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   return out + "<p><button type=\"submit\">Save settings</button></p></form>";
 }
 
-std::string RenderTills(const TillsView& v, const std::string& csrf) {
+std::string RenderTills(const TillsView& v, const std::string&) {
   if (v.tills.empty())
     return "<p>No tills are enrolled. Enrol one on the server: <code>orvo-server enrol-till NAME "
            "--out DIR</code>.</p>";
   std::string out =
-      "<table><tr><th>Till</th><th>Enrolled (UTC)</th><th>Last seen "
-      "(UTC)</th><th>State</th><th>Certificate</th><th></th></tr>";
+      "<div class=\"scroll\"><table class=\"stack\"><thead><tr><th>Till</th><th>Connected "
+      "now</th><th>Last sale</th><th>Last seen (UTC)</th><th>Enrolled (UTC)</th><th>State</th>"
+      "<th>Certificate</th><th></th></tr></thead><tbody>";
   for (const TillRow& t : v.tills) {
     auto seen = v.lastSeen.find(t.name);
-    out += "<tr><td>" + Escape(t.name) + "</td><td>" + Escape(t.enrolled) + "</td><td>" +
+    auto sale = v.lastSale.find(t.name);
+    const std::string connected = !v.connected ? "<span class=\"muted\">unknown</span>"
+                                  : v.connected->count(t.name) ? "<b>Yes</b>"
+                                                               : "No";
+    out += "<tr><td data-label=\"Till\">" + Escape(t.name) +
+           "</td><td data-label=\"Connected now\">" + connected +
+           "</td><td data-label=\"Last sale\">" +
+           (sale == v.lastSale.end() ? std::string("<span class=\"muted\">none</span>")
+                                     : "number " + std::to_string(sale->second.number) + " at " +
+                                           Escape(sale->second.committedAt)) +
+           "</td><td data-label=\"Last seen\">" +
            (seen == v.lastSeen.end()
                 ? std::string("<span class=\"muted\">not since the server started</span>")
                 : Escape(seen->second)) +
-           "</td><td>" +
+           "</td><td data-label=\"Enrolled\">" + Escape(t.enrolled) +
+           "</td><td data-label=\"State\">" +
            (t.revoked.empty() ? std::string("enrolled") : "revoked " + Escape(t.revoked)) +
-           "</td><td><code>" + Escape(t.fingerprint.substr(0, 16)) + "…</code></td><td>";
+           "</td><td data-label=\"Certificate\"><code>" + Escape(t.fingerprint.substr(0, 16)) +
+           "…</code></td><td>";
     if (t.revoked.empty())
-      out += "<form class=\"inline\" method=\"post\" action=\"/tills/revoke\">" + CsrfField(csrf) +
-             Hidden("name", t.name) +
-             "<button class=\"danger\" type=\"submit\">Revoke</button></form>";
+      out += "<a class=\"danger\" href=\"/tills/revoke?name=" +
+             Escape(httplib::detail::encode_query_param(t.name)) + "\">Revoke…</a>";
     out += "</td></tr>";
   }
   return out +
-         "</table><p class=\"muted\">A revoked till is refused from then on; enrol it again with "
-         "<code>enrol-till NAME --replace</code>.</p>";
+         "</tbody></table></div><p class=\"muted\">A revoked till is refused from then on; "
+         "enrol it again with <code>enrol-till NAME --replace</code>.</p>";
 }
 
 }  // namespace orvo::web

@@ -3,10 +3,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shop/shop_rows.h"
+#include "shop/till_sales.h"
 #include "shop/till_store.h"
 #include "shop/web_user_store.h"
 #include "web/import_jobs.h"
@@ -84,6 +87,8 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf);
 struct TillsView {
   std::vector<TillRow> tills;
   std::map<std::string, std::string> lastSeen;
+  std::optional<std::set<std::string>> connected;  // unknown without a running server
+  std::map<std::string, TillLastSale> lastSale;
 };
 std::string RenderTills(const TillsView& v, const std::string& csrf);
 

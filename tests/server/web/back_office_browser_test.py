@@ -339,9 +339,21 @@ def main():
 
         # Revoking a till from its page.
         driver.get(base + "/tills")
-        driver.find_element(By.CSS_SELECTOR, 'form[action="/tills/revoke"] input[value="TILL-B"]')
-        driver.execute_script("""document.querySelectorAll('form[action="/tills/revoke"]')
-            .forEach(function (f) { if (f.elements['name'].value !== 'TILL-B') f.remove(); });""")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("Connected now" in text and "Last sale" in text and
+              re.search(r"TILL-B\s+No\s+none", text),
+              "the tills page shows whether each till is connected and its last sale")
+        status, _, _ = https.request("POST", "/tills/revoke", urllib.parse.urlencode(
+            {"csrf": re.search(r'name="csrf" value="([0-9a-f]+)"', driver.page_source).group(1),
+             "name": "TILL-B"}), session, "application/x-www-form-urlencoded")
+        listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(status == 422 and not re.search(r"TILL-B\s+\S+Z\s+\S+Z", listed),
+              "a revoke posted without its confirmation changes nothing")
+        driver.find_element(By.CSS_SELECTOR, 'a[href="/tills/revoke?name=TILL-B"]').click()
+        check("Revoking a till means" in driver.page_source, "revoking asks first and says what it means")
+        shot("till_revoke")
+        phone_shot("till_revoke")
         submit("/tills/revoke")
         listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
                                 text=True).stdout
