@@ -20,6 +20,8 @@ int ParseOperatorNumber(const std::string& text) {
   return n;
 }
 
+std::map<std::string, std::string> StoredSettings(Connection& db, Status& st);
+
 void ShowOperators(WebContext& c, httplib::Response& res, const Session& s, OperatorsView v,
                    const std::string& error, const std::string& notice, int status) {
   Frame f = FrameFor(s, "Operators", "/operators");
@@ -32,6 +34,9 @@ void ShowOperators(WebContext& c, httplib::Response& res, const Session& s, Oper
     v.operators = *ops;
   for (OperatorRow& op : v.operators) op.pin.clear();
   v.editing.pin.clear();
+  Status settingsStatus;
+  v.settings = StoredSettings(c.db, settingsStatus);
+  v.mayChange = RoleHas(s.role, Right::kOwner);
   SendPage(res, Page(f, RenderOperators(v, s.csrf)), status);
 }
 
@@ -67,9 +72,12 @@ void GetOperators(WebContext& c, const httplib::Request& req, httplib::Response&
       }
   if (!v.editingExists) v.editing.number = n;
   ShowOperators(c, res, s, v, "",
-                Param(req, "saved").empty() ? ""
-                                            : "Saved. The tills see it at their next "
-                                              "Parameters fetch (start-up or Server dialog).",
+                !Param(req, "removed").empty()
+                    ? "Operator " + Param(req, "removed") +
+                          " was removed; the sales made under that number keep it."
+                : Param(req, "saved").empty() ? ""
+                                              : "Saved. The tills see it at their next "
+                                                "Parameters fetch (start-up or Server dialog).",
                 200);
 }
 
@@ -126,10 +134,48 @@ void PostOperatorsSave(WebContext& c, const httplib::Request& req, httplib::Resp
 
 }  // namespace
 
+namespace {
+
+// POST /operators/remove
+void PostOperatorsRemove(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                         const Session& s) {
+  std::lock_guard lock(c.dbMutex);
+  OperatorsView v;
+  const int n = ParseOperatorNumber(Param(req, "number"));
+  std::optional<OperatorRow> existing;
+  auto ops = AllOperators(c.db, c.vault);
+  if (ops.ok())
+    for (const OperatorRow& o : *ops)
+      if (o.number == n) existing = o;
+  if (existing) {
+    v.editing = *existing;
+    v.editingExists = true;
+  }
+  std::string why;
+  if (!ops.ok())
+    why = "The shop database failed: " + ops.status().message();
+  else if (!existing)
+    why = "There is no operator " + Param(req, "number") + ".";
+  else if (Param(req, "confirm") != "yes")
+    why = "Tick \"Yes, remove\" to confirm.";
+  if (!why.empty()) return ShowOperators(c, res, s, v, why + " Nothing was removed.", "", 422);
+  Transaction txn(c.db.db());
+  Status st = txn.begin();
+  if (st.ok()) st = RemoveOperator(c.db, n);
+  if (st.ok())
+    st = c.logChange(s, "removed operator " + std::to_string(n) + " \"" + existing->name + "\"");
+  if (st.ok()) st = txn.commit();
+  if (!st.ok()) return ShowOperators(c, res, s, v, st.message() + " Nothing was removed.", "", 500);
+  Redirect(res, "/operators?removed=" + std::to_string(n));
+}
+
+}  // namespace
+
 const std::vector<Route>& OperatorRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/operators", &GetOperators, Right::kManage},
       {Method::kPost, "/operators/save", &PostOperatorsSave, Right::kOwner},
+      {Method::kPost, "/operators/remove", &PostOperatorsRemove, Right::kOwner},
   };
   return routes;
 }

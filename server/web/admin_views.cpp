@@ -81,20 +81,52 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
   return out + "</table>";
 }
 
+namespace {
+
+// The Parameters record's switches that keep an action to operators 1 and 2, in words.
+std::string PermissionList(const std::map<std::string, std::string>& settings) {
+  struct Switch {
+    const char* name;
+    const char* action;
+    bool anyNonZero;  // else only the value 2 restricts
+  };
+  static const Switch switches[] = {
+      {"refund_guard", "give refunds", false},
+      {"adjust_price_guard", "change an item's price at the till", false},
+      {"discount_guard", "give discounts", false},
+      {"trade_switch_guard", "switch to trade prices", false},
+      {"cost_guard", "see cost prices", true},
+  };
+  std::string out = "<h2>What operators may do</h2><ul class=\"permissions\">";
+  for (const Switch& sw : switches) {
+    auto it = settings.find(sw.name);
+    const std::string value = it == settings.end() ? "0" : it->second;
+    const bool kept = sw.anyNonZero ? value != "0" && !value.empty() : value == "2";
+    out += std::string("<li>") + (kept ? "Only operators 1 and 2 may " : "Every operator may ") +
+           sw.action + ".</li>";
+  }
+  return out + "</ul><p class=\"muted\">These are set on the Settings page.</p>";
+}
+
+}  // namespace
+
 std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
   std::string out =
-      "<table><tr><th class=\"num\">Number</th><th>Name</th><th>PIN</th><th>In the logon "
-      "list</th><th></th></tr>";
+      "<div class=\"scroll\"><table class=\"stack\"><thead><tr><th class=\"num\">Number</th>"
+      "<th>Name</th><th>PIN</th><th>In the logon list</th><th></th></tr></thead><tbody>";
   for (const OperatorRow& op : v.operators) {
     const std::string n = std::to_string(op.number);
-    out += "<tr><td class=\"num\">" + n + "</td><td>" + Escape(op.name) + "</td><td>set</td><td>" +
-           (op.hidden ? "hidden" : "shown") + "</td><td><a href=\"/operators?number=" + n +
-           "\">Change</a></td></tr>";
+    out += "<tr><td class=\"num\" data-label=\"Number\">" + n + "</td><td data-label=\"Name\">" +
+           Escape(op.name) + "</td><td data-label=\"PIN\">set</td><td data-label=\"Logon list\">" +
+           (op.hidden ? "hidden" : "shown") + "</td><td>" +
+           (v.mayChange ? "<a href=\"/operators?number=" + n + "\">Change</a>" : std::string()) +
+           "</td></tr>";
   }
   if (v.operators.empty())
     out += "<tr><td colspan=\"5\">No operators yet: the tills cannot log on.</td></tr>";
+  if (!v.mayChange) return out + "</tbody></table></div>" + PermissionList(v.settings);
   out +=
-      "</table><h2>" +
+      "</tbody></table></div><h2>" +
       std::string(v.editingExists ? "Change operator " + std::to_string(v.editing.number)
                                   : "Add an operator") +
       "</h2><form method=\"post\" action=\"/operators/save\">" + CsrfField(csrf) +
@@ -112,6 +144,18 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
       "</div><p><button type=\"submit\">Save</button></p></form>"
       "<p class=\"muted\">PINs are stored encrypted and are never shown. Operators 1 and 2 "
       "hold the permissions the settings can reserve.</p>";
+  if (v.editingExists) {
+    const std::string n = std::to_string(v.editing.number);
+    out += "<h2>Remove operator " + n +
+           "</h2><form class=\"edit\" method=\"post\" action=\"/operators/remove\">" +
+           CsrfField(csrf) + Hidden("number", n) +
+           "<p>The operator can no longer log on; sales made under number " + n +
+           " keep it in the history.</p><label class=\"check\"><input type=\"checkbox\" "
+           "name=\"confirm\" value=\"yes\" required> Yes, remove \"" +
+           Escape(v.editing.name) +
+           "\"</label><button type=\"submit\" class=\"danger\">Remove</button></form>";
+  }
+  out += PermissionList(v.settings);
   return out;
 }
 

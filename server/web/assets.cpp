@@ -30,7 +30,7 @@ form.edit label { display: block; margin: .5em 0; }
 form.edit label.check input { margin-right: .4em; }
 fieldset { border: 1px solid #c9d1d9; background: #fff; margin: 0 0 1em; padding: .6em 1em 1em; }
 legend { font-weight: bold; padding: 0 .3em; }
-.grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: .6em 1.2em; }
+.grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(260px, 100%), 1fr)); gap: .6em 1.2em; }
 .grid label { display: flex; flex-direction: column; font-size: .9em; color: #3a4754; }
 .grid label small { color: #6b7785; }
 input, select, button { font: inherit; padding: .3em .4em; }

@@ -385,6 +385,29 @@ def main():
               and "4111111111111234" not in driver.page_source,
               "the changes are logged with the users' names")
 
+        # Operators: added, renamed, removed after confirming; the permissions in words.
+        driver.get(base + "/operators")
+        driver.find_element(By.NAME, "number").send_keys("50")
+        driver.find_element(By.NAME, "name").send_keys("Temp Till")
+        driver.find_element(By.NAME, "pin").send_keys("4321")
+        submit("/operators/save")
+        driver.get(base + "/operators?number=50")
+        field = driver.find_element(By.NAME, "name")
+        field.clear()
+        field.send_keys("Temp Two")
+        submit("/operators/save")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check(re.search(r"50\s+Temp Two", text) and "Every operator may give refunds" in text and
+              "Only operators 1 and 2 may" not in text.replace("Operators 1 and 2 hold", ""),
+              "an operator is added and renamed; the permissions are in words")
+        shot("operators_edit")
+        phone_shot("operators_edit")
+        driver.find_element(By.NAME, "confirm").click()
+        submit("/operators/remove")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("Operator 50 was removed" in text and "Temp Two" not in text,
+              "an operator is removed after its confirmation")
+
         # Accounts: the owner makes a clerk's account from the web, refuses a mistyped one,
         # removes one after confirming, and cannot leave the shop without an owner.
         driver.get(base + "/accounts")
@@ -513,6 +536,10 @@ def main():
         check(driver.current_url.endswith("/sales") and {"/sales", "/items", "/changes"} <= set(links)
               and not set(links) & {"/settings", "/tills", "/accounts"},
               "a manager sees the sales and items but not settings, tills or accounts")
+        driver.get(base + "/operators")
+        check(not driver.find_elements(By.CSS_SELECTOR, 'form[action="/operators/save"]') and
+              "may give refunds" in driver.page_source,
+              "a manager sees the operators and their permissions but no form")
         _, manager = https.sign_in("manager", PASSWORD)
         manager_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
                                  https.request("GET", "/items", cookie=manager)[2]).group(1)

@@ -116,6 +116,7 @@ TEST_F(BackOfficeRights, EachRoleIsRefusedWhatItMayNotDoEvenByPostingDirectly) {
       {Method::kGet, "/changes", Role::kManager},
       {Method::kGet, "/operators", Role::kManager},
       {Method::kPost, "/operators/save", Role::kOwner},
+      {Method::kPost, "/operators/remove", Role::kOwner},
       {Method::kGet, "/settings", Role::kOwner},
       {Method::kPost, "/settings/save", Role::kOwner},
       {Method::kGet, "/tills", Role::kOwner},
