@@ -1,6 +1,7 @@
 // HTML of the item pages.
 #include <httplib.h>
 
+#include <algorithm>
 #include <set>
 
 #include "csv/shop_csv.h"
@@ -94,7 +95,9 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
     return out + (v.total > 0 ? "<p>There is no such page of the matches.</p>"
                               : "<p>No items match.</p>");
   const std::int64_t first = (v.page - 1) * v.pageSize + 1;
-  out += "<p class=\"count\">" + std::to_string(v.total) + (v.total == 1 ? " item" : " items") +
+  const std::int64_t total =
+      std::max(v.total, first - 1 + static_cast<std::int64_t>(v.items.size()));
+  out += "<p class=\"count\">" + std::to_string(total) + (total == 1 ? " item" : " items") +
          (v.query.empty() && v.category < 0 ? "" : " match") + "; " + std::to_string(first) + "-" +
          std::to_string(first + static_cast<std::int64_t>(v.items.size()) - 1) + " shown.</p>";
   out += Pager(v);
