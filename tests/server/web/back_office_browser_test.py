@@ -598,6 +598,27 @@ def main():
         check(https.sign_in("clerk", PASSWORD)[0] == 401, "a disabled account cannot sign in")
         subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--enable"],
                        check=True, capture_output=True)
+        # A new role on the command line counts from the next request; a removed account's
+        # session ends.
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        check(https.request("GET", "/sales", cookie=clerk)[0] == 403, "a clerk may not open the sales")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--role", "manager"],
+                       check=True, capture_output=True)
+        check(https.request("GET", "/sales", cookie=clerk)[0] == 200,
+              "made a manager on the command line, the same session opens the sales")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--role", "clerk"],
+                       check=True, capture_output=True)
+        removed = subprocess.run([args.server, "web-user", "remove", "--db", db, "manager"],
+                                 capture_output=True, text=True)
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(removed.returncode == 0 and "manager" not in listed and
+              https.request("GET", "/items", cookie=manager)[0] == 303,
+              "web-user remove ends the account and its open session")
+        bad = subprocess.run([args.server, "web-user", "set", "--db", db, "nobody", "--disable"],
+                             capture_output=True, text=True)
+        check(bad.returncode == 2 and "no back-office user" in bad.stderr,
+              "web-user set of an unknown name is refused")
 
         # Five wrong passwords lock the account, even against the right one.
         for i in range(5):
