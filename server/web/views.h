@@ -99,8 +99,11 @@ struct SalesView {
   std::string previousDay, nextDay;
   SalesSummary summary;
   std::vector<std::pair<std::string, double>> byDay;  // takings of the days up to `day`
-  std::vector<TransactionRow> transactions;
+  std::vector<TransactionRow> transactions;           // the day's, without lines (the summary's)
   std::map<int, std::string> operatorNames;
+  // The page of the list: transactions [pageStart, pageStart + pageSize) with their lines.
+  std::int64_t page = 1, pageSize = 100;
+  std::vector<TransactionRow> pageRows;
 };
 std::string RenderSales(const SalesView& v);
 

@@ -205,6 +205,31 @@ def main():
         check("TILL2" in body and "Refund" in body and "EFT" in body,
               "the day's sales by till and payment type with the refund are listed")
         shot("sales")
+        # Each line's amount sits under its own heading, and the list is shown a page at a time.
+        placed = driver.execute_script("""
+            var row = document.querySelector('tr.lines');
+            if (!row) return 'no line';
+            var heads = Array.from(row.closest('table').querySelectorAll('th'));
+            var col = heads.findIndex(function (th) { return th.textContent === 'Line amount'; });
+            if (col < 0 || !row) return 'no heading or no line';
+            var at = 0, cells = row.children;
+            for (var i = 0; i < cells.length; i++) {
+              if (at === col) return cells[i].textContent;
+              at += cells[i].colSpan;
+            }
+            return 'none';""")
+        check(re.match(r"^-?\d+\.\d\d$", placed or ""),
+              "a sale line's amount is under the Line amount heading (%s)" % placed)
+        count = driver.find_element(By.CSS_SELECTOR, "main p.count").text
+        total = int(count.split()[0])
+        shown = driver.execute_script("""
+            var row = document.querySelector('tr.lines');
+            return row ? row.closest('table').querySelectorAll('tr:not(.lines) td:first-child').length
+                       : -1;""")
+        check(shown == min(total, 100), "the day's list shows at most 100 transactions a page (%s)" % count)
+        if total > 100:
+            driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
+            check("Page 2 of" in driver.page_source, "the next page of the day's transactions opens")
 
         # An item's new price reaches the till's next lookup.
         before = price()
