@@ -16,16 +16,21 @@
 #include <sstream>
 
 #include "csv/shop_csv.h"
+#include "journal/journal_key.h"
+#include "journal/journal_shop.h"
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
 #include "shop/card_numbers.h"
 #include "shop/customer_store.h"
+#include "shop/item_import.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
 #include "shop/pin_vault.h"
 #include "shop/settings_store.h"
+#include "shop/stock_adjustments.h"
 #include "shop/transaction_store.h"
+#include "shop/web_user_store.h"
 
 namespace orvo {
 namespace {
@@ -85,6 +90,9 @@ Status CreateShop(const std::string& dbPath) {
   if (*exists) return Status::Invalid(dbPath + " already exists; nothing was changed");
   const std::string keyPath = PinVault::keyPathFor(dbPath);
   if (Exists(keyPath)) return Status::Invalid(keyPath + " already exists; nothing was changed");
+  const std::string journalKey = journal::JournalKey::pathFor(dbPath);
+  if (Exists(journalKey))
+    return Status::Invalid(journalKey + " already exists; nothing was changed");
   {
     auto c = Connection::open(dbPath, SqliteDb::Mode::kCreate);
     if (!c.ok()) return c.status();
@@ -92,7 +100,8 @@ Status CreateShop(const std::string& dbPath) {
   // Customers' details: for the shop's server account only.
   if (!IsPostgresTarget(dbPath)) ::chmod(dbPath.c_str(), 0600);
   auto vault = PinVault::open(keyPath, true);
-  return vault.status();
+  if (!vault.ok()) return vault.status();
+  return journal::JournalKey::open(journalKey, true).status();
 }
 
 namespace {
@@ -103,11 +112,14 @@ template <typename Row>
 using StoreRow = std::function<Status(Connection&, const Row&)>;
 
 template <typename Row>
-Result<std::size_t> ImportStream(
-    const std::string& dbPath, CsvStream& stream,
-    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress = {},
-    const std::function<Status()>& finish = {}) {
+using ParseRows =
+    std::function<Result<std::size_t>(CsvStream&, const std::function<Status(const Row&)>&)>;
+
+template <typename Row>
+Result<std::size_t> ImportStream(const std::string& dbPath, CsvStream& stream,
+                                 const ParseRows<Row>& parse, const StoreRow<Row>& store,
+                                 const RowProgress& progress = {},
+                                 const std::function<Status()>& finish = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
   // The sorts that build an index at the end, and the notes of a bulk load, go to temporary
@@ -128,6 +140,10 @@ Result<std::size_t> ImportStream(
   if (finish) {
     if (Status s = finish(); !s.ok()) return s;
   }
+  if (Status s = journal::NoteChange(conn, dbPath,
+                                     "imported " + std::to_string(*n) + " rows from a CSV file");
+      !s.ok())
+    return s;
   if (Status s = txn.commit(); !s.ok()) return s;
   return *n;
 }
@@ -137,11 +153,10 @@ CsvStream::Source FileSource(std::FILE* f) {
 }
 
 template <typename Row>
-Result<std::size_t> ImportFile(
-    const std::string& dbPath, const std::string& csvPath,
-    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress,
-    const std::function<Status()>& finish = {}) {
+Result<std::size_t> ImportFile(const std::string& dbPath, const std::string& csvPath,
+                               const ParseRows<Row>& parse, const StoreRow<Row>& store,
+                               const RowProgress& progress,
+                               const std::function<Status()>& finish = {}) {
   std::FILE* f = std::fopen(csvPath.c_str(), "rb");
   if (!f) return Status::IoError("cannot read " + csvPath + ": " + std::strerror(errno));
   CsvStream stream(FileSource(f));
@@ -179,31 +194,64 @@ Result<CustomersImport> CustomersBulkImport(const std::string& dbPath) {
                          [load] { return *load ? (*load)->finish() : Status::Ok(); }};
 }
 
-// Items are imported as one bulk load, begun at the first row.
+// Items are imported as one bulk load, begun at the first row. The file sets only the
+// columns its header names; an existing item's stock only when asked (an adjustment). The
+// change log gets what the import changed.
 struct ItemsImport {
+  ParseRows<ItemRow> parse;
   StoreRow<ItemRow> store;
   std::function<Status()> finish;
+  std::shared_ptr<ItemImportTally> tally;
 };
 
-ItemsImport ItemsBulkImport() {
-  auto load = std::make_shared<std::optional<ItemBulkLoad>>();
-  return {[load](Connection& c, const ItemRow& row) -> Status {
-            if (!*load) {
+ItemsImport ItemsBulkImport(bool setStock) {
+  struct State {
+    std::optional<ItemBulkLoad> load;
+    ItemImportOptions options;
+    ItemImportTally tally;
+    Connection* c = nullptr;
+  };
+  auto st = std::make_shared<State>();
+  st->options.setStock = setStock;
+  // The state's own function may not hold the state: a plain pointer, it lives as long.
+  State* self = st.get();
+  st->options.insert = [self](Connection&, const ItemRow& row) { return self->load->put(row); };
+  auto tally = std::shared_ptr<ItemImportTally>(st, &st->tally);
+  return {[st](CsvStream& stream, const std::function<Status(const ItemRow&)>& sink) {
+            return StreamItemsCsvColumns(stream, sink, st->options.columns);
+          },
+          [st](Connection& c, const ItemRow& row) -> Status {
+            if (!st->load) {
               auto begun = ItemBulkLoad::Begin(c);
               if (!begun.ok()) return begun.status();
-              load->emplace(std::move(*begun));
+              st->load.emplace(std::move(*begun));
+              st->c = &c;
             }
-            return (*load)->put(row);
+            // Into a shop without items every row is new: no stored row to read.
+            if (st->load->fresh()) {
+              ++st->tally.added;
+              return st->load->put(row);
+            }
+            return ImportItem(c, row, st->options, st->tally);
           },
-          [load] { return *load ? (*load)->finish() : Status::Ok(); }};
+          [st] {
+            if (!st->load) return Status::Ok();
+            if (Status s = st->load->finish(); !s.ok()) return s;
+            return AppendWebChange(
+                *st->c, {UtcStamp(), "command line", "imported " + DescribeItemImport(st->tally)});
+          },
+          tally};
 }
 
 }  // namespace
 
-Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
+Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText,
+                                   bool setStock, std::string* summary) {
   CsvStream stream(TextSource(csvText));
-  const ItemsImport items = ItemsBulkImport();
-  return ImportStream<ItemRow>(dbPath, stream, StreamItemsCsv, items.store, {}, items.finish);
+  const ItemsImport items = ItemsBulkImport(setStock);
+  auto n = ImportStream<ItemRow>(dbPath, stream, items.parse, items.store, {}, items.finish);
+  if (n.ok() && summary) *summary = DescribeItemImport(*items.tally);
+  return n;
 }
 
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
@@ -215,9 +263,12 @@ Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::str
 }
 
 Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
-                                    const RowProgress& progress) {
-  const ItemsImport items = ItemsBulkImport();
-  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, items.store, progress, items.finish);
+                                    const RowProgress& progress, bool setStock,
+                                    std::string* summary) {
+  const ItemsImport items = ItemsBulkImport(setStock);
+  auto n = ImportFile<ItemRow>(dbPath, csvPath, items.parse, items.store, progress, items.finish);
+  if (n.ok() && summary) *summary = DescribeItemImport(*items.tally);
+  return n;
 }
 
 Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,
@@ -255,7 +306,8 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   auto ansi = Utf8ToCp1252Strict(op.name);
   if (!ansi || ansi->size() > 29)
     return Status::Invalid("operator name: at most 29 Windows-1252 characters");
-  return PutOperator(*c, *vault, op);
+  const std::string what = "set operator " + std::to_string(op.number) + " \"" + op.name + "\"";
+  return journal::WithEntry(*c, dbPath, what, [&] { return PutOperator(*c, *vault, op); });
 }
 
 Result<std::string> ListSettings(const std::string& dbPath) {
@@ -278,7 +330,8 @@ Status SetSetting(const std::string& dbPath, const std::string& name, const std:
   if (Status s = CheckSetting(*desc, value); !s.ok()) return s;
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
-  return PutSetting(*c, name, value);
+  return journal::WithEntry(*c, dbPath, "set " + name + " to \"" + value + "\"",
+                            [&] { return PutSetting(*c, name, value); });
 }
 
 Status WriteTillConfig(const std::string& dbPath, const std::string& server,

@@ -16,6 +16,8 @@
 #include "admin/shop_admin.h"
 #include "admin/shop_check_pg.h"
 #include "admin/shop_tls.h"
+#include "admin/stock_check.h"
+#include "journal/journal_shop.h"
 #include "shop/pin_vault.h"
 #include "store/pg_db.h"
 #include "store/schema.h"
@@ -273,7 +275,12 @@ Status WriteOwned(const std::string& path, const std::string& data, unsigned mod
 
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath) {
   const ShopTlsFiles tls = ShopTlsFiles::For(dbPath);
-  return {PinVault::keyPathFor(dbPath), tls.authority, tls.authorityKey, tls.certificate, tls.key};
+  return {PinVault::keyPathFor(dbPath),
+          tls.authority,
+          tls.authorityKey,
+          tls.certificate,
+          tls.key,
+          journal::JournalKey::pathFor(dbPath)};
 }
 
 Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& outPath,
@@ -429,7 +436,7 @@ Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
       return Status::IoError(Errno("cannot put the key file " + target + " in place"));
   }
   SyncFolder(dbPath);
-  return Status::Ok();
+  return journal::NoteShopEvent(dbPath, journal::kRestore, "restored from " + backupPath);
 }
 
 Result<CheckOutcome> CheckShop(const std::string& dbPath) {
@@ -445,6 +452,11 @@ Result<CheckOutcome> CheckShop(const std::string& dbPath) {
   if (out.problems.empty()) {
     if (std::string problem = ShopProblem(db.get(), dbPath); !problem.empty())
       out.problems.push_back(problem);
+  }
+  if (out.problems.empty() && out.schemaVersion >= kStockAdjustmentsVersion) {
+    auto shop = SqliteDb::open(dbPath, SqliteDb::Mode::kReadOnly);
+    if (!shop.ok()) return shop.status();
+    if (Status s = CheckStockDrift(*shop, out); !s.ok()) return s;
   }
   out.sound = out.problems.empty();
   return out;

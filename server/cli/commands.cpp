@@ -21,6 +21,7 @@
 #include "cli/pin_input.h"
 #include "cli/progress.h"
 #include "demo/demo_shop.h"
+#include "journal/journal_key.h"
 #include "platform/base/number_text.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
@@ -134,13 +135,14 @@ int CmdInit(const std::string& db) {
   return 0;
 }
 
-int CmdImport(const std::string& db, const std::string& csvPath, bool customers) {
+int CmdImport(const std::string& db, const std::string& csvPath, bool customers, bool setStock) {
   const auto start = std::chrono::steady_clock::now();
   const char* unit = customers ? "customers" : "items";
   Progress progress(customers ? "import-customers" : "import-items", unit, RowsInFile(csvPath));
   const RowProgress report = [&progress](std::size_t stored) { progress.update(stored); };
-  auto n =
-      customers ? ImportCustomersFile(db, csvPath, report) : ImportItemsFile(db, csvPath, report);
+  std::string summary;
+  auto n = customers ? ImportCustomersFile(db, csvPath, report)
+                     : ImportItemsFile(db, csvPath, report, setStock, &summary);
   if (!n.ok()) {
     progress.abandon();
     std::cerr << "orvo-server: " << csvPath << " " << n.status().message() << "\n";
@@ -151,6 +153,7 @@ int CmdImport(const std::string& db, const std::string& csvPath, bool customers)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "Imported " << *n << (customers ? " customer(s)" : " item(s)") << " from " << csvPath
             << " in one transaction, " << CFormat("%.2f", seconds) << " s.\n";
+  if (!summary.empty()) std::cout << "Items: " << summary << ".\n";
   return 0;
 }
 
@@ -259,10 +262,11 @@ int CmdMigrate(const std::string& from, const std::string& to) {
   // The keys are files, not rows: the server on the database finds them by ORVO_SHOP_FILES.
   const std::string base = ShopFilesBase(to);
   std::printf(
-      "copied. Move the shop's key files yourself: %s to %s, and each %s.*.pem to "
+      "copied. Move the shop's key files yourself: %s to %s, %s to %s, and each %s.*.pem to "
       "%s.*.pem (ORVO_SHOP_FILES=%s names them for the server)\n",
-      PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(), from.c_str(),
-      base.c_str(), base.c_str());
+      PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(),
+      journal::JournalKey::pathFor(from).c_str(), journal::JournalKey::pathFor(to).c_str(),
+      from.c_str(), base.c_str(), base.c_str());
   return 0;
 }
 

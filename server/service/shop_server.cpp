@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "serverlink/record_text.h"
 #include "service/commit_checks.h"
 #include "service/parameter_settings.h"
@@ -23,6 +24,7 @@
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
+#include "shop/till_attempts.h"
 #include "shop/transaction_store.h"
 #include "store/pg_db.h"
 
@@ -31,8 +33,11 @@ namespace orvo {
 // What a commit job found, for the log once its batch is durable (the job may run again).
 struct CommitOutcome {
   RetryVerdict verdict = RetryVerdict::kNew;
-  std::optional<TillNewest> newest;
+  std::optional<TillNewest> newest;  // what the attempt repeats
   bool paymentChanged = false;
+  bool late = false;         // it repeats an attempt the till has since moved on from
+  std::string otherAddress;  // a plain retry from another address than the stored attempt
+  std::optional<TotalsMismatch> mismatch;  // the totals its lines cannot give
 };
 
 namespace {
@@ -145,18 +150,45 @@ std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   return units;
 }
 
+// The shop's journal key; a shop without one (made before the journal) gets one, but only
+// while its journal is empty: entries without their key could never be verified again.
+Result<std::unique_ptr<journal::Journal>> OpenJournal(Connection& c,
+                                                      const ShopServer::Options& options) {
+  auto entries = journal::EntryCount(c);
+  if (!entries.ok()) return entries.status();
+  auto j = journal::Journal::open(options.database, *entries == 0, options.clockMs);
+  if (!j.ok() && *entries > 0)
+    return Status::NotFound(j.status().message() + ": the journal has " + std::to_string(*entries) +
+                            " entries signed with it; put the key file back from the backup");
+  return j;
+}
+
+// The journal's entries of a batch are signed and written together just before it commits.
+CommitQueue::BatchHooks JournalHooks(journal::Journal* j) {
+  if (!j) return {};
+  return {[j] { j->beginBatch(); }, [j](Connection& c) { return j->flushBatch(c); },
+          [j] { j->abortBatch(); }};
+}
+
 PaymentFields PaymentOf(const TransactionRow& t) {
   return {t.paymentType, t.paidCash, t.paidEft, t.paidEftOther, t.paidCheque, t.repaymentForm};
 }
 
-// A retry of the till's newest sale: its payment replaces the first one's (moving the
-// customer's balance by the difference), and it is answered with the stored number.
+// A retry of one of the till's attempts, answered with the stored number. A retry of the
+// newest is what happened at the till: its payment replaces the first one's (moving the
+// customer's balance by the difference). A late duplicate (the till has committed since) or a
+// plain link's retry from another address (another till of that name) changes nothing.
 Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, bool refund,
-                                        const TillNewest& n, CommitOutcome& outcome) {
+                                        const StoredAttempt& a, CommitOutcome& outcome) {
+  const TillNewest& n = a.stored;
   const PaymentFields retry = PaymentOf(t);
   double balanceAfter = n.balanceAfter;
+  outcome.late = !a.newest;
+  if (!t.enrolled && !a.peerAddress.empty() && a.peerAddress != t.peerAddress)
+    outcome.otherAddress = a.peerAddress;
   outcome.paymentChanged = !(retry == n.payment);
-  if (outcome.paymentChanged && n.customer != 0) {
+  const bool takesPayment = !outcome.late && outcome.otherAddress.empty();
+  if (outcome.paymentChanged && takesPayment && n.customer != 0) {
     const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
     if (shift != 0) {
       auto customer = CustomerByNumber(c, n.customer);
@@ -168,8 +200,9 @@ Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, 
       }
     }
   }
-  if (Status s = RecordReplay(c, n.number, UtcNow(), outcome.paymentChanged ? &retry : nullptr,
-                              balanceAfter);
+  if (Status s =
+          RecordReplay(c, n.number, UtcNow(),
+                       outcome.paymentChanged && takesPayment ? &retry : nullptr, balanceAfter);
       !s.ok())
     return s;
   return CommitQueue::Answer{n.number + answer::kNumberOffset};
@@ -214,10 +247,10 @@ void MoveAccount(CustomerRow& customer, TransactionRow& t, bool refund) {
 }
 
 // A new sale or refund: checked against the customer and the stock, numbered, stored with
-// the customer's account, and its stock moved.
+// the customer's account and its journal entry, and its stock moved.
 Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, TransactionRow& t,
-                                     bool refund, const std::string& fingerprint,
-                                     std::int64_t now) {
+                                     bool refund, const std::string& fingerprint, std::int64_t now,
+                                     journal::Journal* journal) {
   std::optional<CustomerRow> customer;
   if (t.customer != 0) {
     auto found = CustomerByNumber(c, t.customer);
@@ -249,6 +282,9 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
     t.balanceAfter = 0;
   }
   if (Status s = InsertTransaction(c, t, fingerprint); !s.ok()) return s;
+  if (journal) {
+    if (Status s = journal->appendTransaction(c, t); !s.ok()) return s;
+  }
   // Last, when nothing can fail any more: the batch writes the stock before it commits.
   if (!refund || t.itemsFaulty == 0) {
     for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);
@@ -258,12 +294,14 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
 
 }  // namespace
 
-ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer)
+ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
+                       std::unique_ptr<journal::Journal> journal)
     : options_(std::move(options)),
       vault_(vault),
+      journal_(std::move(journal)),
       postgres_(IsPostgresTarget(options_.database)),
       readers_(options_.database),
-      writer_(std::make_unique<CommitQueue>(std::move(writer))),
+      writer_(std::make_unique<CommitQueue>(std::move(writer), JournalHooks(journal_.get()))),
       checkpointer_(options_.database) {}
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
@@ -290,8 +328,29 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
-  return std::unique_ptr<ShopServer>(
-      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value())));
+  auto journal = options.journal ? OpenJournal(*writer, options)
+                                 : Result<std::unique_ptr<journal::Journal>>(nullptr);
+  if (!journal.ok()) return journal.status();
+  auto server = std::unique_ptr<ShopServer>(
+      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value()),
+                     std::move(*journal)));
+  if (server->note(journal::kStart, "server started") != 0)
+    return Status::IoError("cannot write the server's start into the journal");
+  return server;
+}
+
+ShopServer::~ShopServer() {
+  if (note(journal::kStop, "server stopped") != 0) log("cannot write the stop into the journal");
+}
+
+std::int64_t ShopServer::note(const char* kind, const std::string& what) {
+  if (!journal_) return 0;
+  return writer_->run(
+      [this, kind, what](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+        if (Status s = journal_->appendNote(c, kind, "server", what); !s.ok()) return s;
+        return CommitQueue::Answer{0};
+      },
+      -1);
 }
 
 Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
@@ -590,6 +649,11 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
     return answer::kRefundNoCustomer;
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
+  t->peerAddress = std::string(PeerAddress(from.peer));
+  // Stored as sent whatever its totals say (a refused commit would empty the cashier's
+  // basket), but marked, for the back office and the log.
+  const std::optional<TotalsMismatch> mismatch = CheckTotals(rec);
+  t->inconsistent = mismatch.has_value();
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
   const std::int64_t now = nowMs();
@@ -598,19 +662,29 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
 
   const std::int64_t r = write(
       refund ? "refund" : "sale",
-      [t, fingerprint, refund, now, window, outcome](
+      [t, fingerprint, refund, now, window, outcome, mismatch, journal = journal_.get()](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = CommitOutcome{};
-        auto newest = NewestOfTill(c, t->till, t->enrolled);
-        if (!newest.ok()) return newest.status();
-        if (*newest) {
-          outcome->newest = **newest;
+        outcome->mismatch = mismatch;
+        // Any attempt of the till stored under this key, by any server: read under the
+        // shop's write lock, so that a late duplicate is answered, never stored again.
+        auto attempt =
+            AttemptOfTill(c, t->till, t->enrolled, refund, t->proposedNumber, fingerprint);
+        if (!attempt.ok()) return attempt.status();
+        if (*attempt) {
+          outcome->newest = (*attempt)->stored;
           outcome->verdict =
-              JudgeRetry(**newest, refund, t->proposedNumber, fingerprint, now, window);
-          if (outcome->verdict == RetryVerdict::kReplay)
-            return ReplayRetry(c, *t, refund, **newest, *outcome);
+              JudgeRetry((*attempt)->stored, refund, t->proposedNumber, fingerprint, now, window);
+          if (outcome->verdict == RetryVerdict::kReplay) {
+            auto replayed = ReplayRetry(c, *t, refund, **attempt, *outcome);
+            if (replayed.ok() && journal) {
+              const TillNewest& n = (*attempt)->stored;
+              if (Status s = journal->appendReplay(c, n.number, n.payment); !s.ok()) return s;
+            }
+            return replayed;
+          }
         }
-        return StoreNew(c, stock, *t, refund, fingerprint, now);
+        return StoreNew(c, stock, *t, refund, fingerprint, now, journal);
       },
       failure);
   if (r >= answer::kNumberOffset && options_.log)
@@ -623,22 +697,47 @@ void ShopServer::logCommit(const TransactionRow& t, bool refund, const CommitOut
   const char* kind = refund ? "refund" : "sale";
   const std::string who = (t.enrolled ? "till " : "computer ") + t.till;
   const std::string proposed = std::to_string(t.proposedNumber);
+  // Two plain tills of one name are warned about whether the server took the call for a
+  // retry or not: a replay is exactly when one till's sale is taken for the other's.
+  if (!t.enrolled) {
+    if (auto other =
+            plainPeers_.committed(t.computer, from.peer, now, options_.replayWindow.count())) {
+      log("warning: two tills named \"" + t.computer + "\" commit over plain links (from " +
+          *other + " and " + std::string(PeerAddress(from.peer)) +
+          "); they can take each other's sales for retries: give each till its own computer "
+          "name");
+    }
+  }
+  const std::string head = std::string(kind) + " " + std::to_string(number) + " of " + who;
   if (outcome.verdict == RetryVerdict::kReplay) {
     const TillNewest& n = *outcome.newest;
-    log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-        " answered as a replay: a retry of proposed number " + proposed + " first stored " +
-        std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
-        std::to_string(n.replays + 1) + ")");
+    log(head + " answered as a replay: a retry of proposed number " + proposed +
+        " first committed " + std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
+        std::to_string(n.replays + 1) + ")" +
+        (outcome.late ? "; a late duplicate: the till has committed since" : ""));
     if (outcome.paymentChanged) {
-      log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-          ": the retry was paid differently; its payment replaces the first attempt's: " +
-          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, PaymentOf(t)));
+      const std::string change =
+          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, PaymentOf(t));
+      if (!outcome.otherAddress.empty())
+        log(head + ": the retry from " + t.peerAddress +
+            " was paid differently from the attempt of " + outcome.otherAddress +
+            "; the stored payment stands: " + change);
+      else if (outcome.late)
+        log(head +
+            ": the late duplicate was paid differently; the stored payment stands: " + change);
+      else
+        log(head + ": the retry was paid differently; its payment replaces the first attempt's: " +
+            change);
     }
     if (refund && t.itemsFaulty != n.itemsFaulty)
       log("refund " + std::to_string(number) + " of " + who +
           ": the retry's items-faulty flag differs; the stock moves of the first attempt stand");
     return;
   }
+  if (outcome.mismatch)
+    log(head + " is marked inconsistent: its " + outcome.mismatch->figure + " is " +
+        FormatMoney(outcome.mismatch->stated) + " but its lines give " +
+        FormatMoney(outcome.mismatch->fromLines));
   // A plain new sale is logged with the call (who sent it, its number); only a repeat that
   // was not taken for a retry needs saying why.
   if (outcome.verdict == RetryVerdict::kTooOld || outcome.verdict == RetryVerdict::kClockBack) {
@@ -649,15 +748,6 @@ void ShopServer::logCommit(const TransactionRow& t, bool refund, const CommitOut
              ? ", stored longer ago than the replay time, so it is a new "
              : ", stored ahead of this server's clock (the clock went back), so it is a new ") +
         kind);
-  }
-  if (!t.enrolled) {
-    if (auto other =
-            plainPeers_.committed(t.computer, from.peer, now, options_.replayWindow.count())) {
-      log("warning: two tills named \"" + t.computer + "\" commit over plain links (from " +
-          *other + " and " + std::string(PeerAddress(from.peer)) +
-          "); they can take each other's sales for retries: give each till its own computer "
-          "name");
-    }
   }
 }
 

@@ -7,17 +7,6 @@
 
 namespace orvo {
 
-Status AppendStockAdjustment(Connection& c, std::int64_t item, const std::string& at,
-                             const std::string& user, std::int64_t delta,
-                             const std::string& reason) {
-  auto s = c.stmt(
-      "INSERT INTO stock_adjustments(item, at, \"user\", delta, reason) "
-      "VALUES(?1, ?2, ?3, ?4, ?5)");
-  if (!s.ok()) return s.status();
-  (*s)->bind(1, item).bind(2, at).bind(3, user).bind(4, delta).bind(5, reason);
-  return (*s)->run();
-}
-
 Result<std::vector<StockMove>> StockHistory(Connection& c, std::int64_t item, int limit) {
   std::vector<StockMove> out;
   auto sales = c.stmt(
@@ -44,13 +33,15 @@ Result<std::vector<StockMove>> StockHistory(Connection& c, std::int64_t item, in
   if (!(*sales)->status().ok()) return (*sales)->status();
   (*sales)->reset();
   auto adjustments = c.stmt(
-      "SELECT at, \"user\", delta, reason FROM stock_adjustments WHERE item = ?1 "
+      "SELECT at, who, delta, reason FROM stock_adjustments WHERE item = ?1 "
       "ORDER BY id DESC LIMIT ?2");
   if (!adjustments.ok()) return adjustments.status();
   (*adjustments)->bind(1, item).bind(2, static_cast<std::int64_t>(limit));
   while ((*adjustments)->step()) {
     const Statement& s = **adjustments;
-    out.push_back({s.text(0), "Adjustment", s.text(1), s.int64(2), 0, s.text(3)});
+    // An empty name is the command line's (an import that set stock, the opening stock).
+    const std::string who = s.text(1).empty() ? "command line" : s.text(1);
+    out.push_back({s.text(0), "Adjustment", who, s.int64(2), 0, s.text(3)});
   }
   if (!(*adjustments)->status().ok()) return (*adjustments)->status();
   (*adjustments)->reset();

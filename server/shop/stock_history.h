@@ -1,5 +1,6 @@
-// An item's stock history (its sales and refunds as the tills committed them, and the back
-// office's adjustments with their reasons), and the items low on stock.
+// An item's stock history (its sales and refunds as the tills committed them, and the
+// adjustments with their reasons: the back office's, imports that set stock, the opening
+// stock), and the items low on stock.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,6 @@ struct StockMove {
   std::string reason;
 };
 
-// Inside the caller's transaction, beside the stock's own change.
-Status AppendStockAdjustment(Connection& c, std::int64_t item, const std::string& at,
-                             const std::string& user, std::int64_t delta,
-                             const std::string& reason);
 // The newest `limit` moves, newest first. A sale moves one unit per line of the item, a
 // refund brings them back unless its items were faulty (as the server's commit moves them).
 Result<std::vector<StockMove>> StockHistory(Connection& c, std::int64_t item, int limit);

@@ -318,8 +318,85 @@ CREATE TRIGGER transactions_till_newest AFTER INSERT ON transactions BEGIN
 END;
 DROP INDEX transactions_by_till;
 )sql"},
-    // Back-office roles; the accounts made before roles existed are the owners'.
+    // A till's attempt is known by its till, kind, proposed number and contents: a late
+    // duplicate of any of its attempts, from any server, finds the number it was stored under
+    // (the newest stored under that key; the commit checks it under the shop's write lock).
+    // Each sale keeps the address it came from, and whether its totals disagreed with its
+    // lines. Stock changes other than sales and refunds are kept as adjustments, starting
+    // from each item's stock less the moves of the sales it holds.
     {8, R"sql(
+ALTER TABLE transactions ADD COLUMN peer_address TEXT NOT NULL DEFAULT '';
+ALTER TABLE transactions ADD COLUMN inconsistent INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE till_attempts(
+  till TEXT NOT NULL,
+  enrolled INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  proposed_number INTEGER NOT NULL,
+  fingerprint BLOB NOT NULL,
+  number INTEGER NOT NULL,
+  PRIMARY KEY (till, enrolled, kind, proposed_number, fingerprint)
+) WITHOUT ROWID;
+INSERT INTO till_attempts(till, enrolled, kind, proposed_number, fingerprint, number)
+  SELECT till, enrolled, kind, proposed_number, fingerprint, max(number) FROM transactions
+  GROUP BY till, enrolled, kind, proposed_number, fingerprint;
+CREATE TRIGGER transactions_till_attempt AFTER INSERT ON transactions BEGIN
+  INSERT INTO till_attempts(till, enrolled, kind, proposed_number, fingerprint, number)
+    VALUES(new.till, new.enrolled, new.kind, new.proposed_number, new.fingerprint, new.number)
+    ON CONFLICT(till, enrolled, kind, proposed_number, fingerprint)
+    DO UPDATE SET number = max(number, excluded.number);
+END;
+CREATE INDEX transactions_inconsistent ON transactions(number) WHERE inconsistent <> 0;
+CREATE TABLE stock_adjustments(
+  id INTEGER PRIMARY KEY,
+  item INTEGER NOT NULL,
+  delta INTEGER NOT NULL,
+  at TEXT NOT NULL,
+  who TEXT NOT NULL,
+  reason TEXT NOT NULL
+);
+CREATE INDEX stock_adjustments_by_item ON stock_adjustments(item, id);
+INSERT INTO stock_adjustments(item, delta, at, who, reason)
+  SELECT s.number, s.stock - coalesce(m.moved, 0), strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), '',
+         'opening stock'
+  FROM item_stock s LEFT JOIN (
+    SELECT l.item AS item, sum(CASE WHEN t.kind = 'sale' THEN -1
+                                    WHEN t.items_faulty = 0 THEN 1 ELSE 0 END) AS moved
+    FROM transaction_lines l JOIN transactions t ON t.number = l.transaction_number
+    WHERE t.number <= coalesce((SELECT value FROM counters WHERE name = 'stock_through'), -1)
+    GROUP BY l.item) m ON m.item = s.number
+  WHERE s.stock <> coalesce(m.moved, 0)
+  ORDER BY s.number;
+)sql"},
+    // The journal: signed, hash-chained entries of every sale, refund and change, with the
+    // running totals and open day of the shop ('') and of each till, and the last verify.
+    {9, R"sql(
+CREATE TABLE journal(
+  seq INTEGER PRIMARY KEY CHECK (seq >= 1),
+  at TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  ref INTEGER NOT NULL,
+  body BLOB NOT NULL,
+  prev_hash BLOB NOT NULL,
+  hash BLOB NOT NULL,
+  signature BLOB NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope TEXT PRIMARY KEY,
+  day TEXT NOT NULL DEFAULT '',
+  day_from INTEGER NOT NULL DEFAULT 0,
+  head INTEGER NOT NULL DEFAULT 0,
+  totals BLOB NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE journal_checks(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  at TEXT NOT NULL,
+  entries INTEGER NOT NULL,
+  sound INTEGER NOT NULL,
+  what TEXT NOT NULL
+);
+)sql"},
+    // Back-office roles; the accounts made before roles existed are the owners'.
+    {10, R"sql(
 ALTER TABLE web_users ADD COLUMN role TEXT NOT NULL DEFAULT 'owner';
 ALTER TABLE web_users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
 -- The back office finds any part of a description, as the SKU index finds any part of an SKU
@@ -358,16 +435,6 @@ CREATE TABLE retired_items(
   stock INTEGER NOT NULL,
   csv TEXT NOT NULL
 );
--- The back office's stock adjustments, for an item's stock history beside its sales.
-CREATE TABLE stock_adjustments(
-  id INTEGER PRIMARY KEY,
-  item INTEGER NOT NULL,
-  at TEXT NOT NULL,
-  "user" TEXT NOT NULL,
-  delta INTEGER NOT NULL,
-  reason TEXT NOT NULL
-);
-CREATE INDEX stock_adjustments_by_item ON stock_adjustments(item, id);
 )sql"},
 };
 
@@ -589,6 +656,79 @@ CREATE INDEX transactions_by_customer ON transactions(customer, number);
     // The index stays: here a commit's time goes to the sale's rows, not to its pages.
     {7, "SELECT 1"},
     {8, R"sql(
+ALTER TABLE transactions ADD COLUMN peer_address text NOT NULL DEFAULT '';
+ALTER TABLE transactions ADD COLUMN inconsistent bigint NOT NULL DEFAULT 0;
+CREATE TABLE till_attempts(
+  till text NOT NULL,
+  enrolled bigint NOT NULL,
+  kind text NOT NULL,
+  proposed_number bigint NOT NULL,
+  fingerprint bytea NOT NULL,
+  number bigint NOT NULL,
+  PRIMARY KEY (till, enrolled, kind, proposed_number, fingerprint)
+);
+INSERT INTO till_attempts(till, enrolled, kind, proposed_number, fingerprint, number)
+  SELECT till, enrolled, kind, proposed_number, fingerprint, max(number) FROM transactions
+  GROUP BY till, enrolled, kind, proposed_number, fingerprint;
+CREATE FUNCTION transactions_till_attempt() RETURNS trigger AS $$
+BEGIN
+  INSERT INTO till_attempts(till, enrolled, kind, proposed_number, fingerprint, number)
+    VALUES(new.till, new.enrolled, new.kind, new.proposed_number, new.fingerprint, new.number)
+    ON CONFLICT(till, enrolled, kind, proposed_number, fingerprint)
+    DO UPDATE SET number = greatest(till_attempts.number, excluded.number);
+  RETURN new;
+END $$ LANGUAGE plpgsql;
+CREATE TRIGGER transactions_till_attempt AFTER INSERT ON transactions
+  FOR EACH ROW EXECUTE FUNCTION transactions_till_attempt();
+CREATE INDEX transactions_inconsistent ON transactions(number) WHERE inconsistent <> 0;
+CREATE TABLE stock_adjustments(
+  id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+  item bigint NOT NULL,
+  delta bigint NOT NULL,
+  at text NOT NULL,
+  who text NOT NULL,
+  reason text NOT NULL
+);
+CREATE INDEX stock_adjustments_by_item ON stock_adjustments(item, id);
+INSERT INTO stock_adjustments(item, delta, at, who, reason)
+  SELECT s.number, s.stock - coalesce(m.moved, 0),
+         to_char(now() AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24:MI:SS"Z"'), '', 'opening stock'
+  FROM item_stock s LEFT JOIN (
+    SELECT l.item AS item, sum(CASE WHEN t.kind = 'sale' THEN -1
+                                    WHEN t.items_faulty = 0 THEN 1 ELSE 0 END) AS moved
+    FROM transaction_lines l JOIN transactions t ON t.number = l.transaction_number
+    WHERE t.number <= coalesce((SELECT value FROM counters WHERE name = 'stock_through'), -1)
+    GROUP BY l.item) m ON m.item = s.number
+  WHERE s.stock <> coalesce(m.moved, 0)
+  ORDER BY s.number;
+)sql"},
+    {9, R"sql(
+CREATE TABLE journal(
+  seq bigint PRIMARY KEY CHECK (seq >= 1),
+  at text NOT NULL,
+  kind text NOT NULL,
+  ref bigint NOT NULL,
+  body bytea NOT NULL,
+  prev_hash bytea NOT NULL,
+  hash bytea NOT NULL,
+  signature bytea NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope text PRIMARY KEY,
+  day text NOT NULL DEFAULT '',
+  day_from bigint NOT NULL DEFAULT 0,
+  head bigint NOT NULL DEFAULT 0,
+  totals bytea NOT NULL
+);
+CREATE TABLE journal_checks(
+  id bigint PRIMARY KEY CHECK (id = 1),
+  at text NOT NULL,
+  entries bigint NOT NULL,
+  sound bigint NOT NULL,
+  what text NOT NULL
+);
+)sql"},
+    {10, R"sql(
 ALTER TABLE web_users ADD COLUMN role text NOT NULL DEFAULT 'owner';
 ALTER TABLE web_users ADD COLUMN disabled bigint NOT NULL DEFAULT 0;
 CREATE INDEX items_description_search ON items
@@ -601,15 +741,6 @@ CREATE TABLE retired_items(
   stock bigint NOT NULL,
   csv text NOT NULL
 );
-CREATE TABLE stock_adjustments(
-  id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
-  item bigint NOT NULL,
-  at text NOT NULL,
-  "user" text NOT NULL,
-  delta bigint NOT NULL,
-  reason text NOT NULL
-);
-CREATE INDEX stock_adjustments_by_item ON stock_adjustments(item, id);
 )sql"},
 };
 

@@ -42,10 +42,10 @@ struct NavEntry {
   const char* path;
   const char* label;
 };
-constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/items", "Items"},
-                             {"/customers", "Customers"}, {"/operators", "Operators"},
-                             {"/settings", "Settings"},   {"/tills", "Tills"},
-                             {"/changes", "Changes"},     {"/accounts", "Accounts"}};
+constexpr NavEntry kNav[] = {
+    {"/sales", "Sales"},         {"/items", "Items"},       {"/customers", "Customers"},
+    {"/operators", "Operators"}, {"/settings", "Settings"}, {"/tills", "Tills"},
+    {"/changes", "Changes"},     {"/journal", "Journal"},   {"/accounts", "Accounts"}};
 
 }  // namespace
 

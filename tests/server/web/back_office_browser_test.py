@@ -230,6 +230,16 @@ def main():
         if total > 100:
             driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
             check("Page 2 of" in driver.page_source, "the next page of the day's transactions opens")
+        driver.get(base + "/sales?inconsistent=1")
+        body = driver.find_element(By.TAG_NAME, "main").text
+        rows = driver.execute_script("""
+            return Array.from(document.querySelectorAll('main tr')).filter(function (r) {
+              return r.cells.length > 1 &&
+                  (r.cells[1].textContent === 'Sale' || r.cells[1].textContent === 'Refund');
+            }).length;""")
+        check("inconsistent" in body and "0.01" in body and rows == 1,
+              "the sale whose totals its lines do not give is marked and filtered (%s rows)" % rows)
+        shot("sales_inconsistent")
 
         # An item's new price reaches the till's next lookup.
         before = price()
