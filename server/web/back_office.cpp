@@ -221,7 +221,7 @@ const std::vector<Route>& BackOfficeRoutes() {
     for (const auto* group :
          {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
           &SalesRoutes(), &ChangesRoutes(), &JournalRoutes(), &AccountRoutes(),
-          &RetiredItemRoutes(), &StockRoutes()})
+          &RetiredItemRoutes(), &StockRoutes(), &BulkItemRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();

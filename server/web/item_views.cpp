@@ -87,9 +87,11 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
          (v.descending ? Hidden("dir", "desc") : "") + "<button type=\"submit\">Search</button>";
   out += " <a href=\"/items/low-stock\">Low stock</a>";
   if (v.mayChange)
-    out +=
-        " <a href=\"/items/edit\">New item</a> · <a href=\"/items/import\">Import CSV</a> · "
-        "<a href=\"/items/export.csv\">Export CSV</a>";
+    out += " <a href=\"/items/edit\">New item</a> · <a href=\"/items/bulk?q=" +
+           httplib::detail::encode_query_param(v.query) +
+           (v.category >= 0 ? "&category=" + std::to_string(v.category) : std::string()) +
+           "\">Change these items</a> · <a href=\"/items/import\">Import CSV</a> · "
+           "<a href=\"/items/export.csv\">Export CSV</a>";
   out += "</form>";
   if (v.items.empty())
     return out + (v.total > 0 ? "<p>There is no such page of the matches.</p>"

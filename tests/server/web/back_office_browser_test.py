@@ -123,6 +123,11 @@ def main():
         base = "https://127.0.0.1:%d" % web_port
         https = Https(web_port, files + ".ca.pem")
 
+        def lookup_price(item):
+            out = subprocess.run([args.probe, "price", rpc, item], check=True,
+                                 capture_output=True, text=True).stdout.split()
+            return out[1]
+
         def price():
             out = subprocess.run([args.probe, "price", rpc, "101"], check=True,
                                  capture_output=True, text=True).stdout.split()
@@ -348,6 +353,30 @@ def main():
         Select(driver.find_element(By.NAME, "category")).select_by_value("4")
         submit("/items")
         check("No items match" in driver.page_source, "the category filter leaves out the others")
+
+        # Many items at once: a preview, then one logged change.
+        driver.get(base + "/items/bulk?q=imported+item+51")
+        Select(driver.find_element(By.NAME, "change")).select_by_value("percent")
+        driver.find_element(By.NAME, "value").send_keys("10")
+        old = driver.find_element(By.TAG_NAME, "html")
+        driver.find_element(By.CSS_SELECTOR, 'button[name="preview"]').click()
+        WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("100 items" in text and re.search(r"5140\s+Imported item 5140\s+1\.40\s+1\.54", text),
+              "the preview shows each price before and after a 10 % rise")
+        shot("items_bulk")
+        phone_shot("items_bulk")
+        submit("/items/bulk/apply")
+        check("100 items changed" in driver.page_source and lookup_price("5150") == "1.65" and
+              lookup_price("5199") == "2.19", "the rise reaches the tills, rounded to the cent")
+        driver.get(base + "/items/bulk?q=imported+item+52&change=category&value=4&preview=1")
+        submit("/items/bulk/apply")
+        driver.get(base + "/items?q=imported+item+52&category=4")
+        check("100 items match" in driver.page_source, "a hundred items moved to another category")
+        driver.get(base + "/items/bulk?q=imported+item+53&change=price&value=1.234&preview=1")
+        check("cannot be made" in driver.page_source and "more than two decimals" in driver.page_source
+              and not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/bulk/apply"]'),
+              "a price the tills cannot hold is refused in the preview")
 
         # Settings: a bad value saves nothing; a good one reaches the next Parameters fetch.
         driver.get(base + "/settings")

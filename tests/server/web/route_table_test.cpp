@@ -125,6 +125,7 @@ TEST_F(BackOfficeRights, EachRoleIsRefusedWhatItMayNotDoEvenByPostingDirectly) {
       {Method::kPost, "/items/retire", Role::kManager},
       {Method::kPost, "/items/delete", Role::kManager},
       {Method::kPost, "/items/restore", Role::kManager},
+      {Method::kPost, "/items/bulk/apply", Role::kManager},
       {Method::kGet, "/items/stock-history", Role::kClerk},
       {Method::kGet, "/items/low-stock", Role::kClerk},
       {Method::kPost, "/tills/revoke", Role::kOwner},
