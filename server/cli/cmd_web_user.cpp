@@ -84,9 +84,10 @@ int CmdWebUserSet(const std::string& db, const std::string& name, const std::str
 int CmdWebUserRemove(const std::string& db, const std::string& name) {
   auto c = OpenFor(db, name, true);
   if (!c.ok()) return Fail(c.status().message(), ExitCode(c.status()));
-  if (Status s = RemoveWebUser(*c, name); !s.ok())
-    return Fail(s.message() + "; nothing was changed", 1);
-  std::cout << "orvo-server: back-office user \"" << name << "\" removed\n";
+  auto removed = RemoveWebUser(*c, name);
+  if (!removed.ok()) return Fail(removed.status().message() + "; nothing was changed", 1);
+  std::cout << "orvo-server: back-office user \"" << name
+            << "\" removed (signed-in sessions of it end at their next request)\n";
   return 0;
 }
 

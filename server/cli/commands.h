@@ -11,7 +11,11 @@ class App;
 namespace orvo {
 
 void BlockStopSignals();
-int CmdInit(const std::string& db);
+// `serverNames`: further host names and addresses the server's certificate names.
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames = {});
+// A new server certificate of the shop's CA, with these further names.
+int CmdServerCertificate(const std::string& db, const std::vector<std::string>& serverNames,
+                         const std::string& caKey);
 
 struct ServeOptions {
   std::string db, listen, pictures;
@@ -19,6 +23,7 @@ struct ServeOptions {
   int idleMinutes = 15;
   int setupSeconds = 10;
   int maxPerAddress = 32;
+  int maxPerTill = 4;  // connections one till certificate may hold
   int maxConnections = 1024;
   int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
   std::string web;          // ADDR:PORT of the back office; empty: none

@@ -84,11 +84,14 @@ Status SetWebUserDisabled(Connection& c, const std::string& name, bool disabled)
   return (*s)->run();
 }
 
-Status RemoveWebUser(Connection& c, const std::string& name) {
-  auto s = c.stmt("DELETE FROM web_users WHERE name = ?1");
+Result<bool> RemoveWebUser(Connection& c, const std::string& name) {
+  auto s = c.stmt("DELETE FROM web_users WHERE name = ?1 RETURNING name");
   if (!s.ok()) return s.status();
   (*s)->bind(1, name);
-  return (*s)->run();
+  const bool removed = (*s)->step();
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return removed;
 }
 
 Status SetWebUserFailures(Connection& c, const std::string& name, int failures,

@@ -38,8 +38,9 @@ Status PutWebUser(Connection& c, const std::string& name, const std::string& pas
                   const std::string& role = "owner");
 Status SetWebUserRole(Connection& c, const std::string& name, const std::string& role);
 Status SetWebUserDisabled(Connection& c, const std::string& name, bool disabled);
-// Removes the account; its entries in the change log stay under its name.
-Status RemoveWebUser(Connection& c, const std::string& name);
+// Removes the user (its entries in the change log stay); false when there was none of that
+// name.
+Result<bool> RemoveWebUser(Connection& c, const std::string& name);
 Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
                           std::int64_t lockedUntil);
 

@@ -249,7 +249,10 @@ void PostAccountsRemove(WebContext& c, const httplib::Request& req, httplib::Res
                            "", 422);
   Transaction txn(c.db.db());
   Status st = txn.begin();
-  if (st.ok()) st = RemoveWebUser(c.db, u->name);
+  if (st.ok()) {
+    auto removed = RemoveWebUser(c.db, u->name);
+    if (!removed.ok()) st = removed.status();
+  }
   if (st.ok()) st = c.logChange(s, "removed back-office account \"" + u->name + "\"");
   if (st.ok()) st = txn.commit();
   if (!st.ok())

@@ -17,6 +17,9 @@ struct Session {
   std::string user;
   std::string csrf;  // every form of the session carries it
   Role role = Role::kClerk;
+  // The account's password hash when the session began: a new password (or the account's
+  // removal) ends every session begun before it.
+  std::string credential;
 };
 
 class SessionTable {
@@ -24,7 +27,7 @@ class SessionTable {
   using Clock = std::chrono::steady_clock;
   explicit SessionTable(std::chrono::seconds idle = std::chrono::minutes(30)) : idle_(idle) {}
 
-  Session create(const std::string& user, Role role);
+  Session create(const std::string& user, Role role, const std::string& credential = {});
   // The session of a cookie value while it has not been idle too long (the use renews it).
   std::optional<Session> find(const std::string& token);
   void remove(const std::string& token);
