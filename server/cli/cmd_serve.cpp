@@ -216,7 +216,7 @@ void CloseRevokedTills(TillRegistry& tills, rpc::RpcServer& server) {
 
 // The back office of --web; the exit code when it cannot start (`started` stays empty),
 // 0 otherwise. `shown` is its host as a URL writes it.
-int StartBackOffice(const ServeOptions& o, TillRegistry* tills,
+int StartBackOffice(const ServeOptions& o, TillRegistry* tills, rpc::RpcServer& server,
                     std::unique_ptr<web::BackOffice>& started, std::string& shown) {
   web::BackOfficeOptions wo;
   wo.database = o.db;
@@ -226,6 +226,7 @@ int StartBackOffice(const ServeOptions& o, TillRegistry* tills,
   }
   wo.log = LogLine;
   if (tills) wo.tillsLastSeen = [tills] { return tills->lastSeen(); };
+  wo.tillsConnected = [&server] { return server.connectedTills(); };
   auto office = web::BackOffice::Start(wo);
   if (!office.ok()) {
     std::cerr << "orvo-server: the back office cannot start: " << office.status().message() << "\n";
@@ -288,7 +289,7 @@ int CmdServe(const ServeOptions& o) {
   std::unique_ptr<web::BackOffice> backOffice;
   std::string webHost;
   if (!o.web.empty()) {
-    if (int rc = StartBackOffice(o, tills.get(), backOffice, webHost); rc != 0) return rc;
+    if (int rc = StartBackOffice(o, tills.get(), server, backOffice, webHost); rc != 0) return rc;
   }
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class App;
+}
+
 namespace orvo {
 
 void BlockStopSignals();
@@ -42,11 +46,9 @@ int CmdTills(const std::string& db);
 int CmdRevokeTill(const std::string& db, const std::string& name);
 int CmdTransactions(const std::string& db, int limit, bool lines);
 int CmdDemo(const std::string& dir);
-// The password comes from a prompt without echo on a terminal, else one line of input.
-int CmdWebUserAdd(const std::string& db, const std::string& name);
-int CmdWebUsers(const std::string& db);
-// Removes a back-office account; its sessions end at their next request.
-int CmdWebUserRemove(const std::string& db, const std::string& name);
+// web-user add/set/remove and the list; a password comes from a prompt without echo on a
+// terminal, else one line of input.
+void AddWebUserCommands(CLI::App& app, std::string& db, int& rc);
 // A consistent copy of the shop with its keys / a copy put back / the integrity check.
 int CmdBackup(const std::string& db, const std::string& out);
 int CmdRestore(const std::string& db, const std::string& backup);

@@ -184,22 +184,7 @@ void AddRecordCommands(CLI::App& app, Args& a) {
   transactions->add_flag("--lines", a.lines, "show each transaction's lines");
   transactions->callback([&a] { a.rc = orvo::CmdTransactions(a.db, a.limit, a.lines); });
 
-  auto* webUsers = app.add_subcommand(
-      "web-user", "back-office accounts: web-user add NAME, web-user remove NAME");
-  webUsers->require_subcommand(0, 1);
-  DbOption(a, webUsers);
-  auto* webUserAdd = webUsers->add_subcommand(
-      "add", "add a back-office user or give one a new password (read from standard input)");
-  DbOption(a, webUserAdd);
-  webUserAdd->add_option("name", a.webUser, "user name")->required();
-  webUserAdd->callback([&a] { a.rc = orvo::CmdWebUserAdd(a.db, a.webUser); });
-  auto* webUserRemove = webUsers->add_subcommand("remove", "remove a back-office user");
-  DbOption(a, webUserRemove);
-  webUserRemove->add_option("name", a.webUser, "user name")->required();
-  webUserRemove->callback([&a] { a.rc = orvo::CmdWebUserRemove(a.db, a.webUser); });
-  webUsers->callback([&a, webUsers] {
-    if (webUsers->get_subcommands().empty()) a.rc = orvo::CmdWebUsers(a.db);
-  });
+  orvo::AddWebUserCommands(app, a.db, a.rc);
 }
 
 // Demo, backup, restore, check and migrate.

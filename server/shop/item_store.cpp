@@ -245,18 +245,23 @@ Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
   // Descriptions and order codes come in any order; categories are few, each written in
   // number order.
   auto lifted =
-      fresh ? LiftedSchema::Lift(c.db(), {"items_sku_search_replace", "items_sku_search_insert",
-                                          "items_by_description", "items_by_order_code"})
-            : LiftedSchema::Lift(c.db(), {"items_sku_search_replace", "items_sku_search_insert"});
+      fresh ? LiftedSchema::Lift(
+                  c.db(), {"items_sku_search_replace", "items_sku_search_insert",
+                           "items_description_search_replace", "items_description_search_insert",
+                           "items_by_description", "items_by_order_code"})
+            : LiftedSchema::Lift(
+                  c.db(), {"items_sku_search_replace", "items_sku_search_insert",
+                           "items_description_search_replace", "items_description_search_insert"});
   if (!lifted.ok()) return lifted.status();
   if (!fresh) {
     // Each item written, with the SKUs the index holds for it (NULL for a new item): the
     // first write of a number in the load notes them, before it replaces the row.
     for (const char* sql :
-         {"CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY, sku1, sku2, sku3, sku4)",
+         {"CREATE TEMP TABLE bulk_items(number INTEGER PRIMARY KEY, sku1, sku2, sku3, sku4, "
+          "description)",
           "CREATE TEMP TRIGGER bulk_items_note BEFORE INSERT ON main.items BEGIN "
-          "INSERT OR IGNORE INTO bulk_items(number, sku1, sku2, sku3, sku4) "
-          "SELECT new.number, i.sku1, i.sku2, i.sku3, i.sku4 FROM (SELECT 1) "
+          "INSERT OR IGNORE INTO bulk_items(number, sku1, sku2, sku3, sku4, description) "
+          "SELECT new.number, i.sku1, i.sku2, i.sku3, i.sku4, i.description FROM (SELECT 1) "
           "LEFT JOIN items i ON i.number = new.number; END"}) {
       if (Status s = c.db().exec(sql); !s.ok()) return s;
     }
@@ -294,6 +299,8 @@ Status ItemBulkLoad::finish() {
       "INSERT INTO item_sku_search(rowid, sku1, sku2, sku3, sku4) "
       "SELECT number, orvo_fold(sku1), orvo_fold(sku2), orvo_fold(sku3), orvo_fold(sku4) "
       "FROM items ORDER BY number",
+      "INSERT INTO item_description_search(rowid, description) "
+      "SELECT number, orvo_fold(description) FROM items ORDER BY number",
       mergeAsEver};
   const std::initializer_list<const char*> written = {
       mergeLess,
@@ -304,6 +311,12 @@ Status ItemBulkLoad::finish() {
       "SELECT i.number, orvo_fold(i.sku1), orvo_fold(i.sku2), orvo_fold(i.sku3), "
       "orvo_fold(i.sku4) FROM temp.bulk_items b JOIN items i ON i.number = b.number "
       "ORDER BY b.number",
+      "INSERT INTO item_description_search(item_description_search, rowid, description) "
+      "SELECT 'delete', number, orvo_fold(description) FROM temp.bulk_items "
+      "WHERE sku1 IS NOT NULL ORDER BY number",
+      "INSERT INTO item_description_search(rowid, description) "
+      "SELECT i.number, orvo_fold(i.description) FROM temp.bulk_items b "
+      "JOIN items i ON i.number = b.number ORDER BY b.number",
       mergeAsEver,
       "DROP TRIGGER temp.bulk_items_note",
       "DROP TABLE temp.bulk_items"};

@@ -69,4 +69,11 @@ Status PutOperator(Connection& c, const PinVault& vault, const OperatorRow& op) 
   return (*s)->run();
 }
 
+Status RemoveOperator(Connection& c, int number) {
+  auto s = c.stmt("DELETE FROM operators WHERE number = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, number);
+  return (*s)->run();
+}
+
 }  // namespace orvo

@@ -15,6 +15,8 @@ const FieldTable<W>& WebUserFields() {
       {"failures", "failures", K::kWhole, 0, 0, nullptr, false, true, Member<&W::failures>()},
       {"locked_until", "locked_until", K::kWhole, 0, 0, nullptr, false, true,
        Member<&W::lockedUntil>()},
+      {"role", "role", K::kText, 0, 0, nullptr, false, true, Member<&W::role>()},
+      {"disabled", "disabled", K::kFlag, 0, 1, nullptr, false, true, Member<&W::disabled>()},
   };
   return table;
 }
@@ -57,12 +59,28 @@ Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
   return out;
 }
 
-Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash) {
+Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash,
+                  const std::string& role) {
   auto s = c.stmt(
-      "INSERT OR REPLACE INTO web_users(name, password_hash, failures, locked_until) "
-      "VALUES(?1, ?2, 0, 0)");
+      "INSERT INTO web_users(name, password_hash, failures, locked_until, role, disabled) "
+      "VALUES(?1, ?2, 0, 0, ?3, 0) ON CONFLICT(name) DO UPDATE SET "
+      "password_hash = excluded.password_hash, failures = 0, locked_until = 0");
   if (!s.ok()) return s.status();
-  (*s)->bind(1, name).bind(2, passwordHash);
+  (*s)->bind(1, name).bind(2, passwordHash).bind(3, role);
+  return (*s)->run();
+}
+
+Status SetWebUserRole(Connection& c, const std::string& name, const std::string& role) {
+  auto s = c.stmt("UPDATE web_users SET role = ?2 WHERE name = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name).bind(2, role);
+  return (*s)->run();
+}
+
+Status SetWebUserDisabled(Connection& c, const std::string& name, bool disabled) {
+  auto s = c.stmt("UPDATE web_users SET disabled = ?2 WHERE name = ?1");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name).bind(2, disabled ? 1 : 0);
   return (*s)->run();
 }
 

@@ -17,6 +17,8 @@ struct WebUserRow {
   std::string passwordHash;      // crypto_pwhash_str form
   int failures = 0;              // failed sign-ins since the last success
   std::int64_t lockedUntil = 0;  // Unix seconds; 0 when not locked
+  std::string role = "owner";    // "owner", "manager" or "clerk"
+  bool disabled = false;         // kept, but may not sign in
 };
 
 struct WebChangeRow {
@@ -30,9 +32,14 @@ const FieldTable<WebUserRow>& WebUserFields();
 
 Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name);
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c);
-// Adds the user or sets a new password (which clears failures and the lock).
-Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash);
-// Removes the user; false when there was none of that name.
+// Adds the user with `role` or sets a new password (which clears failures and the lock, and
+// keeps the role of an existing user).
+Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash,
+                  const std::string& role = "owner");
+Status SetWebUserRole(Connection& c, const std::string& name, const std::string& role);
+Status SetWebUserDisabled(Connection& c, const std::string& name, bool disabled);
+// Removes the user (its entries in the change log stay); false when there was none of that
+// name.
 Result<bool> RemoveWebUser(Connection& c, const std::string& name);
 Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
                           std::int64_t lockedUntil);

@@ -397,6 +397,47 @@ CREATE TABLE journal_checks(
   what TEXT NOT NULL
 );
 )sql"},
+    // Back-office roles; the accounts made before roles existed are the owners'.
+    {10, R"sql(
+ALTER TABLE web_users ADD COLUMN role TEXT NOT NULL DEFAULT 'owner';
+ALTER TABLE web_users ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+-- The back office finds any part of a description, as the SKU index finds any part of an SKU
+-- (kept the same way: no copy of the texts, the triggers hand it the old ones).
+CREATE VIRTUAL TABLE item_description_search USING fts5(description,
+  tokenize = 'trigram case_sensitive 1', content = '', columnsize = 0);
+INSERT INTO item_description_search(item_description_search, rank) VALUES('hashsize', 8388608);
+INSERT INTO item_description_search(rowid, description)
+  SELECT number, orvo_fold(description) FROM items ORDER BY number;
+CREATE TRIGGER items_description_search_replace BEFORE INSERT ON items BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    SELECT 'delete', number, orvo_fold(description) FROM items WHERE number = new.number;
+END;
+CREATE TRIGGER items_description_search_insert AFTER INSERT ON items BEGIN
+  INSERT INTO item_description_search(rowid, description)
+    VALUES(new.number, orvo_fold(new.description));
+END;
+CREATE TRIGGER items_description_search_update AFTER UPDATE OF number, description ON items
+BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    VALUES('delete', old.number, orvo_fold(old.description));
+  INSERT INTO item_description_search(rowid, description)
+    VALUES(new.number, orvo_fold(new.description));
+END;
+CREATE TRIGGER items_description_search_delete AFTER DELETE ON items BEGIN
+  INSERT INTO item_description_search(item_description_search, rowid, description)
+    VALUES('delete', old.number, orvo_fold(old.description));
+END;
+-- A retired item leaves items (the tills find it no more) and is kept here as its CSV text,
+-- whatever columns items has by then.
+CREATE TABLE retired_items(
+  number INTEGER PRIMARY KEY,
+  retired_at TEXT NOT NULL,
+  "user" TEXT NOT NULL,
+  description TEXT NOT NULL,
+  stock INTEGER NOT NULL,
+  csv TEXT NOT NULL
+);
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -687,6 +728,20 @@ CREATE TABLE journal_checks(
   entries bigint NOT NULL,
   sound bigint NOT NULL,
   what text NOT NULL
+);
+)sql"},
+    {10, R"sql(
+ALTER TABLE web_users ADD COLUMN role text NOT NULL DEFAULT 'owner';
+ALTER TABLE web_users ADD COLUMN disabled bigint NOT NULL DEFAULT 0;
+CREATE INDEX items_description_search ON items
+  USING gin (encode(description_fold, 'escape') gin_trgm_ops);
+CREATE TABLE retired_items(
+  number bigint PRIMARY KEY,
+  retired_at text NOT NULL,
+  "user" text NOT NULL,
+  description text NOT NULL,
+  stock bigint NOT NULL,
+  csv text NOT NULL
 );
 )sql"},
 };

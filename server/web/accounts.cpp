@@ -43,12 +43,12 @@ bool VerifyPassword(const std::string& hash, const std::string& password) {
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-Status AddWebUser(Connection& c, const std::string& name, const std::string& password) {
+Status AddWebUser(Connection& c, const std::string& name, const std::string& password, Role role) {
   if (Status s = CheckUserName(name); !s.ok()) return s;
   if (Status s = CheckPassword(password); !s.ok()) return s;
   auto hash = HashPassword(password);
   if (!hash.ok()) return hash.status();
-  return PutWebUser(c, name, *hash);
+  return PutWebUser(c, name, *hash, RoleName(role));
 }
 
 SignInResult SignInGate::signIn(const std::string& name, const std::string& address,

@@ -13,6 +13,7 @@
 
 #include "platform/base/status.h"
 #include "store/connection.h"
+#include "web/roles.h"
 
 namespace orvo::web {
 
@@ -26,13 +27,15 @@ Status CheckPassword(const std::string& password);
 Result<std::string> HashPassword(const std::string& password);
 bool VerifyPassword(const std::string& hash, const std::string& password);
 
-// Adds a user or gives one a new password.
-Status AddWebUser(Connection& c, const std::string& name, const std::string& password);
+// Adds a user with `role` or gives one a new password (an existing user keeps its role).
+Status AddWebUser(Connection& c, const std::string& name, const std::string& password,
+                  Role role = Role::kOwner);
 
 enum class SignInOutcome { kSignedIn, kWrong, kLocked, kFailed };
 struct SignInResult {
   SignInOutcome outcome = SignInOutcome::kWrong;
   std::string message;  // for the page: never says whether the name exists
+  Role role = Role::kClerk;
 };
 
 // The account's password hash as stored (read under the caller's database lock), nullopt for

@@ -2,6 +2,7 @@
 #include "service/parameter_settings.h"
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
+#include "shop/till_sales.h"
 #include "shop/till_store.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -19,6 +20,8 @@ int ParseOperatorNumber(const std::string& text) {
   return n;
 }
 
+std::map<std::string, std::string> StoredSettings(Connection& db, Status& st);
+
 void ShowOperators(WebContext& c, httplib::Response& res, const Session& s, OperatorsView v,
                    const std::string& error, const std::string& notice, int status) {
   Frame f = FrameFor(s, "Operators", "/operators");
@@ -31,6 +34,9 @@ void ShowOperators(WebContext& c, httplib::Response& res, const Session& s, Oper
     v.operators = *ops;
   for (OperatorRow& op : v.operators) op.pin.clear();
   v.editing.pin.clear();
+  Status settingsStatus;
+  v.settings = StoredSettings(c.db, settingsStatus);
+  v.mayChange = RoleHas(s.role, Right::kOwner);
   SendPage(res, Page(f, RenderOperators(v, s.csrf)), status);
 }
 
@@ -66,9 +72,12 @@ void GetOperators(WebContext& c, const httplib::Request& req, httplib::Response&
       }
   if (!v.editingExists) v.editing.number = n;
   ShowOperators(c, res, s, v, "",
-                Param(req, "saved").empty() ? ""
-                                            : "Saved. The tills see it at their next "
-                                              "Parameters fetch (start-up or Server dialog).",
+                !Param(req, "removed").empty()
+                    ? "Operator " + Param(req, "removed") +
+                          " was removed; the sales made under that number keep it."
+                : Param(req, "saved").empty() ? ""
+                                              : "Saved. The tills see it at their next "
+                                                "Parameters fetch (start-up or Server dialog).",
                 200);
 }
 
@@ -125,10 +134,48 @@ void PostOperatorsSave(WebContext& c, const httplib::Request& req, httplib::Resp
 
 }  // namespace
 
+namespace {
+
+// POST /operators/remove
+void PostOperatorsRemove(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                         const Session& s) {
+  std::lock_guard lock(c.dbMutex);
+  OperatorsView v;
+  const int n = ParseOperatorNumber(Param(req, "number"));
+  std::optional<OperatorRow> existing;
+  auto ops = AllOperators(c.db, c.vault);
+  if (ops.ok())
+    for (const OperatorRow& o : *ops)
+      if (o.number == n) existing = o;
+  if (existing) {
+    v.editing = *existing;
+    v.editingExists = true;
+  }
+  std::string why;
+  if (!ops.ok())
+    why = "The shop database failed: " + ops.status().message();
+  else if (!existing)
+    why = "There is no operator " + Param(req, "number") + ".";
+  else if (Param(req, "confirm") != "yes")
+    why = "Tick \"Yes, remove\" to confirm.";
+  if (!why.empty()) return ShowOperators(c, res, s, v, why + " Nothing was removed.", "", 422);
+  Transaction txn(c.db.db());
+  Status st = txn.begin();
+  if (st.ok()) st = RemoveOperator(c.db, n);
+  if (st.ok())
+    st = c.logChange(s, "removed operator " + std::to_string(n) + " \"" + existing->name + "\"");
+  if (st.ok()) st = txn.commit();
+  if (!st.ok()) return ShowOperators(c, res, s, v, st.message() + " Nothing was removed.", "", 500);
+  Redirect(res, "/operators?removed=" + std::to_string(n));
+}
+
+}  // namespace
+
 const std::vector<Route>& OperatorRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/operators", &GetOperators, Right::kSignedIn},
-      {Method::kPost, "/operators/save", &PostOperatorsSave, Right::kSignedIn},
+      {Method::kGet, "/operators", &GetOperators, Right::kManage},
+      {Method::kPost, "/operators/save", &PostOperatorsSave, Right::kOwner},
+      {Method::kPost, "/operators/remove", &PostOperatorsRemove, Right::kOwner},
   };
   return routes;
 }
@@ -211,8 +258,8 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
 
 const std::vector<Route>& SettingsRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/settings", &GetSettings, Right::kSignedIn},
-      {Method::kPost, "/settings/save", &PostSettingsSave, Right::kSignedIn},
+      {Method::kGet, "/settings", &GetSettings, Right::kOwner},
+      {Method::kPost, "/settings/save", &PostSettingsSave, Right::kOwner},
   };
   return routes;
 }
@@ -231,10 +278,44 @@ void GetTills(WebContext& c, const httplib::Request& req, httplib::Response& res
   else
     v.tills = *tills;
   if (c.options.tillsLastSeen) v.lastSeen = c.options.tillsLastSeen();
+  if (c.options.tillsConnected) v.connected = c.options.tillsConnected();
+  if (auto sales = LastSalePerTill(c.db); sales.ok())
+    v.lastSale = std::move(sales).value();
+  else
+    f.error = "The shop database failed: " + sales.status().message();
   const std::string revoked = Param(req, "revoked");
   if (!revoked.empty())
     f.notice = "Till \"" + revoked + "\" is revoked; its connections close within a second.";
   SendPage(res, Page(f, RenderTills(v, s.csrf)));
+}
+
+constexpr char kRevokeMeans[] =
+    "<p>Revoking a till means this server refuses it from now on: its open connections close "
+    "at once, and it can no longer look items up or commit sales here. Sales it has already "
+    "sent stay in the history. To use the till again, enrol it again on the server "
+    "(<code>orvo-server enrol-till NAME --replace</code>) and install its new "
+    "credentials.</p>";
+
+// GET /tills/revoke?name=
+void GetTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                    const Session& s) {
+  const std::string name = Param(req, "name");
+  Frame f = FrameFor(s, "Revoke till " + name, "/tills");
+  std::lock_guard lock(c.dbMutex);
+  auto tills = AllTills(c.db);
+  bool known = false;
+  if (tills.ok())
+    for (const TillRow& t : *tills) known = known || (t.name == name && t.revoked.empty());
+  if (!known) {
+    f.error = tills.ok() ? "There is no enrolled till \"" + name + "\"."
+                         : "The shop database failed: " + tills.status().message();
+    return SendPage(res, Page(f, "<p><a href=\"/tills\">Back to the tills</a></p>"), 404);
+  }
+  SendPage(res, Page(f, std::string(kRevokeMeans) +
+                            "<form class=\"edit\" method=\"post\" action=\"/tills/revoke\">" +
+                            CsrfField(s.csrf) + Hidden("name", name) + Hidden("confirm", "yes") +
+                            "<button type=\"submit\" class=\"danger\">Revoke " + Escape(name) +
+                            "</button> <a href=\"/tills\">Cancel</a></form>"));
 }
 
 // POST /tills/revoke
@@ -244,6 +325,8 @@ void PostTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Respon
   const std::string name = Param(req, "name");
   Transaction txn(c.db.db());
   Status st = CheckTillName(name);
+  if (st.ok() && Param(req, "confirm") != "yes")
+    st = Status::Invalid("Revoking needs its confirmation; nothing was changed.");
   if (st.ok()) st = txn.begin();
   if (st.ok()) st = RevokeTill(c.db, name, NowUtc());
   if (st.ok()) st = c.logChange(s, "revoked till \"" + name + "\"");
@@ -264,8 +347,9 @@ void PostTillsRevoke(WebContext& c, const httplib::Request& req, httplib::Respon
 
 const std::vector<Route>& TillRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/tills", &GetTills, Right::kSignedIn},
-      {Method::kPost, "/tills/revoke", &PostTillsRevoke, Right::kSignedIn},
+      {Method::kGet, "/tills", &GetTills, Right::kOwner},
+      {Method::kGet, "/tills/revoke", &GetTillsRevoke, Right::kOwner},
+      {Method::kPost, "/tills/revoke", &PostTillsRevoke, Right::kOwner},
   };
   return routes;
 }

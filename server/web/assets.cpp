@@ -26,9 +26,11 @@ p.error { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; paddin
 p.notice { background: #e7f5e9; border: 1px solid #4cae4c; color: #1e5e24; padding: .6em .8em; }
 ul.problems { background: #fde8e6; border: 1px solid #d9534f; color: #8a1f11; padding: .6em 2em; }
 form.inline { display: inline; }
+form.edit label { display: block; margin: .5em 0; }
+form.edit label.check input { margin-right: .4em; }
 fieldset { border: 1px solid #c9d1d9; background: #fff; margin: 0 0 1em; padding: .6em 1em 1em; }
 legend { font-weight: bold; padding: 0 .3em; }
-.grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(260px, 1fr)); gap: .6em 1.2em; }
+.grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(260px, 100%), 1fr)); gap: .6em 1.2em; }
 .grid label { display: flex; flex-direction: column; font-size: .9em; color: #3a4754; }
 .grid label small { color: #6b7785; }
 input, select, button { font: inherit; padding: .3em .4em; }
@@ -47,6 +49,19 @@ progress { width: 100%; max-width: 500px; height: 1.4em; }
 .signin label { display: block; margin: .6em 0; }
 .signin input { width: 100%; }
 .muted { color: #6b7785; }
+.scroll { overflow-x: auto; max-width: 100%; }
+nav.pager { margin: .5em 0; display: flex; flex-wrap: wrap; gap: .3em .8em; }
+table.record th { width: 14em; }
+@media (max-width: 600px) {
+  main { padding: .6em .6em 2em; }
+  table.stack, table.stack tbody, table.stack tr, table.stack td { display: block; width: auto; }
+  table.stack thead tr { display: flex; flex-wrap: wrap; }
+  table.stack thead th { border: none; background: none; padding: .2em .5em .2em 0; }
+  table.stack tr { margin-bottom: .6em; border: 1px solid #d5dbe1; background: #fff; }
+  table.stack td { border: none; text-align: left; padding: .15em .6em; }
+  table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
+  form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
+}
 )css";
 
 // Draws every <canvas class="takings"> from its data-labels and data-values (comma lists):

@@ -65,9 +65,18 @@ Frame FrameFor(const Session& s, const std::string& title, const std::string& ac
   Frame f;
   f.title = title;
   f.user = s.user;
+  f.role = RoleCaption(s.role);
   f.csrf = s.csrf;
   f.active = active;
+  for (const Route& r : BackOfficeRoutes())
+    if (r.method == Method::kGet && RoleHas(s.role, r.right)) f.nav.emplace_back(r.path);
   return f;
+}
+
+bool MayOpen(Role role, const std::string& path) {
+  for (const Route& r : BackOfficeRoutes())
+    if (r.method == Method::kGet && path == r.path) return RoleHas(role, r.right);
+  return false;
 }
 
 namespace {
@@ -78,31 +87,54 @@ std::optional<Session> CurrentSession(WebContext& ctx, const httplib::Request& r
   if (it == cookies.end()) return std::nullopt;
   auto s = ctx.sessions.find(it->second);
   if (!s) return std::nullopt;
-  // A new password, or the account's removal, ends the sessions begun before it (the shop's
-  // database failing is no reason to sign anyone out: the page says what failed).
+  // The account as stored now: a new password or the account's removal ends the sessions
+  // begun before it, and a role changed or the account disabled (here or on the command line)
+  // counts from the next request. The shop's database failing is no reason to sign anyone
+  // out: the page says what failed.
   std::lock_guard lock(ctx.dbMutex);
   auto user = WebUserByName(ctx.db, s->user);
-  if (user.ok() && (!*user || !SameToken((**user).passwordHash, s->credential))) {
-    ctx.sessions.remove(s->token);
-    return std::nullopt;
+  if (user.ok()) {
+    const auto role = *user ? ParseRole((**user).role) : std::nullopt;
+    if (!*user || !SameToken((**user).passwordHash, s->credential) || (**user).disabled || !role) {
+      ctx.sessions.remove(s->token);
+      return std::nullopt;
+    }
+    s->role = *role;
   }
   return s;
 }
 
-std::string SignInPage(const std::string& error, const std::string& name, const std::string& csrf) {
+// A page to come back to after signing in: a path of this back office only (never another
+// site's address, nor the sign-in page itself).
+std::string SafeNext(const std::string& next) {
+  if (next.size() < 2 || next.size() > 2000 || next[0] != '/' || next[1] == '/' ||
+      next[1] == '\\' || next.rfind("/signin", 0) == 0)
+    return {};
+  for (char ch : next)
+    if (static_cast<unsigned char>(ch) < 0x21 || ch == '\\' || ch == 0x7f) return {};
+  return next;
+}
+
+// Where a user goes after signing in when no page was asked for: the first the role may open.
+std::string HomeFor(Role role) { return MayOpen(role, "/sales") ? "/sales" : "/items"; }
+
+std::string SignInPage(const std::string& error, const std::string& notice, const std::string& name,
+                       const std::string& csrf, const std::string& next) {
   Frame f;
   f.title = "Sign in";
   f.error = error;
+  f.notice = notice;
   const std::string body =
       "<form class=\"signin\" method=\"post\" action=\"/signin\">" + CsrfField(csrf) +
+      (next.empty() ? "" : Hidden("next", next)) +
       "<label>User name <input type=\"text\" name=\"user\" autocomplete=\"username\" "
       "required autofocus value=\"" +
       Escape(name) +
       "\"></label><label>Password <input type=\"password\" name=\"password\" "
       "autocomplete=\"current-password\" required></label>"
       "<button type=\"submit\">Sign in</button></form>"
-      "<p class=\"muted\">Accounts are made on the server: <code>orvo-server web-user add "
-      "NAME</code>.</p>";
+      "<p class=\"muted\">Accounts are made by the shop's owner on the Accounts page, or on the "
+      "server: <code>orvo-server web-user add NAME</code>.</p>";
   return Page(f, body);
 }
 
@@ -112,18 +144,18 @@ constexpr char kSignInCookie[] = "orvo_signin";
 constexpr std::uint64_t kSignInBodyLimit = 16 * 1024;
 
 void ShowSignIn(httplib::Response& res, const std::string& error, const std::string& name,
-                int status) {
+                int status, const std::string& next = {}, const std::string& notice = {}) {
   const std::string token = RandomToken();
   res.set_header("Set-Cookie", std::string(kSignInCookie) + "=" + token +
                                    "; Path=/signin; Secure; HttpOnly; SameSite=Strict");
-  SendPage(res, SignInPage(error, name, token), status);
+  SendPage(res, SignInPage(error, notice, name, token, SafeNext(next)), status);
 }
 
 void Refused(httplib::Response& res, const std::string& why) {
   Frame f;
   f.title = "Refused";
   f.error = why;
-  SendPage(res, Page(f, "<p><a href=\"/sales\">Back to the back office</a></p>"), 403);
+  SendPage(res, Page(f, "<p><a href=\"/\">Back to the back office</a></p>"), 403);
 }
 
 void CommonHeaders(httplib::Response& res) {
@@ -138,21 +170,26 @@ void CommonHeaders(httplib::Response& res) {
 
 void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
   server.Get("/signin", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    if (CurrentSession(ctx, req)) return Redirect(res, "/sales");
-    ShowSignIn(res, "", "", 200);
+    const std::string next = SafeNext(Param(req, "next"));
+    if (auto s = CurrentSession(ctx, req))
+      return Redirect(res, next.empty() ? HomeFor(s->role) : next);
+    ShowSignIn(res, "", "", 200, next,
+               Param(req, "out") == "1" ? "You are signed out." : std::string());
   });
   server.Post("/signin", [&ctx](const httplib::Request& req, httplib::Response& res) {
     const auto cookies = ParseCookies(req.get_header_value("Cookie"));
     auto token = cookies.find(kSignInCookie);
     const std::string name = Param(req, "user");
+    const std::string next = SafeNext(Param(req, "next"));
     if (token == cookies.end() || !SameToken(token->second, Param(req, "csrf"))) {
       return ShowSignIn(res,
                         "The sign-in form had expired or did not come from this back office. "
                         "Please sign in again.",
-                        name, 403);
+                        name, 403, next);
     }
     SignInResult result;
     std::string credential;
+    std::optional<WebUserRow> account;
     if (!CheckUserName(name).ok()) {
       result = {SignInOutcome::kWrong, "Wrong user name or password."};
     } else {
@@ -163,19 +200,30 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
                                     if (!u.ok()) return u.status();
                                     if (!*u) return std::optional<std::string>();
                                     credential = (**u).passwordHash;
+                                    account = **u;
                                     return std::optional<std::string>(credential);
                                   });
     }
+    // The right password of a disabled account (or of one whose role this server does not
+    // know) is refused, and only then says why.
+    const auto accountRole = account ? ParseRole(account->role) : std::nullopt;
+    if (result.outcome == SignInOutcome::kSignedIn &&
+        (!account || account->disabled || !accountRole))
+      result = {SignInOutcome::kWrong,
+                account && account->disabled
+                    ? "This account is disabled. Ask the shop's owner to enable it."
+                    : "This account has no role the back office knows; ask the shop's owner."};
     if (result.outcome != SignInOutcome::kSignedIn) {
       ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") + "\" from " +
               req.remote_addr + " refused: " + result.message);
-      return ShowSignIn(res, result.message, name, 401);
+      return ShowSignIn(res, result.message, name, 401, next);
     }
-    const Session s = ctx.sessions.create(name, credential);
-    ctx.log("web user \"" + name + "\" signed in from " + req.remote_addr);
+    const Role role = *accountRole;
+    const Session s = ctx.sessions.create(name, role, credential);
+    ctx.log("web user \"" + name + "\" (" + RoleName(role) + ") signed in from " + req.remote_addr);
     res.set_header("Set-Cookie", std::string(kCookie) + "=" + s.token +
                                      "; Path=/; Secure; HttpOnly; SameSite=Strict");
-    Redirect(res, "/sales");
+    Redirect(res, next.empty() ? HomeFor(role) : next);
   });
   RoutePost(server, ctx, "/signout",
             [](WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
@@ -184,7 +232,7 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
               res.set_header("Set-Cookie", std::string(kCookie) +
                                                "=; Path=/; Max-Age=0; Secure; HttpOnly; "
                                                "SameSite=Strict");
-              Redirect(res, "/signin");
+              Redirect(res, "/signin?out=1");
             });
 }
 
@@ -195,7 +243,8 @@ const std::vector<Route>& BackOfficeRoutes() {
     std::vector<Route> all;
     for (const auto* group :
          {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
-          &SalesRoutes(), &ReportRoutes(), &ChangesRoutes(), &JournalRoutes()})
+          &SalesRoutes(), &ReportRoutes(), &ChangesRoutes(), &JournalRoutes(), &AccountRoutes(),
+          &RetiredItemRoutes(), &StockRoutes(), &BulkItemRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();
@@ -203,26 +252,48 @@ const std::vector<Route>& BackOfficeRoutes() {
 }
 
 void RegisterRoutes(httplib::Server& server, WebContext& ctx, const std::vector<Route>& routes) {
-  // Signed in, the only right so far, is what RouteGet and RoutePost check (POSTs also their
-  // CSRF token).
   for (const Route& r : routes) {
     if (r.method == Method::kGet)
-      RouteGet(server, ctx, r.path, r.handler);
+      RouteGet(server, ctx, r.path, r.handler, r.right);
     else
-      RoutePost(server, ctx, r.path, r.handler);
+      RoutePost(server, ctx, r.path, r.handler, r.right);
   }
 }
 
-void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h) {
-  server.Get(path, [&ctx, h](const httplib::Request& req, httplib::Response& res) {
+namespace {
+
+// The role's refusal: logged, and a page saying what the role may not do.
+bool RefusedByRole(WebContext& ctx, const httplib::Request& req, httplib::Response& res,
+                   const Session& s, Right right) {
+  if (RoleHas(s.role, right)) return false;
+  ctx.log("web user \"" + s.user + "\" (" + RoleName(s.role) + ") was refused " + req.method + " " +
+          req.path);
+  Frame f = FrameFor(s, "Refused", "");
+  f.error = RefusalText(s.role, right);
+  SendPage(res, Page(f, "<p><a href=\"/\">Back to the back office</a></p>"), 403);
+  return true;
+}
+
+}  // namespace
+
+void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h,
+              Right right) {
+  server.Get(path, [&ctx, h, right](const httplib::Request& req, httplib::Response& res) {
     auto s = CurrentSession(ctx, req);
-    if (!s) return Redirect(res, "/signin");
+    if (!s) {
+      const std::string next = SafeNext(req.target);
+      return Redirect(res, next.empty() || next == "/"
+                               ? "/signin"
+                               : "/signin?next=" + httplib::detail::encode_query_param(next));
+    }
+    if (RefusedByRole(ctx, req, res, *s, right)) return;
     h(ctx, req, res, *s);
   });
 }
 
-void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h) {
-  server.Post(path, [&ctx, h](const httplib::Request& req, httplib::Response& res) {
+void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h,
+               Right right) {
+  server.Post(path, [&ctx, h, right](const httplib::Request& req, httplib::Response& res) {
     auto s = CurrentSession(ctx, req);
     if (!s) return Refused(res, "Your session has ended. Sign in again; nothing was changed.");
     std::string token = Param(req, "csrf");
@@ -233,6 +304,7 @@ void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path
                      "This form did not carry this session's security token (it may be old or "
                      "come from another site). Nothing was changed.");
     }
+    if (RefusedByRole(ctx, req, res, *s, right)) return;
     h(ctx, req, res, *s);
   });
 }
@@ -317,7 +389,10 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   server.Get("/static/sales-chart.js", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kSalesChartJs, "text/javascript; charset=utf-8");
   });
-  server.Get("/", [](const httplib::Request&, httplib::Response& res) { Redirect(res, "/sales"); });
+  server.Get("/", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    auto s = CurrentSession(ctx, req);
+    Redirect(res, s ? HomeFor(s->role) : "/signin");
+  });
   RegisterSignIn(server, ctx);
   RegisterRoutes(server, ctx, BackOfficeRoutes());
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/base/status.h"
@@ -18,6 +19,8 @@ struct BackOfficeOptions {
   std::uint16_t port = 0;  // 0 picks a free port
   // Till name -> when it last connected (UTC), from the running server.
   std::function<std::map<std::string, std::string>()> tillsLastSeen;
+  // The tills connected now, from the running server.
+  std::function<std::set<std::string>()> tillsConnected;
   std::function<void(const std::string&)> log;  // one line per change and sign-in
 };
 

@@ -186,7 +186,7 @@ const std::vector<Route>& CustomerRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/customers", &GetCustomers, Right::kSignedIn},
       {Method::kGet, "/customers/edit", &GetCustomersEdit, Right::kSignedIn},
-      {Method::kPost, "/customers/save", &PostCustomersSave, Right::kSignedIn},
+      {Method::kPost, "/customers/save", &PostCustomersSave, Right::kManage},
   };
   return routes;
 }

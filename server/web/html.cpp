@@ -1,6 +1,8 @@
 // Page frame, navigation and escaping.
 #include "web/html.h"
 
+#include <algorithm>
+
 #include "platform/base/number_text.h"
 
 namespace orvo::web {
@@ -40,10 +42,11 @@ struct NavEntry {
   const char* path;
   const char* label;
 };
-constexpr NavEntry kNav[] = {
-    {"/sales", "Sales"},         {"/reports", "Reports"},     {"/items", "Items"},
-    {"/customers", "Customers"}, {"/operators", "Operators"}, {"/settings", "Settings"},
-    {"/tills", "Tills"},         {"/changes", "Changes"},     {"/journal", "Journal"}};
+constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/reports", "Reports"},
+                             {"/items", "Items"},         {"/customers", "Customers"},
+                             {"/operators", "Operators"}, {"/settings", "Settings"},
+                             {"/tills", "Tills"},         {"/changes", "Changes"},
+                             {"/journal", "Journal"},     {"/accounts", "Accounts"}};
 
 }  // namespace
 
@@ -58,6 +61,7 @@ std::string Page(const Frame& f, const std::string& body) {
   if (!f.user.empty()) {
     out += "<nav>";
     for (const NavEntry& e : kNav) {
+      if (std::find(f.nav.begin(), f.nav.end(), e.path) == f.nav.end()) continue;
       out += "<a href=\"";
       out += e.path;
       out += "\"";
@@ -68,6 +72,7 @@ std::string Page(const Frame& f, const std::string& body) {
     }
     out += "</nav><form class=\"signout\" method=\"post\" action=\"/signout\">" +
            CsrfField(f.csrf) + "<span>" + Escape(f.user) +
+           (f.role.empty() ? "" : " <span class=\"role\">(" + Escape(f.role) + ")</span>") +
            "</span> <button type=\"submit\">Sign out</button></form>";
   }
   out += "</header><main><h1>" + Escape(f.title) + "</h1>";

@@ -17,6 +17,8 @@ struct Frame {
   std::string user;                  // signed-in user; empty on the sign-in page
   std::string csrf;                  // the session's token, for the sign-out form
   std::string active;                // path of the navigation entry to mark
+  std::vector<std::string> nav;      // paths of the navigation the user may open
+  std::string role;                  // the user's role, shown beside the name
   std::string notice;                // a success line above the content
   std::string error;                 // a failure line above the content (already plain text)
   std::vector<std::string> scripts;  // paths of scripts of our own (the charts)

@@ -4,7 +4,9 @@
 #include "csv/shop_csv.h"
 #include "csv/spreadsheet_csv.h"
 #include "shop/item_fields.h"
+#include "shop/item_search.h"
 #include "shop/item_store.h"
+#include "shop/settings_store.h"
 #include "shop/stock_adjustments.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -22,76 +24,72 @@ std::set<std::string> NotEditedFields() {
 }
 const std::set<std::string> kNotEdited = NotEditedFields();
 
-std::vector<ItemRow> Search(Connection& c, const std::string& by, const std::string& q,
-                            std::string& error) {
-  std::vector<ItemRow> out;
-  constexpr int kMax = 50;
-  if (q.empty()) {
-    auto rows = ItemsFrom(c, 18, 0, kMax);
-    if (rows.ok()) return *rows;
-    error = rows.status().message();
-    return out;
-  }
-  if (by == "number") {
-    std::int64_t n = 0;
-    try {
-      std::size_t used = 0;
-      n = std::stoll(q, &used);
-      if (used != q.size()) n = 0;
-    } catch (...) {
-    }
-    if (n <= 0) {
-      error = "An item number is a whole number from 1 upwards.";
-      return out;
-    }
-    auto row = ItemByNumber(c, n);
-    if (!row.ok())
-      error = row.status().message();
-    else if (*row)
-      out.push_back(**row);
-    return out;
-  }
-  std::int64_t after = 0;
-  while (static_cast<int>(out.size()) < kMax) {
-    auto row = by == "sku" ? ItemBySku(c, q, after) : ItemByDescription(c, q, after);
-    if (!row.ok()) {
-      error = row.status().message();
-      break;
-    }
-    if (!*row) break;
-    after = (*row)->number;
-    out.push_back(**row);
-  }
-  return out;
-}
-
 void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view,
               int status = 200) {
   Frame f =
       FrameFor(s, view.isNew ? "New item" : "Item " + std::to_string(view.shown.number), "/items");
   f.notice = view.notice;
   f.error = view.error;
-  SendPage(res, Page(f, RenderItemEdit(view, s.csrf)), status);
+  ItemEditView shown = view;
+  shown.mayChange = RoleHas(s.role, Right::kManage);
+  SendPage(res, Page(f, RenderItemEdit(shown, s.csrf)), status);
 }
 
 }  // namespace
 
 namespace {
 
-// GET /items
+// A whole number of the page's parameter within [lo, hi], else `fallback`.
+std::int64_t WholeParam(const std::string& text, std::int64_t lo, std::int64_t hi,
+                        std::int64_t fallback) {
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+    return fallback;
+  const std::int64_t n = std::stoll(text);
+  return n < lo || n > hi ? fallback : n;
+}
+
+// GET /items?q=&category=&sort=&dir=&page=
 void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res,
               const Session& s) {
   ItemListView view;
   view.query = Param(req, "q");
-  view.by = Param(req, "by");
-  if (view.by != "number" && view.by != "sku") view.by = "description";
+  view.category = static_cast<int>(WholeParam(Param(req, "category"), 0, 17, -1));
+  view.sort = Param(req, "sort");
+  ItemQuery q;
+  if (view.sort == "description")
+    q.order = ItemOrder::kDescription;
+  else if (view.sort == "price")
+    q.order = ItemOrder::kPrice;
+  else if (view.sort == "stock")
+    q.order = ItemOrder::kStock;
+  else
+    view.sort = "number";
+  view.descending = q.descending = Param(req, "dir") == "desc";
+  view.page = WholeParam(Param(req, "page"), 1, 100'000'000, 1);
+  q.text = view.query;
+  q.category = view.category;
+  q.limit = static_cast<int>(view.pageSize);
+  q.offset = (view.page - 1) * view.pageSize;
   std::string error;
   {
     std::lock_guard lock(c.dbMutex);
-    view.items = Search(c.db, view.by, view.query, error);
+    auto found = SearchItems(c.db, q);
+    if (found.ok()) {
+      view.total = found->total;
+      view.items = std::move(found->items);
+    } else {
+      error = "The search failed: " + found.status().message();
+    }
+    if (auto settings = AllSettings(c.db); settings.ok())
+      for (int i = 0; i < 18; ++i)
+        if (auto it = settings->find("category_code" + std::to_string(i)); it != settings->end())
+          view.categoryCodes[i] = it->second;
   }
   Frame f = FrameFor(s, "Items", "/items");
   f.error = error;
+  if (const std::int64_t gone = WholeParam(Param(req, "deleted"), 1, INT64_MAX / 2, 0); gone > 0)
+    f.notice = "Item " + std::to_string(gone) + " was deleted.";
+  view.mayChange = RoleHas(s.role, Right::kManage);
   SendPage(res, Page(f, RenderItemList(view, s.csrf)));
 }
 
@@ -331,11 +329,11 @@ const std::vector<Route>& ItemRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/items", &GetItems, Right::kSignedIn},
       {Method::kGet, "/items/edit", &GetItemsEdit, Right::kSignedIn},
-      {Method::kPost, "/items/save", &PostItemsSave, Right::kSignedIn},
-      {Method::kPost, "/items/stock", &PostItemsStock, Right::kSignedIn},
-      {Method::kGet, "/items/export.csv", &GetItemsExportCsv, Right::kSignedIn},
-      {Method::kGet, "/items/import", &GetItemsImport, Right::kSignedIn},
-      {Method::kPost, "/items/import", &PostItemsImport, Right::kSignedIn},
+      {Method::kPost, "/items/save", &PostItemsSave, Right::kManage},
+      {Method::kPost, "/items/stock", &PostItemsStock, Right::kManage},
+      {Method::kGet, "/items/export.csv", &GetItemsExportCsv, Right::kManage},
+      {Method::kGet, "/items/import", &GetItemsImport, Right::kManage},
+      {Method::kPost, "/items/import", &PostItemsImport, Right::kManage},
   };
   return routes;
 }

@@ -1,4 +1,7 @@
 // HTML of the item pages.
+#include <httplib.h>
+
+#include <algorithm>
 #include <set>
 
 #include "csv/shop_csv.h"
@@ -26,36 +29,96 @@ std::string ConflictTable(const std::vector<FieldChange>& conflicts) {
   return out + "</table>";
 }
 
+std::string ItemListLink(const ItemListView& v, const std::string& sort, bool descending,
+                         std::int64_t page) {
+  std::string out = "/items?q=" + httplib::detail::encode_query_param(v.query);
+  if (v.category >= 0) out += "&category=" + std::to_string(v.category);
+  out += "&sort=" + sort + (descending ? "&dir=desc" : "") + "&page=" + std::to_string(page);
+  return out;
+}
+
+namespace {
+
+std::string SortHeading(const ItemListView& v, const char* sort, const char* label, bool number) {
+  const bool current = v.sort == sort;
+  const bool nextDescending = current && !v.descending;
+  std::string out = number ? "<th class=\"num\">" : "<th>";
+  out += "<a href=\"" + Escape(ItemListLink(v, sort, nextDescending, 1)) + "\"";
+  if (current)
+    out += std::string(" aria-sort=\"") + (v.descending ? "descending" : "ascending") + "\"";
+  out += ">" + std::string(label);
+  if (current) out += v.descending ? " \u25BC" : " \u25B2";
+  return out + "</a></th>";
+}
+
+std::string Pager(const ItemListView& v) {
+  const std::int64_t pages = (v.total + v.pageSize - 1) / v.pageSize;
+  if (pages <= 1) return {};
+  std::string out = "<nav class=\"pager\" aria-label=\"Pages\">";
+  if (v.page > 1) {
+    out += "<a href=\"" + Escape(ItemListLink(v, v.sort, v.descending, 1)) + "\">First</a> ";
+    out += "<a rel=\"prev\" href=\"" + Escape(ItemListLink(v, v.sort, v.descending, v.page - 1)) +
+           "\">Previous</a> ";
+  }
+  out += "<span>Page " + std::to_string(v.page) + " of " + std::to_string(pages) + "</span>";
+  if (v.page < pages) {
+    out += " <a rel=\"next\" href=\"" + Escape(ItemListLink(v, v.sort, v.descending, v.page + 1)) +
+           "\">Next</a>";
+    out += " <a href=\"" + Escape(ItemListLink(v, v.sort, v.descending, pages)) + "\">Last</a>";
+  }
+  return out + "</nav>";
+}
+
+}  // namespace
+
 std::string RenderItemList(const ItemListView& v, const std::string&) {
   std::string out =
       "<form class=\"search\" method=\"get\" action=\"/items\">"
       "<label>Find <input type=\"search\" name=\"q\" value=\"" +
-      Escape(v.query) + "\"></label><label>by <select name=\"by\">";
-  for (auto [value, label] : {std::pair{"description", "description (begins with)"},
-                              std::pair{"number", "number"}, std::pair{"sku", "SKU (contains)"}}) {
-    out += std::string("<option value=\"") + value + "\"" + (v.by == value ? " selected" : "") +
-           ">" + label + "</option>";
+      Escape(v.query) +
+      "\" placeholder=\"description, SKU, barcode or number\"></label>"
+      "<label>Category <select name=\"category\"><option value=\"\">Any</option>";
+  for (int c = 0; c < 18; ++c) {
+    out += "<option value=\"" + std::to_string(c) + "\"" + (v.category == c ? " selected" : "") +
+           ">" + std::to_string(c) +
+           (v.categoryCodes[c].empty() ? "" : " " + Escape(v.categoryCodes[c])) + "</option>";
   }
-  out +=
-      "</select></label><button type=\"submit\">Search</button>"
-      " <a href=\"/items/edit\">New item</a> · <a href=\"/items/import\">Import CSV</a> · "
-      "<a href=\"/items/export.csv\">Export CSV</a></form>";
-  if (v.items.empty()) return out + "<p>No items match.</p>";
-  out +=
-      "<table><tr><th class=\"num\">Number</th><th>Description</th><th class=\"num\">Category</th>"
-      "<th class=\"num\">Retail</th><th class=\"num\">Stock</th><th>SKU 1</th><th>Order "
-      "code</th></tr>";
+  out += "</select></label>" + Hidden("sort", v.sort) +
+         (v.descending ? Hidden("dir", "desc") : "") + "<button type=\"submit\">Search</button>";
+  out += " <a href=\"/items/low-stock\">Low stock</a>";
+  if (v.mayChange)
+    out += " <a href=\"/items/edit\">New item</a> · <a href=\"/items/bulk?q=" +
+           httplib::detail::encode_query_param(v.query) +
+           (v.category >= 0 ? "&category=" + std::to_string(v.category) : std::string()) +
+           "\">Change these items</a> · <a href=\"/items/import\">Import CSV</a> · "
+           "<a href=\"/items/export.csv\">Export CSV</a>";
+  out += "</form>";
+  if (v.items.empty())
+    return out + (v.total > 0 ? "<p>There is no such page of the matches.</p>"
+                              : "<p>No items match.</p>");
+  const std::int64_t first = (v.page - 1) * v.pageSize + 1;
+  const std::int64_t total =
+      std::max(v.total, first - 1 + static_cast<std::int64_t>(v.items.size()));
+  out += "<p class=\"count\">" + std::to_string(total) + (total == 1 ? " item" : " items") +
+         (v.query.empty() && v.category < 0 ? "" : " match") + "; " + std::to_string(first) + "-" +
+         std::to_string(first + static_cast<std::int64_t>(v.items.size()) - 1) + " shown.</p>";
+  out += Pager(v);
+  out += "<div class=\"scroll\"><table class=\"stack\"><thead><tr>" +
+         SortHeading(v, "number", "Number", true) +
+         SortHeading(v, "description", "Description", false) + "<th class=\"num\">Category</th>" +
+         SortHeading(v, "price", "Retail", true) + SortHeading(v, "stock", "Stock", true) +
+         "<th>SKU 1</th><th>Order code</th></tr></thead><tbody>";
   for (const ItemRow& r : v.items) {
     const std::string n = std::to_string(r.number);
-    out += "<tr><td class=\"num\"><a href=\"/items/edit?number=" + n + "\">" + n + "</a></td><td>" +
-           Escape(r.description) + "</td><td class=\"num\">" + std::to_string(r.category) +
-           "</td><td class=\"num\">" + Money(r.retailPrice) + "</td><td class=\"num\">" +
-           std::to_string(r.stock) + "</td><td>" + Escape(r.sku[0]) + "</td><td>" +
-           Escape(r.orderCode) + "</td></tr>";
+    out += "<tr><td class=\"num\" data-label=\"Number\"><a href=\"/items/edit?number=" + n + "\">" +
+           n + "</a></td><td data-label=\"Description\">" + Escape(r.description) +
+           "</td><td class=\"num\" data-label=\"Category\">" + std::to_string(r.category) +
+           "</td><td class=\"num\" data-label=\"Retail\">" + Money(r.retailPrice) +
+           "</td><td class=\"num\" data-label=\"Stock\">" + std::to_string(r.stock) +
+           "</td><td data-label=\"SKU 1\">" + Escape(r.sku[0]) +
+           "</td><td data-label=\"Order code\">" + Escape(r.orderCode) + "</td></tr>";
   }
-  out += "</table>";
-  if (v.query.empty() && v.items.size() == 50)
-    out += "<p class=\"muted\">The first 50 items; search to find others.</p>";
+  out += "</tbody></table></div>" + Pager(v);
   return out;
 }
 
@@ -65,6 +128,16 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
 
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
                            const std::vector<CsvColumn<ItemRow>>& cols) {
+  if (!v.mayChange) {
+    // Looking up only: the values, and no form that the server would refuse.
+    std::string out = "<table class=\"record\">";
+    for (const auto& c : cols)
+      out += "<tr><th>" + Escape(FieldLabel(*c.field)) + "</th><td>" + Escape(c.format(v.shown)) +
+             "</td></tr>";
+    return out +
+           "</table><p><a href=\"/items/stock-history?number=" + std::to_string(v.shown.number) +
+           "\">Stock history</a> · <a href=\"/items\">Back to the items</a></p>";
+  }
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   std::set<std::string> bad;
   for (const auto& p : v.problems) bad.insert(p.column);
@@ -100,6 +173,17 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
   out +=
       "</div><p><button type=\"submit\">Save</button> <a href=\"/items\">Back to the "
       "items</a></p></form>";
+  if (!v.isNew) {
+    const std::string n = std::to_string(v.shown.number);
+    out += "<p class=\"muted\">No longer sold? <a href=\"/items/retire?number=" + n +
+           "\">Retire the item</a> (its sales stay) · <a href=\"/items/delete?number=" + n +
+           "\">Delete it</a> (only if it never sold) · <a href=\"/items/retired\">Retired "
+           "items</a></p>";
+  }
+  if (!v.isNew) {
+    out += "<p><a href=\"/items/stock-history?number=" + std::to_string(v.shown.number) +
+           "\">Stock history</a></p>";
+  }
   if (!v.isNew) {
     out +=
         "<h2>Stock adjustment</h2><form class=\"search\" method=\"post\" action=\"/items/stock\">" +

@@ -88,9 +88,9 @@ void GetJournalExport(WebContext& c, const httplib::Request& req, httplib::Respo
 
 const std::vector<Route>& JournalRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/journal", &GetJournal, Right::kSignedIn},
-      {Method::kPost, "/journal/verify", &PostJournalVerify, Right::kSignedIn},
-      {Method::kGet, "/journal/export", &GetJournalExport, Right::kSignedIn},
+      {Method::kGet, "/journal", &GetJournal, Right::kManage},
+      {Method::kPost, "/journal/verify", &PostJournalVerify, Right::kManage},
+      {Method::kGet, "/journal/export", &GetJournalExport, Right::kOwner},
   };
   return routes;
 }

@@ -173,18 +173,18 @@ void GetTransactionsCsv(WebContext& c, const httplib::Request& req, httplib::Res
 
 const std::vector<Route>& ReportRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/reports", &GetReports, Right::kSignedIn},
-      {Method::kGet, "/reports/day.pdf", &GetDayReportPdf, Right::kSignedIn},
-      {Method::kGet, "/reports/transactions.csv", &GetTransactionsCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/summary.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/days.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/hours.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/tills.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/till-payments.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/payments.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/operators.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/categories.csv", &GetReportCsv, Right::kSignedIn},
-      {Method::kGet, "/reports/items.csv", &GetReportCsv, Right::kSignedIn},
+      {Method::kGet, "/reports", &GetReports, Right::kManage},
+      {Method::kGet, "/reports/day.pdf", &GetDayReportPdf, Right::kManage},
+      {Method::kGet, "/reports/transactions.csv", &GetTransactionsCsv, Right::kManage},
+      {Method::kGet, "/reports/summary.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/days.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/hours.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/tills.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/till-payments.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/payments.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/operators.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/categories.csv", &GetReportCsv, Right::kManage},
+      {Method::kGet, "/reports/items.csv", &GetReportCsv, Right::kManage},
   };
   return routes;
 }

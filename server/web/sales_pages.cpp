@@ -1,5 +1,6 @@
 // Sales of a day, the changes log.
 #include "shop/operator_store.h"
+#include "shop/transaction_page.h"
 #include "shop/transaction_store.h"
 #include "shop/web_user_store.h"
 #include "web/views.h"
@@ -26,7 +27,8 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
   f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
   constexpr int kDays = 14;
   std::lock_guard lock(c.dbMutex);
-  auto day = TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), true);
+  // The summary needs every transaction of the day, the list only one page with its lines.
+  auto day = TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), false);
   auto range = TransactionsBetween(c.db, LocalMidnightUtc(v.day, 1 - kDays),
                                    LocalMidnightUtc(v.day, 1), false);
   if (!day.ok() || !range.ok()) {
@@ -38,6 +40,27 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
   for (TransactionRow& t : *day) {
     v.inconsistent += t.inconsistent ? 1 : 0;
     if (!v.onlyInconsistent || t.inconsistent) v.transactions.push_back(std::move(t));
+  }
+  {
+    const std::string page = Param(req, "page");
+    if (!page.empty() && page.size() < 9 &&
+        page.find_first_not_of("0123456789") == std::string::npos)
+      v.page = std::max<std::int64_t>(1, std::stoll(page));
+    const auto size = static_cast<std::int64_t>(v.transactions.size());
+    const std::int64_t pages = std::max<std::int64_t>(1, (size + v.pageSize - 1) / v.pageSize);
+    v.page = std::min(v.page, pages);
+    const std::int64_t from = (v.page - 1) * v.pageSize;
+    const std::int64_t to = std::min(size, from + v.pageSize);
+    v.pageRows.assign(v.transactions.begin() + from, v.transactions.begin() + to);
+    if (!v.pageRows.empty()) {
+      auto lines = LinesOfTransactions(c.db, v.pageRows.front().number, v.pageRows.back().number);
+      if (!lines.ok()) {
+        f.error = "The shop database failed: " + lines.status().message();
+        return SendPage(res, Page(f, ""), 500);
+      }
+      for (TransactionRow& t : v.pageRows)
+        if (auto it = lines->find(t.number); it != lines->end()) t.lines = std::move(it->second);
+    }
   }
   if (auto ops = AllOperators(c.db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
@@ -55,7 +78,7 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
 
 const std::vector<Route>& SalesRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/sales", &GetSales, Right::kSignedIn},
+      {Method::kGet, "/sales", &GetSales, Right::kManage},
   };
   return routes;
 }
@@ -75,7 +98,7 @@ void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, 
 
 const std::vector<Route>& ChangesRoutes() {
   static const std::vector<Route> routes = {
-      {Method::kGet, "/changes", &GetChanges, Right::kSignedIn},
+      {Method::kGet, "/changes", &GetChanges, Right::kManage},
   };
   return routes;
 }

@@ -90,12 +90,32 @@ std::string RenderSales(const SalesView& v) {
   if (v.transactions.empty())
     return out + (v.onlyInconsistent ? "<p>No inconsistent sales or refunds on this day.</p>"
                                      : "<p>No sales or refunds on this day.</p>");
+  const auto count = static_cast<std::int64_t>(v.transactions.size());
+  const std::int64_t pages = (count + v.pageSize - 1) / v.pageSize;
+  std::string pager;
+  if (pages > 1) {
+    const auto link = [&v](std::int64_t p, const char* text, const char* rel) {
+      return std::string("<a") + (*rel ? std::string(" rel=\"") + rel + "\"" : "") +
+             " href=\"/sales?day=" + Escape(v.day) +
+             (v.onlyInconsistent ? "&amp;inconsistent=1" : "") + "&amp;page=" + std::to_string(p) +
+             "\">" + text + "</a>";
+    };
+    pager = "<nav class=\"pager\" aria-label=\"Pages\">";
+    if (v.page > 1) pager += link(1, "First", "") + link(v.page - 1, "Previous", "prev");
+    pager += "<span>Page " + std::to_string(v.page) + " of " + std::to_string(pages) + "</span>";
+    if (v.page < pages) pager += link(v.page + 1, "Next", "next") + link(pages, "Last", "");
+    pager += "</nav>";
+  }
+  const std::int64_t first = (v.page - 1) * v.pageSize + 1;
+  out += "<p class=\"count\">" + std::to_string(count) + " transactions; " + std::to_string(first) +
+         "-" + std::to_string(first + static_cast<std::int64_t>(v.pageRows.size()) - 1) +
+         " shown.</p>" + pager;
   out +=
-      "<table><tr><th class=\"num\">Number</th><th>Kind</th><th>Committed (UTC)</th><th>Till "
-      "time</th><th>Till</th><th class=\"num\">Operator</th><th>Payment</th><th>Customer</th>"
-      "<th class=\"num\">Total</th><th class=\"num\">Replays</th><th>Totals</th><th>Note</th>"
-      "</tr>";
-  for (const TransactionRow& t : v.transactions) {
+      "<div class=\"scroll\"><table><tr><th class=\"num\">Number</th><th>Kind</th><th>Committed "
+      "(UTC)</th><th>Till time</th><th>Till</th><th class=\"num\">Operator</th><th>Payment</th>"
+      "<th>Customer</th><th class=\"num\">Line amount</th><th class=\"num\">Total</th>"
+      "<th class=\"num\">Replays</th><th>Totals</th><th>Note</th></tr>";
+  for (const TransactionRow& t : v.pageRows) {
     out += std::string("<tr") + (t.refund ? " class=\"refund\"" : "") + "><td class=\"num\">" +
            std::to_string(t.number) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
            Escape(t.committedAt) + "</td><td>" + Escape(t.tillTime) + " " + Escape(t.tillDate) +
@@ -104,17 +124,17 @@ std::string RenderSales(const SalesView& v) {
            "</td><td class=\"num\">" + std::to_string(t.clerk) + "</td><td>" +
            Escape(t.paymentType) + "</td><td>" +
            (t.customer ? std::to_string(t.customer) + " " + Escape(t.customerName) : "") +
-           "</td><td class=\"num\">" + Money(t.refund ? -t.grandTotal : t.grandTotal) +
+           "</td><td></td><td class=\"num\">" + Money(t.refund ? -t.grandTotal : t.grandTotal) +
            "</td><td class=\"num\">" + (t.replays ? std::to_string(t.replays) : "") + "</td><td>" +
            (t.inconsistent ? "<b>inconsistent</b>" : "") + "</td><td>" + Escape(t.note) +
            "</td></tr>";
     for (const TransactionLineRow& l : t.lines) {
       out += "<tr class=\"lines\"><td></td><td colspan=\"2\">item " + std::to_string(l.item) +
-             "</td><td colspan=\"6\">" + Escape(l.description) + "</td><td class=\"num\">" +
-             Money(l.total) + "</td><td colspan=\"3\"></td></tr>";
+             "</td><td colspan=\"5\">" + Escape(l.description) + "</td><td class=\"num\">" +
+             Money(l.total) + "</td><td colspan=\"4\"></td></tr>";
     }
   }
-  return out + "</table>";
+  return out + "</table></div>" + pager;
 }
 
 std::string RenderChanges(const std::vector<WebChangeRow>& changes) {

@@ -17,8 +17,8 @@ bool SameToken(const std::string& a, const std::string& b) {
   return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-Session SessionTable::create(const std::string& user, const std::string& credential) {
-  Session s{RandomToken(), user, RandomToken(), credential};
+Session SessionTable::create(const std::string& user, Role role, const std::string& credential) {
+  Session s{RandomToken(), user, RandomToken(), role, credential};
   std::lock_guard lock(mu_);
   const auto now = Clock::now();
   for (auto it = sessions_.begin(); it != sessions_.end();) {
@@ -45,6 +45,13 @@ std::optional<Session> SessionTable::find(const std::string& token) {
 void SessionTable::remove(const std::string& token) {
   std::lock_guard lock(mu_);
   sessions_.erase(token);
+}
+
+void SessionTable::removeUser(const std::string& user, const std::string& keepToken) {
+  std::lock_guard lock(mu_);
+  for (auto it = sessions_.begin(); it != sessions_.end();)
+    it = it->second.session.user == user && it->first != keepToken ? sessions_.erase(it)
+                                                                   : std::next(it);
 }
 
 }  // namespace orvo::web

@@ -8,12 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "web/roles.h"
+
 namespace orvo::web {
 
 struct Session {
   std::string token;  // the cookie value
   std::string user;
   std::string csrf;  // every form of the session carries it
+  Role role = Role::kClerk;
   // The account's password hash when the session began: a new password (or the account's
   // removal) ends every session begun before it.
   std::string credential;
@@ -24,10 +27,12 @@ class SessionTable {
   using Clock = std::chrono::steady_clock;
   explicit SessionTable(std::chrono::seconds idle = std::chrono::minutes(30)) : idle_(idle) {}
 
-  Session create(const std::string& user, const std::string& credential = {});
+  Session create(const std::string& user, Role role, const std::string& credential = {});
   // The session of a cookie value while it has not been idle too long (the use renews it).
   std::optional<Session> find(const std::string& token);
   void remove(const std::string& token);
+  // Ends every session of the user: its account was changed, disabled or removed.
+  void removeUser(const std::string& user, const std::string& keepToken = {});
 
  private:
   struct Entry {

@@ -3,10 +3,13 @@
 
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shop/shop_rows.h"
+#include "shop/till_sales.h"
 #include "shop/till_store.h"
 #include "shop/web_user_store.h"
 #include "web/import_jobs.h"
@@ -16,9 +19,19 @@
 namespace orvo::web {
 
 struct ItemListView {
-  std::string query, by;
-  std::vector<ItemRow> items;
+  std::string query;
+  int category = -1;            // -1: any
+  std::string sort = "number";  // number, description, price or stock
+  bool descending = false;
+  std::int64_t page = 1, pageSize = 50;
+  std::int64_t total = 0;      // every match
+  std::vector<ItemRow> items;  // this page's
+  std::array<std::string, 18> categoryCodes;
+  bool mayChange = true;  // false: no links to new items, import or export
 };
+// The list's address with one of its settings changed (for sorting and paging links).
+std::string ItemListLink(const ItemListView& v, const std::string& sort, bool descending,
+                         std::int64_t page);
 struct ItemEditView {
   bool isNew = false;
   ItemRow shown;            // the values in the fields
@@ -28,6 +41,7 @@ struct ItemEditView {
   std::vector<FieldProblem> problems;
   std::vector<FieldChange> conflicts;
   std::string notice, error, stockDelta, stockReason;
+  bool mayChange = true;  // false: the values shown, no form
 };
 std::string RenderItemList(const ItemListView& v, const std::string& csrf);
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf);
@@ -59,6 +73,8 @@ struct OperatorsView {
   std::vector<OperatorRow> operators;  // PINs are never rendered
   OperatorRow editing;
   bool editingExists = false;
+  std::map<std::string, std::string> settings;  // for the operators' permissions
+  bool mayChange = true;                        // false: no forms (a manager looks only)
 };
 std::string RenderOperators(const OperatorsView& v, const std::string& csrf);
 
@@ -73,6 +89,8 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf);
 struct TillsView {
   std::vector<TillRow> tills;
   std::map<std::string, std::string> lastSeen;
+  std::optional<std::set<std::string>> connected;  // unknown without a running server
+  std::map<std::string, TillLastSale> lastSale;
 };
 std::string RenderTills(const TillsView& v, const std::string& csrf);
 
@@ -81,10 +99,13 @@ struct SalesView {
   std::string previousDay, nextDay;
   SalesSummary summary;
   std::vector<std::pair<std::string, double>> byDay;  // takings of the days up to `day`
-  std::vector<TransactionRow> transactions;
+  std::vector<TransactionRow> transactions;           // the day's, without lines (the summary's)
   std::map<int, std::string> operatorNames;
   bool onlyInconsistent = false;  // the list shows only sales marked inconsistent
   std::size_t inconsistent = 0;   // of the day's transactions
+  // The page of the list: transactions [pageStart, pageStart + pageSize) with their lines.
+  std::int64_t page = 1, pageSize = 100;
+  std::vector<TransactionRow> pageRows;
 };
 std::string RenderSales(const SalesView& v);
 

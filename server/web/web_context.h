@@ -18,6 +18,7 @@
 #include "web/back_office.h"
 #include "web/html.h"
 #include "web/import_jobs.h"
+#include "web/roles.h"
 #include "web/row_form.h"
 #include "web/sessions.h"
 
@@ -57,23 +58,22 @@ struct WebContext {
 using PageHandler =
     std::function<void(WebContext&, const httplib::Request&, httplib::Response&, const Session&)>;
 
-// GET pages need a session (else to the sign-in page); POSTs need a session and the session's
-// CSRF token (else refused with 403 and nothing changed).
-void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h);
-void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h);
+// GET pages need a session (else to the sign-in page, which comes back to the page); POSTs
+// need a session and the session's CSRF token (else refused with 403 and nothing changed).
+// Both need the session's role to have `right` (else refused with 403).
+void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h,
+              Right right = Right::kSignedIn);
+void RoutePost(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h,
+               Right right = Right::kSignedIn);
 
 void SendPage(httplib::Response& res, const std::string& html, int status = 200);
 void Redirect(httplib::Response& res, const std::string& to);
-// A frame for the signed-in user.
+// A frame for the signed-in user, its navigation only the pages the user's role may open.
 Frame FrameFor(const Session& s, const std::string& title, const std::string& active);
 std::string NowUtc();
 // The request's parameter (query or form).
 std::string Param(const httplib::Request& req, const std::string& name);
 
-// What a route asks of the request's session before its handler runs.
-enum class Right : std::uint8_t {
-  kSignedIn,  // any signed-in web user
-};
 enum class Method : std::uint8_t { kGet, kPost };
 using PageFunction = void (*)(WebContext&, const httplib::Request&, httplib::Response&,
                               const Session&);
@@ -94,9 +94,15 @@ const std::vector<Route>& SalesRoutes();
 const std::vector<Route>& ReportRoutes();
 const std::vector<Route>& ChangesRoutes();
 const std::vector<Route>& JournalRoutes();
+const std::vector<Route>& AccountRoutes();
+const std::vector<Route>& RetiredItemRoutes();
+const std::vector<Route>& StockRoutes();
+const std::vector<Route>& BulkItemRoutes();
 // Every page of the back office but sign-in and sign-out, in registration order.
 const std::vector<Route>& BackOfficeRoutes();
 // Registers each route behind the check of its right (GETs and POSTs as RouteGet/RoutePost).
 void RegisterRoutes(httplib::Server& server, WebContext& ctx, const std::vector<Route>& routes);
+// Whether the role may open the page of this GET path (by its route's right).
+bool MayOpen(Role role, const std::string& path);
 
 }  // namespace orvo::web

@@ -107,6 +107,14 @@ std::size_t RpcServer::closeTillConnections(
   return n;
 }
 
+std::set<std::string> RpcServer::connectedTills() {
+  std::lock_guard lock(mu_);
+  std::set<std::string> out;
+  for (auto& c : connections_)
+    if (!c->done && !c->tillName.empty()) out.insert(c->tillName);
+  return out;
+}
+
 void RpcServer::reapFinished() {
   for (auto it = connections_.begin(); it != connections_.end();) {
     if ((*it)->done) {

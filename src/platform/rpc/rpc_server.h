@@ -20,6 +20,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +121,8 @@ class RpcServer {
   // Closes at once every connection of an enrolled till for which `which` says yes; returns
   // how many.
   std::size_t closeTillConnections(const std::function<bool(std::string_view tillName)>& which);
+  // The enrolled tills with a connection open now.
+  std::set<std::string> connectedTills();
   // New connections shake hands with `tls` from now on (a renewed server certificate); those
   // open keep theirs.
   void replaceTls(std::shared_ptr<const tls::TlsContext> tls);

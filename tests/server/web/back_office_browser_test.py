@@ -21,7 +21,7 @@ from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 PASSWORD = "correct-horse-battery"
 failures = []
@@ -106,9 +106,10 @@ def main():
                            capture_output=True)
             db = pg
             print("the shop is on PostgreSQL: " + pg, flush=True)
-        for user in ("owner", "clerk"):
-            subprocess.run([args.server, "web-user", "add", "--db", db, user], check=True,
-                           input=PASSWORD + "\n", text=True, capture_output=True)
+        # The owner and the manager on the command line; the clerk from the Accounts page.
+        for user, role in (("owner", "owner"), ("manager", "manager")):
+            subprocess.run([args.server, "web-user", "add", "--db", db, user, "--role", role],
+                           check=True, input=PASSWORD + "\n", text=True, capture_output=True)
         for till in ("TILL-A", "TILL-B"):
             subprocess.run([args.server, "enrol-till", "--db", db, till, "--out",
                             os.path.join(tmp, till)], check=True, capture_output=True)
@@ -123,6 +124,11 @@ def main():
         base = "https://127.0.0.1:%d" % web_port
         https = Https(web_port, files + ".ca.pem")
 
+        def lookup_price(item):
+            out = subprocess.run([args.probe, "price", rpc, item], check=True,
+                                 capture_output=True, text=True).stdout.split()
+            return out[1]
+
         def price():
             out = subprocess.run([args.probe, "price", rpc, "101"], check=True,
                                  capture_output=True, text=True).stdout.split()
@@ -132,7 +138,8 @@ def main():
 
         # Outside the browser: the certificate is the shop's; no session, no page.
         status, headers, body = https.request("GET", "/items")
-        check(status == 303 and headers.get("Location") == "/signin" and "Item" not in body,
+        check(status == 303 and headers.get("Location", "").startswith("/signin?next=") and
+              "Item" not in body,
               "a page fetched without a session is refused (sent to the sign-in page)")
 
         opts = Options()
@@ -150,6 +157,24 @@ def main():
         def shot(name):
             driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s.png" % name))
 
+        def phone_shot(name):
+            # A phone-sized window: the page must not scroll sideways.
+            driver.set_window_size(375, 667)
+            wide = driver.execute_script(
+                "return document.documentElement.scrollWidth - window.innerWidth")
+            check(wide <= 0, "the %s page fits a 375 px wide window (%s px too wide)" % (name, wide))
+            driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s_phone.png" % name))
+            driver.set_window_size(1280, 1000)
+
+        def sign_in_as(user):
+            driver.get(base + "/signin")
+            driver.find_element(By.NAME, "user").send_keys(user)
+            driver.find_element(By.NAME, "password").send_keys(PASSWORD)
+            submit("/signin")
+
+        def nav_links():
+            return [a.get_attribute("href")[len(base):]
+                    for a in driver.find_elements(By.CSS_SELECTOR, "header nav a")]
         def gone(element):
             # The old page's element is stale; Chrome may also say its node left the document.
             def check_gone(_):
@@ -167,14 +192,18 @@ def main():
                                 'form[action="%s"] button[type="submit"]' % form_action).click()
             WebDriverWait(driver, 15).until(gone(old))
 
-        driver.get(base + "/items")
-        check(driver.current_url.endswith("/signin"), "the browser without a session lands on sign-in")
+        driver.get(base + "/items?q=101&by=number")
+        check("/signin?next=" in driver.current_url, "the browser without a session lands on sign-in")
         shot("signin")
 
         driver.find_element(By.NAME, "user").send_keys("owner")
         driver.find_element(By.NAME, "password").send_keys(PASSWORD)
         submit("/signin")
-        check(driver.current_url.endswith("/sales"), "signed in, the sales page opens")
+        check(driver.current_url.endswith("/items?q=101&by=number"),
+              "signed in, the page that was asked for opens")
+        check(set(nav_links()) >= {"/sales", "/items", "/settings", "/tills", "/accounts"},
+              "an owner's navigation has every page")
+        driver.get(base + "/sales")
         cookie = driver.get_cookie("orvo_session")
         check(cookie is not None and cookie.get("secure") and cookie.get("httpOnly") and
               cookie.get("sameSite") == "Strict", "the session cookie is Secure, HttpOnly, SameSite=Strict")
@@ -191,6 +220,31 @@ def main():
         check("TILL2" in body and "Refund" in body and "EFT" in body,
               "the day's sales by till and payment type with the refund are listed")
         shot("sales")
+        # Each line's amount sits under its own heading, and the list is shown a page at a time.
+        placed = driver.execute_script("""
+            var row = document.querySelector('tr.lines');
+            if (!row) return 'no line';
+            var heads = Array.from(row.closest('table').querySelectorAll('th'));
+            var col = heads.findIndex(function (th) { return th.textContent === 'Line amount'; });
+            if (col < 0 || !row) return 'no heading or no line';
+            var at = 0, cells = row.children;
+            for (var i = 0; i < cells.length; i++) {
+              if (at === col) return cells[i].textContent;
+              at += cells[i].colSpan;
+            }
+            return 'none';""")
+        check(re.match(r"^-?\d+\.\d\d$", placed or ""),
+              "a sale line's amount is under the Line amount heading (%s)" % placed)
+        count = driver.find_element(By.CSS_SELECTOR, "main p.count").text
+        total = int(count.split()[0])
+        shown = driver.execute_script("""
+            var row = document.querySelector('tr.lines');
+            return row ? row.closest('table').querySelectorAll('tr:not(.lines) td:first-child').length
+                       : -1;""")
+        check(shown == min(total, 100), "the day's list shows at most 100 transactions a page (%s)" % count)
+        if total > 100:
+            driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
+            check("Page 2 of" in driver.page_source, "the next page of the day's transactions opens")
         driver.get(base + "/sales?inconsistent=1")
         body = driver.find_element(By.TAG_NAME, "main").text
         rows = driver.execute_script("""
@@ -285,7 +339,7 @@ def main():
 
         # A second editor: the later save is refused with what changed.
         driver.get(base + "/items/edit?number=101")
-        status, other = https.sign_in("clerk", PASSWORD)
+        status, other = https.sign_in("manager", PASSWORD)
         _, _, page = https.request("GET", "/items/edit?number=101", cookie=other)
         fields = form_fields(page)
         fields["retail_price"] = "4.10"
@@ -349,6 +403,53 @@ def main():
         check('5400,"=HYPERLINK(""http://x"",""y"")"' in plain,
               "export-items keeps the same text exactly")
 
+        # Search: any part of a description, any case, counted and paged, sorted by a heading.
+        driver.get(base + "/items")
+        driver.find_element(By.NAME, "q").send_keys("PORTED item 53")
+        submit("/items")
+        count = driver.find_element(By.CSS_SELECTOR, "p.count").text
+        numbers = [a.text for a in driver.find_elements(By.CSS_SELECTOR, "tbody a[href^='/items/edit']")]
+        check(count.startswith("100 items match") and len(numbers) == 50 and numbers[0] == "5300",
+              "part of a description finds all 100 items, 50 a page (%s)" % count)
+        shot("items_search")
+        phone_shot("items_search")
+        driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
+        numbers = [a.text for a in driver.find_elements(By.CSS_SELECTOR, "tbody a[href^='/items/edit']")]
+        check(numbers[:1] == ["5350"] and numbers[-1:] == ["5399"] and "Page 2 of 2" in
+              driver.page_source, "the next page holds the other 50")
+        driver.find_element(By.LINK_TEXT, "Retail").click()
+        driver.find_element(By.PARTIAL_LINK_TEXT, "Retail").click()  # again: highest first
+        prices = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "td[data-label=Retail]")]
+        check(prices and prices[0] == "1.99" and "/items?q=PORTED" in driver.current_url,
+              "sorted by price, highest first, the search kept (%s)" % prices[:3])
+        Select(driver.find_element(By.NAME, "category")).select_by_value("4")
+        submit("/items")
+        check("No items match" in driver.page_source, "the category filter leaves out the others")
+
+        # Many items at once: a preview, then one logged change.
+        driver.get(base + "/items/bulk?q=imported+item+51")
+        Select(driver.find_element(By.NAME, "change")).select_by_value("percent")
+        driver.find_element(By.NAME, "value").send_keys("10")
+        old = driver.find_element(By.TAG_NAME, "html")
+        driver.find_element(By.CSS_SELECTOR, 'button[name="preview"]').click()
+        WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("100 items" in text and re.search(r"5140\s+Imported item 5140\s+1\.40\s+1\.54", text),
+              "the preview shows each price before and after a 10 % rise")
+        shot("items_bulk")
+        phone_shot("items_bulk")
+        submit("/items/bulk/apply")
+        check("100 items changed" in driver.page_source and lookup_price("5150") == "1.65" and
+              lookup_price("5199") == "2.19", "the rise reaches the tills, rounded to the cent")
+        driver.get(base + "/items/bulk?q=imported+item+52&change=category&value=4&preview=1")
+        submit("/items/bulk/apply")
+        driver.get(base + "/items?q=imported+item+52&category=4")
+        check("100 items match" in driver.page_source, "a hundred items moved to another category")
+        driver.get(base + "/items/bulk?q=imported+item+53&change=price&value=1.234&preview=1")
+        check("cannot be made" in driver.page_source and "more than two decimals" in driver.page_source
+              and not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/bulk/apply"]'),
+              "a price the tills cannot hold is refused in the preview")
+
         # Settings: a bad value saves nothing; a good one reaches the next Parameters fetch.
         driver.get(base + "/settings")
         heading = driver.find_element(By.NAME, "heading1")
@@ -374,9 +475,21 @@ def main():
 
         # Revoking a till from its page.
         driver.get(base + "/tills")
-        driver.find_element(By.CSS_SELECTOR, 'form[action="/tills/revoke"] input[value="TILL-B"]')
-        driver.execute_script("""document.querySelectorAll('form[action="/tills/revoke"]')
-            .forEach(function (f) { if (f.elements['name'].value !== 'TILL-B') f.remove(); });""")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("Connected now" in text and "Last sale" in text and
+              re.search(r"TILL-B\s+No\s+none", text),
+              "the tills page shows whether each till is connected and its last sale")
+        status, _, _ = https.request("POST", "/tills/revoke", urllib.parse.urlencode(
+            {"csrf": re.search(r'name="csrf" value="([0-9a-f]+)"', driver.page_source).group(1),
+             "name": "TILL-B"}), session, "application/x-www-form-urlencoded")
+        listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(status == 422 and not re.search(r"TILL-B\s+\S+Z\s+\S+Z", listed),
+              "a revoke posted without its confirmation changes nothing")
+        driver.find_element(By.CSS_SELECTOR, 'a[href="/tills/revoke?name=TILL-B"]').click()
+        check("Revoking a till means" in driver.page_source, "revoking asks first and says what it means")
+        shot("till_revoke")
+        phone_shot("till_revoke")
         submit("/tills/revoke")
         listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
                                 text=True).stdout
@@ -404,15 +517,246 @@ def main():
               "4111111111111234" not in exported, "a card number is shown and exported masked only")
         shot("customer_saved")
         driver.get(base + "/changes")
-        check("adjusted stock of item 101" in driver.page_source and "clerk" in driver.page_source
+        check("adjusted stock of item 101" in driver.page_source and "manager" in driver.page_source
               and "4111111111111234" not in driver.page_source,
               "the changes are logged with the users' names")
 
-        # Sign out: the session no longer opens pages.
+        # Operators: added, renamed, removed after confirming; the permissions in words.
+        driver.get(base + "/operators")
+        driver.find_element(By.NAME, "number").send_keys("50")
+        driver.find_element(By.NAME, "name").send_keys("Temp Till")
+        driver.find_element(By.NAME, "pin").send_keys("4321")
+        submit("/operators/save")
+        driver.get(base + "/operators?number=50")
+        field = driver.find_element(By.NAME, "name")
+        field.clear()
+        field.send_keys("Temp Two")
+        submit("/operators/save")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check(re.search(r"50\s+Temp Two", text) and "Every operator may give refunds" in text and
+              "Only operators 1 and 2 may" not in text.replace("Operators 1 and 2 hold", ""),
+              "an operator is added and renamed; the permissions are in words")
+        shot("operators_edit")
+        phone_shot("operators_edit")
+        driver.find_element(By.NAME, "confirm").click()
+        submit("/operators/remove")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check("Operator 50 was removed" in text and "Temp Two" not in text,
+              "an operator is removed after its confirmation")
+
+        # Accounts: the owner makes a clerk's account from the web, refuses a mistyped one,
+        # removes one after confirming, and cannot leave the shop without an owner.
+        driver.get(base + "/accounts")
+        shot("accounts")
+        phone_shot("accounts")
+
+        def add_account(name, role, password, again):
+            driver.get(base + "/accounts")
+            driver.find_element(By.NAME, "name").send_keys(name)
+            Select(driver.find_element(By.NAME, "role")).select_by_value(role)
+            driver.find_element(By.NAME, "password").send_keys(password)
+            driver.find_element(By.NAME, "password2").send_keys(again)
+            submit("/accounts/add")
+            return driver.find_element(By.TAG_NAME, "main").text
+
+        text = add_account("clerk", "clerk", PASSWORD, PASSWORD)
+        check("The account was added" in text and re.search(r"clerk\s+Clerk\s+Active", text),
+              "an owner adds a clerk's account from the web")
+        text = add_account("temp", "manager", PASSWORD, PASSWORD + "x")
+        check("differ" in text and "Nothing was saved" in text and "temp" not in
+              driver.find_element(By.TAG_NAME, "table").text,
+              "two different passwords add no account")
+        shot("accounts_refused")
+        add_account("temp", "manager", PASSWORD, PASSWORD)
+        driver.get(base + "/accounts/edit?name=temp")
+        shot("account_edit")
+        phone_shot("account_edit")
+        # The browser itself asks for the confirming tick first.
+        driver.find_element(By.CSS_SELECTOR,
+                            'form[action="/accounts/remove"] button[type="submit"]').click()
+        time.sleep(0.5)
+        check(driver.current_url.endswith("/accounts/edit?name=temp"),
+              "removing is not sent without its confirmation")
+        driver.find_element(By.NAME, "confirm").click()
+        submit("/accounts/remove")
+        check("was removed" in driver.page_source and "temp" not in
+              driver.find_element(By.TAG_NAME, "table").text, "an account is removed once confirmed")
+        driver.get(base + "/accounts/edit?name=owner")
+        Select(driver.find_element(By.NAME, "role")).select_by_value("manager")
+        submit("/accounts/save")
+        check("at least one owner" in driver.page_source,
+              "the only owner cannot make itself a manager")
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(re.search(r"^clerk\s+clerk$", listed, re.M) and
+              re.search(r"^owner\s+owner$", listed, re.M) and "temp" not in listed,
+              "web-user lists the accounts with their roles")
+
+        # Sign out: the session no longer opens pages, and the page says so.
         submit("/signout")
+        check("You are signed out." in driver.page_source, "signing out says so")
         status, _, _ = https.request("GET", "/items", cookie=session)
         check(status == 303, "after signing out the old session cookie opens nothing")
 
+        # A clerk looks items up but changes nothing, even by posting directly.
+        sign_in_as("clerk")
+        links = nav_links()
+        check(driver.current_url.endswith("/items") and "/items" in links and "/customers" in links
+              and not set(links) & {"/sales", "/settings", "/tills", "/accounts", "/operators"},
+              "a clerk lands on the items and sees only the pages a clerk may open")
+        driver.get(base + "/items/edit?number=101")
+        check(not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/save"]') and
+              "4.10" in driver.page_source, "a clerk sees an item's values without a form")
+        shot("clerk_item")
+        driver.get(base + "/items?q=imported+ITEM+5001")
+        check("1 item match" in driver.page_source and "5001" in driver.page_source,
+              "a clerk finds an item by part of its description")
+        phone_shot("clerk_item")
+        # Stock: an item's history of sales, refunds and adjustments, and the low-stock list.
+        driver.get(base + "/items/stock-history?number=1101")
+        text = driver.find_element(By.TAG_NAME, "main").text
+        check(re.search(r"Sale \d+\s+TILL2, operator 2\s+-1", text) and
+              re.search(r"Refund \d+\s+TILL1, operator 1\s+\+1", text) and
+              re.search(r"Sale \d+\s+TILL2, operator 3\s+-5", text),
+              "an item's stock history lists its sales and refund with the till and operator")
+        shot("stock_history")
+        phone_shot("stock_history")
+        stock_1101 = re.search(r"(-?\d+) in stock now", text).group(1)
+        driver.get(base + "/items/stock-history?number=101")
+        check(re.search(r"Adjustment\s+owner\s+-2\s+broken in the store room",
+                        driver.find_element(By.TAG_NAME, "main").text),
+              "the history holds the adjustment with its user and reason")
+        driver.get(base + "/items/low-stock")
+        field = driver.find_element(By.NAME, "level")
+        field.send_keys(stock_1101)
+        submit("/items/low-stock")
+        rows = [td.text for td in driver.find_elements(By.CSS_SELECTOR, "td[data-label=Stock]")]
+        check(rows and all(int(v) <= int(stock_1101) for v in rows) and
+              ">1101<" in driver.page_source,
+              "the low-stock list at a level the user sets (%d items)" % len(rows))
+        shot("low_stock")
+        phone_shot("low_stock")
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        status, headers, csv_text = https.request("GET", "/items/low-stock.csv?level=" + stock_1101,
+                                                  cookie=clerk)
+        lines = csv_text.strip().splitlines()
+        check(status == 200 and lines[0].startswith("number,description,stock") and
+              len(lines) == len(rows) + 1 and "low-stock.csv" in headers.get("Content-Disposition", ""),
+              "the low-stock list downloads as CSV")
+        clerk_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
+                               https.request("GET", "/items", cookie=clerk)[2]).group(1)
+        fields = form_fields(https.request("GET", "/items/edit?number=101", cookie=session)[2])
+        for path, body in (("/items/save", dict(fields, retail_price="0.01")),
+                           ("/items/stock", {"number": "101", "delta": "50", "reason": "x"}),
+                           ("/settings/save", {"heading1": "Clerk's shop"}),
+                           ("/accounts/add", {"name": "sneaky", "role": "owner",
+                                              "password": PASSWORD, "password2": PASSWORD})):
+            body["csrf"] = clerk_csrf
+            status, _, page = https.request("POST", path, urllib.parse.urlencode(body), clerk,
+                                            "application/x-www-form-urlencoded")
+            check(status == 403 and "Nothing was changed" in page,
+                  "a clerk's direct POST to %s is refused" % path)
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(price() == "4.10" and "sneaky" not in listed,
+              "the clerk's refused posts changed nothing")
+        driver.get(base + "/settings")
+        check("Refused" in driver.page_source and "only an owner" in driver.page_source,
+              "a clerk opening the settings page is refused")
+        shot("refused")
+        submit("/signout")
+
+        # A manager: items and reports, not the owner's pages.
+        sign_in_as("manager")
+        links = nav_links()
+        check(driver.current_url.endswith("/sales") and {"/sales", "/items", "/changes"} <= set(links)
+              and not set(links) & {"/settings", "/tills", "/accounts"},
+              "a manager sees the sales and items but not settings, tills or accounts")
+        driver.get(base + "/operators")
+        check(not driver.find_elements(By.CSS_SELECTOR, 'form[action="/operators/save"]') and
+              "may give refunds" in driver.page_source,
+              "a manager sees the operators and their permissions but no form")
+        _, manager = https.sign_in("manager", PASSWORD)
+        manager_csrf = re.search(r'name="csrf" value="([0-9a-f]+)"',
+                                 https.request("GET", "/items", cookie=manager)[2]).group(1)
+        status, _, _ = https.request("POST", "/tills/revoke", urllib.parse.urlencode(
+            {"csrf": manager_csrf, "name": "TILL-A"}), manager,
+            "application/x-www-form-urlencoded")
+        listed = subprocess.run([args.server, "tills", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(status == 403 and not re.search(r"TILL-A\s+\S+Z\s+\S+Z", listed),
+              "a manager's direct POST revoking a till is refused")
+
+        # Retiring a sold item: the tills find it no more, its sales stay; it comes back.
+        def lookup(item):
+            out = subprocess.run([args.probe, "price", rpc, item], capture_output=True,
+                                 text=True)
+            number = out.stdout.split()[0] if out.returncode == 0 and out.stdout else "0"
+            return "none" if number == "0" else number  # not found: an empty record
+
+        check(lookup("1101") == "1101", "the sold item is found before it is retired")
+        driver.get(base + "/items/edit?number=1101")
+        driver.find_element(By.LINK_TEXT, "Delete it").click()
+        check("has been sold" in driver.page_source and
+              not driver.find_elements(By.CSS_SELECTOR, 'form[action="/items/delete"]'),
+              "an item that sold cannot be deleted")
+        status, _, _ = https.request("POST", "/items/delete", urllib.parse.urlencode(
+            {"csrf": manager_csrf, "number": "1101", "confirm": "yes"}), manager,
+            "application/x-www-form-urlencoded")
+        check(status == 409 and lookup("1101") == "1101",
+              "a direct POST deleting a sold item is refused")
+        driver.find_element(By.LINK_TEXT, "Retire the item").click()
+        shot("item_retire")
+        phone_shot("item_retire")
+        submit("/items/retire")
+        check("tills no longer find it" in driver.page_source and lookup("1101") == "none",
+              "a retired item is not found by the tills' lookup")
+        sales = subprocess.run([args.server, "transactions", "--db", db, "--lines", "--limit",
+                                "0"], capture_output=True, text=True).stdout
+        check("1101" in sales, "the retired item's sales stay")
+        shot("items_retired")
+        phone_shot("items_retired")
+        submit("/items/restore")
+        check("tills find it again" in driver.page_source and lookup("1101") == "1101",
+              "a retired item is brought back")
+        driver.get(base + "/items/delete?number=5000")
+        shot("item_delete")
+        submit("/items/delete")
+        check("Item 5000 was deleted" in driver.page_source and lookup("5000") == "none",
+              "an item that never sold is deleted after its confirmation")
+        submit("/signout")
+
+        # Disabled on the command line: the clerk's open session ends at its next request.
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--disable"],
+                       check=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 303, "disabling an account ends its open session")
+        check(https.sign_in("clerk", PASSWORD)[0] == 401, "a disabled account cannot sign in")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--enable"],
+                       check=True, capture_output=True)
+        # A new role on the command line counts from the next request; a removed account's
+        # session ends.
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        check(https.request("GET", "/sales", cookie=clerk)[0] == 403, "a clerk may not open the sales")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--role", "manager"],
+                       check=True, capture_output=True)
+        check(https.request("GET", "/sales", cookie=clerk)[0] == 200,
+              "made a manager on the command line, the same session opens the sales")
+        subprocess.run([args.server, "web-user", "set", "--db", db, "clerk", "--role", "clerk"],
+                       check=True, capture_output=True)
+        removed = subprocess.run([args.server, "web-user", "remove", "--db", db, "manager"],
+                                 capture_output=True, text=True)
+        listed = subprocess.run([args.server, "web-user", "--db", db], capture_output=True,
+                                text=True).stdout
+        check(removed.returncode == 0 and "manager" not in listed and
+              https.request("GET", "/items", cookie=manager)[0] == 303,
+              "web-user remove ends the account and its open session")
+        bad = subprocess.run([args.server, "web-user", "set", "--db", db, "nobody", "--disable"],
+                             capture_output=True, text=True)
+        check(bad.returncode == 2 and "no back-office user" in bad.stderr,
+              "web-user set of an unknown name is refused")
+
+        # Five wrong passwords lock the account, even against the right one.
         # A new password ends the account's sessions; so does the account's removal.
         _, clerk = https.sign_in("clerk", PASSWORD)
         status, _, _ = https.request("GET", "/items", cookie=clerk)

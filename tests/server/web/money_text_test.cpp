@@ -74,7 +74,8 @@ TEST(MoneyText, HalvesAreTheSameTextForTillCsvAndWeb) {
     web::ItemListView list;
     list.items = {item};
     const std::string page = web::RenderItemList(list, "token");
-    EXPECT_NE(page.find(std::string("<td class=\"num\">") + c.text + "</td>"), std::string::npos)
+    EXPECT_NE(page.find(std::string("<td class=\"num\" data-label=\"Retail\">") + c.text + "</td>"),
+              std::string::npos)
         << page;
   }
 }

@@ -54,7 +54,7 @@ TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
 
 TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
   SessionTable table(std::chrono::seconds(1));
-  const Session s = table.create("owner");
+  const Session s = table.create("owner", Role::kOwner);
   EXPECT_EQ(s.token.size(), 64u);
   EXPECT_NE(s.token, s.csrf);
   ASSERT_TRUE(table.find(s.token).has_value());
@@ -63,7 +63,7 @@ TEST(WebSessions, IdleSessionsEndAndTokensAreUnguessable) {
   EXPECT_FALSE(table.find(s.token.substr(1)).has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_FALSE(table.find(s.token).has_value());
-  const Session t = table.create("owner");
+  const Session t = table.create("owner", Role::kOwner);
   table.remove(t.token);
   EXPECT_FALSE(table.find(t.token).has_value());
   EXPECT_TRUE(SameToken(t.csrf, t.csrf));
@@ -154,6 +154,70 @@ TEST_F(WebAccounts, ASuccessForgetsEarlierFailures) {
   EXPECT_EQ(signIn("right-password"), SignInOutcome::kSignedIn);
   EXPECT_EQ(signIn("wrong"), SignInOutcome::kWrong);
   EXPECT_EQ(signIn("right-password"), SignInOutcome::kSignedIn);
+}
+
+TEST_F(WebAccounts, ANewPasswordKeepsTheRoleAndTheFlagsAreStored) {
+  const auto stored = [this](const char* name) {
+    auto u = WebUserByName(*db_, name);
+    EXPECT_TRUE(u.ok() && u->has_value()) << name;
+    return u.ok() && u->has_value() ? **u : WebUserRow{};
+  };
+  ASSERT_TRUE(AddWebUser(*db_, "till-clerk", "clerk-password", Role::kClerk).ok());
+  EXPECT_EQ(stored("till-clerk").role, "clerk");
+  EXPECT_EQ(stored("owner").role, "owner");
+  // The command line's "add" of an existing name gives a new password only.
+  const std::string before = stored("till-clerk").passwordHash;
+  ASSERT_TRUE(AddWebUser(*db_, "till-clerk", "another-password", Role::kOwner).ok());
+  EXPECT_EQ(stored("till-clerk").role, "clerk");
+  EXPECT_NE(stored("till-clerk").passwordHash, before);
+  EXPECT_TRUE(VerifyPassword(stored("till-clerk").passwordHash, "another-password"));
+
+  ASSERT_TRUE(SetWebUserDisabled(*db_, "till-clerk", true).ok());
+  EXPECT_TRUE(stored("till-clerk").disabled);
+  ASSERT_TRUE(SetWebUserDisabled(*db_, "till-clerk", false).ok());
+  ASSERT_TRUE(SetWebUserRole(*db_, "till-clerk", "manager").ok());
+  EXPECT_FALSE(stored("till-clerk").disabled);
+  EXPECT_EQ(stored("till-clerk").role, "manager");
+
+  auto removed = RemoveWebUser(*db_, "till-clerk");
+  ASSERT_TRUE(removed.ok() && *removed);
+  auto gone = WebUserByName(*db_, "till-clerk");
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone->has_value());
+}
+
+TEST(WebRoles, EachRoleHasItsRights) {
+  struct Case {
+    Right right;
+    bool clerk, manager, owner;
+  };
+  const Case cases[] = {
+      {Right::kSignedIn, true, true, true},
+      {Right::kTakePayments, true, true, true},
+      {Right::kManage, false, true, true},
+      {Right::kOwner, false, false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoleHas(Role::kClerk, c.right), c.clerk);
+    EXPECT_EQ(RoleHas(Role::kManager, c.right), c.manager);
+    EXPECT_EQ(RoleHas(Role::kOwner, c.right), c.owner);
+  }
+  for (Role r : {Role::kClerk, Role::kManager, Role::kOwner}) EXPECT_EQ(ParseRole(RoleName(r)), r);
+  EXPECT_FALSE(ParseRole("Owner").has_value());
+  EXPECT_FALSE(ParseRole("").has_value());
+}
+
+TEST(WebSessions, EndingAUsersSessionsKeepsOnlyTheOneAskedFor) {
+  SessionTable table;
+  const Session a = table.create("ann", Role::kOwner);
+  const Session b = table.create("ann", Role::kOwner);
+  const Session other = table.create("bob", Role::kClerk);
+  table.removeUser("ann", b.token);
+  EXPECT_FALSE(table.find(a.token).has_value());
+  EXPECT_TRUE(table.find(b.token).has_value());
+  EXPECT_EQ(table.find(other.token)->role, Role::kClerk);
+  table.removeUser("ann");
+  EXPECT_FALSE(table.find(b.token).has_value());
 }
 
 TEST_F(WebAccounts, ChangesAreListedNewestFirstWithWhoMadeThem) {
