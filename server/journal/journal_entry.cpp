@@ -18,9 +18,8 @@ Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind
 
 bool ParseEntryBody(ByteSpan body, Entry& e) {
   CanonicalReader r(body);
-  std::int64_t format = 0;
-  return r.integer(format) && format == kFormat && r.integer(e.seq) && r.text(e.at) &&
-         r.text(e.kind) && r.integer(e.ref) && r.bytes(e.payload) && r.atEnd();
+  return r.integer(e.format) && (e.format == 1 || e.format == kFormat) && r.integer(e.seq) &&
+         r.text(e.at) && r.text(e.kind) && r.integer(e.ref) && r.bytes(e.payload) && r.atEnd();
 }
 
 Hash ChainHash(ByteSpan prevHash, ByteSpan body) {

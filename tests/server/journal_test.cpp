@@ -200,11 +200,10 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
   const std::vector<Case> cases = {
       {"a sale's total changed",
        [&] { exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 3"); },
-       [&] { return entryOf(3); },
-       "transaction 3 no longer matches its entry: grand total 2.00 -> 7.00"},
+       [&] { return entryOf(3); }, "transaction 3 no longer matches its entry"},
       {"a line deleted",
        [&] { exec("DELETE FROM transaction_lines WHERE transaction_number = 1 AND line = 2"); },
-       [&] { return entryOf(1); }, "transaction 1 no longer matches its entry: line 3 is missing"},
+       [&] { return entryOf(1); }, "transaction 1 no longer matches its entry"},
       {"a whole sale deleted",
        [&] {
          exec("DELETE FROM transaction_lines WHERE transaction_number = 3");
@@ -249,8 +248,9 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
          e.at = last.at;
          e.kind = "sale";
          e.ref = 6;
-         e.body = journal::EntryBody(e.seq, e.at, e.kind, e.ref,
-                                     journal::TransactionPayloadBytes({forged, {}, {}}));
+         e.body = journal::EntryBody(
+             e.seq, e.at, e.kind, e.ref,
+             journal::RecordPayloadBytes({journal::RecordDigest(forged), forged.till}));
          e.prevHash = last.hash;
          const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
          const journal::Signature sig = other->sign(h);
@@ -294,7 +294,7 @@ TEST_F(Journal, VerifyOnTheCommandLineExitsNonZeroAndNamesTheEntry) {
   const std::int64_t bad = entryOf(2);
   EXPECT_NE(out.find("the first bad entry is entry " + std::to_string(bad)), std::string::npos)
       << out;
-  EXPECT_NE(out.find("transaction 2 no longer matches its entry: note \"\" -> \"changed\""),
+  EXPECT_NE(out.find("transaction 2 no longer matches its entry " + std::to_string(bad)),
             std::string::npos)
       << out;
   // A range that ends before the change does not see it.
