@@ -10,9 +10,9 @@
 namespace orvo::journal {
 
 Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
-                ByteSpan payload) {
+                ByteSpan payload, std::int64_t format) {
   CanonicalWriter w(payload.size() + 96);
-  w.integer(kFormat).integer(seq).text(at).text(kind).integer(ref).bytes(payload);
+  w.integer(format).integer(seq).text(at).text(kind).integer(ref).bytes(payload);
   return w.take();
 }
 

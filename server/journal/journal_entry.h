@@ -30,7 +30,7 @@ struct Entry {
 };
 
 Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
-                ByteSpan payload);
+                ByteSpan payload, std::int64_t format = kFormat);
 // Reads the fields back out of a body; false when it is not one.
 bool ParseEntryBody(ByteSpan body, Entry& e);
 Hash ChainHash(ByteSpan prevHash, ByteSpan body);

@@ -280,6 +280,54 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
   }
 }
 
+TEST_F(Journal, EntriesWrittenInTheFirstFormatStillVerifyAndNameTheChangedField) {
+  sellAndStop();
+  // The chain as the first format wrote it: each transaction's bytes inside its entry,
+  // chained and signed again with the shop's key.
+  auto key = journal::JournalKey::open(journal::JournalKey::pathFor(db_), false);
+  ASSERT_TRUE(key.ok());
+  Connection c = connect();
+  Bytes prev(32, 0);
+  int rewritten = 0;
+  for (Entry e : entries()) {
+    Entry body;
+    ASSERT_TRUE(journal::ParseEntryBody(e.body, body));
+    journal::RecordPayload p;
+    if (journal::ParseRecordPayload(body.payload, e.kind == "replay", p)) {
+      auto stored = journal::StoredTransaction(c, e.ref);
+      ASSERT_TRUE(stored.ok() && *stored);
+      e.body =
+          journal::EntryBody(e.seq, e.at, e.kind, e.ref,
+                             journal::TransactionPayloadBytes({**stored, p.tillTotals, p.shop}), 1);
+      ++rewritten;
+    }
+    const journal::Hash h = journal::ChainHash(prev, e.body);
+    const journal::Signature sig = key->sign(h);
+    auto s = c.stmt(
+        "UPDATE journal SET body = ?1, prev_hash = ?2, hash = ?3, signature = ?4 "
+        "WHERE seq = ?5");
+    ASSERT_TRUE(s.ok());
+    (*s)->addBlob(e.body.data(), e.body.size())
+        .addBlob(prev.data(), prev.size())
+        .addBlob(h.data(), h.size())
+        .addBlob(sig.data(), sig.size())
+        .add(e.seq);
+    ASSERT_TRUE((*s)->run().ok());
+    prev.assign(h.begin(), h.end());
+  }
+  ASSERT_EQ(rewritten, 5);
+  journal::VerifyReport r = verify();
+  EXPECT_TRUE(r.sound()) << r.problems.front().what;
+  exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 3");
+  r = verify();
+  ASSERT_FALSE(r.sound());
+  EXPECT_EQ(r.problems.front().seq, entryOf(3));
+  EXPECT_NE(r.problems.front().what.find(
+                "transaction 3 no longer matches its entry: grand total 2.00 -> 7.00"),
+            std::string::npos)
+      << r.problems.front().what;
+}
+
 TEST_F(Journal, VerifyOnTheCommandLineExitsNonZeroAndNamesTheEntry) {
   sellAndStop();
   std::string out;
