@@ -28,8 +28,10 @@ struct TillProgram::Parts {
       : folder(std::filesystem::current_path()),
         ports(folder),
         server(TillLinkOptions(folder, LinkOptionsFromEnvironment())),
+        credentials(folder, LinkOptionsFromEnvironment()),
         t(sys),
         pole(t) {
+    server.setOptionsRefresh([this] { return credentials.changed(); });
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
@@ -47,6 +49,7 @@ struct TillProgram::Parts {
   QtPrinters printers;
   DevicePorts ports;
   OrvoClientStub server;
+  TillCredentialWatch credentials;  // read again when enrol-till replaces them
   Services sys;
   Terminal t;
   PoleLink pole;
