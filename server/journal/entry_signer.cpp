@@ -1,7 +1,11 @@
-// The writer signs too at the flush, so a batch never waits for a helper that is not running.
+// The caller signs too; helpers join in for batches large enough to share.
 #include "journal/entry_signer.h"
 
 namespace orvo::journal {
+namespace {
+// Fewer entries than this are signed by the caller alone: waking helpers costs more.
+constexpr std::size_t kShareFrom = 8;
+}  // namespace
 
 EntrySigner::EntrySigner(const JournalKey& key, int threads) : key_(key) {
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -16,52 +20,57 @@ EntrySigner::~EntrySigner() {
   for (std::thread& t : threads_) t.join();
 }
 
-bool EntrySigner::signNext(std::unique_lock<std::mutex>& lock) {
-  if (next_ >= slots_.size()) return false;
-  Slot& slot = slots_[next_++];
-  lock.unlock();
-  slot.signature = key_.sign(slot.hash);
-  lock.lock();
-  if (++signed_ == slots_.size()) done_.notify_all();
-  return true;
+void EntrySigner::signFrom(std::vector<Entry>& entries) {
+  std::size_t signedHere = 0;
+  for (std::size_t i; (i = next_.fetch_add(1)) < entries.size(); ++signedHere) {
+    Entry& e = entries[i];
+    Hash h{};
+    std::copy(e.hash.begin(), e.hash.end(), h.begin());
+    const Signature sig = key_.sign(h);
+    e.signature.assign(sig.begin(), sig.end());
+  }
+  std::lock_guard lock(mu_);
+  finished_ += signedHere;
+  if (finished_ == entries.size()) done_.notify_all();
 }
 
 void EntrySigner::work() {
+  std::uint64_t seen = 0;
   std::unique_lock lock(mu_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || next_ < slots_.size(); });
+    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
-    while (signNext(lock)) {
-    }
+    seen = generation_;
+    std::vector<Entry>* job = job_;
+    if (!job) continue;  // woke after the caller had signed everything itself
+    ++busy_;
+    lock.unlock();
+    signFrom(*job);
+    lock.lock();
+    if (--busy_ == 0) done_.notify_all();
   }
 }
 
-void EntrySigner::begin() {
-  std::unique_lock lock(mu_);
-  done_.wait(lock, [&] { return signed_ == next_; });
-  slots_.clear();
-  next_ = signed_ = 0;
-}
-
-void EntrySigner::add(const Hash& hash) {
+void EntrySigner::signAll(std::vector<Entry>& entries) {
+  if (entries.empty()) return;
+  next_ = 0;
+  if (entries.size() < kShareFrom || threads_.empty()) {
+    finished_ = 0;
+    signFrom(entries);
+    return;
+  }
   {
     std::lock_guard lock(mu_);
-    slots_.push_back({hash, {}});
+    job_ = &entries;
+    finished_ = 0;
+    ++generation_;
   }
-  wake_.notify_one();
-}
-
-std::vector<Signature> EntrySigner::finish() {
+  wake_.notify_all();
+  signFrom(entries);
   std::unique_lock lock(mu_);
-  while (signNext(lock)) {
-  }
-  done_.wait(lock, [&] { return signed_ == slots_.size(); });
-  std::vector<Signature> out;
-  out.reserve(slots_.size());
-  for (const Slot& s : slots_) out.push_back(s.signature);
-  slots_.clear();
-  next_ = signed_ = 0;
-  return out;
+  // Every entry signed, and no helper still holding the job.
+  done_.wait(lock, [&] { return finished_ == entries.size() && busy_ == 0; });
+  job_ = nullptr;
 }
 
 }  // namespace orvo::journal

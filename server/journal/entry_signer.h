@@ -1,10 +1,9 @@
-// Signs a batch's entries on a few threads of its own as soon as each entry's hash is known:
-// Ed25519 costs ~12 us an entry, which the single writer thread would otherwise spend between
-// a batch's last job and its COMMIT.
+// Signs many entries at once on a few threads of its own: Ed25519 costs ~12 us an entry, which
+// the single writer thread would otherwise spend between a batch's last job and its COMMIT.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,28 +20,21 @@ class EntrySigner {
   EntrySigner(const EntrySigner&) = delete;
   EntrySigner& operator=(const EntrySigner&) = delete;
 
-  // Forgets the batch before (waiting for a helper still signing one of its hashes).
-  void begin();
-  // Queues one hash of the batch; a helper starts on it at once.
-  void add(const Hash& hash);
-  // The signatures of every hash added since begin(), in order; the caller signs those no
-  // helper has taken yet.
-  std::vector<Signature> finish();
+  // Fills in every entry's signature of its hash; returns when all are signed.
+  void signAll(std::vector<Entry>& entries);
 
  private:
-  struct Slot {
-    Hash hash;
-    Signature signature;
-  };
   void work();
-  // Signs the next untaken slot; false when none is left. Called and returns with mu_ held.
-  bool signNext(std::unique_lock<std::mutex>& lock);
+  void signFrom(std::vector<Entry>& entries);
 
   const JournalKey& key_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
-  std::deque<Slot> slots_;  // references stay valid while more are added
-  std::size_t next_ = 0, signed_ = 0;
+  std::vector<Entry>* job_ = nullptr;
+  std::atomic<std::size_t> next_{0};
+  std::size_t finished_ = 0;
+  std::uint64_t generation_ = 0;
+  int busy_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

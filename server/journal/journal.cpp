@@ -43,7 +43,6 @@ Journal::~Journal() = default;
 
 void Journal::beginBatch() {
   if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 3);
-  signer_->begin();
   pending_.clear();
   dirty_.clear();
   deferred_ = true;
@@ -63,12 +62,7 @@ Status Journal::flushBatch(Connection& c) {
   if (!cache_ && (!pending_.empty() || !dirty_.empty()))
     s = Status::IoError("the journal's batch failed; nothing of it is written");
   if (s.ok() && !pending_.empty()) {
-    // Signed while the batch's jobs ran; the writer signs whatever is left.
-    const std::vector<Signature> sigs = signer_->finish();
-    if (sigs.size() != pending_.size())
-      s = Status::IoError("the journal's batch lost a signature; nothing of it is written");
-    for (std::size_t i = 0; s.ok() && i < sigs.size(); ++i)
-      pending_[i].signature.assign(sigs[i].begin(), sigs[i].end());
+    signer_->signAll(pending_);
     for (std::size_t first = 0; s.ok() && first < pending_.size(); first += kEntriesPerInsert) {
       const std::size_t n = std::min(kEntriesPerInsert, pending_.size() - first);
       s = InsertEntries(c, pending_.data() + first, n);
@@ -140,7 +134,6 @@ Status Journal::append(Connection& c, const char* kind, std::int64_t ref, const 
   if (!cache_) cache_ = Cache{};
   if (deferred_) {
     cache_->head = Head{e.seq, e.hash};
-    signer_->add(hash);
     pending_.push_back(std::move(e));
   } else {
     const Signature sig = key_.sign(hash);
