@@ -42,8 +42,9 @@ def main():
     if lines and lines[-1] == b"":
         lines.pop()
     header = json.loads(lines[0])
-    if header.get("format") != "orvo-journal" or header.get("version") != 2:
-        fail(1, "not an orvo-journal export of version 2")
+    # Version 1 files hold format 1 entries only, without records: the same checks read them.
+    if header.get("format") != "orvo-journal" or header.get("version") not in (1, 2):
+        fail(1, "not an orvo-journal export of version 1 or 2")
     key_hex = sys.argv[2] if len(sys.argv) > 2 else header["public_key"]
     key = nacl.signing.VerifyKey(bytes.fromhex(key_hex))
     prev = bytes.fromhex(header["first_prev_hash"])
