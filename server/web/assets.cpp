@@ -39,8 +39,9 @@ button.danger { background: #b33a2e; }
 .cards { display: flex; flex-wrap: wrap; gap: 1em; margin-bottom: 1em; }
 .card { background: #fff; border: 1px solid #d5dbe1; padding: .6em 1em; min-width: 150px; }
 .card b { display: block; font-size: 1.4em; }
-.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(420px, 1fr)); gap: 1em; }
+.charts { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(420px, 100%), 1fr)); gap: 1em; }
 .chart { background: #fff; border: 1px solid #d5dbe1; padding: .6em; height: 300px; }
+.scroll { overflow-x: auto; max-width: 100%; }
 progress { width: 100%; max-width: 500px; height: 1.4em; }
 .signin { max-width: 360px; background: #fff; border: 1px solid #d5dbe1; padding: 1em 1.5em; }
 .signin label { display: block; margin: .6em 0; }

@@ -195,7 +195,7 @@ const std::vector<Route>& BackOfficeRoutes() {
     std::vector<Route> all;
     for (const auto* group :
          {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
-          &SalesRoutes(), &ChangesRoutes(), &JournalRoutes()})
+          &SalesRoutes(), &ReportRoutes(), &ChangesRoutes(), &JournalRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();

@@ -40,10 +40,10 @@ struct NavEntry {
   const char* path;
   const char* label;
 };
-constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/items", "Items"},
-                             {"/customers", "Customers"}, {"/operators", "Operators"},
-                             {"/settings", "Settings"},   {"/tills", "Tills"},
-                             {"/changes", "Changes"},     {"/journal", "Journal"}};
+constexpr NavEntry kNav[] = {
+    {"/sales", "Sales"},         {"/reports", "Reports"},     {"/items", "Items"},
+    {"/customers", "Customers"}, {"/operators", "Operators"}, {"/settings", "Settings"},
+    {"/tills", "Tills"},         {"/changes", "Changes"},     {"/journal", "Journal"}};
 
 }  // namespace
 

@@ -91,6 +91,7 @@ const std::vector<Route>& OperatorRoutes();
 const std::vector<Route>& SettingsRoutes();
 const std::vector<Route>& TillRoutes();
 const std::vector<Route>& SalesRoutes();
+const std::vector<Route>& ReportRoutes();
 const std::vector<Route>& ChangesRoutes();
 const std::vector<Route>& JournalRoutes();
 // Every page of the back office but sign-in and sign-out, in registration order.

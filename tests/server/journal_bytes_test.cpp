@@ -2,6 +2,8 @@
 // written today must hash the same in every later version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "journal/canonical_bytes.h"
 #include "journal/journal_entry.h"
 #include "journal/journal_records.h"
@@ -16,8 +18,11 @@ Bytes Int(std::int64_t v) {
   return b;
 }
 Bytes Text(const std::string& s) {
-  Bytes b = {0, 0, static_cast<std::uint8_t>(s.size() >> 8), static_cast<std::uint8_t>(s.size())};
-  b.insert(b.end(), s.begin(), s.end());
+  // Built in one piece: gcc 12 warns falsely on an insert after a four-byte initializer.
+  Bytes b(4 + s.size());
+  b[2] = static_cast<std::uint8_t>(s.size() >> 8);
+  b[3] = static_cast<std::uint8_t>(s.size());
+  std::copy(s.begin(), s.end(), b.begin() + 4);
   return b;
 }
 Bytes Cat(std::initializer_list<Bytes> parts) {

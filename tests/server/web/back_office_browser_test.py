@@ -202,6 +202,55 @@ def main():
               "the sale whose totals its lines do not give is marked and filtered (%s rows)" % rows)
         shot("sales_inconsistent")
 
+        # This week's report: its charts drawn, the day report per till, each table as CSV.
+        driver.get(base + "/reports?period=week")
+        painted = driver.execute_script("""
+            if (typeof Chart === 'undefined') return -1;
+            return ['chart-days', 'chart-hours', 'chart-payments'].map(function (id) {
+              var c = document.getElementById(id);
+              var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, n = 0;
+              for (var i = 3; i < d.length; i += 4) if (d[i] !== 0) n++;
+              return n;
+            }).reduce(function (a, b) { return Math.min(a, b); });""")
+        check(painted > 500, "the report's three charts are drawn (%s painted pixels at least)" % painted)
+        tills = driver.execute_script("""
+            return Array.from(document.querySelectorAll('table[data-table="tills"] tr'))
+                .slice(1).map(function (r) { return r.cells[0].textContent; });""")
+        check("TILL2" in tills, "the week's report lists its tills (%s)" % tills)
+        shot("reports_week")
+        driver.set_window_size(375, 667)
+        shot("reports_week_phone")
+        driver.set_window_size(1280, 1000)
+        href = driver.find_element(By.CSS_SELECTOR, 'a[href^="/reports/items.csv"]').get_attribute("href")
+        status, headers, csv_body = https.request(
+            "GET", href[len(base):], cookie="orvo_session=" + driver.get_cookie("orvo_session")["value"])
+        check(status == 200 and headers.get("Content-Type", "").startswith("text/csv") and
+              csv_body.startswith("Item,Description,Category,Sold,Refunded,Takings"),
+              "the report's item table downloads as CSV")
+        driver.get(base + "/reports?period=day")
+        body = driver.find_element(By.TAG_NAME, "main").text
+        check("Day report per till" in body and "First number" in body,
+              "today's report holds the day report per till")
+        shot("reports_day")
+        pdf_href = driver.find_element(By.LINK_TEXT, "Day report as PDF").get_attribute("href")
+        conn = http.client.HTTPSConnection("127.0.0.1", web_port, context=https.ctx, timeout=10)
+        conn.request("GET", pdf_href[len(base):], headers={
+            "Cookie": "orvo_session=" + driver.get_cookie("orvo_session")["value"]})
+        res = conn.getresponse()
+        pdf_bytes = res.read()
+        conn.close()
+        pdf_path = os.path.join(args.screenshots, "backoffice_day_report.pdf")
+        with open(pdf_path, "wb") as f:
+            f.write(pdf_bytes)
+        pdf_text = subprocess.run(["pdftotext", "-layout", pdf_path, "-"], capture_output=True,
+                                  text=True).stdout
+        check(res.status == 200 and pdf_bytes.startswith(b"%PDF-") and "Day report of" in pdf_text
+              and "TILL2" in pdf_text, "the day report downloads as a PDF with the tills' figures")
+        subprocess.run(["pdftoppm", "-png", "-r", "60", "-singlefile", pdf_path,
+                        os.path.join(args.screenshots, "backoffice_day_report_pdf")])
+        driver.get(base + "/reports?from=2026-12-31&to=2026-12-01")
+        check("ends before it starts" in driver.page_source, "a period ending before it starts is refused")
+
         # An item's new price reaches the till's next lookup.
         before = price()
         driver.get(base + "/items?q=101&by=number")
