@@ -1,5 +1,6 @@
 // Any bytes as an entry body and as every kind of payload: a refusal or fields, never a crash
-// or a read past the end; what parses as a note, totals or a day encodes back to the same bytes.
+// or a read past the end; what parses as an entry, a sale's digest record, a note, totals or a
+// day encodes back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,10 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const orvo::ByteSpan bytes(data, size);
   Entry e;
   if (ParseEntryBody(bytes, e) &&
-      EntryBody(e.seq, e.at, e.kind, e.ref, e.payload) != orvo::Bytes(data, data + size))
+      EntryBody(e.seq, e.at, e.kind, e.ref, e.payload, e.format) != orvo::Bytes(data, data + size))
     std::abort();
   TransactionPayload t;
   (void)ParseTransactionPayload(bytes, t);
+  RecordPayload r;
+  if (ParseRecordPayload(bytes, false, r) &&
+      RecordPayloadBytes(r) != orvo::Bytes(data, data + size))
+    std::abort();
+  (void)ParseRecordPayload(bytes, true, r);
   GenesisPayload g;
   (void)ParseGenesisPayload(bytes, g);
   DayPayload d;

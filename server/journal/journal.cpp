@@ -183,8 +183,9 @@ Status Journal::appendTransaction(Connection& c, const TransactionRow& t) {
     }
   }
   if (s.ok()) {
-    TransactionPayload p;
-    p.transaction = t;
+    RecordPayload p;
+    p.digest = RecordDigest(t);
+    p.till = t.till;
     Scope* till = *scope(c, t.till);  // read above
     auto shop = scope(c, "");
     if (!shop.ok()) {
@@ -192,9 +193,9 @@ Status Journal::appendTransaction(Connection& c, const TransactionRow& t) {
     } else {
       Count(till->totals, t);
       Count((*shop)->totals, t);
-      p.till = till->totals;
+      p.tillTotals = till->totals;
       p.shop = (*shop)->totals;
-      s = append(c, t.refund ? kRefund : kSale, t.number, TransactionPayloadBytes(p));
+      s = append(c, t.refund ? kRefund : kSale, t.number, RecordPayloadBytes(p));
       if (s.ok()) s = putScope(c, t.till, *till);
     }
   }
@@ -210,12 +211,7 @@ Status Journal::appendReplay(Connection& c, std::int64_t number, const PaymentFi
   if (!*stored) return Status::NotFound("transaction " + std::to_string(number) + " is gone");
   const TransactionRow& after = **stored;
   TransactionRow was = after;
-  was.paymentType = before.type;
-  was.paidCash = before.cash;
-  was.paidEft = before.eft;
-  was.paidEftOther = before.eftOther;
-  was.paidCheque = before.cheque;
-  was.repaymentForm = before.repaymentForm;
+  PaidAsBefore(was, before);
   auto till = scope(c, after.till);
   if (!till.ok()) return till.status();
   Scope* tillRow = *till;
@@ -223,8 +219,8 @@ Status Journal::appendReplay(Connection& c, std::int64_t number, const PaymentFi
   if (!shop.ok()) return shop.status();
   Repay(tillRow->totals, was, after);
   Repay((*shop)->totals, was, after);
-  TransactionPayload p{after, tillRow->totals, (*shop)->totals};
-  s = append(c, kReplay, number, TransactionPayloadBytes(p));
+  RecordPayload p{RecordDigest(after), after.till, tillRow->totals, (*shop)->totals, true, before};
+  s = append(c, kReplay, number, RecordPayloadBytes(p));
   if (s.ok()) s = putScope(c, after.till, *tillRow);
   if (!s.ok()) cache_.reset();
   return s;

@@ -10,17 +10,16 @@
 namespace orvo::journal {
 
 Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
-                ByteSpan payload) {
+                ByteSpan payload, std::int64_t format) {
   CanonicalWriter w(payload.size() + 96);
-  w.integer(kFormat).integer(seq).text(at).text(kind).integer(ref).bytes(payload);
+  w.integer(format).integer(seq).text(at).text(kind).integer(ref).bytes(payload);
   return w.take();
 }
 
 bool ParseEntryBody(ByteSpan body, Entry& e) {
   CanonicalReader r(body);
-  std::int64_t format = 0;
-  return r.integer(format) && format == kFormat && r.integer(e.seq) && r.text(e.at) &&
-         r.text(e.kind) && r.integer(e.ref) && r.bytes(e.payload) && r.atEnd();
+  return r.integer(e.format) && (e.format == 1 || e.format == kFormat) && r.integer(e.seq) &&
+         r.text(e.at) && r.text(e.kind) && r.integer(e.ref) && r.bytes(e.payload) && r.atEnd();
 }
 
 Hash ChainHash(ByteSpan prevHash, ByteSpan body) {

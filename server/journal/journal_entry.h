@@ -1,6 +1,7 @@
 // One journal entry. Its canonical bytes (the body) are, in this order:
-//   integer format (1), integer sequence number, text time (UTC, "2027-01-03T12:04:22.123Z"),
-//   text kind, integer reference (the transaction number, or 0), bytes payload
+//   integer format (2; entries written as 1 keep it), integer sequence number, text time (UTC,
+//   "2027-01-03T12:04:22.123Z"), text kind, integer reference (the transaction number, or 0), bytes
+//   payload
 // and its hash is SHA-256 over the previous entry's hash (32 zero bytes before the first)
 // followed by the body; the signature is Ed25519 over that hash with the journal key.
 #pragma once
@@ -12,9 +13,12 @@
 
 namespace orvo::journal {
 
-inline constexpr std::int64_t kFormat = 1;
+// Format 2 entries of sales, refunds and replays hold their record's digest, format 1 entries
+// the record's bytes; verify reads both.
+inline constexpr std::int64_t kFormat = 2;
 
 struct Entry {
+  std::int64_t format = kFormat;
   std::int64_t seq = 0;
   std::string at;
   std::string kind;
@@ -26,7 +30,7 @@ struct Entry {
 };
 
 Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
-                ByteSpan payload);
+                ByteSpan payload, std::int64_t format = kFormat);
 // Reads the fields back out of a body; false when it is not one.
 bool ParseEntryBody(ByteSpan body, Entry& e);
 Hash ChainHash(ByteSpan prevHash, ByteSpan body);

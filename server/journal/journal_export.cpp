@@ -1,6 +1,8 @@
-// Header: {"format":"orvo-journal","version":1,"public_key":HEX,"first_prev_hash":HEX,
+// Header: {"format":"orvo-journal","version":2,"public_key":HEX,"first_prev_hash":HEX,
 // "count":N,"from":DAY,"to":DAY}; entries: {"seq":N,"at":TIME,"kind":KIND,"ref":N,
-// "body":HEX,"prev_hash":HEX,"hash":HEX,"signature":HEX}.
+// "body":HEX,"prev_hash":HEX,"hash":HEX,"signature":HEX}; the newest entry of a transaction
+// has "record":HEX after its body (the transaction's bytes as stored now, which its digest
+// must match), or "record":null when the transaction is no longer stored.
 #include "journal/journal_export.h"
 
 #include <fcntl.h>
@@ -9,11 +11,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 
 #include "journal/journal_entry.h"
+#include "journal/journal_records.h"
 #include "journal/journal_store.h"
 
 namespace orvo::journal {
+namespace {
+
+bool IsRecord(const Entry& e) { return e.kind == kSale || e.kind == kRefund || e.kind == kReplay; }
+
+}  // namespace
 
 bool PlainDate(const std::string& day) {
   if (day.size() != 10 || day[4] != '-' || day[7] != '-') return false;
@@ -39,6 +48,9 @@ Result<std::string> ExportText(Connection& c, const PublicKey& key, const std::s
     const std::string day = e.at.substr(0, 10);
     return day >= fromDay && day <= toDay;
   };
+  std::map<std::int64_t, std::int64_t> newest;  // transaction number -> its newest entry
+  for (const Entry& e : *entries)
+    if (IsRecord(e)) newest[e.ref] = e.seq;
   std::size_t first = entries->size(), last = 0;
   for (std::size_t i = 0; i < entries->size(); ++i) {
     if (!inPeriod((*entries)[i])) continue;
@@ -53,13 +65,20 @@ Result<std::string> ExportText(Connection& c, const PublicKey& key, const std::s
     }
     ++outcome.count;
     outcome.lastSeq = e.seq;
+    std::string record;
+    if (IsRecord(e) && newest[e.ref] == e.seq) {
+      // Only the newest entry's digest is of the row as stored: a replay changes the row.
+      auto stored = StoredTransaction(c, e.ref);
+      if (!stored.ok()) return stored.status();
+      record = ",\"record\":" + (*stored ? "\"" + Hex(TransactionBytes(**stored)) + "\"" : "null");
+    }
     // Times and kinds are this program's own ASCII; everything else goes out as hex.
     lines += "{\"seq\":" + std::to_string(e.seq) + ",\"at\":\"" + e.at + "\",\"kind\":\"" + e.kind +
-             "\",\"ref\":" + std::to_string(e.ref) + ",\"body\":\"" + Hex(e.body) +
-             "\",\"prev_hash\":\"" + Hex(e.prevHash) + "\",\"hash\":\"" + Hex(e.hash) +
+             "\",\"ref\":" + std::to_string(e.ref) + ",\"body\":\"" + Hex(e.body) + "\"" + record +
+             ",\"prev_hash\":\"" + Hex(e.prevHash) + "\",\"hash\":\"" + Hex(e.hash) +
              "\",\"signature\":\"" + Hex(e.signature) + "\"}\n";
   }
-  return "{\"format\":\"orvo-journal\",\"version\":1,\"public_key\":\"" + Hex(key) +
+  return "{\"format\":\"orvo-journal\",\"version\":2,\"public_key\":\"" + Hex(key) +
          "\",\"first_prev_hash\":\"" + firstPrev + "\",\"count\":" + std::to_string(outcome.count) +
          ",\"from\":\"" + fromDay + "\",\"to\":\"" + toDay + "\"}\n" + lines;
 }

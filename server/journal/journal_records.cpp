@@ -1,6 +1,8 @@
 // Field order of every entry payload. Never reorder: outside verifiers read these bytes.
 #include "journal/journal_records.h"
 
+#include <sodium.h>
+
 #include <functional>
 
 #include "platform/base/number_text.h"
@@ -237,6 +239,54 @@ std::string FirstDifference(const TransactionRow& recorded, const TransactionRow
   if (recorded.lines.size() > n) return "line " + std::to_string(n + 1) + " is missing";
   if (stored.lines.size() > n) return "line " + std::to_string(n + 1) + " was added";
   return {};
+}
+
+Bytes RecordDigest(const TransactionRow& t) {
+  const Bytes bytes = TransactionBytes(t);
+  Bytes digest(crypto_hash_sha256_BYTES);
+  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
+  return digest;
+}
+
+Bytes RecordPayloadBytes(const RecordPayload& p) {
+  CanonicalWriter w(256);
+  w.bytes(p.digest).text(p.till).bytes(TotalsBytes(p.tillTotals)).bytes(TotalsBytes(p.shop));
+  if (p.replay) {
+    w.text(p.before.type).money(p.before.cash).money(p.before.eft).money(p.before.eftOther);
+    w.money(p.before.cheque).integer(p.before.repaymentForm);
+  }
+  return w.take();
+}
+
+bool ParseRecordPayload(ByteSpan bytes, bool replay, RecordPayload& p) {
+  CanonicalReader r(bytes);
+  Bytes till, shop;
+  p.replay = replay;
+  if (!(r.bytes(p.digest) && p.digest.size() == crypto_hash_sha256_BYTES && r.text(p.till) &&
+        r.bytes(till) && r.bytes(shop) && ParseTotals(till, p.tillTotals) &&
+        ParseTotals(shop, p.shop)))
+    return false;
+  if (replay) {
+    std::int64_t c[4] = {}, form = 0;
+    if (!(r.text(p.before.type) && r.integer(c[0]) && r.integer(c[1]) && r.integer(c[2]) &&
+          r.integer(c[3]) && r.integer(form)))
+      return false;
+    p.before.cash = Money(c[0]);
+    p.before.eft = Money(c[1]);
+    p.before.eftOther = Money(c[2]);
+    p.before.cheque = Money(c[3]);
+    p.before.repaymentForm = static_cast<int>(form);
+  }
+  return r.atEnd();
+}
+
+void PaidAsBefore(TransactionRow& t, const PaymentFields& before) {
+  t.paymentType = before.type;
+  t.paidCash = before.cash;
+  t.paidEft = before.eft;
+  t.paidEftOther = before.eftOther;
+  t.paidCheque = before.cheque;
+  t.repaymentForm = before.repaymentForm;
 }
 
 Bytes TransactionPayloadBytes(const TransactionPayload& p) {

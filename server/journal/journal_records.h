@@ -8,6 +8,7 @@
 
 #include "journal/canonical_bytes.h"
 #include "shop/shop_rows.h"
+#include "shop/transaction_store.h"
 
 namespace orvo::journal {
 
@@ -44,7 +45,25 @@ bool ParseTransaction(ByteSpan bytes, TransactionRow& t);
 // "line 2 is missing"); empty when their canonical forms are equal.
 std::string FirstDifference(const TransactionRow& recorded, const TransactionRow& stored);
 
-// Payload of a sale, refund or replay: the transaction and the totals after it.
+// SHA-256 of TransactionBytes(t): what a sale, refund or replay entry holds of its record.
+Bytes RecordDigest(const TransactionRow& t);
+
+// Payload of a sale, refund or replay: the digest of the transaction's bytes, its till, the
+// totals after it and, for a replay, how the transaction was paid until then (the stored
+// row holds only the retry's payment).
+struct RecordPayload {
+  Bytes digest;
+  std::string till;
+  Totals tillTotals, shop;
+  bool replay = false;
+  PaymentFields before;  // replays only
+};
+Bytes RecordPayloadBytes(const RecordPayload& p);
+bool ParseRecordPayload(ByteSpan bytes, bool replay, RecordPayload& p);
+// `t` with the payment it had before a replay.
+void PaidAsBefore(TransactionRow& t, const PaymentFields& before);
+
+// Payload of a format 1 sale, refund or replay: the transaction and the totals after it.
 struct TransactionPayload {
   TransactionRow transaction;
   Totals till, shop;

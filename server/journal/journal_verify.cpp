@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "journal/journal.h"
 #include "journal/journal_entry.h"
@@ -28,10 +30,21 @@ struct Checker {
   }
 };
 
-// What the entries say about one transaction: the newest entry recording it.
+// What the entries say about one transaction: the newest entry recording it, with the
+// record itself when the entry carries it (format 1).
 struct Recorded {
   std::int64_t seq = 0;
-  TransactionRow row;
+  Bytes digest;
+  std::optional<TransactionRow> row;
+};
+
+// A format 2 entry of a transaction, as the later ones of the same number need it: a replay
+// says how the transaction was paid before it.
+struct Mention {
+  std::int64_t seq = 0;
+  bool replay = false;
+  PaymentFields before;
+  Bytes digest;
 };
 
 }  // namespace
@@ -46,6 +59,27 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
   if (!stored.ok()) return stored.status();
   std::map<std::int64_t, const TransactionRow*> byNumber;
   for (const TransactionRow& t : *stored) byNumber[t.number] = &t;
+
+  // Format 2 entries hold only their record's digest: the totals are counted from the stored
+  // row, paid as the next replay of it says it was paid until then.
+  std::map<std::int64_t, std::vector<Mention>> mentions;
+  for (const Entry& row : *entries) {
+    Entry e;
+    RecordPayload p;
+    if (!ParseEntryBody(row.body, e) || e.format == 1 ||
+        (e.kind != kSale && e.kind != kRefund && e.kind != kReplay) ||
+        !ParseRecordPayload(e.payload, e.kind == kReplay, p))
+      continue;
+    mentions[e.ref].push_back({row.seq, p.replay, p.before, p.digest});
+  }
+  // A stored row that no longer matches its newest entry is named below, once; the totals
+  // cannot be counted from it.
+  std::set<std::int64_t> countable;
+  for (const auto& [number, list] : mentions) {
+    auto it = byNumber.find(number);
+    if (it != byNumber.end() && RecordDigest(*it->second) == list.back().digest)
+      countable.insert(number);
+  }
 
   Bytes prev(32, 0);
   std::int64_t expected = 1;
@@ -128,7 +162,7 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
                                " transactions it found (to number " + std::to_string(g.through) +
                                ") are no longer what is stored (" + std::to_string(count) +
                                " there now, digest differs)");
-    } else if (e.kind == kSale || e.kind == kRefund || e.kind == kReplay) {
+    } else if ((e.kind == kSale || e.kind == kRefund || e.kind == kReplay) && e.format == 1) {
       TransactionPayload p;
       if (!ParseTransactionPayload(e.payload, p) || p.transaction.number != e.ref) {
         k.problem(row.seq, name + ": its transaction record is damaged");
@@ -137,13 +171,13 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       const TransactionRow& t = p.transaction;
       auto before = recorded.find(t.number);
       if (e.kind == kReplay) {
-        if (before == recorded.end()) {
+        if (before == recorded.end() || !before->second.row) {
           k.problem(row.seq, name + ": a replay of transaction " + std::to_string(t.number) +
                                  ", which has no entry before it");
           continue;
         }
-        Repay(tills[t.till], before->second.row, t);
-        Repay(shop, before->second.row, t);
+        Repay(tills[t.till], *before->second.row, t);
+        Repay(shop, *before->second.row, t);
       } else {
         if (before != recorded.end())
           k.problem(row.seq, name + ": transaction " + std::to_string(t.number) +
@@ -160,7 +194,49 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       // Carry on from what the entry says, so one bad entry is named once.
       tills[t.till] = p.till;
       shop = p.shop;
-      recorded[t.number] = Recorded{row.seq, t};
+      recorded[t.number] = Recorded{row.seq, RecordDigest(t), t};
+    } else if (e.kind == kSale || e.kind == kRefund || e.kind == kReplay) {
+      RecordPayload p;
+      if (!ParseRecordPayload(e.payload, e.kind == kReplay, p)) {
+        k.problem(row.seq, name + ": its transaction record is damaged");
+        continue;
+      }
+      const std::int64_t number = e.ref;
+      auto before = recorded.find(number);
+      if (e.kind == kReplay && before == recorded.end()) {
+        k.problem(row.seq, name + ": a replay of transaction " + std::to_string(number) +
+                               ", which has no entry before it");
+        continue;
+      }
+      if (e.kind != kReplay && before != recorded.end())
+        k.problem(row.seq, name + ": transaction " + std::to_string(number) +
+                               " has an entry already (entry " +
+                               std::to_string(before->second.seq) + ")");
+      auto stored = byNumber.find(number);
+      const std::vector<Mention>& list = mentions[number];
+      if (countable.count(number) && stored->second->till == p.till) {
+        TransactionRow t = *stored->second;
+        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+          if (list[i].seq == row.seq && list[i + 1].replay) PaidAsBefore(t, list[i + 1].before);
+        }
+        if (e.kind == kReplay) {
+          TransactionRow was = t;
+          PaidAsBefore(was, p.before);
+          Repay(tills[p.till], was, t);
+          Repay(shop, was, t);
+        } else {
+          Count(tills[p.till], t);
+          Count(shop, t);
+        }
+        if (!chainBroken && (!(p.tillTotals == tills[p.till]) || !(p.shop == shop))) {
+          k.problem(row.seq, name +
+                                 ": the running totals it carries do not add up from the "
+                                 "entries before it");
+        }
+      }
+      tills[p.till] = p.tillTotals;
+      shop = p.shop;
+      recorded[number] = Recorded{row.seq, p.digest, std::nullopt};
     } else if (e.kind == kDay) {
       DayPayload d;
       if (!ParseDayPayload(e.payload, d)) {
@@ -185,10 +261,15 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       k.problem(rec.seq, name + ": transaction " + std::to_string(number) + " is gone");
       continue;
     }
-    if (TransactionBytes(*it->second) != TransactionBytes(rec.row))
+    if (RecordDigest(*it->second) == rec.digest) continue;
+    if (rec.row)
       k.problem(rec.seq,
                 name + ": transaction " + std::to_string(number) +
-                    " no longer matches its entry: " + FirstDifference(rec.row, *it->second));
+                    " no longer matches its entry: " + FirstDifference(*rec.row, *it->second));
+    else
+      k.problem(rec.seq, name + ": transaction " + std::to_string(number) +
+                             " no longer matches its entry " + std::to_string(rec.seq) +
+                             " (its stored rows give another digest)");
   }
   if (whole) {
     // Every stored transaction after the genesis has its entry.

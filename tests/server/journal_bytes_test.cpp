@@ -36,11 +36,52 @@ TEST(JournalBytes, AnEntryIsItsDocumentedFieldsInOrder) {
   const Bytes note = Cat({Text("owner"), Text("set heading1 to \"Caf\xc3\xa9\"")});
   EXPECT_EQ(NotePayloadBytes({"owner", "set heading1 to \"Caf\xc3\xa9\""}), note);
   const Bytes body = EntryBody(7, "2027-01-03T12:04:22.123Z", "change", 0, note);
-  EXPECT_EQ(body, Cat({Int(1), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"), Int(0),
+  EXPECT_EQ(body, Cat({Int(2), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"), Int(0),
                        Text(Str(note))}));
+  // Entries written as format 1 keep their form and still read.
+  Entry e;
+  ASSERT_TRUE(ParseEntryBody(Cat({Int(1), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"),
+                                  Int(0), Text(Str(note))}),
+                             e));
+  EXPECT_EQ(e.format, 1);
+  EXPECT_EQ(e.payload, note);
+  EXPECT_FALSE(
+      ParseEntryBody(Cat({Int(3), Int(7), Text("x"), Text("change"), Int(0), Text("")}), e));
   // SHA-256 over the previous hash and the body: the empty body after zeros is a known value.
   EXPECT_EQ(Hex(ChainHash(ZeroHash(), {})),
             "66687aadf862bd776c8fc18b8e9f8e20089714856ee233b3902a591d0d5f2925");
+}
+
+TEST(JournalBytes, ASaleOrReplayEntryHoldsItsRecordsDigestTillTotalsAndThePaymentBefore) {
+  TransactionRow t;
+  t.number = 3;
+  t.till = "TILL1";
+  t.grandTotal = 2;
+  Totals till, shop;
+  till.sales = 1;
+  shop.sales = 4;
+  const Bytes record = TransactionBytes(t);
+  // The SHA-256 of the record's bytes: the chain's SHA-256 with nothing before gives it too.
+  const Bytes digest = RecordDigest(t);
+  EXPECT_EQ(Hex(digest), Hex(ChainHash({}, record)));
+  const Bytes sale = Cat({Text(Str(digest)), Text("TILL1"), Text(Str(TotalsBytes(till))),
+                          Text(Str(TotalsBytes(shop)))});
+  EXPECT_EQ(RecordPayloadBytes({digest, "TILL1", till, shop, false, {}}), sale);
+  const PaymentFields before{"Cash", 5, 0, 0, 0.25, 2};
+  const Bytes replay = Cat({sale, Text("Cash"), Int(500), Int(0), Int(0), Int(25), Int(2)});
+  EXPECT_EQ(RecordPayloadBytes({digest, "TILL1", till, shop, true, before}), replay);
+  RecordPayload back;
+  ASSERT_TRUE(ParseRecordPayload(replay, true, back));
+  EXPECT_EQ(back.digest, digest);
+  EXPECT_EQ(back.till, "TILL1");
+  EXPECT_EQ(back.shop, shop);
+  EXPECT_EQ(back.before, before);
+  // A sale's payload is not a replay's, and a digest of another length is refused.
+  EXPECT_FALSE(ParseRecordPayload(replay, false, back));
+  EXPECT_FALSE(ParseRecordPayload(sale, true, back));
+  EXPECT_FALSE(ParseRecordPayload(Cat({Text("short"), Text("TILL1"), Text(Str(TotalsBytes(till))),
+                                       Text(Str(TotalsBytes(shop)))}),
+                                  false, back));
 }
 
 TEST(JournalBytes, MoneyIsWholeCentsRoundedToTheNearest) {

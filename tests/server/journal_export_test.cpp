@@ -108,6 +108,75 @@ TEST_F(JournalExport, TheIndependentVerifierAndTheReadmesLinesTakeAnExportAndRef
   }
 }
 
+TEST_F(JournalExport, EachTransactionsStoredBytesGoBesideItsNewestEntryAndMustMatchItsDigest) {
+  // A sale paid again differently by a retry: only the replay's digest is of the row as
+  // stored, so the sale's entry goes out without a record.
+  auto cash = Sale({4, 7}, "TILL1", 7, 2.5f);
+  ASSERT_EQ(shop_->commitSale(*cash), 1 + 21);
+  auto eft = Sale({4, 7}, "TILL1", 7, 2.5f);
+  WriteText(eft->paymentType, "EFT");
+  eft->paidCash = 0;
+  eft->paidEft = 5;
+  ASSERT_EQ(shop_->commitSale(*eft), 1 + 21);
+  ASSERT_EQ(shop_->commitSale(*Sale({5}, "TILL1", 8)), 2 + 21);
+  shop_.reset();
+  const std::string file = exportDays("2026-12-23", "2026-12-23", "replay.jsonl");
+  const std::string text = ReadFile(file);
+  const std::size_t sale = text.find("\"kind\":\"sale\",\"ref\":1,");
+  const std::size_t replay = text.find("\"kind\":\"replay\",\"ref\":1,");
+  ASSERT_NE(sale, std::string::npos) << text;
+  ASSERT_NE(replay, std::string::npos) << text;
+  EXPECT_EQ(text.substr(sale, text.find('\n', sale) - sale).find("\"record\""), std::string::npos);
+  EXPECT_NE(text.substr(replay, text.find('\n', replay) - replay).find("\"record\":\""),
+            std::string::npos);
+  std::string key;
+  ASSERT_EQ(RunServerCommand({"journal", "public-key", "--db", db_}, &key), 0);
+  key.pop_back();
+  const std::string readme = readmeLines();
+  for (const std::string& script : {verifier(), readme}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + script + " " + file + " " + key, &out_), 0)
+        << out_;
+  }
+
+  // Stored rows changed after the entries were written (one more each time, the first in the
+  // file last): the export of them is refused.
+  auto opened = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(opened.ok()) << opened.status().message();
+  Connection& c = *opened;
+  const struct {
+    const char* what;
+    std::vector<const char*> sql;
+    const char* says;  // the longer verifier's words
+  } cases[] = {
+      {"a note changed",
+       {"UPDATE transactions SET note = 'changed' WHERE number = 2"},
+       "transaction 2 no longer matches its entry"},
+      {"a sale deleted",
+       {"DELETE FROM transaction_lines WHERE transaction_number = 2",
+        "DELETE FROM transactions WHERE number = 2"},
+       "transaction 2 is no longer stored"},
+      {"a line deleted",
+       {"DELETE FROM transaction_lines WHERE transaction_number = 1 AND line = 1"},
+       "transaction 1 no longer matches its entry"},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const char* sql : k.sql) {
+      auto st = c.db().prepareStatement(sql);
+      ASSERT_TRUE(st.ok());
+      ASSERT_TRUE((*st)->run().ok()) << sql;
+    }
+    const std::string bad = exportDays("2026-12-23", "2026-12-23", "bad" + std::to_string(++n));
+    EXPECT_EQ(RunCommand(std::string(kPython) + " " + verifier() + " " + bad + " " + key, &out_), 1)
+        << out_;
+    EXPECT_NE(out_.find(k.says), std::string::npos) << out_;
+    EXPECT_NE(RunCommand(std::string(kPython) + " " + readme + " " + bad + " " + key, &out_), 0)
+        << out_;
+  }
+}
+
 TEST_F(JournalExport, APeriodIsAnUnbrokenPieceOfTheChainWithItsFirstPreviousHash) {
   sell();
   // The second day alone: the verifier starts from the header's previous hash.

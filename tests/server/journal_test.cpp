@@ -200,11 +200,10 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
   const std::vector<Case> cases = {
       {"a sale's total changed",
        [&] { exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 3"); },
-       [&] { return entryOf(3); },
-       "transaction 3 no longer matches its entry: grand total 2.00 -> 7.00"},
+       [&] { return entryOf(3); }, "transaction 3 no longer matches its entry"},
       {"a line deleted",
        [&] { exec("DELETE FROM transaction_lines WHERE transaction_number = 1 AND line = 2"); },
-       [&] { return entryOf(1); }, "transaction 1 no longer matches its entry: line 3 is missing"},
+       [&] { return entryOf(1); }, "transaction 1 no longer matches its entry"},
       {"a whole sale deleted",
        [&] {
          exec("DELETE FROM transaction_lines WHERE transaction_number = 3");
@@ -249,8 +248,9 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
          e.at = last.at;
          e.kind = "sale";
          e.ref = 6;
-         e.body = journal::EntryBody(e.seq, e.at, e.kind, e.ref,
-                                     journal::TransactionPayloadBytes({forged, {}, {}}));
+         e.body = journal::EntryBody(
+             e.seq, e.at, e.kind, e.ref,
+             journal::RecordPayloadBytes({journal::RecordDigest(forged), forged.till}));
          e.prevHash = last.hash;
          const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
          const journal::Signature sig = other->sign(h);
@@ -280,6 +280,54 @@ TEST_F(Journal, TamperingIsFoundAndTheRightEntryNamed) {
   }
 }
 
+TEST_F(Journal, EntriesWrittenInTheFirstFormatStillVerifyAndNameTheChangedField) {
+  sellAndStop();
+  // The chain as the first format wrote it: each transaction's bytes inside its entry,
+  // chained and signed again with the shop's key.
+  auto key = journal::JournalKey::open(journal::JournalKey::pathFor(db_), false);
+  ASSERT_TRUE(key.ok());
+  Connection c = connect();
+  Bytes prev(32, 0);
+  int rewritten = 0;
+  for (Entry e : entries()) {
+    Entry body;
+    ASSERT_TRUE(journal::ParseEntryBody(e.body, body));
+    journal::RecordPayload p;
+    if (journal::ParseRecordPayload(body.payload, e.kind == "replay", p)) {
+      auto stored = journal::StoredTransaction(c, e.ref);
+      ASSERT_TRUE(stored.ok() && *stored);
+      e.body =
+          journal::EntryBody(e.seq, e.at, e.kind, e.ref,
+                             journal::TransactionPayloadBytes({**stored, p.tillTotals, p.shop}), 1);
+      ++rewritten;
+    }
+    const journal::Hash h = journal::ChainHash(prev, e.body);
+    const journal::Signature sig = key->sign(h);
+    auto s = c.stmt(
+        "UPDATE journal SET body = ?1, prev_hash = ?2, hash = ?3, signature = ?4 "
+        "WHERE seq = ?5");
+    ASSERT_TRUE(s.ok());
+    (*s)->addBlob(e.body.data(), e.body.size())
+        .addBlob(prev.data(), prev.size())
+        .addBlob(h.data(), h.size())
+        .addBlob(sig.data(), sig.size())
+        .add(e.seq);
+    ASSERT_TRUE((*s)->run().ok());
+    prev.assign(h.begin(), h.end());
+  }
+  ASSERT_EQ(rewritten, 5);
+  journal::VerifyReport r = verify();
+  EXPECT_TRUE(r.sound()) << r.problems.front().what;
+  exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 3");
+  r = verify();
+  ASSERT_FALSE(r.sound());
+  EXPECT_EQ(r.problems.front().seq, entryOf(3));
+  EXPECT_NE(r.problems.front().what.find(
+                "transaction 3 no longer matches its entry: grand total 2.00 -> 7.00"),
+            std::string::npos)
+      << r.problems.front().what;
+}
+
 TEST_F(Journal, VerifyOnTheCommandLineExitsNonZeroAndNamesTheEntry) {
   sellAndStop();
   std::string out;
@@ -294,7 +342,7 @@ TEST_F(Journal, VerifyOnTheCommandLineExitsNonZeroAndNamesTheEntry) {
   const std::int64_t bad = entryOf(2);
   EXPECT_NE(out.find("the first bad entry is entry " + std::to_string(bad)), std::string::npos)
       << out;
-  EXPECT_NE(out.find("transaction 2 no longer matches its entry: note \"\" -> \"changed\""),
+  EXPECT_NE(out.find("transaction 2 no longer matches its entry " + std::to_string(bad)),
             std::string::npos)
       << out;
   // A range that ends before the change does not see it.
