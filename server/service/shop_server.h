@@ -12,6 +12,7 @@
 
 #include "platform/base/status.h"
 #include "serverlink/button_page.h"
+#include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
@@ -71,6 +72,9 @@ class ShopServer {
   // computer name) for the replay rule.
   std::int32_t commitSale(const TransactionRecord& rec, const CallOrigin& from = {});
   std::int32_t commitRefund(const TransactionRecord& rec, const CallOrigin& from = {});
+  // For tills that sell while the server is away (catalogue_pages.cpp).
+  Status cataloguePage(CataloguePage& io);
+  Result<OperatorLogon> operatorLogon();
 
   const CommitQueue& commitQueue() const { return *writer_; }
 
