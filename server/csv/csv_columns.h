@@ -9,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
+#include "shop/row_fields.h"
 
 namespace orvo {
 
@@ -18,8 +21,12 @@ template <typename Row>
 struct CsvColumn {
   const char* name;
   // Empty on success, else what is wrong with the value.
-  std::string (*parse)(const std::string& value, Row& row);
-  std::string (*format)(const Row& row);
+  std::string (*parseFn)(const RowField<Row>* field, const std::string& value, Row& row);
+  std::string (*formatFn)(const RowField<Row>* field, const Row& row);
+  const RowField<Row>* field = nullptr;  // the field table's entry, when made from one
+
+  std::string parse(const std::string& value, Row& row) const { return parseFn(field, value, row); }
+  std::string format(const Row& row) const { return formatFn(field, row); }
 };
 
 // Empty when the Windows-1252 text holds no control character, else why it is refused:
@@ -56,89 +63,167 @@ inline std::string CheckTillText(const std::string& v, std::size_t maxBytes) {
   return {};
 }
 
+// Each checks one value and, when it is good, stores it; "" on success, else what is wrong.
+inline std::string ParseWhole(const std::string& v, std::int64_t lo, std::int64_t hi,
+                              std::int64_t& out) {
+  std::int64_t n = 0;
+  const char* end = v.data() + v.size();
+  auto [p, ec] = std::from_chars(v.data(), end, n);
+  if (v.empty() || ec != std::errc() || p != end) return "not a whole number";
+  if (n < lo || n > hi) return "must be " + std::to_string(lo) + " to " + std::to_string(hi);
+  out = n;
+  return {};
+}
+
+inline std::string ParseFlag(const std::string& v, bool& out) {
+  if (v == "0" || v == "1") {
+    out = v == "1";
+    return {};
+  }
+  return "must be 0 or 1";
+}
+
+// An amount with at most two decimals; `negative` allows amounts below zero (balances).
+inline std::string ParseMoney(const std::string& v, bool negative, double& out) {
+  double d = 0;
+  const char* end = v.data() + v.size();
+  auto [p, ec] = std::from_chars(v.data(), end, d, std::chars_format::fixed);
+  if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d)) return "not an amount";
+  const auto dot = v.find('.');
+  if (dot != std::string::npos && v.size() - dot - 1 > 2) return "more than two decimals";
+  if (!negative && d < 0) return "must not be negative";
+  if (std::fabs(d) > 99999999.99) return "too large";
+  out = d;
+  return {};
+}
+
+// dd/mm/yyyy or empty.
+inline std::string CheckDate(const std::string& v) {
+  if (v.empty()) return {};
+  int d = 0, m = 0, y = 0;
+  char tail = 0;
+  if (v.size() != 10 || std::sscanf(v.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 || d < 1 ||
+      d > 31 || m < 1 || m > 12 || y < 1900) {
+    return "not a date dd/mm/yyyy";
+  }
+  return {};
+}
+
+// The column of a field of a row's field table: its checks are the field's kind and limits.
+template <typename Row>
+std::string ParseField(const RowField<Row>* f, const std::string& v, Row& r) {
+  switch (f->kind) {
+    case FieldKind::kWhole: {
+      std::int64_t n = 0;
+      std::string why = ParseWhole(v, f->lo, f->hi, n);
+      if (why.empty()) f->access.setWhole(r, n);
+      return why;
+    }
+    case FieldKind::kFlag: {
+      bool b = false;
+      std::string why = ParseFlag(v, b);
+      if (why.empty()) f->access.setWhole(r, b ? 1 : 0);
+      return why;
+    }
+    case FieldKind::kMoney: {
+      double d = 0;
+      std::string why = ParseMoney(v, f->lo < 0, d);
+      if (why.empty()) f->access.setReal(r, d);
+      return why;
+    }
+    case FieldKind::kText:
+      if (std::string why = CheckTillText(v, static_cast<std::size_t>(f->hi)); !why.empty())
+        return why;
+      break;
+    case FieldKind::kDate:
+      if (std::string why = CheckDate(v); !why.empty()) return why;
+      break;
+  }
+  f->access.text(r) = v;
+  return {};
+}
+
+template <typename Row>
+std::string FormatField(const RowField<Row>* f, const Row& r) {
+  switch (f->kind) {
+    case FieldKind::kWhole:
+      return std::to_string(f->access.getWhole(r));
+    case FieldKind::kFlag:
+      return f->access.getWhole(r) ? "1" : "0";
+    case FieldKind::kMoney:
+      return FormatMoney(f->access.getReal(r));
+    case FieldKind::kText:
+    case FieldKind::kDate:
+      break;
+  }
+  return f->access.getText(r);
+}
+
+template <typename Row>
+CsvColumn<Row> FieldColumn(const RowField<Row>& f) {
+  return {f.name, &ParseField<Row>, &FormatField<Row>, &f};
+}
+
+// The columns of a field table, in its order.
+template <typename Row>
+std::vector<CsvColumn<Row>> FieldColumns(const FieldTable<Row>& table) {
+  std::vector<CsvColumn<Row>> cols;
+  cols.reserve(table.size());
+  for (const auto& f : table) cols.push_back(FieldColumn(f));
+  return cols;
+}
+
 // A text of at most `maxBytes` Windows-1252 characters (the record field's size less its NUL).
 template <typename Row, std::string Row::*M, std::size_t maxBytes>
 CsvColumn<Row> TextColumn(const char* name) {
   return {name,
-          [](const std::string& v, Row& r) -> std::string {
+          [](const RowField<Row>*, const std::string& v, Row& r) -> std::string {
             if (std::string why = CheckTillText(v, maxBytes); !why.empty()) return why;
             r.*M = v;
             return {};
           },
-          [](const Row& r) { return r.*M; }};
+          [](const RowField<Row>*, const Row& r) { return r.*M; }};
 }
 
 template <typename Row, typename T, T Row::*M, std::int64_t lo, std::int64_t hi>
 CsvColumn<Row> IntColumn(const char* name) {
   return {name,
-          [](const std::string& v, Row& r) -> std::string {
+          [](const RowField<Row>*, const std::string& v, Row& r) -> std::string {
             std::int64_t n = 0;
-            const char* end = v.data() + v.size();
-            auto [p, ec] = std::from_chars(v.data(), end, n);
-            if (v.empty() || ec != std::errc() || p != end) return "not a whole number";
-            if (n < lo || n > hi)
-              return "must be " + std::to_string(lo) + " to " + std::to_string(hi);
-            r.*M = static_cast<T>(n);
-            return {};
+            std::string why = ParseWhole(v, lo, hi, n);
+            if (why.empty()) r.*M = static_cast<T>(n);
+            return why;
           },
-          [](const Row& r) { return std::to_string(static_cast<std::int64_t>(r.*M)); }};
+          [](const RowField<Row>*, const Row& r) {
+            return std::to_string(static_cast<std::int64_t>(r.*M));
+          }};
 }
 
 template <typename Row, bool Row::*M>
 CsvColumn<Row> FlagColumn(const char* name) {
   return {name,
-          [](const std::string& v, Row& r) -> std::string {
-            if (v == "0" || v == "1") {
-              r.*M = v == "1";
-              return {};
-            }
-            return "must be 0 or 1";
-          },
-          [](const Row& r) { return std::string(r.*M ? "1" : "0"); }};
+          [](const RowField<Row>*, const std::string& v, Row& r) { return ParseFlag(v, r.*M); },
+          [](const RowField<Row>*, const Row& r) { return std::string(r.*M ? "1" : "0"); }};
 }
 
-// An amount with at most two decimals; `negative` allows amounts below zero (balances).
 template <typename Row, double Row::*M, bool negative>
 CsvColumn<Row> MoneyColumn(const char* name) {
   return {name,
-          [](const std::string& v, Row& r) -> std::string {
-            double d = 0;
-            const char* end = v.data() + v.size();
-            auto [p, ec] = std::from_chars(v.data(), end, d, std::chars_format::fixed);
-            if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d))
-              return "not an amount";
-            const auto dot = v.find('.');
-            if (dot != std::string::npos && v.size() - dot - 1 > 2) return "more than two decimals";
-            if (!negative && d < 0) return "must not be negative";
-            if (std::fabs(d) > 99999999.99) return "too large";
-            r.*M = d;
-            return {};
+          [](const RowField<Row>*, const std::string& v, Row& r) {
+            return ParseMoney(v, negative, r.*M);
           },
-          [](const Row& r) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%.2f", r.*M);
-            return std::string(buf);
-          }};
+          [](const RowField<Row>*, const Row& r) { return FormatMoney(r.*M); }};
 }
 
-// dd/mm/yyyy or empty.
 template <typename Row, std::string Row::*M>
 CsvColumn<Row> DateColumn(const char* name) {
   return {name,
-          [](const std::string& v, Row& r) -> std::string {
-            if (!v.empty()) {
-              int d = 0, m = 0, y = 0;
-              char tail = 0;
-              if (v.size() != 10 ||
-                  std::sscanf(v.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &tail) != 3 || d < 1 ||
-                  d > 31 || m < 1 || m > 12 || y < 1900) {
-                return "not a date dd/mm/yyyy";
-              }
-            }
+          [](const RowField<Row>*, const std::string& v, Row& r) -> std::string {
+            if (std::string why = CheckDate(v); !why.empty()) return why;
             r.*M = v;
             return {};
           },
-          [](const Row& r) { return r.*M; }};
+          [](const RowField<Row>*, const Row& r) { return r.*M; }};
 }
 
 }  // namespace orvo

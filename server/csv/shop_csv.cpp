@@ -8,99 +8,17 @@
 
 #include "csv/csv_columns.h"
 #include "csv/csv_reader.h"
+#include "shop/customer_fields.h"
+#include "shop/item_fields.h"
 
 namespace orvo {
-namespace {
-
-template <int k>
-CsvColumn<ItemRow> SkuColumn(const char* name) {
-  return {name,
-          [](const std::string& v, ItemRow& r) -> std::string {
-            if (std::string why = CheckTillText(v, 39); !why.empty()) return why;
-            r.sku[k] = v;
-            return {};
-          },
-          [](const ItemRow& r) { return r.sku[k]; }};
-}
-
-}  // namespace
-
-using I = ItemRow;
-const std::vector<CsvColumn<I>>& ItemColumns() {
-  static const std::vector<CsvColumn<I>> cols = {
-      IntColumn<I, std::int64_t, &I::number, 1, 999999999999999999>("number"),
-      TextColumn<I, &I::description, 39>("description"),
-      IntColumn<I, int, &I::category, 0, 17>("category"),
-      MoneyColumn<I, &I::retailPrice, false>("retail_price"),
-      MoneyColumn<I, &I::tradePrice, false>("trade_price"),
-      MoneyColumn<I, &I::costPrice, false>("cost_price"),
-      IntColumn<I, int, &I::taxCode, 0, 3>("tax_code"),
-      IntColumn<I, std::int64_t, &I::stock, -2147483647, 2147483647>("stock"),
-      SkuColumn<0>("sku1"),
-      SkuColumn<1>("sku2"),
-      SkuColumn<2>("sku3"),
-      SkuColumn<3>("sku4"),
-      TextColumn<I, &I::orderCode, 39>("order_code"),
-      FlagColumn<I, &I::weightPriced>("weight_priced"),
-      FlagColumn<I, &I::alternateFree>("alternate_free"),
-      FlagColumn<I, &I::roundDown>("round_down"),
-      FlagColumn<I, &I::saleOrReturn>("sale_or_return"),
-      IntColumn<I, int, &I::stockPicture, 0, 24>("stock_picture"),
-      FlagColumn<I, &I::ownPicture>("own_picture"),
-      IntColumn<I, std::int64_t, &I::restockLevel, 0, 2147483647>("restock_level"),
-      IntColumn<I, std::int64_t, &I::minOrder, 0, 2147483647>("min_order"),
-      IntColumn<I, std::int64_t, &I::orderQuantity, 0, 2147483647>("order_quantity"),
-      IntColumn<I, std::int64_t, &I::onOrder, 0, 2147483647>("on_order"),
-      IntColumn<I, std::int64_t, &I::committed, 0, 2147483647>("committed"),
-      IntColumn<I, std::int64_t, &I::deliveryLead, 0, 2147483647>("delivery_lead"),
-      IntColumn<I, std::int64_t, &I::labels, 0, 2147483647>("labels"),
-      MoneyColumn<I, &I::deliveryCharge, false>("delivery_charge"),
-      MoneyColumn<I, &I::weight, false>("weight"),
-      DateColumn<I, &I::dateAdded>("date_added"),
-      TextColumn<I, &I::notes, 79>("notes"),
-  };
+const std::vector<CsvColumn<ItemRow>>& ItemColumns() {
+  static const std::vector<CsvColumn<ItemRow>> cols = FieldColumns(ItemFields());
   return cols;
 }
 
-using C = CustomerRow;
-const std::vector<CsvColumn<C>>& CustomerColumns() {
-  static const std::vector<CsvColumn<C>> cols = {
-      IntColumn<C, std::int64_t, &C::number, 1, 100000000000000000>("number"),
-      TextColumn<C, &C::name, 29>("name"),
-      TextColumn<C, &C::road, 29>("road"),
-      TextColumn<C, &C::area, 29>("area"),
-      TextColumn<C, &C::town, 29>("town"),
-      TextColumn<C, &C::postCode, 9>("post_code"),
-      TextColumn<C, &C::telephone, 19>("telephone"),
-      TextColumn<C, &C::extension, 19>("extension"),
-      TextColumn<C, &C::telephone2, 19>("telephone2"),
-      TextColumn<C, &C::fax, 19>("fax"),
-      TextColumn<C, &C::email, 39>("email"),
-      TextColumn<C, &C::contact, 59>("contact"),
-      TextColumn<C, &C::shipName, 59>("ship_name"),
-      TextColumn<C, &C::shipRoad, 29>("ship_road"),
-      TextColumn<C, &C::shipArea, 29>("ship_area"),
-      TextColumn<C, &C::shipTown, 29>("ship_town"),
-      TextColumn<C, &C::shipPostCode, 9>("ship_post_code"),
-      TextColumn<C, &C::notes, 199>("notes"),
-      IntColumn<C, std::int64_t, &C::group, 1, 2000>("group"),
-      IntColumn<C, int, &C::terms, 1, 8>("terms"),
-      IntColumn<C, std::int64_t, &C::taxCode, 0, 2>("tax_code"),
-      MoneyColumn<C, &C::balance, true>("balance"),
-      MoneyColumn<C, &C::creditLimit, false>("credit_limit"),
-      MoneyColumn<C, &C::totalPurchases, true>("total_purchases"),
-      IntColumn<C, std::int64_t, &C::transactions, 0, 2147483647>("transactions"),
-      TextColumn<C, &C::comment, 29>("comment"),
-      TextColumn<C, &C::comment2, 39>("comment2"),
-      TextColumn<C, &C::card1, 39>("card1"),
-      TextColumn<C, &C::card1Expiry, 19>("card1_expiry"),
-      TextColumn<C, &C::card2, 39>("card2"),
-      TextColumn<C, &C::card2Expiry, 19>("card2_expiry"),
-      TextColumn<C, &C::origination, 11>("origination"),
-      TextColumn<C, &C::lastUsed, 15>("last_used"),
-      TextColumn<C, &C::lastPayment, 15>("last_payment"),
-      IntColumn<C, std::int64_t, &C::lastReference, 0, 2147483647>("last_reference"),
-  };
+const std::vector<CsvColumn<CustomerRow>>& CustomerColumns() {
+  static const std::vector<CsvColumn<CustomerRow>> cols = FieldColumns(CustomerFields());
   return cols;
 }
 
@@ -268,7 +186,11 @@ std::string CheckItemRow(const ItemRow& r) { return CheckItem(r); }
 std::string CheckCustomerRow(const CustomerRow& r) { return CheckCustomer(r); }
 
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text) {
-  return Parse<ItemRow>(text, ItemColumns(), "description", CheckItem);
+  return ParseItemsCsv(text, ItemColumns());
+}
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text,
+                                           const std::vector<CsvColumn<ItemRow>>& cols) {
+  return Parse<ItemRow>(text, cols, "description", CheckItem);
 }
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
   return Parse<CustomerRow>(text, CustomerColumns(), "name", CheckCustomer);
@@ -282,6 +204,10 @@ Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
   return ParseStream<CustomerRow>(stream, CustomerColumns(), "name", CheckCustomer, sink);
 }
 std::string ItemsToCsv(const std::vector<ItemRow>& items) { return Format(items, ItemColumns()); }
+std::string ItemsToCsv(const std::vector<ItemRow>& items,
+                       const std::vector<CsvColumn<ItemRow>>& cols) {
+  return Format(items, cols);
+}
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers) {
   return Format(customers, CustomerColumns());
 }

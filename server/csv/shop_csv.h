@@ -16,6 +16,9 @@ namespace orvo {
 // The whole file or an error naming the line and the field of the first bad value (and how
 // many more lines are bad). A header line names the columns; see ItemCsvColumns().
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text);
+// The same over the columns of another item field table (FieldColumns of it).
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text,
+                                           const std::vector<CsvColumn<ItemRow>>& cols);
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text);
 // The same, a row at a time: each good row goes to `sink` as it is read, until the first bad
 // line (the caller then undoes what the sink did). Returns the number of rows handed on.
@@ -24,6 +27,8 @@ Result<std::size_t> StreamItemsCsv(CsvStream& stream,
 Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
                                        const std::function<Status(const CustomerRow&)>& sink);
 std::string ItemsToCsv(const std::vector<ItemRow>& items);
+std::string ItemsToCsv(const std::vector<ItemRow>& items,
+                       const std::vector<CsvColumn<ItemRow>>& cols);
 std::string CustomersToCsv(const std::vector<CustomerRow>& customers);
 
 // The column tables themselves (file order), for forms that edit a row field by field, and

@@ -2,64 +2,31 @@
 #include "shop/customer_store.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/customer_fields.h"
+#include "shop/field_sql.h"
 
 namespace orvo {
 namespace {
 
-#define CUSTOMER_COLUMNS                                                                    \
-  "number, name, road, area, town, post_code, telephone, extension, telephone2, fax, "      \
-  "ship_name, ship_road, ship_area, ship_town, ship_post_code, contact, notes, "            \
-  "customer_group, comment, comment2, card1, card1_expiry, card2, card2_expiry, email, "    \
-  "terms, tax_code, balance, credit_limit, total_purchases, transactions, last_reference, " \
-  "origination, last_used, last_payment"
-
-// The text members in column order (after number).
-std::string CustomerRow::*const kTexts[] = {
-    &CustomerRow::name,      &CustomerRow::road,         &CustomerRow::area,
-    &CustomerRow::town,      &CustomerRow::postCode,     &CustomerRow::telephone,
-    &CustomerRow::extension, &CustomerRow::telephone2,   &CustomerRow::fax,
-    &CustomerRow::shipName,  &CustomerRow::shipRoad,     &CustomerRow::shipArea,
-    &CustomerRow::shipTown,  &CustomerRow::shipPostCode, &CustomerRow::contact,
-    &CustomerRow::notes};
-std::string CustomerRow::*const kTexts2[] = {&CustomerRow::comment, &CustomerRow::comment2,
-                                             &CustomerRow::card1,   &CustomerRow::card1Expiry,
-                                             &CustomerRow::card2,   &CustomerRow::card2Expiry,
-                                             &CustomerRow::email};
-std::string CustomerRow::*const kTexts3[] = {&CustomerRow::origination, &CustomerRow::lastUsed,
-                                             &CustomerRow::lastPayment};
-
-// A card column holds the sealed number (a BLOB), or a clear text an earlier server stored.
-std::vector<std::uint8_t> CustomerRow::*SealedOf(std::string CustomerRow::*m) {
-  if (m == &CustomerRow::card1) return &CustomerRow::card1Sealed;
-  if (m == &CustomerRow::card2) return &CustomerRow::card2Sealed;
-  return nullptr;
-}
+// Statement texts made from the field table once, at their first use (the connection's cache
+// knows a prepared statement by the text's address): `CUSTOMER_SELECT` puts the select list
+// (each column named as its field, which the reader resolves) after `before`, `CUSTOMER_SQL`
+// the plain column list.
+#define CUSTOMER_TEXT(before, list, after)                               \
+  ([]() -> const char* {                                                 \
+    static const std::string sql = std::string(before) + (list) + after; \
+    return sql.c_str();                                                  \
+  }())
+#define CUSTOMER_SELECT(after) \
+  CUSTOMER_TEXT("SELECT ", SelectList(CustomerFields(), "customers."), after)
+#define CUSTOMER_SQL(before, after) CUSTOMER_TEXT(before, ColumnList(CustomerFields()), after)
 
 // How many names after the bound a search reads through before it asks the index.
 constexpr int kNearbyNames = 256;
 
 CustomerRow ReadCustomer(const Statement& s) {
   CustomerRow r;
-  int i = 0;
-  r.number = s.int64(i++);
-  for (auto m : kTexts) r.*m = s.text(i++);
-  r.group = s.int64(i++);
-  for (auto m : kTexts2) {
-    auto sealed = SealedOf(m);
-    if (sealed && s.isBlob(i)) {
-      r.*sealed = s.blob(i++);
-    } else {
-      r.*m = s.text(i++);
-    }
-  }
-  r.terms = s.int32(i++);
-  r.taxCode = s.int64(i++);
-  r.balance = s.real(i++);
-  r.creditLimit = s.real(i++);
-  r.totalPurchases = s.real(i++);
-  r.transactions = s.int64(i++);
-  r.lastReference = s.int64(i++);
-  for (auto m : kTexts3) r.*m = s.text(i++);
+  ReadFields(CustomerFields(), s, r);
   return r;
 }
 
@@ -74,7 +41,7 @@ Result<std::optional<CustomerRow>> One(Statement* s) {
 }  // namespace
 
 Result<std::optional<CustomerRow>> CustomerByNumber(Connection& c, std::int64_t number) {
-  auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers WHERE number = ?1");
+  auto s = c.stmt(CUSTOMER_SELECT(" FROM customers WHERE number = ?1"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
   return One(*s);
@@ -128,9 +95,9 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
   if (seen < kNearbyNames) return std::optional<CustomerRow>();  // the end of the names
   if (fold.size() < kTrigramLength) {
     // No trigram to look up: go on along the names.
-    auto s = c.stmt("SELECT " CUSTOMER_COLUMNS
-                    " FROM customers WHERE name_fold > ?1 AND instr(name_fold, ?2) > 0 "
-                    "ORDER BY name_fold, number LIMIT 1");
+    auto s =
+        c.stmt(CUSTOMER_SELECT(" FROM customers WHERE name_fold > ?1 AND instr(name_fold, ?2) > 0 "
+                               "ORDER BY name_fold, number LIMIT 1"));
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, from.data(), from.size()).bindBlob(2, fold.data(), fold.size());
     return One(*s);
@@ -161,7 +128,7 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
 }
 
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
-  auto s = c.stmt("SELECT " CUSTOMER_COLUMNS " FROM customers ORDER BY number");
+  auto s = c.stmt(CUSTOMER_SELECT(" FROM customers ORDER BY number"));
   if (!s.ok()) return s.status();
   std::vector<CustomerRow> rows;
   while ((*s)->step()) rows.push_back(ReadCustomer(**s));
@@ -173,27 +140,12 @@ Result<std::vector<CustomerRow>> AllCustomers(Connection& c) {
 Status UpsertCustomer(Connection& c, const CustomerRow& r) {
   if (!r.card1.empty() || !r.card2.empty())
     return Status::Invalid("a card number must be sealed before it is stored");
-  auto s = c.stmt("INSERT OR REPLACE INTO customers(" CUSTOMER_COLUMNS
-                  ", name_fold) VALUES(?1, "
-                  "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "
-                  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, "
-                  "?34, ?35, ?36)");
+  auto s = c.stmt(CUSTOMER_SQL(
+      "INSERT OR REPLACE INTO customers(",
+      ", name_fold) VALUES(" + Placeholders(OwnFieldCount(CustomerFields()) + 1) + ")"));
   if (!s.ok()) return s.status();
   Statement& q = **s;
-  q.add(r.number);
-  for (auto m : kTexts) q.add(r.*m);
-  q.add(r.group);
-  for (auto m : kTexts2) {
-    auto sealed = SealedOf(m);
-    if (sealed && !(r.*sealed).empty()) {
-      q.addBlob((r.*sealed).data(), (r.*sealed).size());
-    } else {
-      q.add(r.*m);
-    }
-  }
-  q.add(r.terms).add(r.taxCode).add(r.balance).add(r.creditLimit);
-  q.add(r.totalPurchases).add(r.transactions).add(r.lastReference);
-  for (auto m : kTexts3) q.add(r.*m);
+  BindFields(CustomerFields(), q, r);
   const std::string fold = UpperCaseUtf8ToCp1252(r.name);
   q.addBlob(fold.data(), fold.size());
   return q.run();

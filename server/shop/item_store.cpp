@@ -2,58 +2,30 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/item_fields.h"
 
 namespace orvo {
 namespace {
 
-// The columns ReadItem reads, from items `i` joined with its stock `s`.
-#define ITEM_SELECT                                                                            \
-  "SELECT i.number, i.description, i.sku1, i.sku2, i.sku3, i.sku4, i.order_code, i.category, " \
-  "i.retail_price, i.trade_price, i.cost_price, i.tax_code, s.stock, i.restock_level, "        \
-  "i.min_order, i.order_quantity, i.on_order, i.committed, i.delivery_lead, i.labels, "        \
-  "i.delivery_charge, i.weight, i.weight_priced, i.stock_picture, i.own_picture, "             \
-  "i.alternate_free, i.round_down, i.sale_or_return, i.date_added, i.notes "                   \
-  "FROM items i JOIN item_stock s ON s.number = i.number "
-
-// Every items column but stock, as UpsertItem binds them.
-#define ITEM_WRITE_COLUMNS                                                                    \
-  "number, description, sku1, sku2, sku3, sku4, order_code, category, retail_price, "         \
-  "trade_price, cost_price, tax_code, restock_level, min_order, order_quantity, on_order, "   \
-  "committed, delivery_lead, labels, delivery_charge, weight, weight_priced, stock_picture, " \
-  "own_picture, alternate_free, round_down, sale_or_return, date_added, notes"
-
-ItemRow ReadItem(const Statement& s) {
-  ItemRow r;
-  int i = 0;
-  r.number = s.int64(i++);
-  r.description = s.text(i++);
-  for (auto& sku : r.sku) sku = s.text(i++);
-  r.orderCode = s.text(i++);
-  r.category = s.int32(i++);
-  r.retailPrice = s.real(i++);
-  r.tradePrice = s.real(i++);
-  r.costPrice = s.real(i++);
-  r.taxCode = s.int32(i++);
-  r.stock = s.int64(i++);
-  r.restockLevel = s.int64(i++);
-  r.minOrder = s.int64(i++);
-  r.orderQuantity = s.int64(i++);
-  r.onOrder = s.int64(i++);
-  r.committed = s.int64(i++);
-  r.deliveryLead = s.int64(i++);
-  r.labels = s.int64(i++);
-  r.deliveryCharge = s.real(i++);
-  r.weight = s.real(i++);
-  r.weightPriced = s.int32(i++) != 0;
-  r.stockPicture = s.int32(i++);
-  r.ownPicture = s.int32(i++) != 0;
-  r.alternateFree = s.int32(i++) != 0;
-  r.roundDown = s.int32(i++) != 0;
-  r.saleOrReturn = s.int32(i++) != 0;
-  r.dateAdded = s.text(i++);
-  r.notes = s.text(i++);
-  return r;
+// Every field of the table, from items `i` joined with its stock `s`; texts made once.
+const std::string& Select() {
+  static const std::string sql = ItemSelectSql(ItemFields());
+  return sql;
 }
+const std::string& Values() {
+  static const std::string sql = ItemValuesSql(ItemFields());
+  return sql;
+}
+
+// A statement text made from the field table once, at its first use (the connection's cache
+// knows a prepared statement by the text's address).
+#define ITEM_SQL(before, fields, after)                                  \
+  ([]() -> const char* {                                                 \
+    static const std::string sql = std::string(before) + fields + after; \
+    return sql.c_str();                                                  \
+  }())
+
+ItemRow ReadItem(const Statement& s) { return ReadItemFields(s); }
 
 Result<std::optional<ItemRow>> One(Statement* s) {
   std::optional<ItemRow> row;
@@ -77,19 +49,10 @@ std::string PrefixEnd(const std::string& prefix) { return prefix + '\xFF'; }
 
 constexpr int kAllCategories = 18;
 
-std::string SkuFold(const ItemRow& r) {
-  std::string f;
-  for (const auto& sku : r.sku) {
-    f += FoldedCp1252(sku);
-    f += '\0';
-  }
-  return f;
-}
-
 }  // namespace
 
 Result<std::optional<ItemRow>> ItemByNumber(Connection& c, std::int64_t number) {
-  auto s = c.stmt(ITEM_SELECT "WHERE i.number = ?1");
+  auto s = c.stmt(ITEM_SQL("", Select(), "WHERE i.number = ?1"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
   return One(*s);
@@ -104,13 +67,14 @@ Result<std::vector<ItemRow>> ItemsByDescription(Connection& c, std::string_view 
   // the description index (which holds the number in its order), so a walk costs the same
   // at every step. A removed item continues from the prefix; an item that sorts below the
   // prefix leaves every match after it.
-  auto s = c.stmt(
+  auto s = c.stmt(ITEM_SQL(
       "WITH a(f) AS (SELECT coalesce((SELECT description_fold FROM items WHERE number = ?2), ?1)), "
       "b(f, n) AS (SELECT CASE WHEN f >= ?1 THEN f ELSE ?1 END, "
-      "CASE WHEN f >= ?1 THEN ?2 ELSE -9223372036854775807 - 1 END FROM a) " ITEM_SELECT
+      "CASE WHEN f >= ?1 THEN ?2 ELSE -9223372036854775807 - 1 END FROM a) ",
+      Select(),
       "WHERE i.description_fold >= (SELECT f FROM b) AND i.description_fold < ?3 "
       "AND (i.description_fold > (SELECT f FROM b) OR i.number > (SELECT n FROM b)) "
-      "ORDER BY i.description_fold, i.number LIMIT ?4");
+      "ORDER BY i.description_fold, i.number LIMIT ?4"));
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, after > 0 ? after : INT64_MIN);
   (*s)->bindBlob(3, end.data(), end.size()).bind(4, count);
@@ -127,7 +91,7 @@ Result<std::optional<ItemRow>> ItemByDescription(Connection& c, std::string_view
 
 Result<std::optional<ItemRow>> ItemByOrderCode(Connection& c, std::string_view codeUtf8) {
   const std::string fold = UpperCaseUtf8ToCp1252(codeUtf8);
-  auto s = c.stmt(ITEM_SELECT "WHERE i.order_code_fold = ?1 ORDER BY i.number LIMIT 1");
+  auto s = c.stmt(ITEM_SQL("", Select(), "WHERE i.order_code_fold = ?1 ORDER BY i.number LIMIT 1"));
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, fold.data(), fold.size());
   return One(*s);
@@ -141,23 +105,23 @@ Result<std::optional<ItemRow>> ItemBySkuEqual(Connection& c, std::string_view te
   const std::string first = fold + '\0';
   const std::string later = '\0' + fold + '\0';
   if (fold.size() < kTrigramLength) {
-    auto s = c.stmt(ITEM_SELECT
-                    "WHERE instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0 "
-                    "ORDER BY i.number LIMIT 1");
+    auto s = c.stmt(ITEM_SQL("", Select(),
+                             "WHERE instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0 "
+                             "ORDER BY i.number LIMIT 1"));
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
     return One(*s);
   }
   // A scanned barcode: the trigram index names the few items that hold the text at all.
-  auto s = c.stmt(ITEM_SELECT
-                  "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
-                  "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?3 "
-                  "AND (instr(k.sku_fold, ?1) = 1 OR instr(k.sku_fold, ?2) > 0) "
-                  "ORDER BY f.rowid LIMIT 1)",
-                  ITEM_SELECT
-                  "WHERE encode(i.sku_fold, 'escape') LIKE ?3 "
-                  "AND (instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0) "
-                  "ORDER BY i.number LIMIT 1");
+  auto s = c.stmt(ITEM_SQL("", Select(),
+                           "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
+                           "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?3 "
+                           "AND (instr(k.sku_fold, ?1) = 1 OR instr(k.sku_fold, ?2) > 0) "
+                           "ORDER BY f.rowid LIMIT 1)"),
+                  ITEM_SQL("", Select(),
+                           "WHERE encode(i.sku_fold, 'escape') LIKE ?3 "
+                           "AND (instr(i.sku_fold, ?1) = 1 OR instr(i.sku_fold, ?2) > 0) "
+                           "ORDER BY i.number LIMIT 1"));
   if (!s.ok()) return s.status();
   (*s)->bindBlob(1, first.data(), first.size()).bindBlob(2, later.data(), later.size());
   (*s)->bind(3, c.postgres() ? TrigramLikePattern(fold) : TrigramPhrase(fold));
@@ -171,21 +135,22 @@ Result<std::optional<ItemRow>> ItemBySku(Connection& c, std::string_view textUtf
   if (fold.size() < kTrigramLength) {
     // Too short for the trigram index: the next item in number order that holds it, which
     // for one or two characters is seldom far.
-    auto s = c.stmt(ITEM_SELECT
-                    "WHERE i.number > ?2 AND instr(i.sku_fold, ?1) > 0 ORDER BY i.number "
-                    "LIMIT 1");
+    auto s = c.stmt(ITEM_SQL("", Select(),
+                             "WHERE i.number > ?2 AND instr(i.sku_fold, ?1) > 0 ORDER BY i.number "
+                             "LIMIT 1"));
     if (!s.ok()) return s.status();
     (*s)->bindBlob(1, fold.data(), fold.size()).bind(2, from);
     return One(*s);
   }
   // The index finds the candidates in number order; the folded SKUs confirm them.
-  auto s = c.stmt(ITEM_SELECT
-                  "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
-                  "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?1 "
-                  "AND f.rowid > ?2 AND instr(k.sku_fold, ?3) > 0 ORDER BY f.rowid LIMIT 1)",
-                  ITEM_SELECT
-                  "WHERE encode(i.sku_fold, 'escape') LIKE ?1 AND i.number > ?2 "
-                  "AND instr(i.sku_fold, ?3) > 0 ORDER BY i.number LIMIT 1");
+  auto s =
+      c.stmt(ITEM_SQL("", Select(),
+                      "WHERE i.number = (SELECT f.rowid FROM item_sku_search f "
+                      "JOIN items k ON k.number = f.rowid WHERE item_sku_search MATCH ?1 "
+                      "AND f.rowid > ?2 AND instr(k.sku_fold, ?3) > 0 ORDER BY f.rowid LIMIT 1)"),
+             ITEM_SQL("", Select(),
+                      "WHERE encode(i.sku_fold, 'escape') LIKE ?1 AND i.number > ?2 "
+                      "AND instr(i.sku_fold, ?3) > 0 ORDER BY i.number LIMIT 1"));
   if (!s.ok()) return s.status();
   const std::string phrase = c.postgres() ? TrigramLikePattern(fold) : TrigramPhrase(fold);
   (*s)->bind(1, phrase).bind(2, from).bindBlob(3, fold.data(), fold.size());
@@ -197,9 +162,9 @@ Result<std::vector<ItemRow>> ItemsFrom(Connection& c, int category, std::int64_t
   // category by (category, number).
   Result<Statement*> s =
       category == kAllCategories
-          ? c.stmt(ITEM_SELECT "WHERE i.number >= ?2 ORDER BY i.number LIMIT ?3")
-          : c.stmt(ITEM_SELECT
-                   "WHERE i.category = ?1 AND i.number >= ?2 ORDER BY i.number LIMIT ?3");
+          ? c.stmt(ITEM_SQL("", Select(), "WHERE i.number >= ?2 ORDER BY i.number LIMIT ?3"))
+          : c.stmt(ITEM_SQL("", Select(),
+                            "WHERE i.category = ?1 AND i.number >= ?2 ORDER BY i.number LIMIT ?3"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, from).bind(3, count);
   return Many(*s);
@@ -209,53 +174,29 @@ Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64
                                          int count) {
   Result<Statement*> s =
       category == kAllCategories
-          ? c.stmt("SELECT * FROM (" ITEM_SELECT
-                   "WHERE i.number < ?2 ORDER BY i.number DESC LIMIT ?3) AS page "
-                   "ORDER BY number")
-          : c.stmt("SELECT * FROM (" ITEM_SELECT
-                   "WHERE i.category = ?1 AND i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
-                   "AS page ORDER BY number");
+          ? c.stmt(ITEM_SQL("SELECT * FROM (", Select(),
+                            "WHERE i.number < ?2 ORDER BY i.number DESC LIMIT ?3) AS page "
+                            "ORDER BY number"))
+          : c.stmt(
+                ITEM_SQL("SELECT * FROM (", Select(),
+                         "WHERE i.category = ?1 AND i.number < ?2 ORDER BY i.number DESC LIMIT ?3) "
+                         "AS page ORDER BY number"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, category).bind(2, before).bind(3, count);
   return Many(*s);
 }
 
 Result<std::vector<ItemRow>> AllItems(Connection& c) {
-  auto s = c.stmt(ITEM_SELECT "ORDER BY i.number");
+  auto s = c.stmt(ITEM_SQL("", Select(), "ORDER BY i.number"));
   if (!s.ok()) return s.status();
   return Many(*s);
 }
 
 namespace {
 
-#define ITEM_VALUES                                                                          \
-  "(" ITEM_WRITE_COLUMNS                                                                     \
-  ", description_fold, sku_fold, order_code_fold) "                                          \
-  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, " \
-  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32)"
-
-// Binds ITEM_VALUES.
-void BindItem(Statement& q, const ItemRow& r) {
-  q.add(r.number).add(r.description);
-  for (const auto& sku : r.sku) q.add(sku);
-  q.add(r.orderCode).add(r.category).add(r.retailPrice).add(r.tradePrice);
-  q.add(r.costPrice).add(r.taxCode).add(r.restockLevel);
-  q.add(r.minOrder).add(r.orderQuantity).add(r.onOrder).add(r.committed);
-  q.add(r.deliveryLead).add(r.labels).add(r.deliveryCharge).add(r.weight);
-  q.add(int{r.weightPriced}).add(r.stockPicture).add(int{r.ownPicture});
-  q.add(int{r.alternateFree}).add(int{r.roundDown}).add(int{r.saleOrReturn});
-  q.add(r.dateAdded).add(r.notes);
-  const std::string descFold = FoldedCp1252(r.description);
-  const std::string skuFold = SkuFold(r);
-  const std::string codeFold = FoldedCp1252(r.orderCode);
-  q.addBlob(descFold.data(), descFold.size());
-  q.addBlob(skuFold.data(), skuFold.size());
-  q.addBlob(codeFold.data(), codeFold.size());
-}
-
-// Writes the row with `items` and `stock`, statements of ITEM_VALUES and of (number, stock).
+// Writes the row with `items` and `stock`, statements of Values() and of (number, stock).
 Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
-  BindItem(items, r);
+  BindItemFields(items, r);
   if (Status s = items.run(); !s.ok()) return s;
   stock.bind(1, r.number).bind(2, r.stock);
   return stock.run();
@@ -264,7 +205,7 @@ Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
 }  // namespace
 
 Status UpsertItem(Connection& c, const ItemRow& r) {
-  auto items = c.stmt("INSERT OR REPLACE INTO items" ITEM_VALUES);
+  auto items = c.stmt(ITEM_SQL("INSERT OR REPLACE INTO items", Values(), ""));
   if (!items.ok()) return items.status();
   auto stock = c.stmt(
       "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
@@ -311,7 +252,7 @@ Status ItemBulkLoad::put(const ItemRow& item) {
   last_ = item.number;
   if (!insertItem_) {
     // Kept for the whole load: each write leaves them reset.
-    auto items = c_->stmt("INSERT INTO items" ITEM_VALUES);
+    auto items = c_->stmt(ITEM_SQL("INSERT INTO items", Values(), ""));
     if (!items.ok()) return items.status();
     auto stock = c_->stmt("INSERT INTO item_stock(number, stock) VALUES(?1, ?2)");
     if (!stock.ok()) return stock.status();

@@ -4,23 +4,45 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shop/field_sql.h"
+
 namespace orvo {
+namespace {
+
+// Texts made once from the table (the connection's cache knows a statement by its address).
+#define OPERATOR_SQL(before, fields, after)                              \
+  ([]() -> const char* {                                                 \
+    static const std::string sql = std::string(before) + fields + after; \
+    return sql.c_str();                                                  \
+  }())
+
+}  // namespace
+
+const FieldTable<OperatorRow>& OperatorFields() {
+  using O = OperatorRow;
+  static const FieldTable<O> table = {
+      {"number", "number", FieldKind::kWhole, 1, 99, "Number", true, true, Member<&O::number>()},
+      {"name", "name", FieldKind::kText, 0, 29, "Name", true, true, Member<&O::name>()},
+      {"hidden", "hidden", FieldKind::kFlag, 0, 1, "Hidden", true, true, Member<&O::hidden>()},
+  };
+  return table;
+}
 
 Result<std::vector<OperatorRow>> AllOperators(Connection& c, const PinVault& vault) {
-  auto s = c.stmt("SELECT number, name, pin, hidden FROM operators ORDER BY number");
+  // The PIN is sealed by the vault, so it is read beside the table's fields.
+  auto s = c.stmt(OPERATOR_SQL("SELECT pin, ", SelectList(OperatorFields()),
+                               " FROM operators ORDER BY number"));
   if (!s.ok()) return s.status();
   std::vector<OperatorRow> out;
   while ((*s)->step()) {
     OperatorRow op;
-    op.number = (*s)->int32(0);
-    op.name = (*s)->text(1);
-    auto pin = vault.open((*s)->blob(2));
+    ReadFields(OperatorFields(), **s, op);
+    auto pin = vault.open((*s)->blob(0));
     if (!pin.ok()) {
       (*s)->reset();
       return pin.status();
     }
     op.pin = *pin;
-    op.hidden = (*s)->int32(3) != 0;
     out.push_back(std::move(op));
   }
   if (!(*s)->status().ok()) return (*s)->status();
@@ -37,14 +59,13 @@ Status PutOperator(Connection& c, const PinVault& vault, const OperatorRow& op) 
   if (op.pin.empty() || op.pin.size() > 9 || !digits) {
     return Status::Invalid("PIN must be one to nine digits");
   }
-  auto s =
-      c.stmt("INSERT OR REPLACE INTO operators(number, name, pin, hidden) VALUES(?1, ?2, ?3, ?4)");
+  auto s = c.stmt(
+      OPERATOR_SQL("INSERT OR REPLACE INTO operators(", ColumnList(OperatorFields(), true),
+                   ", pin) VALUES(" + Placeholders(OwnFieldCount(OperatorFields()) + 1) + ")"));
   if (!s.ok()) return s.status();
   const auto sealed = vault.seal(op.pin);
-  (*s)->bind(1, op.number)
-      .bind(2, op.name)
-      .bindBlob(3, sealed.data(), sealed.size())
-      .bind(4, int{op.hidden});
+  BindFields(OperatorFields(), **s, op);
+  (*s)->addBlob(sealed.data(), sealed.size());
   return (*s)->run();
 }
 

@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "shop/pin_vault.h"
+#include "shop/row_fields.h"
 #include "shop/shop_rows.h"
 #include "store/connection.h"
 
 namespace orvo {
+
+// Number, name and hidden flag; the PIN is stored sealed by the vault beside them.
+const FieldTable<OperatorRow>& OperatorFields();
 
 Result<std::vector<OperatorRow>> AllOperators(Connection& c, const PinVault& vault);
 // Checks number 1-99, a name, and a PIN of one to nine digits, then stores it.

@@ -4,25 +4,34 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "shop/field_sql.h"
 #include "shop/settings_store.h"
+#include "shop/transaction_fields.h"
 
 namespace orvo {
 namespace {
 
 constexpr std::size_t kLinesPerInsert = 25;
 
-// "INSERT INTO transaction_lines ... VALUES (11 parameters) x n", made once per n; the
-// strings live for the program's run (their addresses key the statement cache).
+// "(?a, ?a+1, ...),(...)" for `rows` lines whose parameters start at `first`.
+std::string LineRows(std::size_t rows, int first) {
+  std::string out;
+  for (std::size_t r = 0; r < rows; ++r) {
+    out += r ? ",(" : "(";
+    out += Placeholders(TransactionLineParameters(),
+                        first + static_cast<int>(r) * TransactionLineParameters());
+    out += ")";
+  }
+  return out;
+}
+
+// The lines' insert of n rows, made once per n; the strings live for the program's run (their
+// addresses key the statement cache).
 const char* LinesInsertSql(std::size_t n) {
   static const auto* sql = [] {
     auto* all = new std::string[kLinesPerInsert + 1];
-    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows) {
-      std::string& s = all[rows];
-      s = "INSERT INTO transaction_lines(transaction_number, line, item, description, nontaxable, "
-          "taxable, tax1, tax2, cost, discount, total) VALUES ";
-      for (std::size_t r = 0; r < rows; ++r)
-        s += r ? ",(?,?,?,?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?,?,?,?)";
-    }
+    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows)
+      all[rows] = TransactionLinesInsertHead() + LineRows(rows, 1);
     return all;
   }();
   return sql[n].c_str();
@@ -97,50 +106,24 @@ Status RecordReplay(Connection& c, std::int64_t number, const std::string& at,
   return (*s)->run();
 }
 
-#define TRANSACTION_INSERT_HEAD                                                                 \
-  "INSERT INTO transactions(number, kind, computer, proposed_number, fingerprint, "             \
-  "committed_at, customer, customer_name, clerk, line_count, total_nontaxable, total_taxable, " \
-  "subtotal, total_tax1, total_tax2, total_cost, grand_total, total_discount, paid_cash, "      \
-  "paid_eft, paid_eft_other, paid_cheque, balance_before, balance_after, payment_type, "        \
-  "till_time, till_date, note, repayment_form, items_faulty, till, enrolled, stored_ms) "       \
-  "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, "    \
-  "?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33)"
-
 namespace {
 
-constexpr int kHeadParameters = 33;
-
 // PostgreSQL: the head and its first n lines in one statement (one round trip to the
-// database server instead of two); the lines' parameters follow the head's 33.
+// database server instead of two); the lines' parameters follow the head's.
 const char* HeadAndLinesSql(std::size_t n) {
   static const auto* sql = [] {
     auto* all = new std::string[kLinesPerInsert + 1];
-    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows) {
-      std::string& s = all[rows];
-      s = "WITH head AS (" TRANSACTION_INSERT_HEAD
-          ") INSERT INTO transaction_lines(transaction_number, line, item, description, "
-          "nontaxable, taxable, tax1, tax2, cost, discount, total) VALUES ";
-      int p = kHeadParameters;
-      for (std::size_t r = 0; r < rows; ++r) {
-        s += r ? ",(" : "(";
-        for (int k = 0; k < 11; ++k) s += (k ? ",?" : "?") + std::to_string(++p);
-        s += ")";
-      }
-    }
+    for (std::size_t rows = 1; rows <= kLinesPerInsert; ++rows)
+      all[rows] = "WITH head AS (" + TransactionInsertSql() + ") " + TransactionLinesInsertHead() +
+                  LineRows(rows, TransactionInsertParameters() + 1);
     return all;
   }();
   return sql[n].c_str();
 }
 
 void BindLines(Statement& q, const TransactionRow& t, std::size_t first, std::size_t n) {
-  for (std::size_t k = first; k < first + n; ++k) {
-    const TransactionLineRow& line = t.lines[k];
-    q.add(t.number).add(static_cast<std::int64_t>(k)).add(line.item).add(line.description);
-    for (double v : {line.nontaxable, line.taxable, line.tax1, line.tax2, line.cost, line.discount,
-                     line.total}) {
-      q.add(v);
-    }
-  }
+  for (std::size_t k = first; k < first + n; ++k)
+    BindTransactionLine(q, t.number, static_cast<std::int64_t>(k), t.lines[k]);
 }
 
 }  // namespace
@@ -148,21 +131,12 @@ void BindLines(Statement& q, const TransactionRow& t, std::size_t first, std::si
 Status InsertTransaction(Connection& c, const TransactionRow& t, const std::string& fingerprint) {
   // On PostgreSQL the first lines ride with the head.
   const std::size_t withHead = c.postgres() ? std::min(kLinesPerInsert, t.lines.size()) : 0;
-  auto s = withHead > 0 ? c.stmt(HeadAndLinesSql(withHead)) : c.stmt(TRANSACTION_INSERT_HEAD);
+  auto s =
+      withHead > 0 ? c.stmt(HeadAndLinesSql(withHead)) : c.stmt(TransactionInsertSql().c_str());
   if (!s.ok()) return s.status();
   Statement& q = **s;
-  q.add(t.number).add(t.refund ? "refund" : "sale").add(t.computer);
-  q.add(t.proposedNumber).addBlob(fingerprint.data(), fingerprint.size());
-  q.add(t.committedAt).add(t.customer).add(t.customerName).add(t.clerk);
-  q.add(static_cast<std::int64_t>(t.lines.size()));
-  for (double v : {t.totalNontaxable, t.totalTaxable, t.subtotal, t.totalTax1, t.totalTax2,
-                   t.totalCost, t.grandTotal, t.totalDiscount, t.paidCash, t.paidEft,
-                   t.paidEftOther, t.paidCheque, t.balanceBefore, t.balanceAfter}) {
-    q.add(v);
-  }
-  q.add(t.paymentType).add(t.tillTime).add(t.tillDate).add(t.note);
-  q.add(t.repaymentForm).add(t.itemsFaulty);
-  q.add(t.till).add(static_cast<std::int64_t>(t.enrolled ? 1 : 0)).add(t.storedMs);
+  BindTransactionFields(q, t);
+  q.addBlob(fingerprint.data(), fingerprint.size());
   BindLines(q, t, 0, withHead);
   if (Status st = q.run(); !st.ok()) return st;
 
@@ -179,45 +153,12 @@ Status InsertTransaction(Connection& c, const TransactionRow& t, const std::stri
 
 namespace {
 
-#define TRANSACTION_HEAD_COLUMNS                                                     \
-  "number, kind, computer, proposed_number, committed_at, customer, customer_name, " \
-  "clerk, grand_total, payment_type, till_time, till_date, note, repayment_form, "   \
-  "items_faulty, total_tax1, total_tax2, paid_cash, paid_eft, paid_cheque, "         \
-  "till, enrolled, stored_ms, replays, balance_before, balance_after, subtotal, total_cost"
-
-// Rows of a statement selecting TRANSACTION_HEAD_COLUMNS, without their lines.
+// Rows of a statement selecting the head fields, without their lines.
 Result<std::vector<TransactionRow>> ReadHeads(Statement& q) {
   std::vector<TransactionRow> out;
   while (q.step()) {
     TransactionRow t;
-    t.number = q.int64(0);
-    t.refund = q.text(1) == "refund";
-    t.computer = q.text(2);
-    t.proposedNumber = q.int64(3);
-    t.committedAt = q.text(4);
-    t.customer = q.int64(5);
-    t.customerName = q.text(6);
-    t.clerk = q.int64(7);
-    t.grandTotal = q.real(8);
-    t.paymentType = q.text(9);
-    t.tillTime = q.text(10);
-    t.tillDate = q.text(11);
-    t.note = q.text(12);
-    t.repaymentForm = q.int32(13);
-    t.itemsFaulty = q.int32(14);
-    t.totalTax1 = q.real(15);
-    t.totalTax2 = q.real(16);
-    t.paidCash = q.real(17);
-    t.paidEft = q.real(18);
-    t.paidCheque = q.real(19);
-    t.till = q.text(20);
-    t.enrolled = q.int64(21) != 0;
-    t.storedMs = q.int64(22);
-    t.replays = q.int64(23);
-    t.balanceBefore = q.real(24);
-    t.balanceAfter = q.real(25);
-    t.subtotal = q.real(26);
-    t.totalCost = q.real(27);
+    ReadFields(TransactionFields(), q, t);
     out.push_back(std::move(t));
   }
   if (!q.status().ok()) return q.status();
@@ -225,17 +166,22 @@ Result<std::vector<TransactionRow>> ReadHeads(Statement& q) {
   return out;
 }
 
+// Statement texts made once from the field tables (the cache knows them by address).
+#define TRANSACTION_SQL(select, after)                 \
+  ([]() -> const char* {                               \
+    static const std::string sql = (select)() + after; \
+    return sql.c_str();                                \
+  }())
+
 Status LoadLines(Connection& c, std::vector<TransactionRow>& rows) {
   for (TransactionRow& t : rows) {
     auto l = c.stmt(
-        "SELECT item, description, nontaxable, taxable, tax1, tax2, cost, discount, "
-        "total FROM transaction_lines WHERE transaction_number = ?1 ORDER BY line");
+        TRANSACTION_SQL(TransactionLinesSelectSql, "WHERE transaction_number = ?1 ORDER BY line"));
     if (!l.ok()) return l.status();
     (*l)->bind(1, t.number);
     while ((*l)->step()) {
-      const Statement& q = **l;
-      TransactionLineRow line{q.int64(0), q.text(1), q.real(2), q.real(3), q.real(4),
-                              q.real(5),  q.real(6), q.real(7), q.real(8)};
+      TransactionLineRow line;
+      ReadFields(TransactionLineFields(), **l, line);
       t.lines.push_back(std::move(line));
     }
     if (!(*l)->status().ok()) return (*l)->status();
@@ -254,8 +200,7 @@ Result<std::vector<TransactionRow>> Finish(Connection& c, Statement& q, bool wit
 }  // namespace
 
 Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit, bool withLines) {
-  auto s =
-      c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS " FROM transactions ORDER BY number DESC LIMIT ?1");
+  auto s = c.stmt(TRANSACTION_SQL(TransactionSelectSql, "ORDER BY number DESC LIMIT ?1"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, limit > 0 ? static_cast<std::int64_t>(limit) : INT64_MAX);
   return Finish(c, **s, withLines);
@@ -263,9 +208,8 @@ Result<std::vector<TransactionRow>> RecentTransactions(Connection& c, int limit,
 
 Result<std::vector<TransactionRow>> TransactionsBetween(Connection& c, const std::string& fromUtc,
                                                         const std::string& toUtc, bool withLines) {
-  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
-                  " FROM transactions WHERE committed_at >= ?1 AND committed_at < ?2 "
-                  "ORDER BY number");
+  auto s = c.stmt(TRANSACTION_SQL(
+      TransactionSelectSql, "WHERE committed_at >= ?1 AND committed_at < ?2 ORDER BY number"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, fromUtc).bind(2, toUtc);
   return Finish(c, **s, withLines);
@@ -273,8 +217,8 @@ Result<std::vector<TransactionRow>> TransactionsBetween(Connection& c, const std
 
 Result<std::vector<TransactionRow>> CustomerTransactions(Connection& c, std::int64_t customer,
                                                          int limit) {
-  auto s = c.stmt("SELECT " TRANSACTION_HEAD_COLUMNS
-                  " FROM transactions WHERE customer = ?1 ORDER BY number DESC LIMIT ?2");
+  auto s = c.stmt(
+      TRANSACTION_SQL(TransactionSelectSql, "WHERE customer = ?1 ORDER BY number DESC LIMIT ?2"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, customer).bind(2, static_cast<std::int64_t>(limit));
   return Finish(c, **s, false);

@@ -1,27 +1,57 @@
 // SQL of the web_users and web_changes tables.
 #include "shop/web_user_store.h"
 
+#include "shop/field_sql.h"
+
 namespace orvo {
+using W = WebUserRow;
+
+const FieldTable<W>& WebUserFields() {
+  using K = FieldKind;
+  static const FieldTable<W> table = {
+      {"name", "name", K::kText, 0, 0, nullptr, false, true, Member<&W::name>()},
+      {"password_hash", "password_hash", K::kText, 0, 0, nullptr, false, true,
+       Member<&W::passwordHash>()},
+      {"failures", "failures", K::kWhole, 0, 0, nullptr, false, true, Member<&W::failures>()},
+      {"locked_until", "locked_until", K::kWhole, 0, 0, nullptr, false, true,
+       Member<&W::lockedUntil>()},
+  };
+  return table;
+}
+
+namespace {
+
+#define WEB_USER_SQL(before, after)                                              \
+  ([]() -> const char* {                                                         \
+    static const std::string sql =                                               \
+        std::string(before) + SelectList(WebUserFields(), "web_users.") + after; \
+    return sql.c_str();                                                          \
+  }())
+
+WebUserRow ReadWebUser(const Statement& s) {
+  WebUserRow r;
+  ReadFields(WebUserFields(), s, r);
+  return r;
+}
+
+}  // namespace
 
 Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name) {
-  auto s =
-      c.stmt("SELECT name, password_hash, failures, locked_until FROM web_users WHERE name = ?1");
+  auto s = c.stmt(WEB_USER_SQL("SELECT ", " FROM web_users WHERE name = ?1"));
   if (!s.ok()) return s.status();
   (*s)->bind(1, name);
   std::optional<WebUserRow> row;
-  if ((*s)->step()) row = WebUserRow{(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)};
+  if ((*s)->step()) row = ReadWebUser(**s);
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
   return row;
 }
 
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
-  auto s =
-      c.stmt("SELECT name, password_hash, failures, locked_until FROM web_users ORDER BY name");
+  auto s = c.stmt(WEB_USER_SQL("SELECT ", " FROM web_users ORDER BY name"));
   if (!s.ok()) return s.status();
   std::vector<WebUserRow> out;
-  while ((*s)->step())
-    out.push_back({(*s)->text(0), (*s)->text(1), (*s)->int32(2), (*s)->int64(3)});
+  while ((*s)->step()) out.push_back(ReadWebUser(**s));
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
   return out;

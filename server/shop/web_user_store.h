@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shop/row_fields.h"
 #include "store/connection.h"
 
 namespace orvo {
@@ -23,6 +24,9 @@ struct WebChangeRow {
   std::string user;
   std::string what;
 };
+
+// The web_users columns, written once (no CSV file or form shows them).
+const FieldTable<WebUserRow>& WebUserFields();
 
 Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name);
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c);

@@ -251,6 +251,13 @@ bool PgStmt::isNull(int col) const {
 
 bool PgStmt::isBlob(int col) const { return !isNull(col) && PQftype(result_, col) == kByteaOid; }
 
+int PgStmt::columnCount() const { return result_ ? PQnfields(result_) : 0; }
+
+std::string PgStmt::columnName(int col) const {
+  const char* name = result_ ? PQfname(result_, col) : nullptr;
+  return name ? name : "";
+}
+
 PgDb::~PgDb() {
   if (conn_) PQfinish(conn_);
 }

@@ -54,6 +54,8 @@ class PgStmt final : public Statement {
   std::vector<std::uint8_t> blob(int col) const override;
   bool isNull(int col) const override;
   bool isBlob(int col) const override;
+  int columnCount() const override;
+  std::string columnName(int col) const override;
   const Status& status() const override { return status_; }
 
  private:

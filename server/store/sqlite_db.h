@@ -46,9 +46,9 @@ class SqliteStmt final : public Statement {
   bool isNull(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
   bool isBlob(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
   const Status& status() const override { return status_; }
-  // The row's shape, for copying tables whole.
-  int columnCount() const { return sqlite3_column_count(stmt_); }
-  std::string columnName(int col) const {
+  // The row's shape: for copying tables whole and reading rows by column name.
+  int columnCount() const override { return sqlite3_column_count(stmt_); }
+  std::string columnName(int col) const override {
     const char* n = sqlite3_column_name(stmt_, col);
     return n ? n : "";
   }

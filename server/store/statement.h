@@ -55,9 +55,23 @@ class Statement {
   virtual bool isNull(int col) const = 0;
   virtual bool isBlob(int col) const = 0;
   virtual const Status& status() const = 0;
+  // The result's columns (valid while a row is available).
+  virtual int columnCount() const = 0;
+  virtual std::string columnName(int col) const = 0;
+
+  // Which column holds each field of a field table, found by name at the first row read
+  // through that table (see shop/field_sql.h) and kept with the prepared statement.
+  struct FieldColumns {
+    const void* table = nullptr;
+    std::vector<int> column;
+  };
+  FieldColumns& fieldColumns() const { return fieldColumns_; }
 
  protected:
   int cursor_ = 0;
+
+ private:
+  mutable FieldColumns fieldColumns_;
 };
 
 // What each engine says differently; everything else is the same SQL.

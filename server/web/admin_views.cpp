@@ -8,18 +8,6 @@
 #include "web/views.h"
 
 namespace orvo::web {
-namespace {
-
-std::string Problems(const std::vector<FieldProblem>& problems) {
-  if (problems.empty()) return {};
-  std::string out = "<ul class=\"problems\">";
-  for (const auto& p : problems)
-    out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
-  return out + "</ul>";
-}
-
-}  // namespace
-
 std::string RenderCustomerList(const CustomerListView& v) {
   std::string out =
       "<form class=\"search\" method=\"get\" action=\"/customers\"><label>Name contains, or "
@@ -43,7 +31,7 @@ std::string RenderCustomerList(const CustomerListView& v) {
 }
 
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf) {
-  std::string out = ConflictTable(v.conflicts) + Problems(v.problems);
+  std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   out += "<form method=\"post\" action=\"/customers/save\">" + CsrfField(csrf) +
          Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
   for (const auto& c : CustomerColumns()) {
@@ -153,7 +141,7 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   std::string out;
   std::vector<FieldProblem> problems;
   for (const auto& [name, why] : v.problems) problems.push_back({name, why});
-  out += ConflictTable(v.conflicts) + Problems(problems);
+  out += ConflictTable(v.conflicts) + ProblemList(problems);
   out += "<form method=\"post\" action=\"/settings/save\">" + CsrfField(csrf);
   std::set<std::string> placed;
   for (const Group& g : groups) {

@@ -166,6 +166,28 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
 
 }  // namespace
 
+const std::vector<Route>& BackOfficeRoutes() {
+  static const std::vector<Route> routes = [] {
+    std::vector<Route> all;
+    for (const auto* group : {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(),
+                              &SettingsRoutes(), &TillRoutes(), &SalesRoutes(), &ChangesRoutes()})
+      all.insert(all.end(), group->begin(), group->end());
+    return all;
+  }();
+  return routes;
+}
+
+void RegisterRoutes(httplib::Server& server, WebContext& ctx, const std::vector<Route>& routes) {
+  // Signed in, the only right so far, is what RouteGet and RoutePost check (POSTs also their
+  // CSRF token).
+  for (const Route& r : routes) {
+    if (r.method == Method::kGet)
+      RouteGet(server, ctx, r.path, r.handler);
+    else
+      RoutePost(server, ctx, r.path, r.handler);
+  }
+}
+
 void RouteGet(httplib::Server& server, WebContext& ctx, const std::string& path, PageHandler h) {
   server.Get(path, [&ctx, h](const httplib::Request& req, httplib::Response& res) {
     auto s = CurrentSession(ctx, req);
@@ -251,13 +273,7 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   });
   server.Get("/", [](const httplib::Request&, httplib::Response& res) { Redirect(res, "/sales"); });
   RegisterSignIn(server, ctx);
-  RegisterItemPages(server, ctx);
-  RegisterCustomerPages(server, ctx);
-  RegisterOperatorPages(server, ctx);
-  RegisterSettingsPages(server, ctx);
-  RegisterTillPages(server, ctx);
-  RegisterSalesPages(server, ctx);
-  RegisterChangesPage(server, ctx);
+  RegisterRoutes(server, ctx, BackOfficeRoutes());
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     Frame f;

@@ -39,130 +39,132 @@ void ShowEdit(WebContext& c, httplib::Response& res, const Session& s, CustomerE
 
 }  // namespace
 
-void RegisterCustomerPages(httplib::Server& server, WebContext& ctx) {
-  RouteGet(
-      server, ctx, "/customers",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        CustomerListView v;
-        v.query = Param(req, "q");
-        Frame f = FrameFor(s, "Customers", "/customers");
-        std::lock_guard lock(c.dbMutex);
-        if (const std::int64_t n = ParseNumber(v.query); n > 0) {
-          auto row = CustomerByNumber(c.db, n);
-          if (row.ok() && *row) v.customers.push_back(Masked(**row, c.vault));
-        }
-        std::int64_t after = 0;
-        while (v.customers.size() < 50) {
-          auto row = CustomerByName(c.db, v.query, after);
-          if (!row.ok()) {
-            f.error = row.status().message();
-            break;
-          }
-          if (!*row) break;
-          after = (*row)->number;
-          v.customers.push_back(Masked(**row, c.vault));
-        }
-        SendPage(res, Page(f, RenderCustomerList(v)));
-      });
-  RouteGet(
-      server, ctx, "/customers/edit",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        CustomerEditView v;
-        std::lock_guard lock(c.dbMutex);
-        if (Param(req, "number").empty()) {
-          v.isNew = true;
-          auto high = HighestCustomerNumber(c.db);
-          v.shown.number = high.ok() ? *high + 1 : 1;
-          return ShowEdit(c, res, s, v, "", "", 200);
-        }
-        auto row = CustomerByNumber(c.db, ParseNumber(Param(req, "number")));
-        if (!row.ok() || !*row) {
-          Frame f = FrameFor(s, "Customer", "/customers");
-          f.error = "There is no such customer.";
-          return SendPage(res, Page(f, ""), 404);
-        }
-        v.shown = v.opened = Masked(**row, c.vault);
-        ShowEdit(c, res, s, v, "",
-                 Param(req, "saved").empty()
-                     ? ""
-                     : "Saved. The tills see it at their next customer lookup.",
-                 200);
-      });
-  RoutePost(
-      server, ctx, "/customers/save",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        std::lock_guard lock(c.dbMutex);
-        CustomerEditView v;
-        v.isNew = Param(req, "new") == "1";
-        const std::int64_t number = ParseNumber(Param(req, "number"));
-        v.shown.number = number;
-        if (number <= 0)
-          return ShowEdit(c, res, s, v, "The number must be 1 to 10^17; nothing was saved.", "",
-                          422);
-        auto stored = CustomerByNumber(c.db, number);
-        if (!stored.ok()) return ShowEdit(c, res, s, v, stored.status().message(), "", 500);
-        if (v.isNew && *stored)
-          return ShowEdit(
-              c, res, s, v,
-              "Customer " + std::to_string(number) + " exists already; nothing was saved.", "",
-              409);
-        if (!v.isNew && !*stored)
-          return ShowEdit(c, res, s, v, "This customer no longer exists.", "", 404);
-        const CustomerRow storedMasked = v.isNew ? CustomerRow{} : Masked(**stored, c.vault);
-        CustomerRow row = storedMasked;
-        if (v.isNew) row.origination = "";
-        // A card field left empty keeps the stored card; the remove boxes clear it.
-        FormFields form = req.params;
-        for (const std::string& card : kCards) {
-          if (Field(form, card).empty()) form.erase(card);
-          if (Field(form, "remove_" + card) == "1") {
-            form.erase(card);
-            form.emplace(card, "");
-          }
-        }
-        v.problems = ApplyForm(CustomerColumns(), form, row, {"number"});
-        row.number = number;
-        if (v.problems.empty())
-          if (std::string why = CheckCustomerRow(row); !why.empty())
-            v.problems.push_back({"name", "must have at least two characters"});
-        v.shown = row;
-        // A refused page never echoes a new card number: it is typed again.
-        v.shown.card1 = storedMasked.card1;
-        v.shown.card2 = storedMasked.card2;
-        v.opened = v.isNew ? row : storedMasked;
-        if (!v.problems.empty()) {
-          v.keepOpened = true;
-          v.openedForm = req.params;
-          return ShowEdit(c, res, s, v, "Nothing was saved: correct the fields marked below.", "",
-                          422);
-        }
-        if (!v.isNew) {
-          v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked);
-          if (!v.conflicts.empty())
-            return ShowEdit(c, res, s, v,
-                            "Someone else changed this customer after you opened it (a sale on "
-                            "account changes the balance too); your changes were not saved. "
-                            "Their values are listed below; your entries are still in the form — "
-                            "save again to put yours over theirs.",
-                            "", 409);
-        }
-        // A new card number is sealed here; the masked text of a kept card keeps it.
-        SealCardNumbers(row, v.isNew ? nullptr : &**stored, c.vault);
-        const auto diff = Differences(CustomerColumns(), storedMasked, Masked(row, c.vault));
-        std::string what =
-            (v.isNew ? "added customer " : "changed customer ") + std::to_string(number);
-        for (const auto& d : diff)
-          what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-        Transaction txn(c.db.db());
-        Status st = txn.begin();
-        if (st.ok()) st = UpsertCustomer(c.db, row);
-        if (st.ok()) st = c.logChange(s, what);
-        if (st.ok()) st = txn.commit();
-        if (!st.ok())
-          return ShowEdit(c, res, s, v,
-                          "The shop database failed; nothing was saved: " + st.message(), "", 500);
-        Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");
-      });
+namespace {
+
+// GET /customers
+void GetCustomers(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                  const Session& s) {
+  CustomerListView v;
+  v.query = Param(req, "q");
+  Frame f = FrameFor(s, "Customers", "/customers");
+  std::lock_guard lock(c.dbMutex);
+  if (const std::int64_t n = ParseNumber(v.query); n > 0) {
+    auto row = CustomerByNumber(c.db, n);
+    if (row.ok() && *row) v.customers.push_back(Masked(**row, c.vault));
+  }
+  std::int64_t after = 0;
+  while (v.customers.size() < 50) {
+    auto row = CustomerByName(c.db, v.query, after);
+    if (!row.ok()) {
+      f.error = row.status().message();
+      break;
+    }
+    if (!*row) break;
+    after = (*row)->number;
+    v.customers.push_back(Masked(**row, c.vault));
+  }
+  SendPage(res, Page(f, RenderCustomerList(v)));
+}
+
+// GET /customers/edit
+void GetCustomersEdit(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                      const Session& s) {
+  CustomerEditView v;
+  std::lock_guard lock(c.dbMutex);
+  if (Param(req, "number").empty()) {
+    v.isNew = true;
+    auto high = HighestCustomerNumber(c.db);
+    v.shown.number = high.ok() ? *high + 1 : 1;
+    return ShowEdit(c, res, s, v, "", "", 200);
+  }
+  auto row = CustomerByNumber(c.db, ParseNumber(Param(req, "number")));
+  if (!row.ok() || !*row) {
+    Frame f = FrameFor(s, "Customer", "/customers");
+    f.error = "There is no such customer.";
+    return SendPage(res, Page(f, ""), 404);
+  }
+  v.shown = v.opened = Masked(**row, c.vault);
+  ShowEdit(
+      c, res, s, v, "",
+      Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next customer lookup.",
+      200);
+}
+
+// POST /customers/save
+void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                       const Session& s) {
+  std::lock_guard lock(c.dbMutex);
+  CustomerEditView v;
+  v.isNew = Param(req, "new") == "1";
+  const std::int64_t number = ParseNumber(Param(req, "number"));
+  v.shown.number = number;
+  if (number <= 0)
+    return ShowEdit(c, res, s, v, "The number must be 1 to 10^17; nothing was saved.", "", 422);
+  auto stored = CustomerByNumber(c.db, number);
+  if (!stored.ok()) return ShowEdit(c, res, s, v, stored.status().message(), "", 500);
+  if (v.isNew && *stored)
+    return ShowEdit(c, res, s, v,
+                    "Customer " + std::to_string(number) + " exists already; nothing was saved.",
+                    "", 409);
+  if (!v.isNew && !*stored)
+    return ShowEdit(c, res, s, v, "This customer no longer exists.", "", 404);
+  const CustomerRow storedMasked = v.isNew ? CustomerRow{} : Masked(**stored, c.vault);
+  CustomerRow row = storedMasked;
+  if (v.isNew) row.origination = "";
+  // A card field left empty keeps the stored card; the remove boxes clear it.
+  FormFields form = req.params;
+  for (const std::string& card : kCards) {
+    if (Field(form, card).empty()) form.erase(card);
+    if (Field(form, "remove_" + card) == "1") {
+      form.erase(card);
+      form.emplace(card, "");
+    }
+  }
+  v.problems = ApplyForm(CustomerColumns(), form, row, {"number"});
+  row.number = number;
+  if (v.problems.empty())
+    if (std::string why = CheckCustomerRow(row); !why.empty())
+      v.problems.push_back({"name", "must have at least two characters"});
+  v.shown = row;
+  // A refused page never echoes a new card number: it is typed again.
+  v.shown.card1 = storedMasked.card1;
+  v.shown.card2 = storedMasked.card2;
+  v.opened = v.isNew ? row : storedMasked;
+  if (!v.problems.empty()) {
+    v.keepOpened = true;
+    v.openedForm = req.params;
+    return ShowEdit(c, res, s, v, "Nothing was saved: correct the fields marked below.", "", 422);
+  }
+  if (!v.isNew) {
+    v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked);
+    if (!v.conflicts.empty())
+      return ShowEdit(c, res, s, v,
+                      "Someone else changed this customer after you opened it (a sale on "
+                      "account changes the balance too); your changes were not saved. "
+                      "Their values are listed below; your entries are still in the form — "
+                      "save again to put yours over theirs.",
+                      "", 409);
+  }
+  // A new card number is sealed here; the masked text of a kept card keeps it.
+  SealCardNumbers(row, v.isNew ? nullptr : &**stored, c.vault);
+  const auto diff = Differences(CustomerColumns(), storedMasked, Masked(row, c.vault));
+  const std::string what = DescribeChange(
+      (v.isNew ? "added customer " : "changed customer ") + std::to_string(number), diff);
+  if (Status st = c.storeLogged(s, &UpsertCustomer, row, what); !st.ok())
+    return ShowEdit(c, res, s, v, "The shop database failed; nothing was saved: " + st.message(),
+                    "", 500);
+  Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");
+}
+
+}  // namespace
+
+const std::vector<Route>& CustomerRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/customers", &GetCustomers, Right::kSignedIn},
+      {Method::kGet, "/customers/edit", &GetCustomersEdit, Right::kSignedIn},
+      {Method::kPost, "/customers/save", &PostCustomersSave, Right::kSignedIn},
+  };
+  return routes;
 }
 
 }  // namespace orvo::web

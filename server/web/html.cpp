@@ -1,8 +1,7 @@
 // Page frame, navigation and escaping.
 #include "web/html.h"
 
-#include <cmath>
-#include <cstdio>
+#include "platform/base/number_text.h"
 
 namespace orvo::web {
 
@@ -33,16 +32,7 @@ std::string Escape(std::string_view text) {
   return out;
 }
 
-std::string Money(double amount) {
-  // Integer cents and a hand-made point: independent of LC_NUMERIC.
-  const long long cents = std::llround(amount * 100.0);
-  const long long whole = (cents < 0 ? -cents : cents) / 100;
-  const int rest = static_cast<int>((cents < 0 ? -cents : cents) % 100);
-  std::string out = (cents < 0 ? "-" : "") + std::to_string(whole) + ".";
-  out += static_cast<char>('0' + rest / 10);
-  out += static_cast<char>('0' + rest % 10);
-  return out;
-}
+std::string Money(double amount) { return FormatMoney(amount); }
 
 namespace {
 

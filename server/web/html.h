@@ -9,7 +9,7 @@ namespace orvo::web {
 
 // & < > " ' as entities: safe in text and in quoted attribute values.
 std::string Escape(std::string_view text);
-// Money as the tills show it: two decimals, never the process locale.
+// Money as the tills show it (FormatMoney): two decimals, never the process locale.
 std::string Money(double amount);
 
 struct Frame {

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "csv/shop_csv.h"
+#include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -9,8 +10,15 @@
 namespace orvo::web {
 namespace {
 
-// Stock moves only through adjustments (with a reason), never by overwriting: sales move it too.
-const std::set<std::string> kNotEdited = {"stock"};
+// The fields a form never changes (stock moves only through adjustments with a reason, as
+// sales move it too).
+std::set<std::string> NotEditedFields() {
+  std::set<std::string> out;
+  for (const auto& f : ItemFields())
+    if (!f.editable) out.insert(f.name);
+  return out;
+}
+const std::set<std::string> kNotEdited = NotEditedFields();
 
 std::vector<ItemRow> Search(Connection& c, const std::string& by, const std::string& q,
                             std::string& error) {
@@ -66,234 +74,242 @@ void ShowEdit(httplib::Response& res, const Session& s, const ItemEditView& view
 
 }  // namespace
 
-void RegisterItemPages(httplib::Server& server, WebContext& ctx) {
-  RouteGet(
-      server, ctx, "/items",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        ItemListView view;
-        view.query = Param(req, "q");
-        view.by = Param(req, "by");
-        if (view.by != "number" && view.by != "sku") view.by = "description";
-        std::string error;
-        {
-          std::lock_guard lock(c.dbMutex);
-          view.items = Search(c.db, view.by, view.query, error);
-        }
-        Frame f = FrameFor(s, "Items", "/items");
-        f.error = error;
-        SendPage(res, Page(f, RenderItemList(view, s.csrf)));
-      });
+namespace {
 
-  RouteGet(
-      server, ctx, "/items/edit",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        ItemEditView view;
-        const std::string number = Param(req, "number");
-        if (number.empty()) {
-          view.isNew = true;
-          view.shown.dateAdded = "";
-          return ShowEdit(res, s, view);
-        }
-        std::int64_t n = 0;
-        try {
-          n = std::stoll(number);
-        } catch (...) {
-        }
-        std::lock_guard lock(c.dbMutex);
-        auto row = ItemByNumber(c.db, n);
-        if (!row.ok() || !*row) {
-          Frame f = FrameFor(s, "Item", "/items");
-          f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
-          return SendPage(res, Page(f, ""), 404);
-        }
-        view.shown = view.opened = **row;
-        view.notice =
-            Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next lookup.";
-        ShowEdit(res, s, view);
-      });
+// GET /items
+void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res,
+              const Session& s) {
+  ItemListView view;
+  view.query = Param(req, "q");
+  view.by = Param(req, "by");
+  if (view.by != "number" && view.by != "sku") view.by = "description";
+  std::string error;
+  {
+    std::lock_guard lock(c.dbMutex);
+    view.items = Search(c.db, view.by, view.query, error);
+  }
+  Frame f = FrameFor(s, "Items", "/items");
+  f.error = error;
+  SendPage(res, Page(f, RenderItemList(view, s.csrf)));
+}
 
-  RoutePost(
-      server, ctx, "/items/save",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        const bool isNew = Param(req, "new") == "1";
-        ItemEditView view;
-        view.isNew = isNew;
-        std::lock_guard lock(c.dbMutex);
-        // The number says which item; a new one must not exist yet.
-        ItemRow posted;
-        std::vector<FieldProblem> problems = ApplyForm(ItemColumns(), req.params, posted, {});
-        for (const auto& p : problems) {
-          if (p.column == "number") {
-            view.shown = posted;
-            view.problems = problems;
-            view.error = "Nothing was saved: correct the fields marked below.";
-            return ShowEdit(res, s, view, 422);
-          }
-        }
-        auto stored = ItemByNumber(c.db, posted.number);
-        if (!stored.ok()) {
-          view.error = "The shop database failed: " + stored.status().message();
-          return ShowEdit(res, s, view, 500);
-        }
-        if (isNew && *stored) {
-          view.shown = posted;
-          view.error = "Item " + std::to_string(posted.number) +
-                       " exists already; nothing was saved. Open it to change it.";
-          return ShowEdit(res, s, view, 409);
-        }
-        if (!isNew && !*stored) {
-          view.error = "Item " + std::to_string(posted.number) + " no longer exists.";
-          return ShowEdit(res, s, view, 404);
-        }
-        ItemRow row = isNew ? ItemRow{} : **stored;
-        problems = ApplyForm(ItemColumns(), req.params, row, kNotEdited);
-        if (problems.empty()) {
-          if (std::string why = CheckItemRow(row); !why.empty())
-            problems.push_back({"description", "must not be empty"});
-        }
-        view.shown = row;
-        view.opened = isNew ? row : **stored;
-        if (!problems.empty()) {
-          view.problems = problems;
-          view.keepOpened = true;
-          view.openedForm = req.params;
-          view.error = "Nothing was saved: correct the fields marked below.";
-          return ShowEdit(res, s, view, 422);
-        }
-        if (!isNew) {
-          auto changed = ChangedSinceOpened(ItemColumns(), req.params, **stored, kNotEdited);
-          if (!changed.empty()) {
-            view.conflicts = changed;
-            view.error =
-                "Someone else changed this item after you opened it; your changes were not "
-                "saved. Their values are listed below; your entries are still in the form — "
-                "save again to put yours over theirs.";
-            return ShowEdit(res, s, view, 409);
-          }
-        }
-        const ItemRow before = isNew ? ItemRow{} : **stored;
-        const auto diff = Differences(ItemColumns(), before, row, kNotEdited);
-        if (!isNew && diff.empty()) {
-          Redirect(res, "/items/edit?number=" + std::to_string(row.number));
-          return;
-        }
-        std::string what = (isNew ? "added item " : "changed item ") + std::to_string(row.number);
-        for (const auto& d : diff)
-          what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
-        Transaction txn(c.db.db());
-        Status st = txn.begin();
-        if (st.ok()) st = UpsertItem(c.db, row);
-        if (st.ok()) st = c.logChange(s, what);
-        if (st.ok()) st = txn.commit();
-        if (!st.ok()) {
-          view.error = "The shop database failed; nothing was saved: " + st.message();
-          return ShowEdit(res, s, view, 500);
-        }
-        Redirect(res, "/items/edit?number=" + std::to_string(row.number) + "&saved=1");
-      });
+// GET /items/edit
+void GetItemsEdit(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                  const Session& s) {
+  ItemEditView view;
+  const std::string number = Param(req, "number");
+  if (number.empty()) {
+    view.isNew = true;
+    view.shown.dateAdded = "";
+    return ShowEdit(res, s, view);
+  }
+  std::int64_t n = 0;
+  try {
+    n = std::stoll(number);
+  } catch (...) {
+  }
+  std::lock_guard lock(c.dbMutex);
+  auto row = ItemByNumber(c.db, n);
+  if (!row.ok() || !*row) {
+    Frame f = FrameFor(s, "Item", "/items");
+    f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
+    return SendPage(res, Page(f, ""), 404);
+  }
+  view.shown = view.opened = **row;
+  view.notice = Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next lookup.";
+  ShowEdit(res, s, view);
+}
 
-  RoutePost(
-      server, ctx, "/items/stock",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        ItemEditView view;
-        std::lock_guard lock(c.dbMutex);
-        std::int64_t number = 0, delta = 0;
-        ItemRow probe;
-        const bool numberOk = ItemColumns()[0].parse(Param(req, "number"), probe).empty();
-        number = probe.number;
-        auto stored =
-            numberOk ? ItemByNumber(c.db, number) : Result<std::optional<ItemRow>>(std::nullopt);
-        if (!stored.ok() || !*stored) {
-          Frame f = FrameFor(s, "Item", "/items");
-          f.error = "There is no such item; nothing was changed.";
-          return SendPage(res, Page(f, ""), 404);
-        }
-        view.shown = view.opened = **stored;
-        const std::string deltaText = Param(req, "delta");
-        const std::string reason = Param(req, "reason");
-        std::string why;
-        try {
-          std::size_t used = 0;
-          delta = std::stoll(deltaText, &used);
-          if (used != deltaText.size())
-            why = "The change of stock must be a whole number such as 12 or -3.";
-        } catch (...) {
-          why = "The change of stock must be a whole number such as 12 or -3.";
-        }
-        if (why.empty() && delta == 0) why = "The change of stock must not be 0.";
-        if (why.empty() && (delta > 1000000000 || delta < -1000000000))
-          why = "The change of stock is too large.";
-        if (why.empty() && (reason.empty() || reason.size() > 200))
-          why = "Give a reason for the stock change (at most 200 characters).";
-        if (why.empty())
-          why = ControlCharacterProblem(reason).empty() ? ""
-                                                        : "The reason holds a control character.";
-        if (why.empty() &&
-            ((**stored).stock + delta > 2147483647 || (**stored).stock + delta < -2147483647))
-          why = "The stock would be out of range.";
-        if (!why.empty()) {
-          view.error = why + " Nothing was changed.";
-          view.stockDelta = deltaText;
-          view.stockReason = reason;
-          return ShowEdit(res, s, view, 422);
-        }
-        Transaction txn(c.db.db());
-        Status st = txn.begin();
-        if (st.ok()) st = AddStock(c.db, number, delta);
-        if (st.ok())
-          st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
-                                  std::to_string(delta) + " (was " +
-                                  std::to_string((**stored).stock) + "): " + reason);
-        if (st.ok()) st = txn.commit();
-        if (!st.ok()) {
-          view.error = "The shop database failed; nothing was changed: " + st.message();
-          return ShowEdit(res, s, view, 500);
-        }
-        Redirect(res, "/items/edit?number=" + std::to_string(number) + "&saved=1");
-      });
+// POST /items/save
+void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                   const Session& s) {
+  const bool isNew = Param(req, "new") == "1";
+  ItemEditView view;
+  view.isNew = isNew;
+  std::lock_guard lock(c.dbMutex);
+  // The number says which item; a new one must not exist yet.
+  ItemRow posted;
+  std::vector<FieldProblem> problems = ApplyForm(ItemColumns(), req.params, posted, {});
+  for (const auto& p : problems) {
+    if (p.column == "number") {
+      view.shown = posted;
+      view.problems = problems;
+      view.error = "Nothing was saved: correct the fields marked below.";
+      return ShowEdit(res, s, view, 422);
+    }
+  }
+  auto stored = ItemByNumber(c.db, posted.number);
+  if (!stored.ok()) {
+    view.error = "The shop database failed: " + stored.status().message();
+    return ShowEdit(res, s, view, 500);
+  }
+  if (isNew && *stored) {
+    view.shown = posted;
+    view.error = "Item " + std::to_string(posted.number) +
+                 " exists already; nothing was saved. Open it to change it.";
+    return ShowEdit(res, s, view, 409);
+  }
+  if (!isNew && !*stored) {
+    view.error = "Item " + std::to_string(posted.number) + " no longer exists.";
+    return ShowEdit(res, s, view, 404);
+  }
+  ItemRow row = isNew ? ItemRow{} : **stored;
+  problems = ApplyForm(ItemColumns(), req.params, row, kNotEdited);
+  if (problems.empty()) {
+    if (std::string why = CheckItemRow(row); !why.empty())
+      problems.push_back({"description", "must not be empty"});
+  }
+  view.shown = row;
+  view.opened = isNew ? row : **stored;
+  if (!problems.empty()) {
+    view.problems = problems;
+    view.keepOpened = true;
+    view.openedForm = req.params;
+    view.error = "Nothing was saved: correct the fields marked below.";
+    return ShowEdit(res, s, view, 422);
+  }
+  if (!isNew) {
+    auto changed = ChangedSinceOpened(ItemColumns(), req.params, **stored, kNotEdited);
+    if (!changed.empty()) {
+      view.conflicts = changed;
+      view.error =
+          "Someone else changed this item after you opened it; your changes were not "
+          "saved. Their values are listed below; your entries are still in the form — "
+          "save again to put yours over theirs.";
+      return ShowEdit(res, s, view, 409);
+    }
+  }
+  const ItemRow before = isNew ? ItemRow{} : **stored;
+  const auto diff = Differences(ItemColumns(), before, row, kNotEdited);
+  if (!isNew && diff.empty()) {
+    Redirect(res, "/items/edit?number=" + std::to_string(row.number));
+    return;
+  }
+  const std::string what =
+      DescribeChange((isNew ? "added item " : "changed item ") + std::to_string(row.number), diff);
+  if (Status st = c.storeLogged(s, &UpsertItem, row, what); !st.ok()) {
+    view.error = "The shop database failed; nothing was saved: " + st.message();
+    return ShowEdit(res, s, view, 500);
+  }
+  Redirect(res, "/items/edit?number=" + std::to_string(row.number) + "&saved=1");
+}
 
-  RouteGet(server, ctx, "/items/export.csv",
-           [](WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
-             std::lock_guard lock(c.dbMutex);
-             auto rows = AllItems(c.db);
-             if (!rows.ok()) {
-               Frame f = FrameFor(s, "Items", "/items");
-               f.error = "The shop database failed: " + rows.status().message();
-               return SendPage(res, Page(f, ""), 500);
-             }
-             res.set_header("Content-Disposition", "attachment; filename=\"items.csv\"");
-             res.set_header("Cache-Control", "no-store");
-             res.set_content(ItemsToCsv(*rows), "text/csv; charset=utf-8");
-           });
+// POST /items/stock
+void PostItemsStock(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                    const Session& s) {
+  ItemEditView view;
+  std::lock_guard lock(c.dbMutex);
+  std::int64_t number = 0, delta = 0;
+  ItemRow probe;
+  const bool numberOk = ItemColumns()[0].parse(Param(req, "number"), probe).empty();
+  number = probe.number;
+  auto stored =
+      numberOk ? ItemByNumber(c.db, number) : Result<std::optional<ItemRow>>(std::nullopt);
+  if (!stored.ok() || !*stored) {
+    Frame f = FrameFor(s, "Item", "/items");
+    f.error = "There is no such item; nothing was changed.";
+    return SendPage(res, Page(f, ""), 404);
+  }
+  view.shown = view.opened = **stored;
+  const std::string deltaText = Param(req, "delta");
+  const std::string reason = Param(req, "reason");
+  std::string why;
+  try {
+    std::size_t used = 0;
+    delta = std::stoll(deltaText, &used);
+    if (used != deltaText.size())
+      why = "The change of stock must be a whole number such as 12 or -3.";
+  } catch (...) {
+    why = "The change of stock must be a whole number such as 12 or -3.";
+  }
+  if (why.empty() && delta == 0) why = "The change of stock must not be 0.";
+  if (why.empty() && (delta > 1000000000 || delta < -1000000000))
+    why = "The change of stock is too large.";
+  if (why.empty() && (reason.empty() || reason.size() > 200))
+    why = "Give a reason for the stock change (at most 200 characters).";
+  if (why.empty())
+    why = ControlCharacterProblem(reason).empty() ? "" : "The reason holds a control character.";
+  if (why.empty() &&
+      ((**stored).stock + delta > 2147483647 || (**stored).stock + delta < -2147483647))
+    why = "The stock would be out of range.";
+  if (!why.empty()) {
+    view.error = why + " Nothing was changed.";
+    view.stockDelta = deltaText;
+    view.stockReason = reason;
+    return ShowEdit(res, s, view, 422);
+  }
+  Transaction txn(c.db.db());
+  Status st = txn.begin();
+  if (st.ok()) st = AddStock(c.db, number, delta);
+  if (st.ok())
+    st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
+                            std::to_string(delta) + " (was " + std::to_string((**stored).stock) +
+                            "): " + reason);
+  if (st.ok()) st = txn.commit();
+  if (!st.ok()) {
+    view.error = "The shop database failed; nothing was changed: " + st.message();
+    return ShowEdit(res, s, view, 500);
+  }
+  Redirect(res, "/items/edit?number=" + std::to_string(number) + "&saved=1");
+}
 
-  RouteGet(
-      server, ctx, "/items/import",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        const std::string id = Param(req, "job");
-        Frame f = FrameFor(s, "Import items", "/items");
-        if (id.empty()) return SendPage(res, Page(f, RenderImportForm(s.csrf)));
-        auto job = c.imports.get(id);
-        if (!job || job->user != s.user) {
-          f.error = "There is no such import.";
-          return SendPage(res, Page(f, RenderImportForm(s.csrf)), 404);
-        }
-        if (job->finished && job->failed) f.error = job->message;
-        if (job->finished && !job->failed) f.notice = job->message;
-        SendPage(res, Page(f, RenderImportProgress(*job, id, s.csrf)));
-      });
+// GET /items/export.csv
+void GetItemsExportCsv(WebContext& c, const httplib::Request&, httplib::Response& res,
+                       const Session& s) {
+  std::lock_guard lock(c.dbMutex);
+  auto rows = AllItems(c.db);
+  if (!rows.ok()) {
+    Frame f = FrameFor(s, "Items", "/items");
+    f.error = "The shop database failed: " + rows.status().message();
+    return SendPage(res, Page(f, ""), 500);
+  }
+  res.set_header("Content-Disposition", "attachment; filename=\"items.csv\"");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(ItemsToCsv(*rows), "text/csv; charset=utf-8");
+}
 
-  RoutePost(
-      server, ctx, "/items/import",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
-          Frame f = FrameFor(s, "Import items", "/items");
-          f.error = "Choose a CSV file to import; nothing was imported.";
-          return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
-        }
-        const std::string id = c.imports.start(
-            c.options.database, req.get_file_value("file").content, s.user, c.options.log);
-        Redirect(res, "/items/import?job=" + id);
-      });
+// GET /items/import
+void GetItemsImport(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                    const Session& s) {
+  const std::string id = Param(req, "job");
+  Frame f = FrameFor(s, "Import items", "/items");
+  if (id.empty()) return SendPage(res, Page(f, RenderImportForm(s.csrf)));
+  auto job = c.imports.get(id);
+  if (!job || job->user != s.user) {
+    f.error = "There is no such import.";
+    return SendPage(res, Page(f, RenderImportForm(s.csrf)), 404);
+  }
+  if (job->finished && job->failed) f.error = job->message;
+  if (job->finished && !job->failed) f.notice = job->message;
+  SendPage(res, Page(f, RenderImportProgress(*job, id, s.csrf)));
+}
+
+// POST /items/import
+void PostItemsImport(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                     const Session& s) {
+  if (!req.has_file("file") || req.get_file_value("file").content.empty()) {
+    Frame f = FrameFor(s, "Import items", "/items");
+    f.error = "Choose a CSV file to import; nothing was imported.";
+    return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
+  }
+  const std::string id = c.imports.start(c.options.database, req.get_file_value("file").content,
+                                         s.user, c.options.log);
+  Redirect(res, "/items/import?job=" + id);
+}
+
+}  // namespace
+
+const std::vector<Route>& ItemRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/items", &GetItems, Right::kSignedIn},
+      {Method::kGet, "/items/edit", &GetItemsEdit, Right::kSignedIn},
+      {Method::kPost, "/items/save", &PostItemsSave, Right::kSignedIn},
+      {Method::kPost, "/items/stock", &PostItemsStock, Right::kSignedIn},
+      {Method::kGet, "/items/export.csv", &GetItemsExportCsv, Right::kSignedIn},
+      {Method::kGet, "/items/import", &GetItemsImport, Right::kSignedIn},
+      {Method::kPost, "/items/import", &PostItemsImport, Right::kSignedIn},
+  };
+  return routes;
 }
 
 }  // namespace orvo::web

@@ -6,30 +6,6 @@
 #include "web/views.h"
 
 namespace orvo::web {
-namespace {
-
-const std::set<std::string> kFlags = {"weight_priced", "alternate_free", "round_down",
-                                      "sale_or_return", "own_picture"};
-
-const char* Label(const std::string& column) {
-  static const std::map<std::string, const char*> labels = {
-      {"number", "Number"},
-      {"description", "Description (39)"},
-      {"category", "Category 0-17"},
-      {"retail_price", "Retail price"},
-      {"trade_price", "Trade price"},
-      {"cost_price", "Cost price"},
-      {"tax_code", "Tax code (0 none, 1 both, 2 tax 1, 3 tax 2)"},
-      {"stock", "Stock"},
-      {"order_code", "Order code (39)"},
-      {"weight_priced", "Weight priced"},
-      {"stock_picture", "Stock picture 0-24"},
-      {"own_picture", "Own picture m<number>.bmp"},
-      {"date_added", "Date added dd/mm/yyyy"},
-      {"notes", "Notes (79)"}};
-  auto it = labels.find(column);
-  return it == labels.end() ? nullptr : it->second;
-}
 
 std::string ProblemList(const std::vector<FieldProblem>& problems) {
   if (problems.empty()) return {};
@@ -38,8 +14,6 @@ std::string ProblemList(const std::vector<FieldProblem>& problems) {
     out += "<li><b>" + Escape(p.column) + "</b>: " + Escape(p.message) + "</li>";
   return out + "</ul>";
 }
-
-}  // namespace
 
 std::string ConflictTable(const std::vector<FieldChange>& conflicts) {
   if (conflicts.empty()) return {};
@@ -86,21 +60,22 @@ std::string RenderItemList(const ItemListView& v, const std::string&) {
 }
 
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
+  return RenderItemEdit(v, csrf, ItemColumns());
+}
+
+std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
+                           const std::vector<CsvColumn<ItemRow>>& cols) {
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
   std::set<std::string> bad;
   for (const auto& p : v.problems) bad.insert(p.column);
   out += "<form method=\"post\" action=\"/items/save\">" + CsrfField(csrf) +
          Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
-  for (const auto& c : ItemColumns()) {
+  for (const auto& c : cols) {
     const std::string name = c.name;
-    const std::string value =
-        v.isNew && v.problems.empty() && name != "number" && v.shown.number == 0
-            ? c.format(v.shown)
-            : c.format(v.shown);
-    const char* label = Label(name);
-    const std::string text = label ? label : name;
+    const std::string value = c.format(v.shown);
+    const std::string text = FieldLabel(*c.field);
     const std::string mark = bad.count(name) ? " aria-invalid=\"true\"" : "";
-    if (name == "stock") {
+    if (!c.field->editable) {
       out += "<label>" + Escape(text) + " <input type=\"text\" value=\"" + Escape(value) +
              "\" readonly><small>changed by adjustments below</small></label>";
       continue;
@@ -113,7 +88,7 @@ std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf) {
     if (name == "number" && !v.isNew) {
       out += "<label>" + Escape(text) + " <input type=\"text\" name=\"number\" value=\"" +
              Escape(value) + "\" readonly></label>";
-    } else if (kFlags.count(name)) {
+    } else if (c.field->kind == FieldKind::kFlag) {
       out += "<label>" + Escape(text) + " <select name=\"" + Escape(name) + "\"" + mark + ">" +
              "<option value=\"0\"" + (value == "0" ? " selected" : "") + ">No</option>" +
              "<option value=\"1\"" + (value == "1" ? " selected" : "") +

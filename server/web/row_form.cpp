@@ -23,4 +23,10 @@ std::string ControlCharacterProblem(const std::string& text) {
   return {};
 }
 
+std::string DescribeChange(std::string what, const std::vector<FieldChange>& diff) {
+  for (const auto& d : diff)
+    what += "; " + d.column + ": \"" + d.before + "\" -> \"" + d.after + "\"";
+  return what;
+}
+
 }  // namespace orvo::web

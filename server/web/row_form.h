@@ -27,6 +27,9 @@ struct FieldChange {
   std::string column, before, after;
 };
 
+// The change log's text: `what` and each changed column with its values before and after.
+std::string DescribeChange(std::string what, const std::vector<FieldChange>& diff);
+
 // Parses every column the form holds (except `skip`) into `row`; the problems name the column.
 template <typename Row>
 std::vector<FieldProblem> ApplyForm(const std::vector<CsvColumn<Row>>& cols, const FormFields& form,

@@ -7,57 +7,73 @@
 
 namespace orvo::web {
 
-void RegisterSalesPages(httplib::Server& server, WebContext& ctx) {
-  RouteGet(
-      server, ctx, "/sales",
-      [](WebContext& c, const httplib::Request& req, httplib::Response& res, const Session& s) {
-        SalesView v;
-        Frame f = FrameFor(s, "Sales", "/sales");
-        v.day = Param(req, "day");
-        if (v.day.empty()) v.day = LocalToday();
-        if (LocalMidnightUtc(v.day).empty()) {
-          f.error = "\"" + v.day + "\" is not a day (yyyy-mm-dd); today is shown.";
-          v.day = LocalToday();
-        }
-        v.previousDay = AddDays(v.day, -1);
-        v.nextDay = AddDays(v.day, 1);
-        f.title = "Sales of " + v.day;
-        f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
-        constexpr int kDays = 14;
-        std::lock_guard lock(c.dbMutex);
-        auto day =
-            TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), true);
-        auto range = TransactionsBetween(c.db, LocalMidnightUtc(v.day, 1 - kDays),
-                                         LocalMidnightUtc(v.day, 1), false);
-        if (!day.ok() || !range.ok()) {
-          f.error =
-              "The shop database failed: " + (day.ok() ? range.status() : day.status()).message();
-          return SendPage(res, Page(f, ""), 500);
-        }
-        v.transactions = *day;
-        if (auto ops = AllOperators(c.db, c.vault); ops.ok())
-          for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
-        v.summary = Summarise(v.transactions);
-        std::map<std::string, double> byDay;
-        for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
-        for (const TransactionRow& t : *range) {
-          auto it = byDay.find(LocalDate(t.committedAt));
-          if (it != byDay.end()) it->second += t.refund ? -t.grandTotal : t.grandTotal;
-        }
-        v.byDay.assign(byDay.begin(), byDay.end());
-        SendPage(res, Page(f, RenderSales(v)));
-      });
+namespace {
+
+// GET /sales
+void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res,
+              const Session& s) {
+  SalesView v;
+  Frame f = FrameFor(s, "Sales", "/sales");
+  v.day = Param(req, "day");
+  if (v.day.empty()) v.day = LocalToday();
+  if (LocalMidnightUtc(v.day).empty()) {
+    f.error = "\"" + v.day + "\" is not a day (yyyy-mm-dd); today is shown.";
+    v.day = LocalToday();
+  }
+  v.previousDay = AddDays(v.day, -1);
+  v.nextDay = AddDays(v.day, 1);
+  f.title = "Sales of " + v.day;
+  f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
+  constexpr int kDays = 14;
+  std::lock_guard lock(c.dbMutex);
+  auto day = TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), true);
+  auto range = TransactionsBetween(c.db, LocalMidnightUtc(v.day, 1 - kDays),
+                                   LocalMidnightUtc(v.day, 1), false);
+  if (!day.ok() || !range.ok()) {
+    f.error = "The shop database failed: " + (day.ok() ? range.status() : day.status()).message();
+    return SendPage(res, Page(f, ""), 500);
+  }
+  v.transactions = *day;
+  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+    for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
+  v.summary = Summarise(v.transactions);
+  std::map<std::string, double> byDay;
+  for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
+  for (const TransactionRow& t : *range) {
+    auto it = byDay.find(LocalDate(t.committedAt));
+    if (it != byDay.end()) it->second += t.refund ? -t.grandTotal : t.grandTotal;
+  }
+  v.byDay.assign(byDay.begin(), byDay.end());
+  SendPage(res, Page(f, RenderSales(v)));
 }
 
-void RegisterChangesPage(httplib::Server& server, WebContext& ctx) {
-  RouteGet(server, ctx, "/changes",
-           [](WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
-             Frame f = FrameFor(s, "Changes made here", "/changes");
-             std::lock_guard lock(c.dbMutex);
-             auto rows = RecentWebChanges(c.db, 200);
-             if (!rows.ok()) f.error = rows.status().message();
-             SendPage(res, Page(f, RenderChanges(rows.ok() ? *rows : std::vector<WebChangeRow>{})));
-           });
+}  // namespace
+
+const std::vector<Route>& SalesRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/sales", &GetSales, Right::kSignedIn},
+  };
+  return routes;
+}
+
+namespace {
+
+// GET /changes
+void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
+  Frame f = FrameFor(s, "Changes made here", "/changes");
+  std::lock_guard lock(c.dbMutex);
+  auto rows = RecentWebChanges(c.db, 200);
+  if (!rows.ok()) f.error = rows.status().message();
+  SendPage(res, Page(f, RenderChanges(rows.ok() ? *rows : std::vector<WebChangeRow>{})));
+}
+
+}  // namespace
+
+const std::vector<Route>& ChangesRoutes() {
+  static const std::vector<Route> routes = {
+      {Method::kGet, "/changes", &GetChanges, Right::kSignedIn},
+  };
+  return routes;
 }
 
 }  // namespace orvo::web

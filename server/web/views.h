@@ -31,6 +31,9 @@ struct ItemEditView {
 };
 std::string RenderItemList(const ItemListView& v, const std::string& csrf);
 std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf);
+// The same form over the columns of another item field table.
+std::string RenderItemEdit(const ItemEditView& v, const std::string& csrf,
+                           const std::vector<CsvColumn<ItemRow>>& cols);
 std::string RenderImportForm(const std::string& csrf);
 std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
                                  const std::string& csrf);
@@ -84,6 +87,8 @@ struct SalesView {
 std::string RenderSales(const SalesView& v);
 
 std::string ConflictTable(const std::vector<FieldChange>& conflicts);
+// The list of a form's refused fields, each with why.
+std::string ProblemList(const std::vector<FieldProblem>& problems);
 std::string RenderChanges(const std::vector<WebChangeRow>& changes);
 
 }  // namespace orvo::web

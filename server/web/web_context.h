@@ -4,10 +4,12 @@
 
 #include <httplib.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "shop/pin_vault.h"
 #include "store/connection.h"
@@ -31,6 +33,17 @@ struct WebContext {
       : options(std::move(o)), db(std::move(c)), vault(std::move(v)) {}
   // Records a change in the web_changes table (inside the caller's transaction) and the log.
   Status logChange(const Session& who, const std::string& what);
+  // Writes the row with `write` and records `what`, in one transaction.
+  template <typename Row>
+  Status storeLogged(const Session& who, Status (*write)(Connection&, const Row&), const Row& row,
+                     const std::string& what) {
+    Transaction txn(db.db());
+    Status st = txn.begin();
+    if (st.ok()) st = write(db, row);
+    if (st.ok()) st = logChange(who, what);
+    if (st.ok()) st = txn.commit();
+    return st;
+  }
   void log(const std::string& line) const {
     if (options.log) options.log(line);
   }
@@ -52,12 +65,31 @@ std::string NowUtc();
 // The request's parameter (query or form).
 std::string Param(const httplib::Request& req, const std::string& name);
 
-void RegisterItemPages(httplib::Server& server, WebContext& ctx);
-void RegisterCustomerPages(httplib::Server& server, WebContext& ctx);
-void RegisterOperatorPages(httplib::Server& server, WebContext& ctx);
-void RegisterSettingsPages(httplib::Server& server, WebContext& ctx);
-void RegisterTillPages(httplib::Server& server, WebContext& ctx);
-void RegisterSalesPages(httplib::Server& server, WebContext& ctx);
-void RegisterChangesPage(httplib::Server& server, WebContext& ctx);
+// What a route asks of the request's session before its handler runs.
+enum class Right : std::uint8_t {
+  kSignedIn,  // any signed-in web user
+};
+enum class Method : std::uint8_t { kGet, kPost };
+using PageFunction = void (*)(WebContext&, const httplib::Request&, httplib::Response&,
+                              const Session&);
+struct Route {
+  Method method;
+  const char* path;
+  PageFunction handler;
+  Right right;
+};
+
+// The pages' routes, each group in the file of its pages.
+const std::vector<Route>& ItemRoutes();
+const std::vector<Route>& CustomerRoutes();
+const std::vector<Route>& OperatorRoutes();
+const std::vector<Route>& SettingsRoutes();
+const std::vector<Route>& TillRoutes();
+const std::vector<Route>& SalesRoutes();
+const std::vector<Route>& ChangesRoutes();
+// Every page of the back office but sign-in and sign-out, in registration order.
+const std::vector<Route>& BackOfficeRoutes();
+// Registers each route behind the check of its right (GETs and POSTs as RouteGet/RoutePost).
+void RegisterRoutes(httplib::Server& server, WebContext& ctx, const std::vector<Route>& routes);
 
 }  // namespace orvo::web

@@ -47,7 +47,8 @@ TEST(WebHtml, MoneyIgnoresTheProcessLocale) {
   std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   EXPECT_EQ(Money(1234.5), "1234.50");
   EXPECT_EQ(Money(-0.05), "-0.05");
-  EXPECT_EQ(Money(2.675), "2.68");
+  // The tills' text of the stored double, not a rounding of its cents (2.675 is 2.67499...).
+  EXPECT_EQ(Money(2.675), "2.67");
   std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
