@@ -23,6 +23,14 @@ CREATE TABLE IF NOT EXISTS catalogue_state(
   name TEXT PRIMARY KEY,
   value INTEGER NOT NULL
 ) WITHOUT ROWID;
+-- The count of items kept as they come and go: counting a large table after every page would
+-- make the first copy quadratic.
+CREATE TRIGGER IF NOT EXISTS catalogue_items_added AFTER INSERT ON catalogue_items BEGIN
+  UPDATE catalogue_state SET value = value + 1 WHERE name = 'items';
+END;
+CREATE TRIGGER IF NOT EXISTS catalogue_items_removed AFTER DELETE ON catalogue_items BEGIN
+  UPDATE catalogue_state SET value = value - 1 WHERE name = 'items';
+END;
 CREATE TABLE IF NOT EXISTS catalogue_logon(
   id INTEGER PRIMARY KEY CHECK (id = 1),
   record BLOB NOT NULL
@@ -148,11 +156,9 @@ Result<CatalogueState> LocalCatalogue::state() const {
     if (name == "complete") st.complete = v != 0;
     if (name == "after") st.after = v;
     if (name == "latest") st.latest = v;
+    if (name == "items") st.items = v;
   }
   if (rc != SQLITE_DONE) return Failed(db_, "state");
-  Stmt n(db_, "SELECT count(*) FROM catalogue_items");
-  if (!n.ok() || n.step() != SQLITE_ROW) return Failed(db_, "state");
-  st.items = sqlite3_column_int64(n.get(), 0);
   return st;
 }
 
@@ -168,7 +174,10 @@ Status LocalCatalogue::setState(const char* name, std::int64_t value) {
 }
 
 Status LocalCatalogue::putItems(const CataloguePage& page) {
-  Stmt put(db_, "INSERT OR REPLACE INTO catalogue_items(number, code, record) VALUES(?1, ?2, ?3)");
+  // An upsert, not a replace: a replaced row would not pass through the delete trigger.
+  Stmt put(db_,
+           "INSERT INTO catalogue_items(number, code, record) VALUES(?1, ?2, ?3) "
+           "ON CONFLICT(number) DO UPDATE SET code = excluded.code, record = excluded.record");
   Stmt drop(db_, "DELETE FROM catalogue_items WHERE number = ?1");
   if (!put.ok() || !drop.ok()) return Failed(db_, "store");
   const int n = page.count < 0 ? 0 : std::min(page.count, CataloguePage::kItems);
@@ -199,9 +208,10 @@ Status LocalCatalogue::storeFullPage(const CataloguePage& page) {
   if (!tx.began()) return Failed(db_, "begin");
   if (page.after == 0) {
     // A copy begun again from the start replaces whatever an earlier one left.
-    if (Status s = exec("DELETE FROM catalogue_items; DELETE FROM catalogue_state"); !s.ok()) {
+    if (Status s = exec("DELETE FROM catalogue_state; DELETE FROM catalogue_items"); !s.ok()) {
       return s;
     }
+    if (Status s = setState("items", 0); !s.ok()) return s;
     if (Status s = setState("latest", page.latest); !s.ok()) return s;
   }
   if (Status s = putItems(page); !s.ok()) return s;

@@ -111,6 +111,17 @@ TEST_F(CatalogueSync, FirstCopyIsWholeAndLaterPassesBringOnlyWhatChanged) {
   EXPECT_EQ(changed->state.items, total + 1);
   EXPECT_STREQ((*(*local)->itemByNumber(150))->description, "ITEM 150 NEW");
   EXPECT_TRUE((*local)->itemByNumber(900)->has_value());
+
+  {  // removed on the server (the back office's own connection)
+    auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c->db().exec("DELETE FROM items WHERE number IN (199, 100)").ok());
+  }
+  auto removed = SyncCatalogue(link_, **local, keys_);
+  ASSERT_TRUE(removed.ok());
+  EXPECT_EQ(removed->state.items, total - 1);
+  EXPECT_FALSE((*local)->itemByNumber(199)->has_value());
+  EXPECT_FALSE((*local)->itemByNumber(100)->has_value());
+  EXPECT_EQ(SyncCatalogue(link_, **local, keys_)->pages, 0);
 }
 
 TEST_F(CatalogueSync, ACopyCutOffGoesOnFromItsLastWholePageAndAKilledTillLosesNothing) {
