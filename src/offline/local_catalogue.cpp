@@ -217,7 +217,8 @@ Status LocalCatalogue::storeFullPage(const CataloguePage& page) {
   if (Status s = putItems(page); !s.ok()) return s;
   std::int64_t after = page.after;
   for (int i = 0; i < page.count && i < CataloguePage::kItems; ++i) {
-    after = std::max<std::int64_t>(after, page.items[i].number);
+    const std::int64_t number = page.items[i].number;  // packed: by value
+    after = std::max(after, number);
   }
   if (Status s = setState("after", after); !s.ok()) return s;
   if (Status s = setState("complete", page.more ? 0 : 1); !s.ok()) return s;

@@ -47,7 +47,7 @@ class CataloguePages : public ShopFixture {
       if (latest < 0) latest = p->latest;
       for (int i = 0; i < p->count; ++i) {
         EXPECT_EQ(p->gone[i], 0);
-        numbers.push_back(p->items[i].number);
+        numbers.push_back(+p->items[i].number);
       }
       if (!p->more) break;
       after = p->items[p->count - 1].number;
@@ -75,7 +75,7 @@ TEST_F(CataloguePages, FullCopyGivesEveryItemOnceInKeysetPages) {
   EXPECT_STREQ(first->items[0].description, "Apple Juice");
   EXPECT_NEAR(first->items[0].retailPrice, 1.20, 1e-6);
   EXPECT_EQ(first->count, CataloguePage::kItems);
-  EXPECT_EQ(first->items[first->count - 1].number, expected[CataloguePage::kItems - 1]);
+  EXPECT_EQ(+first->items[first->count - 1].number, expected[CataloguePage::kItems - 1]);
   EXPECT_EQ(page(CataloguePage::kFullCopy, expected.back())->count, 0);
 }
 
@@ -92,11 +92,11 @@ TEST_F(CataloguePages, ChangesAfterTheCopyComeOnceEachInTheOrderMade) {
   auto p = page(latest, 0);
   ASSERT_EQ(p->count, 3) << latest << " " << p->latest;
   EXPECT_EQ(p->more, 0);
-  EXPECT_EQ(p->items[0].number, 500);
+  EXPECT_EQ(+p->items[0].number, 500);
   EXPECT_EQ(p->gone[0], 0);
-  EXPECT_EQ(p->items[1].number, 3);
+  EXPECT_EQ(+p->items[1].number, 3);
   EXPECT_EQ(p->gone[1], 1);
-  EXPECT_EQ(p->items[2].number, 2);
+  EXPECT_EQ(+p->items[2].number, 2);
   EXPECT_STREQ(p->items[2].description, "APPLE PIE XL");
   EXPECT_NEAR(p->items[2].retailPrice, 4.25, 1e-6);
   EXPECT_EQ(page(p->latest, 0)->count, 0);
@@ -107,7 +107,7 @@ TEST_F(CataloguePages, ChangesAfterTheCopyComeOnceEachInTheOrderMade) {
   int changes = 0;
   for (std::int64_t since = p->latest;;) {
     auto q = page(since, 0);
-    for (int i = 0; i < q->count; ++i, ++changes) seen.insert(q->items[i].number);
+    for (int i = 0; i < q->count; ++i, ++changes) seen.insert(+q->items[i].number);
     since = q->latest;
     if (!q->more) break;
   }
