@@ -41,6 +41,12 @@ Result<SyncReport> SyncCatalogue(ServerApi& server, LocalCatalogue& local,
       return Status::Invalid("the server's catalogue page does not answer the request");
     }
     if (!full && page->count == 0) return report;  // nothing newer
+    // Each page must move the copy on, or a faulty server would keep this loop going.
+    const std::int64_t last = page->count > 0 ? +page->items[page->count - 1].number : 0;
+    if ((full && page->more && (page->count == 0 || last <= st->after)) ||
+        (!full && page->latest <= st->latest)) {
+      return Status::Invalid("the server's catalogue page does not move the copy on");
+    }
     Status stored = full ? local.storeFullPage(*page) : local.storeChanges(*page);
     if (!stored.ok()) return stored;
     ++report.pages;
