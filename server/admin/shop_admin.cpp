@@ -21,11 +21,14 @@
 #include "service/parameter_settings.h"
 #include "shop/card_numbers.h"
 #include "shop/customer_store.h"
+#include "shop/item_import.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
 #include "shop/pin_vault.h"
 #include "shop/settings_store.h"
+#include "shop/stock_adjustments.h"
 #include "shop/transaction_store.h"
+#include "shop/web_user_store.h"
 
 namespace orvo {
 namespace {
@@ -103,11 +106,14 @@ template <typename Row>
 using StoreRow = std::function<Status(Connection&, const Row&)>;
 
 template <typename Row>
-Result<std::size_t> ImportStream(
-    const std::string& dbPath, CsvStream& stream,
-    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress = {},
-    const std::function<Status()>& finish = {}) {
+using ParseRows =
+    std::function<Result<std::size_t>(CsvStream&, const std::function<Status(const Row&)>&)>;
+
+template <typename Row>
+Result<std::size_t> ImportStream(const std::string& dbPath, CsvStream& stream,
+                                 const ParseRows<Row>& parse, const StoreRow<Row>& store,
+                                 const RowProgress& progress = {},
+                                 const std::function<Status()>& finish = {}) {
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
   // The sorts that build an index at the end, and the notes of a bulk load, go to temporary
@@ -137,11 +143,10 @@ CsvStream::Source FileSource(std::FILE* f) {
 }
 
 template <typename Row>
-Result<std::size_t> ImportFile(
-    const std::string& dbPath, const std::string& csvPath,
-    Result<std::size_t> (*parse)(CsvStream&, const std::function<Status(const Row&)>&),
-    const StoreRow<Row>& store, const RowProgress& progress,
-    const std::function<Status()>& finish = {}) {
+Result<std::size_t> ImportFile(const std::string& dbPath, const std::string& csvPath,
+                               const ParseRows<Row>& parse, const StoreRow<Row>& store,
+                               const RowProgress& progress,
+                               const std::function<Status()>& finish = {}) {
   std::FILE* f = std::fopen(csvPath.c_str(), "rb");
   if (!f) return Status::IoError("cannot read " + csvPath + ": " + std::strerror(errno));
   CsvStream stream(FileSource(f));
@@ -179,31 +184,64 @@ Result<CustomersImport> CustomersBulkImport(const std::string& dbPath) {
                          [load] { return *load ? (*load)->finish() : Status::Ok(); }};
 }
 
-// Items are imported as one bulk load, begun at the first row.
+// Items are imported as one bulk load, begun at the first row. The file sets only the
+// columns its header names; an existing item's stock only when asked (an adjustment). The
+// change log gets what the import changed.
 struct ItemsImport {
+  ParseRows<ItemRow> parse;
   StoreRow<ItemRow> store;
   std::function<Status()> finish;
+  std::shared_ptr<ItemImportTally> tally;
 };
 
-ItemsImport ItemsBulkImport() {
-  auto load = std::make_shared<std::optional<ItemBulkLoad>>();
-  return {[load](Connection& c, const ItemRow& row) -> Status {
-            if (!*load) {
+ItemsImport ItemsBulkImport(bool setStock) {
+  struct State {
+    std::optional<ItemBulkLoad> load;
+    ItemImportOptions options;
+    ItemImportTally tally;
+    Connection* c = nullptr;
+  };
+  auto st = std::make_shared<State>();
+  st->options.setStock = setStock;
+  // The state's own function may not hold the state: a plain pointer, it lives as long.
+  State* self = st.get();
+  st->options.insert = [self](Connection&, const ItemRow& row) { return self->load->put(row); };
+  auto tally = std::shared_ptr<ItemImportTally>(st, &st->tally);
+  return {[st](CsvStream& stream, const std::function<Status(const ItemRow&)>& sink) {
+            return StreamItemsCsvColumns(stream, sink, st->options.columns);
+          },
+          [st](Connection& c, const ItemRow& row) -> Status {
+            if (!st->load) {
               auto begun = ItemBulkLoad::Begin(c);
               if (!begun.ok()) return begun.status();
-              load->emplace(std::move(*begun));
+              st->load.emplace(std::move(*begun));
+              st->c = &c;
             }
-            return (*load)->put(row);
+            // Into a shop without items every row is new: no stored row to read.
+            if (st->load->fresh()) {
+              ++st->tally.added;
+              return st->load->put(row);
+            }
+            return ImportItem(c, row, st->options, st->tally);
           },
-          [load] { return *load ? (*load)->finish() : Status::Ok(); }};
+          [st] {
+            if (!st->load) return Status::Ok();
+            if (Status s = st->load->finish(); !s.ok()) return s;
+            return AppendWebChange(
+                *st->c, {UtcStamp(), "command line", "imported " + DescribeItemImport(st->tally)});
+          },
+          tally};
 }
 
 }  // namespace
 
-Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText) {
+Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText,
+                                   bool setStock, std::string* summary) {
   CsvStream stream(TextSource(csvText));
-  const ItemsImport items = ItemsBulkImport();
-  return ImportStream<ItemRow>(dbPath, stream, StreamItemsCsv, items.store, {}, items.finish);
+  const ItemsImport items = ItemsBulkImport(setStock);
+  auto n = ImportStream<ItemRow>(dbPath, stream, items.parse, items.store, {}, items.finish);
+  if (n.ok() && summary) *summary = DescribeItemImport(*items.tally);
+  return n;
 }
 
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText) {
@@ -215,9 +253,12 @@ Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::str
 }
 
 Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
-                                    const RowProgress& progress) {
-  const ItemsImport items = ItemsBulkImport();
-  return ImportFile<ItemRow>(dbPath, csvPath, StreamItemsCsv, items.store, progress, items.finish);
+                                    const RowProgress& progress, bool setStock,
+                                    std::string* summary) {
+  const ItemsImport items = ItemsBulkImport(setStock);
+  auto n = ImportFile<ItemRow>(dbPath, csvPath, items.parse, items.store, progress, items.finish);
+  if (n.ok() && summary) *summary = DescribeItemImport(*items.tally);
+  return n;
 }
 
 Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,

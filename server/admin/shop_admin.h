@@ -16,15 +16,20 @@ namespace orvo {
 // A new shop database (and its key file beside it); refuses a file that exists.
 Status CreateShop(const std::string& dbPath);
 
-// Stores every row of the CSV text in one transaction, or none of them when a line is bad
-// (rows with a known number replace the old ones). Returns the number of rows stored.
-Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText);
+// Stores every row of the CSV text in one transaction, or none of them when a line is bad.
+// Returns the number of rows stored. Items: a new number is added as the file gives it; a
+// known one gets the columns the file has and keeps the others, its stock too unless
+// `setStock` (then recorded as a stock adjustment); `summary` says what changed, as the
+// change log does. Customers: rows with a known number replace the old ones.
+Result<std::size_t> ImportItemsCsv(const std::string& dbPath, const std::string& csvText,
+                                   bool setStock = false, std::string* summary = nullptr);
 Result<std::size_t> ImportCustomersCsv(const std::string& dbPath, const std::string& csvText);
 // The same from a file, read as it is stored (memory does not grow with the file);
 // `progress`, when given, hears now and then how many rows are stored so far.
 using RowProgress = std::function<void(std::size_t stored)>;
 Result<std::size_t> ImportItemsFile(const std::string& dbPath, const std::string& csvPath,
-                                    const RowProgress& progress = {});
+                                    const RowProgress& progress = {}, bool setStock = false,
+                                    std::string* summary = nullptr);
 Result<std::size_t> ImportCustomersFile(const std::string& dbPath, const std::string& csvPath,
                                         const RowProgress& progress = {});
 Result<std::string> ExportItemsCsv(const std::string& dbPath);

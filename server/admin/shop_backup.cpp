@@ -16,6 +16,7 @@
 #include "admin/shop_admin.h"
 #include "admin/shop_check_pg.h"
 #include "admin/shop_tls.h"
+#include "admin/stock_check.h"
 #include "shop/pin_vault.h"
 #include "store/pg_db.h"
 #include "store/schema.h"
@@ -445,6 +446,11 @@ Result<CheckOutcome> CheckShop(const std::string& dbPath) {
   if (out.problems.empty()) {
     if (std::string problem = ShopProblem(db.get(), dbPath); !problem.empty())
       out.problems.push_back(problem);
+  }
+  if (out.problems.empty() && out.schemaVersion >= kStockAdjustmentsVersion) {
+    auto shop = SqliteDb::open(dbPath, SqliteDb::Mode::kReadOnly);
+    if (!shop.ok()) return shop.status();
+    if (Status s = CheckStockDrift(*shop, out); !s.ok()) return s;
   }
   out.sound = out.problems.empty();
   return out;

@@ -1,6 +1,7 @@
 // Read-only consistency queries of a PostgreSQL shop.
 #include "admin/shop_check_pg.h"
 
+#include "admin/stock_check.h"
 #include "store/pg_db.h"
 #include "store/schema.h"
 
@@ -113,6 +114,9 @@ Result<CheckOutcome> CheckPostgresShop(const std::string& target) {
     } else {
       out.problems.push_back(std::to_string(*n) + " " + rule.problem);
     }
+  }
+  if (out.schemaVersion >= kStockAdjustmentsVersion) {
+    if (Status s = CheckStockDrift(pg, out); !s.ok()) return s;
   }
   (void)pg.exec("ROLLBACK");  // nothing was written; the connection closes anyway
   out.sound = out.problems.empty();

@@ -12,7 +12,7 @@ namespace {
 // Every table of the shop, parents before the rows that refer to them.
 constexpr const char* kTables[] = {"settings",   "counters",  "operators",    "items",
                                    "item_stock", "customers", "transactions", "transaction_lines",
-                                   "tills",      "web_users", "web_changes"};
+                                   "tills",      "web_users", "web_changes",  "stock_adjustments"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};
@@ -123,6 +123,11 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
     if (!rows.ok()) return rows.status();
     done.push_back({table, *rows});
   }
+  // The copied adjustments keep their ids: new ones are numbered after them.
+  if (Status s = dst.exec("SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), "
+                          "coalesce(max(id), 0) + 1, false) FROM stock_adjustments");
+      !s.ok())
+    return s;
   for (const MigratedTable& t : done) {
     auto theirs = Count(dst, t.name);
     auto ours = Count(src, t.name);

@@ -134,13 +134,14 @@ int CmdInit(const std::string& db) {
   return 0;
 }
 
-int CmdImport(const std::string& db, const std::string& csvPath, bool customers) {
+int CmdImport(const std::string& db, const std::string& csvPath, bool customers, bool setStock) {
   const auto start = std::chrono::steady_clock::now();
   const char* unit = customers ? "customers" : "items";
   Progress progress(customers ? "import-customers" : "import-items", unit, RowsInFile(csvPath));
   const RowProgress report = [&progress](std::size_t stored) { progress.update(stored); };
-  auto n =
-      customers ? ImportCustomersFile(db, csvPath, report) : ImportItemsFile(db, csvPath, report);
+  std::string summary;
+  auto n = customers ? ImportCustomersFile(db, csvPath, report)
+                     : ImportItemsFile(db, csvPath, report, setStock, &summary);
   if (!n.ok()) {
     progress.abandon();
     std::cerr << "orvo-server: " << csvPath << " " << n.status().message() << "\n";
@@ -151,6 +152,7 @@ int CmdImport(const std::string& db, const std::string& csvPath, bool customers)
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::cout << "Imported " << *n << (customers ? " customer(s)" : " item(s)") << " from " << csvPath
             << " in one transaction, " << CFormat("%.2f", seconds) << " s.\n";
+  if (!summary.empty()) std::cout << "Items: " << summary << ".\n";
   return 0;
 }
 

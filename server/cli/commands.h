@@ -20,7 +20,8 @@ struct ServeOptions {
   std::string web;          // ADDR:PORT of the back office; empty: none
 };
 int CmdServe(const ServeOptions& options);
-int CmdImport(const std::string& db, const std::string& csvPath, bool customers);
+int CmdImport(const std::string& db, const std::string& csvPath, bool customers,
+              bool setStock = false);
 int CmdExport(const std::string& db, const std::string& outPath, bool customers);
 // The PIN comes from `pinArg` only when `pinFromArg` (with a warning); otherwise from a
 // prompt on a terminal or one line of standard input.

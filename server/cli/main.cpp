@@ -21,6 +21,7 @@ struct Args {
       file, from, to;
   int number = 0, limit = 50;
   bool hidden = false, pinFromArg = false, withShop = true, replace = false, lines = false;
+  bool setStock = false;
 };
 
 void DbOption(Args& a, CLI::App* cmd) {
@@ -31,10 +32,15 @@ void DbOption(Args& a, CLI::App* cmd) {
 // Import and export of items and customers.
 void AddExchangeCommands(CLI::App& app, Args& a) {
   auto* importItems =
-      app.add_subcommand("import-items", "add or replace items from a CSV file (all or nothing)");
+      app.add_subcommand("import-items",
+                         "add items, or set the columns the CSV file has of known ones (all or "
+                         "nothing)");
   DbOption(a, importItems);
   importItems->add_option("file", a.csv, "CSV file")->required();
-  importItems->callback([&a] { a.rc = orvo::CmdImport(a.db, a.csv, false); });
+  importItems->add_flag("--set-stock", a.setStock,
+                        "the file's stock column replaces the stock of known items (recorded as "
+                        "stock adjustments); without it only new items take it");
+  importItems->callback([&a] { a.rc = orvo::CmdImport(a.db, a.csv, false, a.setStock); });
   auto* importCustomers = app.add_subcommand(
       "import-customers", "add or replace customers from a CSV file (all or nothing)");
   DbOption(a, importCustomers);

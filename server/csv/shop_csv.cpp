@@ -46,7 +46,8 @@ std::string Quoted(const std::string& field) {
 template <typename Row>
 Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<Row>>& cols,
                                 const char* required2, std::string (*check)(const Row&),
-                                const std::function<Status(const Row&)>& sink) {
+                                const std::function<Status(const Row&)>& sink,
+                                std::set<std::string>* columns = nullptr) {
   CsvRecord header;
   auto more = stream.next(header);
   if (!more.ok()) return more.status();
@@ -73,6 +74,7 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
                              "\" is missing");
     }
   }
+  if (columns) *columns = seen;  // before the first row reaches the sink
   struct Seen {
     std::int64_t number;
     int line;
@@ -142,13 +144,17 @@ Result<std::size_t> ParseStream(CsvStream& stream, const std::vector<CsvColumn<R
 
 template <typename Row>
 Result<std::vector<Row>> Parse(std::string_view text, const std::vector<CsvColumn<Row>>& cols,
-                               const char* required2, std::string (*check)(const Row&)) {
+                               const char* required2, std::string (*check)(const Row&),
+                               std::set<std::string>* columns = nullptr) {
   CsvStream stream(TextSource(text));
   std::vector<Row> rows;
-  auto n = ParseStream<Row>(stream, cols, required2, check, [&rows](const Row& row) {
-    rows.push_back(row);
-    return Status::Ok();
-  });
+  auto n = ParseStream<Row>(
+      stream, cols, required2, check,
+      [&rows](const Row& row) {
+        rows.push_back(row);
+        return Status::Ok();
+      },
+      columns);
   if (!n.ok()) return n.status();
   return rows;
 }
@@ -192,12 +198,20 @@ Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text,
                                            const std::vector<CsvColumn<ItemRow>>& cols) {
   return Parse<ItemRow>(text, cols, "description", CheckItem);
 }
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text, std::set<std::string>& columns) {
+  return Parse<ItemRow>(text, ItemColumns(), "description", CheckItem, &columns);
+}
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text) {
   return Parse<CustomerRow>(text, CustomerColumns(), "name", CheckCustomer);
 }
 Result<std::size_t> StreamItemsCsv(CsvStream& stream,
                                    const std::function<Status(const ItemRow&)>& sink) {
   return ParseStream<ItemRow>(stream, ItemColumns(), "description", CheckItem, sink);
+}
+Result<std::size_t> StreamItemsCsvColumns(CsvStream& stream,
+                                          const std::function<Status(const ItemRow&)>& sink,
+                                          std::set<std::string>& columns) {
+  return ParseStream<ItemRow>(stream, ItemColumns(), "description", CheckItem, sink, &columns);
 }
 Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
                                        const std::function<Status(const CustomerRow&)>& sink) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,17 @@ Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text);
 // The same over the columns of another item field table (FieldColumns of it).
 Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text,
                                            const std::vector<CsvColumn<ItemRow>>& cols);
+// The same, with the columns the header names (what an import may set).
+Result<std::vector<ItemRow>> ParseItemsCsv(std::string_view text, std::set<std::string>& columns);
 Result<std::vector<CustomerRow>> ParseCustomersCsv(std::string_view text);
 // The same, a row at a time: each good row goes to `sink` as it is read, until the first bad
 // line (the caller then undoes what the sink did). Returns the number of rows handed on.
 Result<std::size_t> StreamItemsCsv(CsvStream& stream,
                                    const std::function<Status(const ItemRow&)>& sink);
+// The same, with the header's columns in `columns` before the first row reaches `sink`.
+Result<std::size_t> StreamItemsCsvColumns(CsvStream& stream,
+                                          const std::function<Status(const ItemRow&)>& sink,
+                                          std::set<std::string>& columns);
 Result<std::size_t> StreamCustomersCsv(CsvStream& stream,
                                        const std::function<Status(const CustomerRow&)>& sink);
 std::string ItemsToCsv(const std::vector<ItemRow>& items);

@@ -71,4 +71,46 @@ bool PlausibleTransaction(const TransactionRecord& rec) {
   return UnusedSlotsZero(rec, count);
 }
 
+std::optional<TotalsMismatch> CheckTotals(const TransactionRecord& rec) {
+  const int count = rec.lineCount();
+  double lines = 0, prices = 0, nonTaxable = 0, taxable = 0, tax1 = 0, tax2 = 0;
+  for (int i = 0; i < count; ++i) {
+    const float n = rec.nonTaxable[i], t = rec.taxable[i], t1 = rec.tax1[i], t2 = rec.tax2[i];
+    const float total = rec.lineTotal[i];
+    lines += total;
+    nonTaxable += n;
+    taxable += t;
+    prices += static_cast<double>(n) + t;
+    tax1 += t1;
+    tax2 += t2;
+  }
+  const double tolerance = 0.005 * count + 0.01;
+  const float discountF = rec.totalDiscount, grandF = rec.grandTotal, subtotalF = rec.subtotal;
+  const float tax1F = rec.totalTax1, tax2F = rec.totalTax2;
+  const float nonTaxableF = rec.totalNonTaxable, taxableF = rec.totalTaxable;
+  const double discount = discountF, grand = grandF, subtotal = subtotalF;
+  const bool discounted = discount > 0.005;
+  auto within = [tolerance](double v, double low, double high) {
+    return v >= low - tolerance && v <= high + tolerance;
+  };
+  if (discount < -0.005 || discount > lines + tolerance)
+    return TotalsMismatch{"total discount", discount, lines};
+  // A discount before tax takes the taxes down with the taxable total, at most to nothing.
+  if (!within(grand, lines - discount - (discounted ? tax1 + tax2 : 0), lines - discount))
+    return TotalsMismatch{"grand total", grand, lines - discount};
+  if (!within(subtotal, prices - (discounted ? discount : 0), prices))
+    return TotalsMismatch{"subtotal", subtotal, prices};
+  if (!within(tax1F, discounted ? 0 : tax1, tax1))
+    return TotalsMismatch{"total tax 1", tax1F, tax1};
+  if (!within(tax2F, discounted ? 0 : tax2, tax2))
+    return TotalsMismatch{"total tax 2", tax2F, tax2};
+  if (!discounted) {
+    if (!within(nonTaxableF, nonTaxable, nonTaxable))
+      return TotalsMismatch{"total non-taxable", nonTaxableF, nonTaxable};
+    if (!within(taxableF, taxable, taxable))
+      return TotalsMismatch{"total taxable", taxableF, taxable};
+  }
+  return std::nullopt;
+}
+
 }  // namespace orvo

@@ -1,7 +1,7 @@
-// The replay rule: a commit is a retry of the till's last attempt, answered with the number
-// that attempt got, only when it repeats the newest sale or refund stored for the same till
-// (same kind, proposed number, customer, lines, totals and note) and that was stored less
-// than the replay time ago. Everything else is a new sale.
+// The replay rule: a commit is a retry of one of the till's attempts, answered with the number
+// that attempt got, only when it repeats a sale or refund stored for the same till (same kind,
+// proposed number, customer, lines, totals and note: the attempt's key) and that was stored
+// less than the replay time ago. Everything else is a new sale.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 namespace orvo {
 
 enum class RetryVerdict {
-  kNew,        // not a repeat of the till's newest: a new sale
+  kNew,        // repeats no stored attempt of the till: a new sale
   kReplay,     // a retry of the newest: answered with its number
   kTooOld,     // a repeat, but the first attempt is older than the replay time: a new sale
   kClockBack,  // a repeat stored further ahead of the clock than the replay time: a new sale

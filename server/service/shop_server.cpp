@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "serverlink/record_text.h"
 #include "service/commit_checks.h"
 #include "service/parameter_settings.h"
@@ -23,6 +24,7 @@
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
 #include "shop/settings_store.h"
+#include "shop/till_attempts.h"
 #include "shop/transaction_store.h"
 #include "store/pg_db.h"
 
@@ -31,8 +33,11 @@ namespace orvo {
 // What a commit job found, for the log once its batch is durable (the job may run again).
 struct CommitOutcome {
   RetryVerdict verdict = RetryVerdict::kNew;
-  std::optional<TillNewest> newest;
+  std::optional<TillNewest> newest;  // what the attempt repeats
   bool paymentChanged = false;
+  bool late = false;         // it repeats an attempt the till has since moved on from
+  std::string otherAddress;  // a plain retry from another address than the stored attempt
+  std::optional<TotalsMismatch> mismatch;  // the totals its lines cannot give
 };
 
 namespace {
@@ -149,14 +154,21 @@ PaymentFields PaymentOf(const TransactionRow& t) {
   return {t.paymentType, t.paidCash, t.paidEft, t.paidEftOther, t.paidCheque, t.repaymentForm};
 }
 
-// A retry of the till's newest sale: its payment replaces the first one's (moving the
-// customer's balance by the difference), and it is answered with the stored number.
+// A retry of one of the till's attempts, answered with the stored number. A retry of the
+// newest is what happened at the till: its payment replaces the first one's (moving the
+// customer's balance by the difference). A late duplicate (the till has committed since) or a
+// plain link's retry from another address (another till of that name) changes nothing.
 Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, bool refund,
-                                        const TillNewest& n, CommitOutcome& outcome) {
+                                        const StoredAttempt& a, CommitOutcome& outcome) {
+  const TillNewest& n = a.stored;
   const PaymentFields retry = PaymentOf(t);
   double balanceAfter = n.balanceAfter;
+  outcome.late = !a.newest;
+  if (!t.enrolled && !a.peerAddress.empty() && a.peerAddress != t.peerAddress)
+    outcome.otherAddress = a.peerAddress;
   outcome.paymentChanged = !(retry == n.payment);
-  if (outcome.paymentChanged && n.customer != 0) {
+  const bool takesPayment = !outcome.late && outcome.otherAddress.empty();
+  if (outcome.paymentChanged && takesPayment && n.customer != 0) {
     const double shift = BalanceShift(refund, n.payment, retry, n.grandTotal);
     if (shift != 0) {
       auto customer = CustomerByNumber(c, n.customer);
@@ -168,8 +180,9 @@ Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, 
       }
     }
   }
-  if (Status s = RecordReplay(c, n.number, UtcNow(), outcome.paymentChanged ? &retry : nullptr,
-                              balanceAfter);
+  if (Status s =
+          RecordReplay(c, n.number, UtcNow(),
+                       outcome.paymentChanged && takesPayment ? &retry : nullptr, balanceAfter);
       !s.ok())
     return s;
   return CommitQueue::Answer{n.number + answer::kNumberOffset};
@@ -590,6 +603,11 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
     return answer::kRefundNoCustomer;
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
+  t->peerAddress = std::string(PeerAddress(from.peer));
+  // Stored as sent whatever its totals say (a refused commit would empty the cashier's
+  // basket), but marked, for the back office and the log.
+  const std::optional<TotalsMismatch> mismatch = CheckTotals(rec);
+  t->inconsistent = mismatch.has_value();
   const std::string fingerprint = TransactionFingerprint(rec);
   const std::int64_t failure = refund ? answer::kRefundFileError : answer::kSaleFileError;
   const std::int64_t now = nowMs();
@@ -598,17 +616,21 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
 
   const std::int64_t r = write(
       refund ? "refund" : "sale",
-      [t, fingerprint, refund, now, window, outcome](
+      [t, fingerprint, refund, now, window, outcome, mismatch](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = CommitOutcome{};
-        auto newest = NewestOfTill(c, t->till, t->enrolled);
-        if (!newest.ok()) return newest.status();
-        if (*newest) {
-          outcome->newest = **newest;
+        outcome->mismatch = mismatch;
+        // Any attempt of the till stored under this key, by any server: read under the
+        // shop's write lock, so that a late duplicate is answered, never stored again.
+        auto attempt =
+            AttemptOfTill(c, t->till, t->enrolled, refund, t->proposedNumber, fingerprint);
+        if (!attempt.ok()) return attempt.status();
+        if (*attempt) {
+          outcome->newest = (*attempt)->stored;
           outcome->verdict =
-              JudgeRetry(**newest, refund, t->proposedNumber, fingerprint, now, window);
+              JudgeRetry((*attempt)->stored, refund, t->proposedNumber, fingerprint, now, window);
           if (outcome->verdict == RetryVerdict::kReplay)
-            return ReplayRetry(c, *t, refund, **newest, *outcome);
+            return ReplayRetry(c, *t, refund, **attempt, *outcome);
         }
         return StoreNew(c, stock, *t, refund, fingerprint, now);
       },
@@ -623,22 +645,47 @@ void ShopServer::logCommit(const TransactionRow& t, bool refund, const CommitOut
   const char* kind = refund ? "refund" : "sale";
   const std::string who = (t.enrolled ? "till " : "computer ") + t.till;
   const std::string proposed = std::to_string(t.proposedNumber);
+  // Two plain tills of one name are warned about whether the server took the call for a
+  // retry or not: a replay is exactly when one till's sale is taken for the other's.
+  if (!t.enrolled) {
+    if (auto other =
+            plainPeers_.committed(t.computer, from.peer, now, options_.replayWindow.count())) {
+      log("warning: two tills named \"" + t.computer + "\" commit over plain links (from " +
+          *other + " and " + std::string(PeerAddress(from.peer)) +
+          "); they can take each other's sales for retries: give each till its own computer "
+          "name");
+    }
+  }
+  const std::string head = std::string(kind) + " " + std::to_string(number) + " of " + who;
   if (outcome.verdict == RetryVerdict::kReplay) {
     const TillNewest& n = *outcome.newest;
-    log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-        " answered as a replay: a retry of proposed number " + proposed + " first stored " +
-        std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
-        std::to_string(n.replays + 1) + ")");
+    log(head + " answered as a replay: a retry of proposed number " + proposed +
+        " first committed " + std::to_string((now - n.storedMs) / 1000) + " s ago (replay " +
+        std::to_string(n.replays + 1) + ")" +
+        (outcome.late ? "; a late duplicate: the till has committed since" : ""));
     if (outcome.paymentChanged) {
-      log(std::string(kind) + " " + std::to_string(number) + " of " + who +
-          ": the retry was paid differently; its payment replaces the first attempt's: " +
-          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, PaymentOf(t)));
+      const std::string change =
+          DescribePayment(refund, n.payment) + " -> " + DescribePayment(refund, PaymentOf(t));
+      if (!outcome.otherAddress.empty())
+        log(head + ": the retry from " + t.peerAddress +
+            " was paid differently from the attempt of " + outcome.otherAddress +
+            "; the stored payment stands: " + change);
+      else if (outcome.late)
+        log(head +
+            ": the late duplicate was paid differently; the stored payment stands: " + change);
+      else
+        log(head + ": the retry was paid differently; its payment replaces the first attempt's: " +
+            change);
     }
     if (refund && t.itemsFaulty != n.itemsFaulty)
       log("refund " + std::to_string(number) + " of " + who +
           ": the retry's items-faulty flag differs; the stock moves of the first attempt stand");
     return;
   }
+  if (outcome.mismatch)
+    log(head + " is marked inconsistent: its " + outcome.mismatch->figure + " is " +
+        FormatMoney(outcome.mismatch->stated) + " but its lines give " +
+        FormatMoney(outcome.mismatch->fromLines));
   // A plain new sale is logged with the call (who sent it, its number); only a repeat that
   // was not taken for a retry needs saying why.
   if (outcome.verdict == RetryVerdict::kTooOld || outcome.verdict == RetryVerdict::kClockBack) {
@@ -649,15 +696,6 @@ void ShopServer::logCommit(const TransactionRow& t, bool refund, const CommitOut
              ? ", stored longer ago than the replay time, so it is a new "
              : ", stored ahead of this server's clock (the clock went back), so it is a new ") +
         kind);
-  }
-  if (!t.enrolled) {
-    if (auto other =
-            plainPeers_.committed(t.computer, from.peer, now, options_.replayWindow.count())) {
-      log("warning: two tills named \"" + t.computer + "\" commit over plain links (from " +
-          *other + " and " + std::string(PeerAddress(from.peer)) +
-          "); they can take each other's sales for retries: give each till its own computer "
-          "name");
-    }
   }
 }
 

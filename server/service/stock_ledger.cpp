@@ -75,10 +75,12 @@ Status StockLedger::commitFolded(Connection& c) {
 }
 
 Status RecoverStock(Connection& c) {
-  auto through = Counter(c, kThrough, -1);
-  if (!through.ok()) return through.status();
+  // The counter is read under the shop's write lock: another server committing meanwhile
+  // moves it with its stock, and what it has moved must not be added again.
   Transaction txn(c.db());
   if (Status s = txn.begin(); !s.ok()) return s;
+  auto through = Counter(c, kThrough, -1);
+  if (!through.ok()) return through.status();
   if (*through >= 0) {
     if (Status s = AddStockOfTransactionsAfter(c, *through); !s.ok()) return s;
   }

@@ -33,6 +33,13 @@ RowField<C> Money(const char* name, std::int64_t lo) {
   return {name, name, K::kMoney, lo, 0, nullptr, true, true, Member<M>()};
 }
 
+// The account's figures: the server's own (sales, refunds and payments move them). Files
+// carry them; a form shows them and never changes them.
+RowField<C> Account(RowField<C> f) {
+  f.editable = false;
+  return f;
+}
+
 }  // namespace
 
 const FieldTable<CustomerRow>& CustomerFields() {
@@ -60,10 +67,10 @@ const FieldTable<CustomerRow>& CustomerFields() {
       Whole<&C::group>("group", "customer_group", 1, 2000),
       Whole<&C::terms>("terms", "terms", 1, 8),
       Whole<&C::taxCode>("tax_code", "tax_code", 0, 2),
-      Money<&C::balance>("balance", -1),
+      Account(Money<&C::balance>("balance", -1)),
       Money<&C::creditLimit>("credit_limit", 0),
-      Money<&C::totalPurchases>("total_purchases", -1),
-      Whole<&C::transactions>("transactions", "transactions", 0, 2147483647),
+      Account(Money<&C::totalPurchases>("total_purchases", -1)),
+      Account(Whole<&C::transactions>("transactions", "transactions", 0, 2147483647)),
       Text<&C::comment>("comment", "comment", 29),
       Text<&C::comment2>("comment2", "comment2", 39),
       Card<&C::card1, &C::card1Sealed>("card1"),
@@ -71,7 +78,7 @@ const FieldTable<CustomerRow>& CustomerFields() {
       Card<&C::card2, &C::card2Sealed>("card2"),
       Text<&C::card2Expiry>("card2_expiry", "card2_expiry", 19),
       Text<&C::origination>("origination", "origination", 11),
-      Text<&C::lastUsed>("last_used", "last_used", 15),
+      Account(Text<&C::lastUsed>("last_used", "last_used", 15)),
       Text<&C::lastPayment>("last_payment", "last_payment", 15),
       Whole<&C::lastReference>("last_reference", "last_reference", 0, 2147483647),
   };

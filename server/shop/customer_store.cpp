@@ -4,6 +4,7 @@
 #include "platform/base/cp1252.h"
 #include "shop/customer_fields.h"
 #include "shop/field_sql.h"
+#include "shop/field_update.h"
 
 namespace orvo {
 namespace {
@@ -149,6 +150,15 @@ Status UpsertCustomer(Connection& c, const CustomerRow& r) {
   const std::string fold = UpperCaseUtf8ToCp1252(r.name);
   q.addBlob(fold.data(), fold.size());
   return q.run();
+}
+
+Status UpdateCustomerFields(Connection& c, const CustomerRow& r,
+                            const std::set<std::string>& names) {
+  if ((names.count("card1") && !r.card1.empty()) || (names.count("card2") && !r.card2.empty()))
+    return Status::Invalid("a card number must be sealed before it is stored");
+  std::vector<std::pair<const char*, std::string>> derived;
+  if (names.count("name")) derived.push_back({"name_fold", UpperCaseUtf8ToCp1252(r.name)});
+  return UpdateFields(c, "customers", CustomerFields(), r, r.number, names, derived);
 }
 
 Result<CustomerBulkLoad> CustomerBulkLoad::Begin(Connection& c) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,10 @@ Result<std::optional<CustomerRow>> CustomerByName(Connection& c, std::string_vie
 Result<std::vector<CustomerRow>> AllCustomers(Connection& c);
 // Stores the row; its card numbers must have been sealed (a clear one is refused).
 Status UpsertCustomer(Connection& c, const CustomerRow& row);
+// Writes the fields of `row` named in `names` to the stored customer (card numbers sealed),
+// with the search key of a changed name.
+Status UpdateCustomerFields(Connection& c, const CustomerRow& row,
+                            const std::set<std::string>& names);
 
 // Many customer writes (inserts and replacements, no deletes) inside the caller's
 // transaction, the name index written once at finish() for the customers written instead of

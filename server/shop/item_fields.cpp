@@ -108,6 +108,8 @@ ItemRow ReadItemFields(const Statement& s) {
   return r;
 }
 
+std::string ItemSkuFold(const ItemRow& r) { return SkuFold(r); }
+
 void BindItemFields(Statement& q, const ItemRow& r) {
   BindFields(ItemFields(), q, r);
   const std::string descFold = FoldedCp1252(r.description);

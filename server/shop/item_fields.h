@@ -23,5 +23,7 @@ std::string ItemValuesSql(const FieldTable<ItemRow>& table);
 ItemRow ReadItemFields(const Statement& s);
 // Binds ItemValuesSql(ItemFields()) in order.
 void BindItemFields(Statement& q, const ItemRow& r);
+// The folded search key of the four SKUs (sku_fold).
+std::string ItemSkuFold(const ItemRow& r);
 
 }  // namespace orvo

@@ -2,7 +2,9 @@
 #include "shop/item_store.h"
 
 #include "platform/base/cp1252.h"
+#include "shop/field_update.h"
 #include "shop/item_fields.h"
+#include "shop/stock_adjustments.h"
 
 namespace orvo {
 namespace {
@@ -205,13 +207,30 @@ Status WriteItem(Statement& items, Statement& stock, const ItemRow& r) {
 }  // namespace
 
 Status UpsertItem(Connection& c, const ItemRow& r) {
+  auto before = ItemStock(c, r.number);
+  if (!before.ok()) return before.status();
   auto items = c.stmt(ITEM_SQL("INSERT OR REPLACE INTO items", Values(), ""));
   if (!items.ok()) return items.status();
   auto stock = c.stmt(
       "INSERT INTO item_stock(number, stock) VALUES(?1, ?2) "
       "ON CONFLICT(number) DO UPDATE SET stock = excluded.stock");
   if (!stock.ok()) return stock.status();
-  return WriteItem(**items, **stock, r);
+  if (Status s = WriteItem(**items, **stock, r); !s.ok()) return s;
+  // The stock it sets is on record, so that check can tell it from drift.
+  return RecordStockAdjustment(c, r.number, r.stock - (*before ? **before : 0), "",
+                               *before ? "stock set by a whole-row write" : "opening stock");
+}
+
+Status UpdateItemFields(Connection& c, const ItemRow& r, const std::set<std::string>& names) {
+  std::set<std::string> own = names;
+  own.erase("stock");  // moved by sales and adjustments only
+  std::vector<std::pair<const char*, std::string>> derived;
+  if (own.count("description"))
+    derived.push_back({"description_fold", FoldedCp1252(r.description)});
+  if (own.count("sku1") || own.count("sku2") || own.count("sku3") || own.count("sku4"))
+    derived.push_back({"sku_fold", ItemSkuFold(r)});
+  if (own.count("order_code")) derived.push_back({"order_code_fold", FoldedCp1252(r.orderCode)});
+  return UpdateFields(c, "items", ItemFields(), r, r.number, own, derived);
 }
 
 Result<ItemBulkLoad> ItemBulkLoad::Begin(Connection& c) {
@@ -290,6 +309,18 @@ Status ItemBulkLoad::finish() {
       "DROP TABLE temp.bulk_items"};
   for (const char* sql : fresh_ ? fresh : written) {
     if (Status s = c_->db().exec(sql); !s.ok()) return s;
+  }
+  if (fresh_) {
+    // The items inserted as new have their opening stock put on record here, in one go.
+    auto opening = c_->stmt(
+        "INSERT INTO stock_adjustments(item, delta, at, who, reason) "
+        "SELECT s.number, s.stock - coalesce(a.total, 0), ?1, '', 'opening stock' "
+        "FROM item_stock s LEFT JOIN (SELECT item, sum(delta) AS total FROM stock_adjustments "
+        "GROUP BY item) a ON a.item = s.number WHERE s.stock <> coalesce(a.total, 0) "
+        "ORDER BY s.number");
+    if (!opening.ok()) return opening.status();
+    (*opening)->bind(1, UtcStamp());
+    if (Status s = (*opening)->run(); !s.ok()) return s;
   }
   return lifted_.restore();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ Result<std::vector<ItemRow>> ItemsBefore(Connection& c, int category, std::int64
 Result<std::vector<ItemRow>> AllItems(Connection& c);
 
 Status UpsertItem(Connection& c, const ItemRow& item);
+// Writes the fields of `item` named in `names` to the stored item (never its stock), with the
+// search keys of a changed description, SKU or order code.
+Status UpdateItemFields(Connection& c, const ItemRow& item, const std::set<std::string>& names);
 
 // Many item writes (inserts and replacements, no deletes) inside the caller's transaction.
 // The SKU index is written once at finish() instead of row by row (see LiftedSchema): for
@@ -47,6 +51,8 @@ class ItemBulkLoad {
  public:
   static Result<ItemBulkLoad> Begin(Connection& c);
   Status put(const ItemRow& item);
+  // The shop had no items when the load began: every item of it is new.
+  bool fresh() const { return fresh_; }
   Status finish();
 
  private:

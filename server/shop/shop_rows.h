@@ -82,6 +82,8 @@ struct TransactionRow {
   std::string paymentType, tillTime, tillDate, note;
   int repaymentForm = 0;
   int itemsFaulty = 0;
+  std::string peerAddress;    // where the till's call came from, without the port
+  bool inconsistent = false;  // its totals disagree with its lines (stored as sent)
   std::vector<TransactionLineRow> lines;
 };
 

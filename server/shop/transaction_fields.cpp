@@ -86,6 +86,9 @@ const FieldTable<TransactionRow>& TransactionFields() {
         Text("till", Member<&T::till>()),
         {"enrolled", "enrolled", K::kFlag, 0, 1, nullptr, false, true, Member<&T::enrolled>()},
         Whole("stored_ms", Member<&T::storedMs>()),
+        Text("peer_address", Member<&T::peerAddress>()),
+        {"inconsistent", "inconsistent", K::kFlag, 0, 1, nullptr, false, true,
+         Member<&T::inconsistent>()},
     };
     RowField<T> replays = Whole("replays", Member<&T::replays>());
     replays.written = false;

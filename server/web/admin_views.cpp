@@ -38,6 +38,11 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
     const std::string name = c.name;
     const bool card = name == "card1" || name == "card2";
     std::string value = c.format(v.shown);
+    if (c.field && !c.field->editable) {
+      out += "<label>" + Escape(name) + " <input type=\"text\" value=\"" + Escape(value) +
+             "\" readonly><small>kept by the server from sales and payments</small></label>";
+      continue;
+    }
     if (!v.isNew) {
       const std::string was =
           v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);

@@ -3,6 +3,7 @@
 
 #include "csv/shop_csv.h"
 #include "shop/card_numbers.h"
+#include "shop/customer_fields.h"
 #include "shop/customer_store.h"
 #include "shop/transaction_store.h"
 #include "web/views.h"
@@ -12,6 +13,15 @@ namespace orvo::web {
 namespace {
 
 const std::set<std::string> kCards = {"card1", "card2"};
+
+// The account is the server's: sales, refunds and payments move it, never a form.
+std::set<std::string> NotEditedFields() {
+  std::set<std::string> out;
+  for (const auto& f : CustomerFields())
+    if (!f.editable) out.insert(f.name);
+  return out;
+}
+const std::set<std::string> kNotEdited = NotEditedFields();
 
 // Card numbers are stored sealed; pages, forms and the log only ever see their masked form.
 CustomerRow Masked(CustomerRow row, const PinVault& vault) {
@@ -100,6 +110,9 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   v.shown.number = number;
   if (number <= 0)
     return ShowEdit(c, res, s, v, "The number must be 1 to 10^17; nothing was saved.", "", 422);
+  // Read under the write lock the save takes: a sale on account committed meanwhile stays.
+  Transaction txn(c.db.db());
+  if (Status st = txn.begin(); !st.ok()) return ShowEdit(c, res, s, v, st.message(), "", 500);
   auto stored = CustomerByNumber(c.db, number);
   if (!stored.ok()) return ShowEdit(c, res, s, v, stored.status().message(), "", 500);
   if (v.isNew && *stored)
@@ -120,7 +133,13 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
       form.emplace(card, "");
     }
   }
-  v.problems = ApplyForm(CustomerColumns(), form, row, {"number"});
+  // Only the fields the owner changed are taken from the form (the account's figures never):
+  // the others stay as stored.
+  std::set<std::string> untouched =
+      v.isNew ? kNotEdited
+              : AllBut(CustomerColumns(), ChangedByForm(CustomerColumns(), form, kNotEdited));
+  untouched.insert("number");
+  v.problems = ApplyForm(CustomerColumns(), form, row, untouched);
   row.number = number;
   if (v.problems.empty())
     if (std::string why = CheckCustomerRow(row); !why.empty())
@@ -136,7 +155,7 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
     return ShowEdit(c, res, s, v, "Nothing was saved: correct the fields marked below.", "", 422);
   }
   if (!v.isNew) {
-    v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked);
+    v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked, untouched);
     if (!v.conflicts.empty())
       return ShowEdit(c, res, s, v,
                       "Someone else changed this customer after you opened it (a sale on "
@@ -150,7 +169,12 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   const auto diff = Differences(CustomerColumns(), storedMasked, Masked(row, c.vault));
   const std::string what = DescribeChange(
       (v.isNew ? "added customer " : "changed customer ") + std::to_string(number), diff);
-  if (Status st = c.storeLogged(s, &UpsertCustomer, row, what); !st.ok())
+  std::set<std::string> written;
+  for (const FieldChange& d : diff) written.insert(d.column);
+  Status st = v.isNew ? UpsertCustomer(c.db, row) : UpdateCustomerFields(c.db, row, written);
+  if (st.ok()) st = c.logChange(s, what);
+  if (st.ok()) st = txn.commit();
+  if (!st.ok())
     return ShowEdit(c, res, s, v, "The shop database failed; nothing was saved: " + st.message(),
                     "", 500);
   Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");

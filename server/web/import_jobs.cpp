@@ -2,6 +2,7 @@
 #include "web/import_jobs.h"
 
 #include "csv/shop_csv.h"
+#include "shop/item_import.h"
 #include "shop/item_store.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
@@ -26,7 +27,7 @@ ImportJobs::~ImportJobs() {
 }
 
 std::string ImportJobs::start(const std::string& dbPath, std::string csv, const std::string& user,
-                              std::function<void(const std::string& line)> log) {
+                              std::function<void(const std::string& line)> log, bool setStock) {
   const std::string id = RandomToken().substr(0, 16);
   {
     std::lock_guard lock(mu_);
@@ -45,7 +46,10 @@ std::string ImportJobs::start(const std::string& dbPath, std::string csv, const 
         p.message = why + " Nothing was imported.";
       });
     };
-    auto rows = ParseItemsCsv(csv);
+    ItemImportOptions options;
+    options.setStock = setStock;
+    options.who = user;
+    auto rows = ParseItemsCsv(csv, options.columns);
     if (!rows.ok()) return fail(rows.status().message());
     update([&](ImportProgress& p) { p.total = rows->size(); });
     auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
@@ -53,20 +57,21 @@ std::string ImportJobs::start(const std::string& dbPath, std::string csv, const 
     Transaction txn(c->db());
     if (Status s = txn.begin(); !s.ok()) return fail("The shop database failed: " + s.message());
     std::size_t done = 0;
+    ItemImportTally tally;
     for (const ItemRow& row : *rows) {
-      if (Status s = UpsertItem(*c, row); !s.ok())
+      if (Status s = ImportItem(*c, row, options, tally); !s.ok())
         return fail("Item " + std::to_string(row.number) + " cannot be stored: " + s.message());
       if (++done % 64 == 0 || done == rows->size())
         update([&](ImportProgress& p) { p.done = done; });
     }
-    const std::string what = "imported " + std::to_string(done) + " items from a CSV file";
+    const std::string what = "imported " + DescribeItemImport(tally) + " from a CSV file";
     if (Status s = AppendWebChange(*c, {Now(), user, what}); !s.ok())
       return fail("The shop database failed: " + s.message());
     if (Status s = txn.commit(); !s.ok()) return fail("The shop database failed: " + s.message());
     if (log) log("web user \"" + user + "\" " + what);
     update([&](ImportProgress& p) {
       p.finished = true;
-      p.message = std::to_string(done) + " items imported.";
+      p.message = std::to_string(done) + " items imported: " + DescribeItemImport(tally) + ".";
     });
   });
   return id;

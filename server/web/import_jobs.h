@@ -24,9 +24,10 @@ struct ImportProgress {
 class ImportJobs {
  public:
   ~ImportJobs();
-  // Starts importing `csv` into the database; the change is recorded as made by `user`.
+  // Starts importing `csv` into the database; the change is recorded as made by `user`. The
+  // file sets only the columns it has; known items keep their stock unless `setStock`.
   std::string start(const std::string& dbPath, std::string csv, const std::string& user,
-                    std::function<void(const std::string& line)> log);
+                    std::function<void(const std::string& line)> log, bool setStock = false);
   std::optional<ImportProgress> get(const std::string& id);
 
  private:

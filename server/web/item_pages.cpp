@@ -4,6 +4,7 @@
 #include "csv/shop_csv.h"
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
+#include "shop/stock_adjustments.h"
 #include "web/views.h"
 #include "web/web_context.h"
 
@@ -138,6 +139,13 @@ void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response
       return ShowEdit(res, s, view, 422);
     }
   }
+  // The stored row is read under the write lock the save takes, so that nothing the tills
+  // commit can fall between the read and the write.
+  Transaction txn(c.db.db());
+  if (Status st = txn.begin(); !st.ok()) {
+    view.error = "The shop database failed: " + st.message();
+    return ShowEdit(res, s, view, 500);
+  }
   auto stored = ItemByNumber(c.db, posted.number);
   if (!stored.ok()) {
     view.error = "The shop database failed: " + stored.status().message();
@@ -153,8 +161,12 @@ void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response
     view.error = "Item " + std::to_string(posted.number) + " no longer exists.";
     return ShowEdit(res, s, view, 404);
   }
+  // Only the fields the owner changed are taken from the form; the others stay as stored.
+  const std::set<std::string> untouched =
+      isNew ? kNotEdited
+            : AllBut(ItemColumns(), ChangedByForm(ItemColumns(), req.params, kNotEdited));
   ItemRow row = isNew ? ItemRow{} : **stored;
-  problems = ApplyForm(ItemColumns(), req.params, row, kNotEdited);
+  problems = ApplyForm(ItemColumns(), req.params, row, untouched);
   if (problems.empty()) {
     if (std::string why = CheckItemRow(row); !why.empty())
       problems.push_back({"description", "must not be empty"});
@@ -169,7 +181,7 @@ void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response
     return ShowEdit(res, s, view, 422);
   }
   if (!isNew) {
-    auto changed = ChangedSinceOpened(ItemColumns(), req.params, **stored, kNotEdited);
+    auto changed = ChangedSinceOpened(ItemColumns(), req.params, **stored, untouched);
     if (!changed.empty()) {
       view.conflicts = changed;
       view.error =
@@ -187,7 +199,12 @@ void PostItemsSave(WebContext& c, const httplib::Request& req, httplib::Response
   }
   const std::string what =
       DescribeChange((isNew ? "added item " : "changed item ") + std::to_string(row.number), diff);
-  if (Status st = c.storeLogged(s, &UpsertItem, row, what); !st.ok()) {
+  std::set<std::string> written;
+  for (const FieldChange& d : diff) written.insert(d.column);
+  Status st = isNew ? UpsertItem(c.db, row) : UpdateItemFields(c.db, row, written);
+  if (st.ok()) st = c.logChange(s, what);
+  if (st.ok()) st = txn.commit();
+  if (!st.ok()) {
     view.error = "The shop database failed; nothing was saved: " + st.message();
     return ShowEdit(res, s, view, 500);
   }
@@ -241,6 +258,7 @@ void PostItemsStock(WebContext& c, const httplib::Request& req, httplib::Respons
   Transaction txn(c.db.db());
   Status st = txn.begin();
   if (st.ok()) st = AddStock(c.db, number, delta);
+  if (st.ok()) st = RecordStockAdjustment(c.db, number, delta, s.user, reason);
   if (st.ok())
     st = c.logChange(s, "adjusted stock of item " + std::to_string(number) + " by " +
                             std::to_string(delta) + " (was " + std::to_string((**stored).stock) +
@@ -292,8 +310,10 @@ void PostItemsImport(WebContext& c, const httplib::Request& req, httplib::Respon
     f.error = "Choose a CSV file to import; nothing was imported.";
     return SendPage(res, Page(f, RenderImportForm(s.csrf)), 422);
   }
+  // A multipart form: the box comes as a part of its own.
+  const bool setStock = req.has_file("set_stock") && req.get_file_value("set_stock").content == "1";
   const std::string id = c.imports.start(c.options.database, req.get_file_value("file").content,
-                                         s.user, c.options.log);
+                                         s.user, c.options.log, setStock);
   Redirect(res, "/items/import?job=" + id);
 }
 

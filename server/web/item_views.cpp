@@ -119,12 +119,15 @@ std::string RenderImportForm(const std::string& csrf) {
   return "<form method=\"post\" action=\"/items/import\" enctype=\"multipart/form-data\">" +
          CsrfField(csrf) +
          "<p><label>CSV file (UTF-8) <input type=\"file\" name=\"file\" accept=\".csv,text/csv\" "
-         "required></label></p><p><button type=\"submit\">Import</button></p></form>"
+         "required></label></p><p><label><input type=\"checkbox\" name=\"set_stock\" "
+         "value=\"1\"> Set the stock of known items to the file's stock column (recorded as "
+         "stock adjustments)</label></p><p><button type=\"submit\">Import</button></p></form>"
          "<p class=\"muted\">The first line names the columns (number and description are "
          "required): " +
          Escape(cols) +
-         ". Rows with a known number replace the item. Any bad value stops the import and "
-         "nothing is stored.</p>";
+         ". A new number adds the item; a known one gets only the columns the file has (its "
+         "stock only with the box above). Any bad value stops the import and nothing is "
+         "stored.</p>";
 }
 
 std::string RenderImportProgress(const ImportProgress& p, const std::string& id,

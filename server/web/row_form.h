@@ -58,6 +58,30 @@ std::vector<FieldChange> Differences(const std::vector<CsvColumn<Row>>& cols, co
   return out;
 }
 
+// The columns the form changed: those whose posted value is not the one it was opened with
+// ("was_<column>"). A form without those (a new row) changes every column it holds.
+template <typename Row>
+std::set<std::string> ChangedByForm(const std::vector<CsvColumn<Row>>& cols, const FormFields& form,
+                                    const std::set<std::string>& skip = {}) {
+  std::set<std::string> out;
+  for (const auto& c : cols) {
+    if (skip.count(c.name) || !HasField(form, c.name)) continue;
+    const std::string key = std::string("was_") + c.name;
+    if (!HasField(form, key) || Field(form, key) != Field(form, c.name)) out.insert(c.name);
+  }
+  return out;
+}
+
+// Every column but `keep`.
+template <typename Row>
+std::set<std::string> AllBut(const std::vector<CsvColumn<Row>>& cols,
+                             const std::set<std::string>& keep) {
+  std::set<std::string> out;
+  for (const auto& c : cols)
+    if (!keep.count(c.name)) out.insert(c.name);
+  return out;
+}
+
 // Columns whose stored value is no longer the one the form was opened with.
 template <typename Row>
 std::vector<FieldChange> ChangedSinceOpened(

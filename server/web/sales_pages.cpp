@@ -33,10 +33,14 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
     f.error = "The shop database failed: " + (day.ok() ? range.status() : day.status()).message();
     return SendPage(res, Page(f, ""), 500);
   }
-  v.transactions = *day;
+  v.summary = Summarise(*day);
+  v.onlyInconsistent = Param(req, "inconsistent") == "1";
+  for (TransactionRow& t : *day) {
+    v.inconsistent += t.inconsistent ? 1 : 0;
+    if (!v.onlyInconsistent || t.inconsistent) v.transactions.push_back(std::move(t));
+  }
   if (auto ops = AllOperators(c.db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
-  v.summary = Summarise(v.transactions);
   std::map<std::string, double> byDay;
   for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
   for (const TransactionRow& t : *range) {

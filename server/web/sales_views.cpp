@@ -33,13 +33,20 @@ std::string RenderSales(const SalesView& v) {
       "<form class=\"search\" method=\"get\" action=\"/sales\"><a href=\"/sales?day=" +
       Escape(v.previousDay) + "\">&larr; " + Escape(v.previousDay) +
       "</a><label>Day <input type=\"date\" name=\"day\" value=\"" + Escape(v.day) +
-      "\"></label><button type=\"submit\">Show</button><a href=\"/sales?day=" + Escape(v.nextDay) +
-      "\">" + Escape(v.nextDay) + " &rarr;</a> <a href=\"/sales\">Today</a></form>";
+      "\"></label><label><input type=\"checkbox\" name=\"inconsistent\" value=\"1\"" +
+      (v.onlyInconsistent ? " checked" : "") +
+      "> only inconsistent</label><button type=\"submit\">Show</button><a href=\"/sales?day=" +
+      Escape(v.nextDay) + "\">" + Escape(v.nextDay) +
+      " &rarr;</a> <a href=\"/sales\">Today</a></form>";
   const SalesFigure& t = v.summary.total;
   out += "<div class=\"cards\"><div class=\"card\">Takings<b>" + Money(t.takings) +
          "</b></div><div class=\"card\">Sales<b>" + std::to_string(t.sales) +
-         "</b></div><div class=\"card\">Refunds<b>" + std::to_string(t.refunds) +
-         "</b></div></div>";
+         "</b></div><div class=\"card\">Refunds<b>" + std::to_string(t.refunds) + "</b></div>" +
+         (v.inconsistent ? "<div class=\"card\"><a href=\"/sales?day=" + Escape(v.day) +
+                               "&amp;inconsistent=1\">Inconsistent</a><b>" +
+                               std::to_string(v.inconsistent) + "</b></div>"
+                         : std::string()) +
+         "</div>";
   std::string hourLabels, hourValues, dayLabels, dayValues;
   for (int h = 0; h < 24; ++h) {
     hourLabels += (h ? "," : "") + std::to_string(h) + ":00";
@@ -80,11 +87,14 @@ std::string RenderSales(const SalesView& v) {
   out += FigureTable<std::string>(
       "Hour", hours, +[](const std::string& k) { return k; });
   out += "</div></div><h2>Transactions</h2>";
-  if (v.transactions.empty()) return out + "<p>No sales or refunds on this day.</p>";
+  if (v.transactions.empty())
+    return out + (v.onlyInconsistent ? "<p>No inconsistent sales or refunds on this day.</p>"
+                                     : "<p>No sales or refunds on this day.</p>");
   out +=
       "<table><tr><th class=\"num\">Number</th><th>Kind</th><th>Committed (UTC)</th><th>Till "
       "time</th><th>Till</th><th class=\"num\">Operator</th><th>Payment</th><th>Customer</th>"
-      "<th class=\"num\">Total</th><th class=\"num\">Replays</th><th>Note</th></tr>";
+      "<th class=\"num\">Total</th><th class=\"num\">Replays</th><th>Totals</th><th>Note</th>"
+      "</tr>";
   for (const TransactionRow& t : v.transactions) {
     out += std::string("<tr") + (t.refund ? " class=\"refund\"" : "") + "><td class=\"num\">" +
            std::to_string(t.number) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
@@ -96,11 +106,12 @@ std::string RenderSales(const SalesView& v) {
            (t.customer ? std::to_string(t.customer) + " " + Escape(t.customerName) : "") +
            "</td><td class=\"num\">" + Money(t.refund ? -t.grandTotal : t.grandTotal) +
            "</td><td class=\"num\">" + (t.replays ? std::to_string(t.replays) : "") + "</td><td>" +
-           Escape(t.note) + "</td></tr>";
+           (t.inconsistent ? "<b>inconsistent</b>" : "") + "</td><td>" + Escape(t.note) +
+           "</td></tr>";
     for (const TransactionLineRow& l : t.lines) {
       out += "<tr class=\"lines\"><td></td><td colspan=\"2\">item " + std::to_string(l.item) +
              "</td><td colspan=\"6\">" + Escape(l.description) + "</td><td class=\"num\">" +
-             Money(l.total) + "</td><td colspan=\"2\"></td></tr>";
+             Money(l.total) + "</td><td colspan=\"3\"></td></tr>";
     }
   }
   return out + "</table>";

@@ -83,6 +83,8 @@ struct SalesView {
   std::vector<std::pair<std::string, double>> byDay;  // takings of the days up to `day`
   std::vector<TransactionRow> transactions;
   std::map<int, std::string> operatorNames;
+  bool onlyInconsistent = false;  // the list shows only sales marked inconsistent
+  std::size_t inconsistent = 0;   // of the day's transactions
 };
 std::string RenderSales(const SalesView& v);
 

@@ -1,5 +1,6 @@
 // Customers added and amended, sales and refunds committed: answers, stock, accounts, numbering
 // and replays.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -249,13 +250,16 @@ TEST_F(Commits, ReplayIsAnsweredWithTheFirstNumber) {
   EXPECT_EQ(stock(4), 97);
   EXPECT_EQ(stored().size(), 4u);
 
-  // The replay of the till's newest still answers after a restart; the older sale is no
-  // longer the till's last attempt, so its repeat is a new sale.
+  // The replay of the till's newest still answers after a restart; so does a late duplicate
+  // of the older sale (a server that held it while the till went on), and its payment does
+  // not replace the stored one.
   open();
   EXPECT_EQ(shop_->commitRefund(*Refund({4, 4, 1}, 1, 0, "TILL1", 7)), 4 + 21);
   EXPECT_EQ(stored().size(), 4u);
-  EXPECT_EQ(shop_->commitSale(*again), 5 + 21);
-  EXPECT_EQ(stored().size(), 5u);
+  EXPECT_EQ(shop_->commitSale(*first), 1 + 21);
+  EXPECT_EQ(stored().size(), 4u);
+  EXPECT_EQ(stored().back().paymentType, "EFT");
+  EXPECT_EQ(stock(4), 97);
 }
 
 TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
@@ -289,6 +293,11 @@ TEST_F(Commits, StorageFailuresAreAnsweredAndUndone) {
   EXPECT_EQ(shop_->addCustomer(NewCustomerRecord(9)), 4);  // "File error"
   EXPECT_EQ(stock(4), 100);                                // the failed sale took nothing
   EXPECT_TRUE(stored().empty());
+  // The log names what the database said (once a minute for one failure).
+  const auto lines = logLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("sale not stored: ", 0) == 0 && l.find("disk full") != std::string::npos;
+  })) << (lines.empty() ? "" : lines.front());
   {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c->db()

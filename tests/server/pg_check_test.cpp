@@ -1,5 +1,6 @@
 // check on a PostgreSQL shop: a sound shop passes every query, and each kind of damage is
-// named; backup and restore there name pg_dump / pg_restore and the key files to copy.
+// named (stock that drifted from its adjustments and sales, item by item); backup and restore there
+// name pg_dump / pg_restore and the key files to copy.
 #include "admin/shop_backup.h"
 #include "server_process.h"
 #include "shop_fixture.h"
@@ -54,20 +55,27 @@ TEST_F(PgCheck, EachDamageIsNamed) {
   struct Case {
     const char* damage;
     const char* problem;
+    const char* also = nullptr;  // the stock drift the damage makes as well
   };
   const Case cases[] = {
       {"DELETE FROM transaction_lines WHERE transaction_number = 2; "
        "DELETE FROM transactions WHERE number = 2",
-       "1 transaction number(s) missing"},
+       "1 transaction number(s) missing",
+       "item 4 has stock 99 but its opening stock, adjustments, sales and refunds give 100 (-1)"},
       {"DELETE FROM transaction_lines WHERE transaction_number = 3 AND line = 0",
-       "1 transaction(s) whose line count"},
+       "1 transaction(s) whose line count", "item 5 has stock 8 but"},
+      // Stock moved twice, as a server that recovered another's moves did.
+      {"UPDATE item_stock SET stock = stock - 1 WHERE number IN (1, 6)",
+       "item 1 has stock 8 but its opening stock, adjustments, sales and refunds give 9 (-1)",
+       "item 6 has stock 8 but its opening stock, adjustments, sales and refunds give 9 (-1)"},
       // As a restore without its foreign keys would leave it.
       {"SET session_replication_role = replica; INSERT INTO transaction_lines(transaction_number, "
        "line, item, description, nontaxable, taxable, tax1, tax2, cost, discount, total) "
        "VALUES(99, 0, 1, 'x', 0, 0, 0, 0, 0, 0, 0)",
        "1 line(s) of no stored transaction"},
       {"DELETE FROM item_stock WHERE number IN (4, 7)", "2 item(s) without a stock row"},
-      {"INSERT INTO item_stock(number, stock) VALUES(500, 1)", "1 stock row(s) of no item"},
+      {"INSERT INTO item_stock(number, stock) VALUES(500, 1)", "1 stock row(s) of no item",
+       "item 500 has stock 1 but"},
       {"UPDATE counters SET value = 99 WHERE name = 'stock_through'", "ahead of the newest"},
       {"UPDATE schema_version SET version = 999", "newer than this orvo-server knows"},
       {"DROP TABLE item_stock CASCADE", "holds no shop (no item_stock table)"},
@@ -83,8 +91,11 @@ TEST_F(PgCheck, EachDamageIsNamed) {
     auto checked = CheckShop(target);
     ASSERT_TRUE(checked.ok()) << checked.status().message();
     EXPECT_FALSE(checked->sound) << c.damage;
-    ASSERT_EQ(checked->problems.size(), 1u) << c.damage;
+    ASSERT_EQ(checked->problems.size(), c.also ? 2u : 1u) << c.damage;
     EXPECT_NE(checked->problems[0].find(c.problem), std::string::npos) << checked->problems[0];
+    if (c.also) {
+      EXPECT_NE(checked->problems[1].find(c.also), std::string::npos) << checked->problems[1];
+    }
   }
   std::string out;
   EXPECT_EQ(RunServerCommand({"check", "--db", copies_.front()}, &out), 1) << out;

@@ -1,6 +1,7 @@
-// The replay rule: only a retry of a till's newest sale or refund, within the replay time, is
-// answered with the earlier number; everything else is stored as a new sale. A retry paid
-// differently keeps the number and stock moves and takes the retry's payment.
+// The replay rule: a repeat of one of a till's attempts (same kind, proposed number and
+// contents) within the replay time is answered with the number it was stored under; everything
+// else is stored as a new sale. A retry of the newest paid differently keeps the number and
+// stock moves and takes the retry's payment; a late duplicate of an older one changes nothing.
 #include <algorithm>
 
 #include "admin/shop_admin.h"
@@ -99,7 +100,7 @@ TEST_F(Replays, RetryOfTheNewestIsAnsweredOnceAndShown) {
   EXPECT_EQ(row(1).replays, 2);
   EXPECT_TRUE(
       logged("sale 1 of computer TILL1 answered as a replay: a retry of proposed number "
-             "7 first stored 3 s ago (replay 2)"));
+             "7 first committed 3 s ago (replay 2)"));
   auto report = TransactionsReport(db_, 0, false);
   ASSERT_TRUE(report.ok());
   EXPECT_NE(report->find("replays"), std::string::npos) << *report;
@@ -110,16 +111,37 @@ TEST_F(Replays, EverythingButARetryOfTheNewestIsANewSale) {
   ASSERT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 1 + 21);
   // Lines differ: a new sale, though the number is the same.
   EXPECT_EQ(shop_->commitSale(*Sale({4, 1}, "TILL1", 7)), 2 + 21);
-  // The first sale again, after a newer one of the same till: a new sale.
-  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 3 + 21);
   // From another till: its own sale.
-  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL2", 7)), 4 + 21);
+  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL2", 7)), 3 + 21);
   // Same lines as a refund: not the sale.
-  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0, "TILL2", 7)), 5 + 21);
-  EXPECT_EQ(stored().size(), 5u);
-  EXPECT_EQ(stock(4), 100 - 4 + 1);
+  EXPECT_EQ(shop_->commitRefund(*Refund({4}, 0, 0, "TILL2", 7)), 4 + 21);
+  EXPECT_EQ(stored().size(), 4u);
+  EXPECT_EQ(stock(4), 100 - 3 + 1);
   EXPECT_EQ(stock(1), 9);
   for (const TransactionRow& t : stored()) EXPECT_EQ(t.replays, 0) << t.number;
+}
+
+TEST_F(Replays, ALateDuplicateOfAnOlderAttemptIsAnsweredNotStored) {
+  // Sale 1 reached a server that hung; the till went on (sale 2), then the first attempt
+  // arrives: it is the till's, under the number it got, whatever it repeats.
+  ASSERT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 1 + 21);
+  ASSERT_EQ(shop_->commitSale(*Sale({4, 1}, "TILL1", 8)), 2 + 21);
+  nowMs_ = kT0 + kMinute;
+  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 1 + 21);
+  EXPECT_EQ(stored().size(), 2u);
+  EXPECT_EQ(stock(4), 98);
+  EXPECT_EQ(row(1).replays, 1);
+  EXPECT_TRUE(
+      logged("sale 1 of computer TILL1 answered as a replay: a retry of proposed number "
+             "7 first committed 60 s ago (replay 1); a late duplicate: the till has "
+             "committed since"));
+  // Past the replay time the same attempt is a new sale, and its key names the new one.
+  nowMs_ = kT0 + 11 * kMinute;
+  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 3 + 21);
+  nowMs_ = kT0 + 12 * kMinute;
+  EXPECT_EQ(shop_->commitSale(*Sale({4}, "TILL1", 7)), 3 + 21);
+  EXPECT_EQ(stored().size(), 3u);
+  EXPECT_EQ(stock(4), 97);
 }
 
 TEST_F(Replays, TheReplayTimeAndAClockThatJumpsBack) {
@@ -174,6 +196,39 @@ TEST_F(Replays, PlainPeersSharingANameAreWarnedAbout) {
   // Enrolled tills are not plain peers.
   ASSERT_EQ(shop_->commitSale(*Sale({1}, "TILL1", 5), Enrolled("front", "10.0.0.7:1")), 5 + 21);
   EXPECT_EQ(logLines().size(), before);
+}
+
+TEST_F(Replays, APlainTillOfTheSameNameTakenForARetryIsWarnedAboutAndChangesNoPayment) {
+  // Till A puts a sale on account; till B, given the same computer name, sells the same basket
+  // under the same proposed number for cash: answered as A's sale, which keeps its payment.
+  auto credit = Sale({4}, "TILL1", 7, 10.0f);
+  credit->customerNumber = 1;
+  WriteText(credit->paymentType, "Credit");
+  credit->paidCash = 0;
+  ASSERT_EQ(shop_->commitSale(*credit, Plain("10.0.0.5:4000")), 1 + 21);
+  EXPECT_DOUBLE_EQ(balance(1), 110);
+  auto cash = Sale({4}, "TILL1", 7, 10.0f);
+  cash->customerNumber = 1;
+  nowMs_ = kT0 + 2000;
+  EXPECT_EQ(shop_->commitSale(*cash, Plain("10.0.0.6:4000")), 1 + 21);
+  EXPECT_DOUBLE_EQ(balance(1), 110);
+  EXPECT_EQ(row(1).paymentType, "Credit");
+  EXPECT_EQ(row(1).peerAddress, "10.0.0.5");
+  EXPECT_TRUE(
+      logged("warning: two tills named \"TILL1\" commit over plain links (from "
+             "10.0.0.5 and 10.0.0.6)"));
+  EXPECT_TRUE(
+      logged("sale 1 of computer TILL1: the retry from 10.0.0.6 was paid differently "
+             "from the attempt of 10.0.0.5; the stored payment stands"));
+  // The till that stored it may still change it by a retry.
+  EXPECT_EQ(shop_->commitSale(*cash, Plain("10.0.0.5:4001")), 1 + 21);
+  EXPECT_EQ(row(1).paymentType, "Cash");
+  EXPECT_DOUBLE_EQ(balance(1), 100);
+  for (const std::string& line : logLines()) {
+    if (line.find("answered as a replay") != std::string::npos) {
+      EXPECT_EQ(line.find("stored"), std::string::npos) << line;
+    }
+  }
 }
 
 TEST_F(Replays, ARetryPaidDifferentlyTakesTheRetrysPayment) {

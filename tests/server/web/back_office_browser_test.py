@@ -180,6 +180,16 @@ def main():
         check("TILL2" in body and "Refund" in body and "EFT" in body,
               "the day's sales by till and payment type with the refund are listed")
         shot("sales")
+        driver.get(base + "/sales?inconsistent=1")
+        body = driver.find_element(By.TAG_NAME, "main").text
+        rows = driver.execute_script("""
+            return Array.from(document.querySelectorAll('main tr')).filter(function (r) {
+              return r.cells.length > 1 &&
+                  (r.cells[1].textContent === 'Sale' || r.cells[1].textContent === 'Refund');
+            }).length;""")
+        check("inconsistent" in body and "0.01" in body and rows == 1,
+              "the sale whose totals its lines do not give is marked and filtered (%s rows)" % rows)
+        shot("sales_inconsistent")
 
         # An item's new price reaches the till's next lookup.
         before = price()

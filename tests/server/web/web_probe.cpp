@@ -1,7 +1,8 @@
 // A till's side of the browser test, over real loopback RPC:
 //   orvo_web_probe price ADDR ITEM     prints the retail price an item lookup (op 0) answers
 //   orvo_web_probe heading ADDR        prints heading line 1 of the Parameters record (op 2)
-//   orvo_web_probe sales ADDR ITEM     commits a few sales and a refund, as tills would
+//   orvo_web_probe sales ADDR ITEM     commits a few sales (one of them inconsistent) and a
+//                                      refund, as tills would
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,8 +99,14 @@ int main(int argc, char** argv) {
       }
       proposed = r - 20;
     }
-    auto refund = Sale(item, 2.50f, 1, "TILL1", "Refund", 1, proposed);
+    // A sale whose grand total its lines do not give: stored, and marked inconsistent.
+    auto odd = Sale(item, 3.00f, 2, "TILL2", "Cash", 1, proposed);
+    odd->grandTotal = 0.01f;
+    odd->paidCash = 0.01f;
     std::int32_t r = 0;
+    if (!api.commitSale(*odd, r).ok() || r < 21) return 1;
+    proposed = r - 20;
+    auto refund = Sale(item, 2.50f, 1, "TILL1", "Refund", 1, proposed);
     if (!api.commitRefund(*refund, r).ok() || r < 21) return 1;
     std::printf("ok\n");
     return 0;

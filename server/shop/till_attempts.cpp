@@ -1,0 +1,56 @@
+// The key lookup of a till's attempts.
+#include "shop/till_attempts.h"
+
+namespace orvo {
+
+#define ATTEMPT_COLUMNS                                                                  \
+  "SELECT t.number, t.kind, t.proposed_number, t.fingerprint, t.stored_ms, t.customer, " \
+  "t.grand_total, t.payment_type, t.paid_cash, t.paid_eft, t.paid_eft_other, "           \
+  "t.paid_cheque, t.repayment_form, t.items_faulty, t.balance_after, t.replays, "        \
+  "t.peer_address, "
+#define ATTEMPT_WHERE                                                                   \
+  " FROM till_attempts a JOIN transactions t ON t.number = a.number WHERE a.till = ?1 " \
+  "AND a.enrolled = ?2 AND a.kind = ?3 AND a.proposed_number = ?4 AND a.fingerprint = ?5"
+
+Result<std::optional<StoredAttempt>> AttemptOfTill(Connection& c, const std::string& till,
+                                                   bool enrolled, bool refund,
+                                                   std::int64_t proposedNumber,
+                                                   const std::string& fingerprint) {
+  // SQLite keeps each till's newest in a row of its own; PostgreSQL has the index.
+  auto s = c.stmt(ATTEMPT_COLUMNS
+                  "CASE WHEN t.number = (SELECT number FROM till_newest WHERE till = ?1 AND "
+                  "enrolled = ?2) THEN 1 ELSE 0 END" ATTEMPT_WHERE,
+                  ATTEMPT_COLUMNS
+                  "CASE WHEN t.number = (SELECT max(number) FROM transactions WHERE till = ?1 "
+                  "AND enrolled = ?2) THEN 1 ELSE 0 END" ATTEMPT_WHERE);
+  if (!s.ok()) return s.status();
+  Statement& q = **s;
+  q.bind(1, till).bind(2, static_cast<std::int64_t>(enrolled ? 1 : 0));
+  q.bind(3, refund ? "refund" : "sale").bind(4, proposedNumber);
+  q.bindBlob(5, fingerprint.data(), fingerprint.size());
+  std::optional<StoredAttempt> found;
+  if (q.step()) {
+    StoredAttempt a;
+    TillNewest& n = a.stored;
+    n.number = q.int64(0);
+    n.refund = q.text(1) == "refund";
+    n.proposedNumber = q.int64(2);
+    const std::vector<std::uint8_t> stored = q.blob(3);
+    n.fingerprint.assign(stored.begin(), stored.end());
+    n.storedMs = q.int64(4);
+    n.customer = q.int64(5);
+    n.grandTotal = q.real(6);
+    n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
+    n.itemsFaulty = q.int32(13);
+    n.balanceAfter = q.real(14);
+    n.replays = q.int64(15);
+    a.peerAddress = q.text(16);
+    a.newest = q.int64(17) != 0;
+    found = std::move(a);
+  }
+  if (!q.status().ok()) return q.status();
+  q.reset();
+  return found;
+}
+
+}  // namespace orvo
