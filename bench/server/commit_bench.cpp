@@ -27,10 +27,11 @@ struct Shop {
   std::unique_ptr<rpc::RpcServer> rpc;
   std::string address;
 };
-Shop* g_shop = nullptr;
+// The same shop twice, with its journal and (for reference, in the same run) without.
+Shop* g_shops[2] = {};
 std::atomic<int> g_tillIds{0};
 
-bool MakeShop(Shop& shop) {
+bool MakeShop(Shop& shop, bool journal) {
   std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return false;
   shop.dir = tmpl;
@@ -44,7 +45,9 @@ bool MakeShop(Shop& shop) {
     csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
            ",1.25,2000000000\n";
   if (!ImportItemsCsv(db, csv).ok()) return false;
-  auto server = ShopServer::open({db, shop.dir});
+  ShopServer::Options shopOptions{db, shop.dir};
+  shopOptions.journal = journal;
+  auto server = ShopServer::open(shopOptions);
   if (!server.ok()) return false;
   shop.server = std::move(*server);
   shop.service = std::make_unique<ShopService>(*shop.server);
@@ -63,9 +66,11 @@ std::unique_ptr<TransactionRecord> Sale20() {
   return BenchSale20("BENCH" + std::to_string(g_tillIds++));
 }
 
+// range(0): 1 with the journal, 0 without.
 void BM_CommitSale20Lines(benchmark::State& state) {
+  Shop* shop = g_shops[state.range(0)];
   OrvoClientStub api;
-  if (!api.bind(g_shop->address).ok()) {
+  if (!api.bind(shop->address).ok()) {
     state.SkipWithError("bind failed");
     return;
   }
@@ -82,15 +87,24 @@ void BM_CommitSale20Lines(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CommitSale20Lines)->Threads(1)->Threads(8)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CommitSale20Lines)
+    ->ArgName("journal")
+    ->Arg(1)
+    ->Arg(0)
+    ->Threads(1)
+    ->Threads(8)
+    ->Threads(64)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // The same commits called in the process, without RPC: what the database side alone allows.
 void BM_CommitSale20LinesInProcess(benchmark::State& state) {
+  Shop* shop = g_shops[state.range(0)];
   auto sale = Sale20();
   std::int64_t proposed = 1;
   for (auto _ : state) {
     sale->number = proposed;
-    const std::int32_t r = g_shop->server->commitSale(*sale);
+    const std::int32_t r = shop->server->commitSale(*sale);
     if (r < 21) {
       state.SkipWithError("commit failed");
       break;
@@ -99,25 +113,36 @@ void BM_CommitSale20LinesInProcess(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CommitSale20LinesInProcess)->Threads(1)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CommitSale20LinesInProcess)
+    ->ArgName("journal")
+    ->Arg(1)
+    ->Arg(0)
+    ->Threads(1)
+    ->Threads(64)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace orvo
 
 int main(int argc, char** argv) {
-  orvo::Shop shop;
-  if (!orvo::MakeShop(shop)) {
-    std::fprintf(stderr, "cannot make the benchmark shop\n");
+  orvo::Shop with, without;
+  if (!orvo::MakeShop(with, true) || !orvo::MakeShop(without, false)) {
+    std::fprintf(stderr, "cannot make the benchmark shops\n");
     return 1;
   }
-  orvo::g_shop = &shop;
+  orvo::g_shops[0] = &without;
+  orvo::g_shops[1] = &with;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::printf("largest group commit: %zu sales\n", shop.server->commitQueue().largestBatch());
-  shop.rpc.reset();
-  shop.service.reset();
-  shop.server.reset();
-  std::filesystem::remove_all(shop.dir);
+  for (orvo::Shop* shop : {&with, &without}) {
+    std::printf("largest group commit (journal %s): %zu sales\n", shop == &with ? "on" : "off",
+                shop->server->commitQueue().largestBatch());
+    shop->rpc.reset();
+    shop->service.reset();
+    shop->server.reset();
+    std::filesystem::remove_all(shop->dir);
+  }
   return 0;
 }

@@ -16,6 +16,8 @@
 #include <sstream>
 
 #include "csv/shop_csv.h"
+#include "journal/journal_key.h"
+#include "journal/journal_shop.h"
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
 #include "service/parameter_settings.h"
@@ -88,6 +90,9 @@ Status CreateShop(const std::string& dbPath) {
   if (*exists) return Status::Invalid(dbPath + " already exists; nothing was changed");
   const std::string keyPath = PinVault::keyPathFor(dbPath);
   if (Exists(keyPath)) return Status::Invalid(keyPath + " already exists; nothing was changed");
+  const std::string journalKey = journal::JournalKey::pathFor(dbPath);
+  if (Exists(journalKey))
+    return Status::Invalid(journalKey + " already exists; nothing was changed");
   {
     auto c = Connection::open(dbPath, SqliteDb::Mode::kCreate);
     if (!c.ok()) return c.status();
@@ -95,7 +100,8 @@ Status CreateShop(const std::string& dbPath) {
   // Customers' details: for the shop's server account only.
   if (!IsPostgresTarget(dbPath)) ::chmod(dbPath.c_str(), 0600);
   auto vault = PinVault::open(keyPath, true);
-  return vault.status();
+  if (!vault.ok()) return vault.status();
+  return journal::JournalKey::open(journalKey, true).status();
 }
 
 namespace {
@@ -134,6 +140,10 @@ Result<std::size_t> ImportStream(const std::string& dbPath, CsvStream& stream,
   if (finish) {
     if (Status s = finish(); !s.ok()) return s;
   }
+  if (Status s = journal::NoteChange(conn, dbPath,
+                                     "imported " + std::to_string(*n) + " rows from a CSV file");
+      !s.ok())
+    return s;
   if (Status s = txn.commit(); !s.ok()) return s;
   return *n;
 }
@@ -296,7 +306,8 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   auto ansi = Utf8ToCp1252Strict(op.name);
   if (!ansi || ansi->size() > 29)
     return Status::Invalid("operator name: at most 29 Windows-1252 characters");
-  return PutOperator(*c, *vault, op);
+  const std::string what = "set operator " + std::to_string(op.number) + " \"" + op.name + "\"";
+  return journal::WithEntry(*c, dbPath, what, [&] { return PutOperator(*c, *vault, op); });
 }
 
 Result<std::string> ListSettings(const std::string& dbPath) {
@@ -319,7 +330,8 @@ Status SetSetting(const std::string& dbPath, const std::string& name, const std:
   if (Status s = CheckSetting(*desc, value); !s.ok()) return s;
   auto c = OpenShop(dbPath);
   if (!c.ok()) return c.status();
-  return PutSetting(*c, name, value);
+  return journal::WithEntry(*c, dbPath, "set " + name + " to \"" + value + "\"",
+                            [&] { return PutSetting(*c, name, value); });
 }
 
 Status WriteTillConfig(const std::string& dbPath, const std::string& server,

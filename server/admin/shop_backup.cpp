@@ -17,6 +17,7 @@
 #include "admin/shop_check_pg.h"
 #include "admin/shop_tls.h"
 #include "admin/stock_check.h"
+#include "journal/journal_shop.h"
 #include "shop/pin_vault.h"
 #include "store/pg_db.h"
 #include "store/schema.h"
@@ -274,7 +275,12 @@ Status WriteOwned(const std::string& path, const std::string& data, unsigned mod
 
 std::vector<std::string> ShopKeyFiles(const std::string& dbPath) {
   const ShopTlsFiles tls = ShopTlsFiles::For(dbPath);
-  return {PinVault::keyPathFor(dbPath), tls.authority, tls.authorityKey, tls.certificate, tls.key};
+  return {PinVault::keyPathFor(dbPath),
+          tls.authority,
+          tls.authorityKey,
+          tls.certificate,
+          tls.key,
+          journal::JournalKey::pathFor(dbPath)};
 }
 
 Result<BackupOutcome> BackupShop(const std::string& dbPath, const std::string& outPath,
@@ -430,7 +436,7 @@ Status RestoreShop(const std::string& backupPath, const std::string& dbPath,
       return Status::IoError(Errno("cannot put the key file " + target + " in place"));
   }
   SyncFolder(dbPath);
-  return Status::Ok();
+  return journal::NoteShopEvent(dbPath, journal::kRestore, "restored from " + backupPath);
 }
 
 Result<CheckOutcome> CheckShop(const std::string& dbPath) {

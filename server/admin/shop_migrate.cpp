@@ -1,6 +1,7 @@
 // Table by table, row by row, inside one transaction of the target.
 #include "admin/shop_migrate.h"
 
+#include "journal/journal.h"
 #include "shop/card_numbers.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
@@ -10,9 +11,10 @@ namespace orvo {
 namespace {
 
 // Every table of the shop, parents before the rows that refer to them.
-constexpr const char* kTables[] = {"settings",   "counters",  "operators",    "items",
-                                   "item_stock", "customers", "transactions", "transaction_lines",
-                                   "tills",      "web_users", "web_changes",  "stock_adjustments"};
+constexpr const char* kTables[] = {
+    "settings",    "counters",          "operators",         "items",          "item_stock",
+    "customers",   "transactions",      "transaction_lines", "tills",          "web_users",
+    "web_changes", "stock_adjustments", "journal",           "journal_totals", "journal_checks"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};
@@ -107,6 +109,13 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
   // The source stays still while it is read: its own write lock, held to the end.
   Transaction reading(source->db());
   if (Status s = reading.begin(); !s.ok()) return s;
+  // The journal goes along with the shop: a shop from before the journal gets its key and
+  // genesis entry first, and the move is the target's first new entry.
+  auto entries = journal::EntryCount(*source);
+  if (!entries.ok()) return entries.status();
+  auto journal = journal::Journal::open(from, *entries == 0);
+  if (!journal.ok()) return journal.status();
+  if (Status s = (*journal)->ensureGenesis(*source); !s.ok()) return s;
   Transaction writing(dst);
   if (Status s = writing.begin(); !s.ok()) return s;
   for (const char* table : kShopData) {
@@ -138,7 +147,12 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
                              std::to_string(*theirs) + " copied; nothing was changed");
     }
   }
+  if (Status s =
+          (*journal)->appendNote(*target, journal::kMigrate, "admin", "migrated from " + from);
+      !s.ok())
+    return s;
   if (Status s = writing.commit(); !s.ok()) return s;
+  if (Status s = reading.commit(); !s.ok()) return s;
   return done;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "admin/shop_admin.h"
+#include "journal/journal_shop.h"
 #include "platform/tls/shop_authority.h"
 #include "shop/till_store.h"
 #include "store/pg_db.h"
@@ -111,7 +112,9 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
     return s;
   if (Status s = WriteText((out / kTillAuthorityFile).string(), *caCert, 0644); !s.ok()) return s;
   // Recorded last: a till whose files could not be written is not enrolled.
-  return PutTill(*c, {name, described->fingerprint, UtcNow(), {}});
+  return journal::WithEntry(*c, dbPath, "enrolled till \"" + name + "\"", [&] {
+    return PutTill(*c, {name, described->fingerprint, UtcNow(), {}});
+  });
 }
 
 Result<std::string> TillsReport(const std::string& dbPath) {
@@ -139,7 +142,8 @@ Status RevokeTillNamed(const std::string& dbPath, const std::string& name) {
   if (Status s = CheckShopExists(dbPath); !s.ok()) return s;
   auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();
-  return RevokeTill(*c, name, UtcNow());
+  return journal::WithEntry(*c, dbPath, "revoked till \"" + name + "\"",
+                            [&] { return RevokeTill(*c, name, UtcNow()); });
 }
 
 }  // namespace orvo

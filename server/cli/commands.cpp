@@ -21,6 +21,7 @@
 #include "cli/pin_input.h"
 #include "cli/progress.h"
 #include "demo/demo_shop.h"
+#include "journal/journal_key.h"
 #include "platform/base/number_text.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
@@ -261,10 +262,11 @@ int CmdMigrate(const std::string& from, const std::string& to) {
   // The keys are files, not rows: the server on the database finds them by ORVO_SHOP_FILES.
   const std::string base = ShopFilesBase(to);
   std::printf(
-      "copied. Move the shop's key files yourself: %s to %s, and each %s.*.pem to "
+      "copied. Move the shop's key files yourself: %s to %s, %s to %s, and each %s.*.pem to "
       "%s.*.pem (ORVO_SHOP_FILES=%s names them for the server)\n",
-      PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(), from.c_str(),
-      base.c_str(), base.c_str());
+      PinVault::keyPathFor(from).c_str(), PinVault::keyPathFor(to).c_str(),
+      journal::JournalKey::pathFor(from).c_str(), journal::JournalKey::pathFor(to).c_str(),
+      from.c_str(), base.c_str(), base.c_str());
   return 0;
 }
 

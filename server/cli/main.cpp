@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/cmd_journal.h"
 #include "cli/commands.h"
 
 namespace {
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
   for (auto add : {AddInitAndServe, AddExchangeCommands, AddPeopleAndSettings, AddTillCommands,
                    AddRecordCommands, AddMaintenanceCommands})
     add(app, a);
+  orvo::AddJournalCommands(app, a.rc);
   CLI11_PARSE(app, argc, argv);
   return a.rc;
 }

@@ -21,8 +21,9 @@ constexpr std::chrono::milliseconds kQuiet{1000};
 constexpr int kRetries = 8;
 }  // namespace
 
-CommitQueue::CommitQueue(std::unique_ptr<Connection> writer)
+CommitQueue::CommitQueue(std::unique_ptr<Connection> writer, BatchHooks hooks)
     : writer_(std::move(writer)),
+      hooks_(std::move(hooks)),
       answerThread_([this] { answerLoop(); }),
       thread_([this] { loop(); }) {}
 
@@ -153,6 +154,10 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // every job is told it failed, as for a failed BEGIN
     began = false;
   }
+  if (began && !savepoints && hooks_.begin) hooks_.begin();
+  auto rolledBack = [this] {
+    if (hooks_.rolledBack) hooks_.rolledBack();
+  };
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Pending& p = batch[i];
     if (!began || (savepoints && !exec("SAVEPOINT job"))) {
@@ -164,6 +169,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     if (undo && !savepoints) {
       (void)c.db().exec("ROLLBACK");  // as below: nothing of the batch is committed either way
       stock_.clear();
+      rolledBack();
       return false;
     }
     answers[i] = r.ok() ? Reply{r->value, {}} : Reply{p.failure, r.status()};
@@ -174,12 +180,15 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       // the next batch's BEGIN reports the broken connection.
       (void)c.db().exec("ROLLBACK");
       stock_.clear();
+      rolledBack();
       failAll();
       return true;
     }
   }
   bool committed = false;
-  if (began) {
+  if (began && hooks_.beforeCommit && !keep(hooks_.beforeCommit(c))) {
+    // Nothing commits: the ROLLBACK below fails every job of the batch.
+  } else if (began) {
     const StockLedger::Moves moves = stock_.moves();
     // On PostgreSQL other servers move the same stock: it is written in every commit.
     if (batch.size() <= kStockWithBatch || c.postgres()) {
@@ -193,6 +202,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
   stock_.clear();
   if (began && !committed) {
     (void)c.db().exec("ROLLBACK");  // as above
+    rolledBack();
     failAll();
   }
   return true;

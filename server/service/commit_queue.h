@@ -35,7 +35,15 @@ class CommitQueue {
   // after it can fail, since the ledger is not undone with the job's savepoint.
   using Job = std::function<Result<Answer>(Connection&, BatchStock& stock)>;
 
-  explicit CommitQueue(std::unique_ptr<Connection> writer);
+  // What rides along with every batch (the shop's journal): told when a batch begins without
+  // savepoints, asked just before it commits (a failure rolls the batch back and fails its
+  // jobs), and told when a batch is rolled back.
+  struct BatchHooks {
+    std::function<void()> begin;
+    std::function<Status(Connection&)> beforeCommit;
+    std::function<void()> rolledBack;
+  };
+  explicit CommitQueue(std::unique_ptr<Connection> writer, BatchHooks hooks = {});
   ~CommitQueue();  // finishes the queued jobs, then stops the thread
 
   // Runs `job` and waits until its batch is committed; `failure` is the answer when the
@@ -82,6 +90,7 @@ class CommitQueue {
   };
 
   std::unique_ptr<Connection> writer_;
+  BatchHooks hooks_;
   StockLedger ledger_;
   BatchStock stock_{ledger_, *writer_};
   bool released_ = true;  // nothing held since the last release()

@@ -150,6 +150,26 @@ std::map<std::int64_t, std::int64_t> UnitsPerItem(const TransactionRow& t) {
   return units;
 }
 
+// The shop's journal key; a shop without one (made before the journal) gets one, but only
+// while its journal is empty: entries without their key could never be verified again.
+Result<std::unique_ptr<journal::Journal>> OpenJournal(Connection& c,
+                                                      const ShopServer::Options& options) {
+  auto entries = journal::EntryCount(c);
+  if (!entries.ok()) return entries.status();
+  auto j = journal::Journal::open(options.database, *entries == 0, options.clockMs);
+  if (!j.ok() && *entries > 0)
+    return Status::NotFound(j.status().message() + ": the journal has " + std::to_string(*entries) +
+                            " entries signed with it; put the key file back from the backup");
+  return j;
+}
+
+// The journal's entries of a batch are signed and written together just before it commits.
+CommitQueue::BatchHooks JournalHooks(journal::Journal* j) {
+  if (!j) return {};
+  return {[j] { j->beginBatch(); }, [j](Connection& c) { return j->flushBatch(c); },
+          [j] { j->abortBatch(); }};
+}
+
 PaymentFields PaymentOf(const TransactionRow& t) {
   return {t.paymentType, t.paidCash, t.paidEft, t.paidEftOther, t.paidCheque, t.repaymentForm};
 }
@@ -227,10 +247,10 @@ void MoveAccount(CustomerRow& customer, TransactionRow& t, bool refund) {
 }
 
 // A new sale or refund: checked against the customer and the stock, numbered, stored with
-// the customer's account, and its stock moved.
+// the customer's account and its journal entry, and its stock moved.
 Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, TransactionRow& t,
-                                     bool refund, const std::string& fingerprint,
-                                     std::int64_t now) {
+                                     bool refund, const std::string& fingerprint, std::int64_t now,
+                                     journal::Journal* journal) {
   std::optional<CustomerRow> customer;
   if (t.customer != 0) {
     auto found = CustomerByNumber(c, t.customer);
@@ -262,6 +282,9 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
     t.balanceAfter = 0;
   }
   if (Status s = InsertTransaction(c, t, fingerprint); !s.ok()) return s;
+  if (journal) {
+    if (Status s = journal->appendTransaction(c, t); !s.ok()) return s;
+  }
   // Last, when nothing can fail any more: the batch writes the stock before it commits.
   if (!refund || t.itemsFaulty == 0) {
     for (const auto& [item, n] : units) stock.move(item, refund ? n : -n);
@@ -271,12 +294,14 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
 
 }  // namespace
 
-ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer)
+ShopServer::ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
+                       std::unique_ptr<journal::Journal> journal)
     : options_(std::move(options)),
       vault_(vault),
+      journal_(std::move(journal)),
       postgres_(IsPostgresTarget(options_.database)),
       readers_(options_.database),
-      writer_(std::make_unique<CommitQueue>(std::move(writer))),
+      writer_(std::make_unique<CommitQueue>(std::move(writer), JournalHooks(journal_.get()))),
       checkpointer_(options_.database) {}
 
 Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
@@ -303,8 +328,29 @@ Result<std::unique_ptr<ShopServer>> ShopServer::open(const Options& options) {
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   if (Status s = SealStoredCardNumbers(*writer, *vault); !s.ok()) return s;
-  return std::unique_ptr<ShopServer>(
-      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value())));
+  auto journal = options.journal ? OpenJournal(*writer, options)
+                                 : Result<std::unique_ptr<journal::Journal>>(nullptr);
+  if (!journal.ok()) return journal.status();
+  auto server = std::unique_ptr<ShopServer>(
+      new ShopServer(options, *vault, std::make_unique<Connection>(std::move(writer).value()),
+                     std::move(*journal)));
+  if (server->note(journal::kStart, "server started") != 0)
+    return Status::IoError("cannot write the server's start into the journal");
+  return server;
+}
+
+ShopServer::~ShopServer() {
+  if (note(journal::kStop, "server stopped") != 0) log("cannot write the stop into the journal");
+}
+
+std::int64_t ShopServer::note(const char* kind, const std::string& what) {
+  if (!journal_) return 0;
+  return writer_->run(
+      [this, kind, what](Connection& c, BatchStock&) -> Result<CommitQueue::Answer> {
+        if (Status s = journal_->appendNote(c, kind, "server", what); !s.ok()) return s;
+        return CommitQueue::Answer{0};
+      },
+      -1);
 }
 
 Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
@@ -616,7 +662,7 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
 
   const std::int64_t r = write(
       refund ? "refund" : "sale",
-      [t, fingerprint, refund, now, window, outcome, mismatch](
+      [t, fingerprint, refund, now, window, outcome, mismatch, journal = journal_.get()](
           Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = CommitOutcome{};
         outcome->mismatch = mismatch;
@@ -629,10 +675,16 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
           outcome->newest = (*attempt)->stored;
           outcome->verdict =
               JudgeRetry((*attempt)->stored, refund, t->proposedNumber, fingerprint, now, window);
-          if (outcome->verdict == RetryVerdict::kReplay)
-            return ReplayRetry(c, *t, refund, **attempt, *outcome);
+          if (outcome->verdict == RetryVerdict::kReplay) {
+            auto replayed = ReplayRetry(c, *t, refund, **attempt, *outcome);
+            if (replayed.ok() && journal) {
+              const TillNewest& n = (*attempt)->stored;
+              if (Status s = journal->appendReplay(c, n.number, n.payment); !s.ok()) return s;
+            }
+            return replayed;
+          }
         }
-        return StoreNew(c, stock, *t, refund, fingerprint, now);
+        return StoreNew(c, stock, *t, refund, fingerprint, now, journal);
       },
       failure);
   if (r >= answer::kNumberOffset && options_.log)

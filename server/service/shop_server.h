@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "journal/journal.h"
 #include "platform/base/status.h"
 #include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
@@ -55,9 +56,12 @@ class ShopServer {
     std::chrono::milliseconds replayWindow = kDefaultReplayWindow;
     std::function<void(const std::string&)> log;  // one line per event; nothing when empty
     std::function<std::int64_t()> clockMs;        // wall clock in ms since 1970; the system's
+    // Off only for the commit benchmark's comparison: a shop always keeps its journal.
+    bool journal = true;
   };
   static constexpr std::chrono::milliseconds kDefaultReplayWindow = std::chrono::minutes(10);
   static Result<std::unique_ptr<ShopServer>> open(const Options& options);
+  ~ShopServer();  // its stop goes into the journal
 
   Result<ItemRecord> itemLookup(const ItemLookupRequest& req);
   Result<CustomerRecord> customerLookup(const CustomerLookupRequest& req);
@@ -79,18 +83,22 @@ class ShopServer {
   const CommitQueue& commitQueue() const { return *writer_; }
 
  private:
-  ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer);
+  ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
+             std::unique_ptr<journal::Journal> journal);
   std::int32_t commit(const TransactionRecord& rec, bool refund, const CallOrigin& from);
   std::int64_t nowMs() const;
   void logCommit(const TransactionRow& t, bool refund, const CommitOutcome& outcome,
                  std::int64_t number, std::int64_t now, const CallOrigin& from);
   void log(const std::string& line) const;
+  // A server event as a journal entry; 0 when stored.
+  std::int64_t note(const char* kind, const std::string& what);
   // Runs `job` on the writer; a database failure behind the `failure` answer is logged
   // (once a minute per kind) as a failure of `what`.
   std::int64_t write(const char* what, CommitQueue::Job job, std::int64_t failure);
 
   Options options_;
   PinVault vault_;
+  std::unique_ptr<journal::Journal> journal_;  // the writer thread's only
   bool postgres_;
   ReaderPool readers_;
   WalkAhead walkAhead_;  // SQLite only

@@ -367,11 +367,39 @@ INSERT INTO stock_adjustments(item, delta, at, who, reason)
   WHERE s.stock <> coalesce(m.moved, 0)
   ORDER BY s.number;
 )sql"},
+    // The journal: signed, hash-chained entries of every sale, refund and change, with the
+    // running totals and open day of the shop ('') and of each till, and the last verify.
+    {9, R"sql(
+CREATE TABLE journal(
+  seq INTEGER PRIMARY KEY CHECK (seq >= 1),
+  at TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  ref INTEGER NOT NULL,
+  body BLOB NOT NULL,
+  prev_hash BLOB NOT NULL,
+  hash BLOB NOT NULL,
+  signature BLOB NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope TEXT PRIMARY KEY,
+  day TEXT NOT NULL DEFAULT '',
+  day_from INTEGER NOT NULL DEFAULT 0,
+  head INTEGER NOT NULL DEFAULT 0,
+  totals BLOB NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE journal_checks(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  at TEXT NOT NULL,
+  entries INTEGER NOT NULL,
+  sound INTEGER NOT NULL,
+  what TEXT NOT NULL
+);
+)sql"},
     // Tills that sell while the server is away keep a copy of the catalogue: each item's last
     // change gets the next change counter (a removed item keeps its row as a tombstone), so a
     // till asks only for what changed since its last copy. INSERT OR REPLACE fires the insert
     // trigger alone.
-    {9, R"sql(
+    {10, R"sql(
 CREATE TABLE item_changes(
   number INTEGER PRIMARY KEY,
   change INTEGER NOT NULL
@@ -662,8 +690,34 @@ INSERT INTO stock_adjustments(item, delta, at, who, reason)
   WHERE s.stock <> coalesce(m.moved, 0)
   ORDER BY s.number;
 )sql"},
-    // Several servers write items here at once: the counter is a sequence.
     {9, R"sql(
+CREATE TABLE journal(
+  seq bigint PRIMARY KEY CHECK (seq >= 1),
+  at text NOT NULL,
+  kind text NOT NULL,
+  ref bigint NOT NULL,
+  body bytea NOT NULL,
+  prev_hash bytea NOT NULL,
+  hash bytea NOT NULL,
+  signature bytea NOT NULL
+);
+CREATE TABLE journal_totals(
+  scope text PRIMARY KEY,
+  day text NOT NULL DEFAULT '',
+  day_from bigint NOT NULL DEFAULT 0,
+  head bigint NOT NULL DEFAULT 0,
+  totals bytea NOT NULL
+);
+CREATE TABLE journal_checks(
+  id bigint PRIMARY KEY CHECK (id = 1),
+  at text NOT NULL,
+  entries bigint NOT NULL,
+  sound bigint NOT NULL,
+  what text NOT NULL
+);
+)sql"},
+    // Several servers write items here at once: the counter is a sequence.
+    {10, R"sql(
 CREATE SEQUENCE item_change_counter;
 CREATE TABLE item_changes(
   number bigint PRIMARY KEY,

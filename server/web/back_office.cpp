@@ -37,6 +37,7 @@ std::string NowUtc() {
 
 Status WebContext::logChange(const Session& who, const std::string& what) {
   if (Status s = AppendWebChange(db, {NowUtc(), who.user, what}); !s.ok()) return s;
+  if (Status s = journal->appendNote(db, journal::kChange, who.user, what); !s.ok()) return s;
   log("web user \"" + who.user + "\" " + what);
   return Status::Ok();
 }
@@ -169,8 +170,9 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
 const std::vector<Route>& BackOfficeRoutes() {
   static const std::vector<Route> routes = [] {
     std::vector<Route> all;
-    for (const auto* group : {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(),
-                              &SettingsRoutes(), &TillRoutes(), &SalesRoutes(), &ChangesRoutes()})
+    for (const auto* group :
+         {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
+          &SalesRoutes(), &ChangesRoutes(), &JournalRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();
@@ -230,8 +232,11 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
   auto vault = PinVault::open(PinVault::keyPathFor(options.database), false);
   if (!vault.ok()) return vault.status();
   auto impl = std::make_unique<Impl>();
+  auto journal = journal::Journal::open(options.database, false);
+  if (!journal.ok()) return journal.status();
   impl->ctx =
       std::make_unique<WebContext>(options, std::move(db).value(), std::move(vault).value());
+  impl->ctx->journal = std::move(*journal);
   {
     std::ifstream chart(ORVO_CHARTJS_FILE, std::ios::binary);
     std::ostringstream text;

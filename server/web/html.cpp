@@ -43,7 +43,7 @@ struct NavEntry {
 constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/items", "Items"},
                              {"/customers", "Customers"}, {"/operators", "Operators"},
                              {"/settings", "Settings"},   {"/tills", "Tills"},
-                             {"/changes", "Changes"}};
+                             {"/changes", "Changes"},     {"/journal", "Journal"}};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "web/import_jobs.h"
 
 #include "csv/shop_csv.h"
+#include "journal/journal.h"
 #include "shop/item_import.h"
 #include "shop/item_store.h"
 #include "shop/web_user_store.h"
@@ -66,6 +67,11 @@ std::string ImportJobs::start(const std::string& dbPath, std::string csv, const 
     }
     const std::string what = "imported " + DescribeItemImport(tally) + " from a CSV file";
     if (Status s = AppendWebChange(*c, {Now(), user, what}); !s.ok())
+      return fail("The shop database failed: " + s.message());
+    auto journal = journal::Journal::open(dbPath, false);
+    if (!journal.ok())
+      return fail("The shop's journal cannot be opened: " + journal.status().message());
+    if (Status s = (*journal)->appendNote(*c, journal::kChange, user, what); !s.ok())
       return fail("The shop database failed: " + s.message());
     if (Status s = txn.commit(); !s.ok()) return fail("The shop database failed: " + s.message());
     if (log) log("web user \"" + user + "\" " + what);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "journal/journal.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
 #include "web/back_office.h"
@@ -27,11 +28,13 @@ struct WebContext {
   Connection db;
   SessionTable sessions;
   ImportJobs imports;
-  PinVault vault;  // operator PINs are stored sealed with the shop's key
+  PinVault vault;                             // operator PINs are stored sealed with the shop's key
+  std::unique_ptr<journal::Journal> journal;  // every change here is an entry
 
   WebContext(BackOfficeOptions o, Connection c, PinVault v)
       : options(std::move(o)), db(std::move(c)), vault(std::move(v)) {}
-  // Records a change in the web_changes table (inside the caller's transaction) and the log.
+  // Records a change in the web_changes table and the journal (inside the caller's
+  // transaction) and the log.
   Status logChange(const Session& who, const std::string& what);
   // Writes the row with `write` and records `what`, in one transaction.
   template <typename Row>
@@ -87,6 +90,7 @@ const std::vector<Route>& SettingsRoutes();
 const std::vector<Route>& TillRoutes();
 const std::vector<Route>& SalesRoutes();
 const std::vector<Route>& ChangesRoutes();
+const std::vector<Route>& JournalRoutes();
 // Every page of the back office but sign-in and sign-out, in registration order.
 const std::vector<Route>& BackOfficeRoutes();
 // Registers each route behind the check of its right (GETs and POSTs as RouteGet/RoutePost).

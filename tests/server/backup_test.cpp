@@ -124,7 +124,7 @@ TEST_F(Backup, TakenWhileEightTillsCommitHoldsEverySaleAcknowledgedBeforeIt) {
   ASSERT_EQ(failures.load(), 0);
   ASSERT_GT(before.size(), 8u);
   EXPECT_GT(steps, 0u);
-  EXPECT_EQ(made->keyFiles.size(), 1u);  // this shop has its PIN key, no certificates
+  EXPECT_EQ(made->keyFiles.size(), 2u);  // its PIN and journal keys, no certificates
 
   struct stat st {};
   ASSERT_EQ(::stat((out_ + "/copy.db").c_str(), &st), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "admin/shop_migrate.h"
+#include "journal/journal_key.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -190,6 +191,8 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     auto moved = MigrateShop(db, served);
     ASSERT_TRUE(moved.ok()) << moved.status().message();
     std::filesystem::copy_file(db + ".key", PinVault::keyPathFor(served));
+    std::filesystem::copy_file(journal::JournalKey::pathFor(db),
+                               journal::JournalKey::pathFor(served));
   }
   struct Drop {
     std::string db;

@@ -1,0 +1,35 @@
+// One journal entry. Its canonical bytes (the body) are, in this order:
+//   integer format (1), integer sequence number, text time (UTC, "2027-01-03T12:04:22.123Z"),
+//   text kind, integer reference (the transaction number, or 0), bytes payload
+// and its hash is SHA-256 over the previous entry's hash (32 zero bytes before the first)
+// followed by the body; the signature is Ed25519 over that hash with the journal key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "journal/journal_key.h"
+
+namespace orvo::journal {
+
+inline constexpr std::int64_t kFormat = 1;
+
+struct Entry {
+  std::int64_t seq = 0;
+  std::string at;
+  std::string kind;
+  std::int64_t ref = 0;
+  Bytes payload;
+  // As stored: the body, the previous hash, the hash and the signature.
+  Bytes body;
+  Bytes prevHash, hash, signature;
+};
+
+Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind, std::int64_t ref,
+                ByteSpan payload);
+// Reads the fields back out of a body; false when it is not one.
+bool ParseEntryBody(ByteSpan body, Entry& e);
+Hash ChainHash(ByteSpan prevHash, ByteSpan body);
+Hash ZeroHash();
+
+}  // namespace orvo::journal
