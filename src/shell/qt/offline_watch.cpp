@@ -1,5 +1,6 @@
 #include "shell/qt/offline_watch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -12,7 +13,8 @@
 
 namespace orvo {
 
-inline constexpr char kNoCatalogue[] =
+constexpr std::chrono::milliseconds kUpdaterReplyTimeout{5000};
+constexpr char kNoCatalogue[] =
     "This server keeps no catalogue for the till: it cannot sell while the server is away.";
 
 OfflineWatch::OfflineWatch(Terminal& t) : t_(t) {
@@ -27,9 +29,12 @@ OfflineWatch::OfflineWatch(Terminal& t) : t_(t) {
   options.serverName.assign(t.live.serverName,
                             strnlen(t.live.serverName, sizeof t.live.serverName));
   options.keys = {t.sys.file(kConfigKeyFileName), t.sys.machineIdFile};
-  updater_ = std::make_unique<CatalogueUpdater>(
-      std::make_unique<OrvoClientStub>(TillLinkOptions(t.sys.folder, LinkOptionsFromEnvironment())),
-      *catalogue_, options);
+  rpc::RpcClientOptions link = TillLinkOptions(t.sys.folder, LinkOptionsFromEnvironment());
+  // A page is answered in milliseconds; a long wait here would only hold the till's exit,
+  // which waits for the page in hand.
+  link.replyTimeout = std::min(link.replyTimeout, kUpdaterReplyTimeout);
+  updater_ = std::make_unique<CatalogueUpdater>(std::make_unique<OrvoClientStub>(link), *catalogue_,
+                                                options);
   QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
   timer_.start(std::chrono::seconds(1));
 }
