@@ -70,7 +70,7 @@ struct Shop {
   std::filesystem::path dir;
   std::unique_ptr<ShopServer> shop;
   std::unique_ptr<ShopService> service;
-  rpc::RpcServer server;
+  rpc::RpcServer server{rpc::PlainOnLoopback()};
   std::uint16_t port = 0;
 
   bool start() {

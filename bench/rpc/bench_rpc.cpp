@@ -164,7 +164,7 @@ struct Rpc {
     if (!port.ok() || !api.bind("127.0.0.1:" + std::to_string(*port)).ok()) std::abort();
   }
   BenchService service;
-  rpc::RpcServer server;
+  rpc::RpcServer server{rpc::PlainOnLoopback()};
   OrvoClientStub api;
 };
 

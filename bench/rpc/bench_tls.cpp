@@ -162,7 +162,7 @@ struct Links {
     if (!plainApi.bind(address).ok() || !tlsApi->bind(address).ok()) std::abort();
   }
   static rpc::RpcServerOptions Options() {
-    rpc::RpcServerOptions o;
+    rpc::RpcServerOptions o = rpc::PlainOnLoopback();
     o.tls = Creds().serverTls;
     return o;
   }

@@ -125,7 +125,7 @@ class Server {
     {
       std::lock_guard lock(g_cleanup.mu);
       pid_ = Spawn({g_serverBinary, "serve", "--db", db, "--listen", "127.0.0.1:0",
-                    "--max-per-address", "256"},
+                    "--max-per-address", "256", "--allow-plain", "127.0.0.0/8"},
                    fds[1], log, true);
       if (pid_ > 0) g_cleanup.servers.push_back(pid_);
     }

@@ -52,7 +52,7 @@ bool MakeShop(Shop& shop, bool journal) {
   shop.server = std::move(*server);
   shop.service = std::make_unique<ShopService>(*shop.server);
   // Every bench till connects from loopback: lift the per-address cap above the 64 tills.
-  rpc::RpcServerOptions options;
+  rpc::RpcServerOptions options = rpc::PlainOnLoopback();
   options.maxPerAddress = 256;
   shop.rpc = std::make_unique<rpc::RpcServer>(options);
   ServeOrvo(*shop.rpc, *shop.service);

@@ -148,7 +148,7 @@ class ServerProcess {
       const std::string bin = ServerBinary();
       // All the bench's tills come from one address.
       execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            "--max-per-address", "256", nullptr);
+            "--max-per-address", "256", "--allow-plain", "127.0.0.0/8", nullptr);
       _exit(127);
     }
     close(fds[1]);

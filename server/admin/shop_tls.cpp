@@ -2,7 +2,9 @@
 #include "admin/shop_tls.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -41,6 +43,24 @@ Status WriteText(const std::string& path, const std::string& text, unsigned mode
   return WriteFileAtomically(path, text.data(), text.size(), mode);
 }
 
+// The till folder, made if it is missing; whatever the umask, only its owner may change what
+// is in it (someone who could swap its certificate or settings would steer the till).
+Status MakeTillFolder(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return Status::IoError("cannot make " + dir + ": " + ec.message());
+  const fs::perms now = fs::status(dir, ec).permissions();
+  if (ec) return Status::IoError("cannot read " + dir + ": " + ec.message());
+  if ((now & (fs::perms::group_write | fs::perms::others_write)) != fs::perms::none) {
+    fs::permissions(dir, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove,
+                    ec);
+    if (ec)
+      return Status::IoError(dir + " is writable by others and cannot be changed: " + ec.message());
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 ShopTlsFiles ShopTlsFiles::For(const std::string& target) {
@@ -54,19 +74,64 @@ bool HasShopTls(const std::string& dbPath) {
   return Exists(f.certificate) && Exists(f.key) && Exists(f.authority);
 }
 
-Status CreateShopTls(const std::string& dbPath) {
+std::vector<std::string> ServerCertificateNames(const std::vector<std::string>& extra) {
+  std::vector<std::string> names = {tls::kServerName};
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) == 0 && host[0] && tls::CheckServerName(host).ok())
+    names.push_back(host);
+  names.insert(names.end(), {"localhost", "127.0.0.1", "::1"});
+  names.insert(names.end(), extra.begin(), extra.end());
+  std::vector<std::string> once;
+  for (const std::string& n : names)
+    if (std::find(once.begin(), once.end(), n) == once.end()) once.push_back(n);
+  return once;
+}
+
+namespace {
+Result<tls::PemPair> IssueServer(const tls::PemPair& ca, const std::vector<std::string>& extra) {
+  for (const std::string& name : extra)
+    if (Status s = tls::CheckServerName(name); !s.ok()) return s;
+  tls::IssueRequest request{tls::kServerName, tls::CertificateUse::kServer};
+  request.altNames = ServerCertificateNames(extra);
+  return tls::IssueCertificate(ca, request);
+}
+}  // namespace
+
+Status CreateShopTls(const std::string& dbPath, const std::vector<std::string>& extra) {
   const ShopTlsFiles f = ShopTlsFiles::For(dbPath);
   for (const std::string* p : {&f.authority, &f.authorityKey, &f.certificate, &f.key})
     if (Exists(*p)) return Status::Invalid(*p + " already exists; nothing was changed");
+  for (const std::string& name : extra)
+    if (Status s = tls::CheckServerName(name); !s.ok()) return s;
   const std::string shopName = std::filesystem::path(dbPath).stem().string();
   auto ca = tls::MakeAuthority("Orvo shop CA " + shopName, 20 * 365);
   if (!ca.ok()) return ca.status();
-  auto server = tls::IssueCertificate(*ca, {tls::kServerName, tls::CertificateUse::kServer});
+  auto server = IssueServer(*ca, extra);
   if (!server.ok()) return server.status();
   // Keys first and owner-only: a half-made set never leaves a key readable.
   if (Status s = WriteText(f.authorityKey, ca->key, 0600); !s.ok()) return s;
   if (Status s = WriteText(f.key, server->key, 0600); !s.ok()) return s;
   if (Status s = WriteText(f.authority, ca->certificate, 0644); !s.ok()) return s;
+  return WriteText(f.certificate, server->certificate, 0644);
+}
+
+Status ReissueServerCertificate(const std::string& dbPath, const std::vector<std::string>& extra,
+                                const std::string& authorityKey) {
+  if (!HasShopTls(dbPath))
+    return Status::NotFound("the shop has no certificate authority yet (run init --db " + dbPath +
+                            ")");
+  const ShopTlsFiles f = ShopTlsFiles::For(dbPath);
+  auto caCert = ReadWholeFile(f.authority);
+  if (!caCert.ok()) return caCert.status();
+  const std::string keyPath = authorityKey.empty() ? f.authorityKey : authorityKey;
+  auto caKey = ReadWholeFile(keyPath);
+  if (!caKey.ok())
+    return Status::NotFound("cannot read the CA key " + keyPath +
+                            " (give --ca-key where it is kept): " + caKey.status().message());
+  auto server = IssueServer({*caCert, *caKey}, extra);
+  if (!server.ok()) return server.status();
+  // Each file is replaced whole; the key first, owner-only.
+  if (Status s = WriteText(f.key, server->key, 0600); !s.ok()) return s;
   return WriteText(f.certificate, server->certificate, 0644);
 }
 
@@ -102,9 +167,7 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
   auto described = tls::DescribeCertificate(issued->certificate);
   if (!described.ok()) return described.status();
 
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return Status::IoError("cannot make " + dir + ": " + ec.message());
+  if (Status s = MakeTillFolder(dir); !s.ok()) return s;
   const std::filesystem::path out(dir);
   if (Status s = WriteText((out / kTillKeyFile).string(), issued->key, 0600); !s.ok()) return s;
   if (Status s = WriteText((out / kTillCertificateFile).string(), issued->certificate, 0644);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/base/status.h"
 #include "platform/tls/tls_channel.h"
@@ -21,8 +22,17 @@ struct ShopTlsFiles {
   tls::CredentialFiles serverCredentials() const { return {certificate, key, authority}; }
 };
 
-// Makes the CA and the server's certificate; refuses when any of the files exists.
-Status CreateShopTls(const std::string& dbPath);
+// The names the server's certificate carries: the one the tills check, this computer's host
+// name, localhost, 127.0.0.1, ::1 and `extra` (host names or addresses), each once.
+std::vector<std::string> ServerCertificateNames(const std::vector<std::string>& extra);
+// Makes the CA and the server's certificate (with ServerCertificateNames(extra)); refuses when
+// any of the files exists.
+Status CreateShopTls(const std::string& dbPath, const std::vector<std::string>& extra = {});
+// A new server certificate and key of the shop's CA (which stays as it is, so every enrolled
+// till goes on trusting the server), named as CreateShopTls names it; the CA key comes from
+// `authorityKey` when given. A running server takes it on SIGHUP.
+Status ReissueServerCertificate(const std::string& dbPath, const std::vector<std::string>& extra,
+                                const std::string& authorityKey = {});
 // True when the shop has its server certificate (made by init).
 bool HasShopTls(const std::string& dbPath);
 

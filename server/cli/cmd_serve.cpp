@@ -19,6 +19,7 @@
 #include "serverlink/operations.h"
 #include "service/shop_service.h"
 #include "service/till_registry.h"
+#include "store/pg_db.h"
 #include "web/back_office.h"
 
 namespace orvo {
@@ -159,13 +160,15 @@ bool ReadListenAndLimits(const ServeOptions& o, std::string& host, std::uint16_t
     }
     rpcOptions.plainAllowed.push_back(*block);
   }
-  if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1) {
+  if (o.idleMinutes < 1 || o.setupSeconds < 1 || o.maxPerAddress < 1 || o.maxConnections < 1 ||
+      o.maxPerTill < 1) {
     std::cerr << "orvo-server: the limits must be at least 1\n";
     return false;
   }
   rpcOptions.idleTimeout = std::chrono::minutes(o.idleMinutes);
   rpcOptions.setupTimeout = std::chrono::seconds(o.setupSeconds);
   rpcOptions.maxPerAddress = static_cast<std::size_t>(o.maxPerAddress);
+  rpcOptions.maxPerTill = static_cast<std::size_t>(o.maxPerTill);
   rpcOptions.maxConnections = static_cast<std::size_t>(o.maxConnections);
   rpcOptions.log = LogLine;
   return true;
@@ -177,7 +180,7 @@ bool SetUpTls(const std::string& db, rpc::RpcServerOptions& rpcOptions,
               std::unique_ptr<TillRegistry>& tills) {
   if (!HasShopTls(db)) {
     LogLine("the shop has no certificates (run init --db " + db +
-            "): only plain connections from loopback and --allow-plain are taken");
+            "): only plain connections from the --allow-plain blocks are taken");
     return true;
   }
   auto context = tls::TlsContext::Load(tls::TlsContext::Role::kServer,
@@ -257,6 +260,7 @@ int CmdServe(const ServeOptions& o) {
       o.db, o.pictures.empty() ? FolderOf(ShopFilesBase(o.db)) + "/pictures" : o.pictures};
   options.replayWindow = std::chrono::seconds(o.replaySeconds);
   options.log = LogLine;
+  SetDatabaseLog(LogLine);
   auto shop = ShopServer::open(options);
   if (!shop.ok()) {
     std::cerr << "orvo-server: " << shop.status().message() << "\n";

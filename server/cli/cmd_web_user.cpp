@@ -34,7 +34,31 @@ int CmdWebUserAdd(const std::string& db, const std::string& name) {
     return s.code() == Status::Code::kInvalid ? 2 : 1;
   }
   std::cout << "orvo-server: back-office user \"" << name << "\" "
-            << (existed ? "has a new password" : "added") << "\n";
+            << (existed ? "has a new password (its signed-in sessions end)" : "added") << "\n";
+  return 0;
+}
+
+int CmdWebUserRemove(const std::string& db, const std::string& name) {
+  if (Status s = web::CheckUserName(name); !s.ok()) {
+    std::cerr << "orvo-server: " << s.message() << "\n";
+    return 2;
+  }
+  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+  if (!c.ok()) {
+    std::cerr << "orvo-server: " << c.status().message() << "\n";
+    return 1;
+  }
+  auto removed = RemoveWebUser(*c, name);
+  if (!removed.ok()) {
+    std::cerr << "orvo-server: " << removed.status().message() << "; nothing was changed\n";
+    return 1;
+  }
+  if (!*removed) {
+    std::cerr << "orvo-server: no back-office user \"" << name << "\"; nothing was changed\n";
+    return 1;
+  }
+  std::cout << "orvo-server: back-office user \"" << name
+            << "\" removed (signed-in sessions of it end at their next request)\n";
   return 0;
 }
 

@@ -112,7 +112,7 @@ void BlockStopSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int CmdInit(const std::string& db) {
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames) {
   const ShopTlsFiles tls = ShopTlsFiles::For(db);
   // A shop made before it had certificates gets them from a second init.
   auto exists = ShopExists(db);
@@ -123,7 +123,7 @@ int CmdInit(const std::string& db) {
   if (!existing) {
     if (Status s = CreateShop(db); !s.ok()) return Fail(s);
   }
-  if (Status s = CreateShopTls(db); !s.ok()) return Fail(s);
+  if (Status s = CreateShopTls(db, serverNames); !s.ok()) return Fail(s);
   if (!existing) std::cout << "Made the shop database " << db << " (key file " << db << ".key).\n";
   std::cout << "Made the shop's certificate authority " << tls.authority << " (its key "
             << tls.authorityKey << " signs tills: keep it owner-only or offline)\n"
@@ -208,6 +208,11 @@ int CmdSettings(const std::string& db, const std::string& name, const std::strin
 
 int CmdTillConfig(const std::string& db, const std::string& server, const std::string& out,
                   const std::string& till, bool withShop) {
+  // The till's folder may not exist yet (a new till): it is made, as enrol-till makes it.
+  const std::filesystem::path folder = std::filesystem::path(out).parent_path();
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return Fail(Status::IoError("cannot make " + folder.string() + ": " + ec.message()));
   if (!till.empty()) {
     const std::string dir = std::filesystem::path(out).parent_path().string();
     if (int rc = CmdEnrolTill(db, till, dir.empty() ? "." : dir, "", false); rc != 0) return rc;
@@ -215,8 +220,8 @@ int CmdTillConfig(const std::string& db, const std::string& server, const std::s
   if (Status s = WriteTillConfig(withShop ? db : std::string(), server, out); !s.ok())
     return Fail(s);
   std::cout << "Wrote " << out << ": the till contacts " << server << " when it starts"
-            << (till.empty() ? " (plain RPC: only a server on the same computer, or one "
-                               "started with --allow-plain, takes it).\n"
+            << (till.empty() ? " (plain RPC: only a server started with --allow-plain naming "
+                               "the till's address takes it).\n"
                              : ".\n");
   return 0;
 }

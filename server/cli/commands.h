@@ -7,7 +7,11 @@
 namespace orvo {
 
 void BlockStopSignals();
-int CmdInit(const std::string& db);
+// `serverNames`: further host names and addresses the server's certificate names.
+int CmdInit(const std::string& db, const std::vector<std::string>& serverNames = {});
+// A new server certificate of the shop's CA, with these further names.
+int CmdServerCertificate(const std::string& db, const std::vector<std::string>& serverNames,
+                         const std::string& caKey);
 
 struct ServeOptions {
   std::string db, listen, pictures;
@@ -15,6 +19,7 @@ struct ServeOptions {
   int idleMinutes = 15;
   int setupSeconds = 10;
   int maxPerAddress = 32;
+  int maxPerTill = 4;  // connections one till certificate may hold
   int maxConnections = 1024;
   int replaySeconds = 600;  // a retry of a till's last sale is a replay this long after it
   std::string web;          // ADDR:PORT of the back office; empty: none
@@ -40,6 +45,8 @@ int CmdDemo(const std::string& dir);
 // The password comes from a prompt without echo on a terminal, else one line of input.
 int CmdWebUserAdd(const std::string& db, const std::string& name);
 int CmdWebUsers(const std::string& db);
+// Removes a back-office account; its sessions end at their next request.
+int CmdWebUserRemove(const std::string& db, const std::string& name);
 // A consistent copy of the shop with its keys / a copy put back / the integrity check.
 int CmdBackup(const std::string& db, const std::string& out);
 int CmdRestore(const std::string& db, const std::string& backup);

@@ -20,6 +20,7 @@ struct Args {
   orvo::ServeOptions so{.listen = "127.0.0.1:7135"};
   std::string csv, out, name, pin, settingName, settingValue, server, till, caKey, webUser, dir,
       file, from, to;
+  std::vector<std::string> serverNames;
   int number = 0, limit = 50;
   bool hidden = false, pinFromArg = false, withShop = true, replace = false, lines = false;
   bool setStock = false;
@@ -61,7 +62,19 @@ void AddExchangeCommands(CLI::App& app, Args& a) {
 void AddInitAndServe(CLI::App& app, Args& a) {
   auto* init = app.add_subcommand("init", "make a new shop database with default settings");
   DbOption(a, init);
-  init->callback([&a] { a.rc = orvo::CmdInit(a.db); });
+  const char* kServerNameHelp =
+      "a further host name or address the server's certificate names (beside this computer's "
+      "name, localhost, 127.0.0.1 and ::1)";
+  init->add_option("--server-name", a.serverNames, kServerNameHelp);
+  init->callback([&a] { a.rc = orvo::CmdInit(a.db, a.serverNames); });
+  auto* certificate =
+      app.add_subcommand("server-certificate",
+                         "give the server a new certificate of the shop's CA (tills keep theirs)");
+  DbOption(a, certificate);
+  certificate->add_option("--server-name", a.serverNames, kServerNameHelp);
+  certificate->add_option("--ca-key", a.caKey,
+                          "the CA key, when it is kept away from the database");
+  certificate->callback([&a] { a.rc = orvo::CmdServerCertificate(a.db, a.serverNames, a.caKey); });
 
   auto* serve = app.add_subcommand(
       "serve", "answer the tills (loopback unless --listen names another address)");
@@ -72,12 +85,16 @@ void AddInitAndServe(CLI::App& app, Args& a) {
                     "picture folder (default: 'pictures' beside the database)");
   serve->add_option("--allow-plain", a.so.allowPlain,
                     "address block (CIDR) whose clients may speak plain RPC without TLS; "
-                    "loopback always may");
+                    "loopback only when named (127.0.0.1/32)");
   serve->add_option("--idle-minutes", a.so.idleMinutes, "close an association idle this long")
       ->capture_default_str();
   serve
       ->add_option("--setup-seconds", a.so.setupSeconds,
                    "a connection must finish TLS and bind within this time")
+      ->capture_default_str();
+  serve
+      ->add_option("--max-per-till", a.so.maxPerTill,
+                   "connections one till certificate may hold (its quietest gives way)")
       ->capture_default_str();
   serve
       ->add_option("--max-per-address", a.so.maxPerAddress, "connections one peer address may hold")
@@ -167,7 +184,8 @@ void AddRecordCommands(CLI::App& app, Args& a) {
   transactions->add_flag("--lines", a.lines, "show each transaction's lines");
   transactions->callback([&a] { a.rc = orvo::CmdTransactions(a.db, a.limit, a.lines); });
 
-  auto* webUsers = app.add_subcommand("web-user", "back-office accounts: web-user add NAME");
+  auto* webUsers = app.add_subcommand(
+      "web-user", "back-office accounts: web-user add NAME, web-user remove NAME");
   webUsers->require_subcommand(0, 1);
   DbOption(a, webUsers);
   auto* webUserAdd = webUsers->add_subcommand(
@@ -175,6 +193,10 @@ void AddRecordCommands(CLI::App& app, Args& a) {
   DbOption(a, webUserAdd);
   webUserAdd->add_option("name", a.webUser, "user name")->required();
   webUserAdd->callback([&a] { a.rc = orvo::CmdWebUserAdd(a.db, a.webUser); });
+  auto* webUserRemove = webUsers->add_subcommand("remove", "remove a back-office user");
+  DbOption(a, webUserRemove);
+  webUserRemove->add_option("name", a.webUser, "user name")->required();
+  webUserRemove->callback([&a] { a.rc = orvo::CmdWebUserRemove(a.db, a.webUser); });
   webUsers->callback([&a, webUsers] {
     if (webUsers->get_subcommands().empty()) a.rc = orvo::CmdWebUsers(a.db);
   });

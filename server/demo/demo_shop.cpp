@@ -175,6 +175,52 @@ constexpr std::pair<const char*, const char*> kSettings[] = {
     {"tax1_rate", "2000"},
     {"current_category", "18"},
     {"receipt_footer", "Thank you for shopping with us!"},
+    // A custom invoice that shows each of its elements once, in a frame with the barcode and
+    // signature block at the foot (no letterhead: the demo has no logo).
+    {"custom_invoice_row0", "6"},
+    {"custom_invoice_row1", "7"},
+    {"custom_invoice_row2", "8"},
+    {"custom_invoice_row3", "9"},
+    {"custom_invoice_row5", "10"},
+    {"custom_invoice_number_row", "13"},
+    {"custom_invoice_time_row", "15"},
+    {"custom_invoice_associate_row", "16"},
+    {"custom_invoice_table_row", "19"},
+    {"custom_invoice_net_total_row", "44"},
+    {"custom_invoice_tax_row", "45"},
+    {"custom_invoice_discount_row", "47"},
+    {"custom_invoice_total_row", "48"},
+    {"custom_invoice_note_row", "51"},
+    {"custom_invoice_customer_id_row", "53"},
+    {"custom_invoice_customer_row", "54"},
+    {"custom_invoice_terms_row", "60"},
+    {"custom_invoice_balance_row", "61"},
+    {"custom_invoice_barcode", "2"},
+    {"custom_invoice_frame", "2"},
+    // A custom receipt with every element that has a text, each on its own row. Above the
+    // items (rows from the top): the headings, time and date, operator, receipt number and the
+    // customer of a sale on account; below them (rows from the last item): the totals and
+    // taxes, the payment, tendered and change, the note and the footer.
+    {"custom_receipt_row0", "1"},
+    {"custom_receipt_row1", "2"},
+    {"custom_receipt_row2", "3"},
+    {"custom_receipt_row3", "4"},
+    {"custom_receipt_row5", "5"},
+    {"custom_receipt_row6", "7"},
+    {"custom_receipt_row15", "8"},
+    {"custom_receipt_row16", "9"},
+    {"custom_receipt_row8", "10"},
+    {"custom_receipt_row9", "11"},
+    {"custom_receipt_row10", "1"},
+    {"custom_receipt_row11", "2"},
+    {"custom_receipt_row12", "3"},
+    {"custom_receipt_row13", "4"},
+    {"custom_receipt_row14", "6"},
+    {"custom_receipt_row22", "7"},
+    {"custom_receipt_row17", "8"},
+    {"custom_receipt_row18", "9"},
+    {"custom_receipt_note_row", "11"},
+    {"custom_receipt_row7", "13"},
 };
 
 constexpr const char* kOperatorNames[5] = {"Administrator", "Manager", "Alice", "Bob", "Carol"};

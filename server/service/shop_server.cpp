@@ -42,16 +42,6 @@ struct CommitOutcome {
 
 namespace {
 
-// A whole decimal number of at most 18 digits (no sign, no spaces).
-bool DecimalNumber(const std::string& text, std::int64_t& v) {
-  if (text.empty() || text.size() > 18) return false;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-  }
-  std::from_chars(text.data(), text.data() + text.size(), v);
-  return true;
-}
-
 // A customer key that the till searches as a number: its leading decimal number (blanks and
 // a sign allowed, digits up to the first other character) from 1 to 10^17.
 bool CustomerNumberKey(const std::string& key, std::int64_t& v) {
@@ -358,7 +348,8 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
   const std::int64_t key = req.key;
   if (!FieldText(req.text, text)) return ItemOrNone(std::nullopt);
   std::int64_t number = 0;
-  const bool byNumber = key == -1 && DecimalNumber(text, number);
+  // The till's search-kind rule, as for customers: " 101" and "101abc" ask for item 101.
+  const bool byNumber = key == -1 && CustomerNumberKey(text, number);
   const bool walk = (key == -1 && !byNumber) || key >= 1;
   const StockLedger& ledger = writer_->ledger();
   // Before any row is read: what the rows read next are as old as.

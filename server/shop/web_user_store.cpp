@@ -66,6 +66,16 @@ Status PutWebUser(Connection& c, const std::string& name, const std::string& pas
   return (*s)->run();
 }
 
+Result<bool> RemoveWebUser(Connection& c, const std::string& name) {
+  auto s = c.stmt("DELETE FROM web_users WHERE name = ?1 RETURNING name");
+  if (!s.ok()) return s.status();
+  (*s)->bind(1, name);
+  const bool removed = (*s)->step();
+  if (!(*s)->status().ok()) return (*s)->status();
+  (*s)->reset();
+  return removed;
+}
+
 Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
                           std::int64_t lockedUntil) {
   auto s = c.stmt("UPDATE web_users SET failures = ?2, locked_until = ?3 WHERE name = ?1");

@@ -32,6 +32,8 @@ Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c);
 // Adds the user or sets a new password (which clears failures and the lock).
 Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash);
+// Removes the user; false when there was none of that name.
+Result<bool> RemoveWebUser(Connection& c, const std::string& name);
 Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
                           std::int64_t lockedUntil);
 

@@ -3,8 +3,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace orvo {
 namespace {
@@ -27,7 +29,55 @@ const char* SimpleSql(const char* sql) {
   return std::strcmp(sql, "BEGIN IMMEDIATE") == 0 ? kBeginWriter : sql;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Bounds on every wait, so that one hung server (stopped while it holds the shop's lock) cannot
+// stop the others: PostgreSQL ends its session after this much idleness inside a transaction,
+// which rolls its work back and frees the lock; a writer waits this long for a lock at most.
+constexpr const char* kIdleInTransaction = "SET idle_in_transaction_session_timeout = '5s'";
+constexpr const char* kLockTimeout = "SET lock_timeout = '10s'";
+// Between tries to open a lost session again.
+constexpr std::chrono::milliseconds kFirstPause{100}, kLongestPause{2000};
+
+bool StartsWith(std::string_view sql, std::string_view head) {
+  return sql.substr(0, head.size()) == head;
+}
+bool Begins(std::string_view sql) { return StartsWith(sql, "BEGIN"); }
+// COMMIT or ROLLBACK of the whole transaction (not ROLLBACK TO a savepoint).
+bool Ends(std::string_view sql) {
+  return StartsWith(sql, "COMMIT") ||
+         (StartsWith(sql, "ROLLBACK") && !StartsWith(sql, "ROLLBACK TO"));
+}
+
+std::string Trimmed(std::string msg) {
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  for (char& ch : msg)
+    if (ch == '\n') ch = ' ';
+  return msg;
+}
+
+std::mutex gLogMu;
+std::function<void(const std::string&)> gLog;
+
+// The same line from several sessions (the writer and each reader) is said once in ten seconds.
+void LogOnce(const std::string& line) {
+  static std::string last;
+  static Clock::time_point lastAt{};
+  std::lock_guard lock(gLogMu);
+  if (!gLog) return;
+  const auto now = Clock::now();
+  if (line == last && now - lastAt < std::chrono::seconds(10)) return;
+  last = line;
+  lastAt = now;
+  gLog(line);
+}
+
 }  // namespace
+
+void SetDatabaseLog(std::function<void(const std::string&)> log) {
+  std::lock_guard lock(gLogMu);
+  gLog = std::move(log);
+}
 
 bool IsPostgresTarget(std::string_view target) {
   return target.substr(0, 13) == "postgresql://" || target.substr(0, 11) == "postgres://";
@@ -101,16 +151,26 @@ std::string PostgresUpsert(std::string_view sql) {
   return out;
 }
 
-PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, int parameters)
+PgStmt::PgStmt(const PgDb& db, std::string name, std::string sql, bool simple,
+               std::vector<Oid> types)
     : db_(db),
       name_(std::move(name)),
       sql_(std::move(sql)),
       simple_(simple),
-      parameters_(parameters) {}
+      parameters_(static_cast<int>(types.size())),
+      types_(std::move(types)) {}
+
+Status PgStmt::prepare() {
+  Status s = db_.check(PQprepare(db_.handle(), name_.c_str(), sql_.c_str(),
+                                 static_cast<int>(types_.size()), types_.data()),
+                       "prepare");
+  if (s.ok()) preparedOn_ = db_.session();
+  return s;
+}
 
 PgStmt::~PgStmt() {
   if (result_) PQclear(result_);
-  if (!simple_ && PQstatus(db_.handle()) == CONNECTION_OK) {
+  if (!simple_ && preparedOn_ == db_.session() && PQstatus(db_.handle()) == CONNECTION_OK) {
     // The name is this program's own ("s" and a number).
     const std::string sql = "DEALLOCATE " + name_;
     PQclear(PQexec(db_.handle(), sql.c_str()));
@@ -161,29 +221,54 @@ Statement& PgStmt::bindNull(int i) {
 bool PgStmt::step() {
   if (!ran_) {
     ran_ = true;
-    PGresult* r = nullptr;
-    if (simple_) {
-      if (sql_ == "BEGIN IMMEDIATE") db_.beginning();
-      r = PQexec(db_.handle(), SimpleSql(sql_.c_str()));
-    } else {
-      std::vector<const char*> values;
-      std::vector<int> lengths;
-      std::vector<int> formats;
-      // Exactly the statement's parameters: one it has and was not bound is NULL.
-      params_.resize(static_cast<std::size_t>(parameters_));
-      for (const Param& p : params_) {
-        values.push_back(p.null ? nullptr : p.value.data());
-        lengths.push_back(static_cast<int>(p.value.size()));
-        formats.push_back(p.binary ? 1 : 0);
+    // Outside any transaction, a statement whose session turns out to be gone is tried once
+    // more on a new one when nothing of it can have been applied: a failed prepare, or a read.
+    const bool again = !simple_ && StartsWith(sql_, "SELECT");
+    for (int attempt = 0;; ++attempt) {
+      if (Status s = db_.ready(sql_); !s.ok()) {
+        status_ = s;
+        return false;
       }
-      r = PQexecPrepared(db_.handle(), name_.c_str(), static_cast<int>(params_.size()),
-                         values.data(), lengths.data(), formats.data(), 0);
-    }
-    const ExecStatusType st = PQresultStatus(r);
-    if (st == PGRES_TUPLES_OK) {
-      result_ = r;
-    } else {
+      const bool inside = db_.inTransaction();
+      if (!simple_ && preparedOn_ != db_.session()) {
+        if (Status s = prepare(); !s.ok()) {
+          status_ = s;
+          db_.ran(sql_, false);
+          if (attempt == 0 && !inside && db_.lost()) continue;
+          return false;
+        }
+      }
+      PGresult* r = nullptr;
+      if (simple_) {
+        if (sql_ == "BEGIN IMMEDIATE") db_.beginning();
+        r = PQexec(db_.handle(), SimpleSql(sql_.c_str()));
+      } else {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        // Exactly the statement's parameters: one it has and was not bound is NULL.
+        params_.resize(static_cast<std::size_t>(parameters_));
+        for (const Param& p : params_) {
+          values.push_back(p.null ? nullptr : p.value.data());
+          lengths.push_back(static_cast<int>(p.value.size()));
+          formats.push_back(p.binary ? 1 : 0);
+        }
+        r = PQexecPrepared(db_.handle(), name_.c_str(), static_cast<int>(params_.size()),
+                           values.data(), lengths.data(), formats.data(), 0);
+      }
+      const ExecStatusType st = PQresultStatus(r);
+      if (st == PGRES_TUPLES_OK) {
+        result_ = r;
+        db_.ran(sql_, true);
+        break;
+      }
       status_ = db_.check(r, "statement");
+      db_.ran(sql_, status_.ok());
+      if (status_.ok()) return false;
+      if (again && attempt == 0 && !inside && db_.lost()) {
+        status_ = Status::Ok();
+        continue;
+      }
       return false;
     }
   }
@@ -265,17 +350,90 @@ PgDb::~PgDb() {
 Result<std::unique_ptr<PgDb>> PgDb::open(const std::string& conninfo) {
   if (Status s = CheckPostgresTarget(conninfo); !s.ok()) return s;
   std::unique_ptr<PgDb> db(new PgDb);
-  db->conn_ = PQconnectdb(conninfo.c_str());
+  // A host that does not answer, or a network cut, is noticed in seconds; the address's own
+  // settings of these come later and win.
+  const char* keys[] = {"connect_timeout",  "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "dbname",          nullptr};
+  const char* values[] = {"5", "10", "5", "3", conninfo.c_str(), nullptr};
+  db->conn_ = PQconnectdbParams(keys, values, 1);
   if (!db->conn_ || PQstatus(db->conn_) != CONNECTION_OK) {
     std::string msg = db->conn_ ? PQerrorMessage(db->conn_) : "out of memory";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    return Status::IoError("cannot open database: " + msg);
+    return Status::IoError("cannot open database: " + Trimmed(msg));
   }
-  for (const char* setup : {"SET client_encoding = 'UTF8'", "SET client_min_messages = warning",
-                            "SET standard_conforming_strings = on"}) {
-    if (Status s = db->exec(setup); !s.ok()) return s;
-  }
+  if (Status s = db->setUp(); !s.ok()) return s;
   return db;
+}
+
+Status PgDb::setUp() const {
+  for (const char* setup :
+       {"SET client_encoding = 'UTF8'", "SET client_min_messages = warning",
+        "SET standard_conforming_strings = on", kIdleInTransaction, kLockTimeout}) {
+    if (Status s = check(PQexec(conn_, setup), "command"); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status PgDb::ready(std::string_view sql) const {
+  if (inTransaction_) {
+    if (!lost_) return Status::Ok();
+    if (Ends(sql)) inTransaction_ = false;
+    return Status::IoError("database connection lost: " + lostBecause_ +
+                           " (the transaction was rolled back)");
+  }
+  if (!lost_ && PQstatus(conn_) == CONNECTION_OK) return Status::Ok();
+  if (!lost_) ran(sql, false);
+  const auto now = Clock::now();
+  if (now < nextTry_) return Status::IoError("database unavailable: " + lostBecause_);
+  PQreset(conn_);
+  if (PQstatus(conn_) == CONNECTION_OK && setUp().ok()) {
+    lost_ = false;
+    ++session_;
+    pause_ = std::chrono::milliseconds(0);
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(now - lostAt_);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%lld.%01lld",
+                  static_cast<long long>(after.count() / 1000),
+                  static_cast<long long>(after.count() % 1000 / 100));
+    const char* host = PQhost(conn_);
+    LogOnce(std::string("database connection open again") +
+            (host && *host ? std::string(" (") + host + ":" + PQport(conn_) + ")" : "") +
+            " after " + seconds + " s");
+    return Status::Ok();
+  }
+  lostBecause_ = Trimmed(PQerrorMessage(conn_));
+  pause_ = pause_.count() == 0 ? kFirstPause : std::min(pause_ * 2, kLongestPause);
+  nextTry_ = now + pause_;
+  LogOnce("database unavailable: " + lostBecause_ + "; trying again every " +
+          std::to_string(kLongestPause.count() / 1000) + " s");
+  return Status::IoError("database unavailable: " + lostBecause_);
+}
+
+void PgDb::ran(std::string_view sql, bool ok) const {
+  if (ok) {
+    if (Begins(sql)) inTransaction_ = true;
+    if (Ends(sql)) inTransaction_ = false;
+    return;
+  }
+  if (PQstatus(conn_) != CONNECTION_OK || fatal_) {
+    fatal_ = false;
+    if (!lost_) {
+      lost_ = true;
+      lostBecause_ = Trimmed(PQerrorMessage(conn_));
+      if (lostBecause_.empty()) lostBecause_ = "the session ended";
+      lostAt_ = nextTry_ = Clock::now();
+      pause_ = std::chrono::milliseconds(0);
+      LogOnce("database connection lost: " + lostBecause_ + "; connecting again");
+    }
+    if (Begins(sql) || Ends(sql)) inTransaction_ = false;
+    return;
+  }
+  if (Begins(sql)) {
+    // A BEGIN that failed half-way (the shop's lock not granted in time) leaves an aborted
+    // transaction behind, which nobody would end.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+    inTransaction_ = false;
+  }
+  if (Ends(sql)) inTransaction_ = false;  // a failed COMMIT has rolled back
 }
 
 Status PgDb::check(PGresult* r, std::string_view what) const {
@@ -284,9 +442,12 @@ Status PgDb::check(PGresult* r, std::string_view what) const {
   if (!r || (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     retryable_ = state && (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0);
+    // The session is over (terminated, shut down, timed out idle in a transaction, or the
+    // link is gone), even where libpq has not yet seen the socket close.
+    fatal_ = state && (std::strncmp(state, "57P", 3) == 0 || std::strncmp(state, "08", 2) == 0 ||
+                       std::strcmp(state, "25P03") == 0);
     std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    out = Status::IoError("database " + std::string(what) + ": " + msg);
+    out = Status::IoError("database " + std::string(what) + ": " + Trimmed(msg));
   }
   if (r) PQclear(r);
   return out;
@@ -294,7 +455,7 @@ Status PgDb::check(PGresult* r, std::string_view what) const {
 
 Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) const {
   if (IsSimple(sql)) {
-    return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true, 0));
+    return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true, {}));
   }
   std::string name = "s" + std::to_string(++statements_);
   const std::string text = PostgresParameters(PostgresUpsert(sql));
@@ -309,19 +470,30 @@ Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) 
     if (n > types.size()) types.resize(n, kTextOid);
     types[n - 1] = 0;
   }
-  if (Status s = check(PQprepare(conn_, name.c_str(), text.c_str(), static_cast<int>(types.size()),
-                                 types.data()),
-                       "prepare");
-      !s.ok()) {
+  // Prepared now, and again on the first step on each new session; a prepare that finds the
+  // session gone outside a transaction is tried once more on a new one.
+  std::unique_ptr<PgStmt> st(new PgStmt(*this, std::move(name), text, false, std::move(types)));
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(text); !s.ok()) return s;
+    const bool inside = inTransaction_;
+    Status s = st->prepare();
+    if (s.ok()) break;
+    ran(text, false);
+    if (attempt == 0 && !inside && lost_) continue;
     return s;
   }
-  return std::unique_ptr<Statement>(
-      new PgStmt(*this, std::move(name), text, false, static_cast<int>(types.size())));
+  return std::unique_ptr<Statement>(std::move(st));
 }
 
 Status PgDb::exec(const char* sql) const {
-  if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) beginning();
-  return check(PQexec(conn_, SimpleSql(sql)), "command");
+  // A BEGIN that finds the session gone has done nothing: it is tried once more on a new one.
+  for (int attempt = 0;; ++attempt) {
+    if (Status s = ready(sql); !s.ok()) return s;
+    if (std::strcmp(sql, "BEGIN IMMEDIATE") == 0) beginning();
+    Status s = check(PQexec(conn_, SimpleSql(sql)), "command");
+    ran(sql, s.ok());
+    if (s.ok() || attempt > 0 || !Begins(sql) || !lost_) return s;
+  }
 }
 
 }  // namespace orvo

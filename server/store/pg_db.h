@@ -4,7 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,12 +32,16 @@ std::string PostgresParameters(std::string_view sql);
 // named, which in every such statement of this program is the table's key.
 std::string PostgresUpsert(std::string_view sql);
 
+// Where connections report that the database went away and came back (the server's log);
+// unset, they say nothing. Set once, before any connection opens.
+void SetDatabaseLog(std::function<void(const std::string&)> log);
+
 class PgDb;
 
 class PgStmt final : public Statement {
  public:
   // `simple`: no parameters and no rows (transaction control), sent as it is.
-  PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, int parameters);
+  PgStmt(const PgDb& db, std::string name, std::string sql, bool simple, std::vector<Oid> types);
   ~PgStmt() override;
 
   using Statement::bind;
@@ -57,6 +63,8 @@ class PgStmt final : public Statement {
   int columnCount() const override;
   std::string columnName(int col) const override;
   const Status& status() const override { return status_; }
+  // Prepares the statement on the present session (again after a reconnect).
+  Status prepare();
 
  private:
   struct Param {
@@ -72,6 +80,8 @@ class PgStmt final : public Statement {
   std::string sql_;
   bool simple_;
   int parameters_;
+  std::vector<Oid> types_;
+  std::uint64_t preparedOn_ = 0;  // the session it is prepared on (0: none)
   std::vector<Param> params_;
   PGresult* result_ = nullptr;
   int row_ = -1;
@@ -99,11 +109,32 @@ class PgDb final : public Database {
   // The failure of `result` (which it clears), or Ok.
   Status check(PGresult* result, std::string_view what) const;
 
+  // A session lost (PostgreSQL restarted, the backend terminated, a failover) is opened again
+  // before the next statement that does not belong to the lost transaction, with a growing
+  // pause between tries; the statements of the lost transaction fail until it ends (ROLLBACK
+  // or COMMIT, which fails). Ok when the session is usable for `sql`.
+  Status ready(std::string_view sql) const;
+  // Counts the sessions opened: a prepared statement of an older one is prepared again.
+  std::uint64_t session() const { return session_; }
+  // After a statement ran: notes the transaction it opened or closed, and a lost session.
+  void ran(std::string_view sql, bool ok) const;
+  bool inTransaction() const { return inTransaction_; }
+  // The session is known to be gone (until it is opened again).
+  bool lost() const { return lost_; }
+
  private:
   PgDb() = default;
+  Status setUp() const;
   PGconn* conn_ = nullptr;
   mutable int statements_ = 0;
   mutable bool retryable_ = false;
+  mutable std::uint64_t session_ = 1;
+  mutable bool inTransaction_ = false;
+  mutable bool fatal_ = false;  // the last failure ended the session
+  mutable bool lost_ = false;   // the session is gone and not yet opened again
+  mutable std::string lostBecause_;
+  mutable std::chrono::steady_clock::time_point lostAt_{}, nextTry_{};
+  mutable std::chrono::milliseconds pause_{0};
 };
 
 }  // namespace orvo

@@ -51,42 +51,49 @@ Status AddWebUser(Connection& c, const std::string& name, const std::string& pas
   return PutWebUser(c, name, *hash);
 }
 
-SignInResult SignIn(Connection& c, const std::string& name, const std::string& password,
-                    std::int64_t now) {
+SignInResult SignInGate::signIn(const std::string& name, const std::string& address,
+                                const std::string& password, std::int64_t now,
+                                const PasswordHashOf& hashOf) {
   static const std::string kWrongText = "Wrong user name or password.";
-  auto user = WebUserByName(c, name);
-  if (!user.ok())
-    return {SignInOutcome::kFailed, "The shop database failed: " + user.status().message()};
-  if (!*user) {
-    // The same work as for a real account, so that timing does not tell names apart.
-    static const std::string dummy = HashPassword("not a password of anyone").value();
-    VerifyPassword(dummy, password);
-    return {SignInOutcome::kWrong, kWrongText};
-  }
-  const WebUserRow& u = **user;
-  if (u.lockedUntil > now) {
-    const std::int64_t minutes = (u.lockedUntil - now + 59) / 60;
-    return {SignInOutcome::kLocked,
-            "This account is locked after " + std::to_string(kFailuresBeforeLock) +
-                " wrong passwords. Try again in " + std::to_string(minutes) + " minute" +
-                (minutes == 1 ? "" : "s") + "."};
-  }
-  if (VerifyPassword(u.passwordHash, password)) {
-    if (u.failures != 0 || u.lockedUntil != 0) {
-      if (Status s = SetWebUserFailures(c, u.name, 0, 0); !s.ok())
-        return {SignInOutcome::kFailed, "The shop database failed: " + s.message()};
+  const auto key = std::make_pair(name, address);
+  {
+    std::lock_guard lock(mu_);
+    auto it = failures_.find(key);
+    if (it != failures_.end() && it->second.lockedUntil > now) {
+      const std::int64_t minutes = (it->second.lockedUntil - now + 59) / 60;
+      return {SignInOutcome::kLocked,
+              "Too many wrong passwords from this address: it is locked "
+              "for this name. Try again in " +
+                  std::to_string(minutes) + " minute" + (minutes == 1 ? "" : "s") + "."};
     }
+  }
+  auto stored = hashOf();
+  if (!stored.ok())
+    return {SignInOutcome::kFailed, "The shop database failed: " + stored.status().message()};
+  // The same work for a name nobody has, so that timing does not tell names apart.
+  static const std::string dummy = HashPassword("not a password of anyone").value();
+  bool right = false;
+  {
+    hashes_.acquire();
+    right = VerifyPassword(stored->has_value() ? **stored : dummy, password) && stored->has_value();
+    hashes_.release();
+  }
+  std::lock_guard lock(mu_);
+  if (right) {
+    failures_.erase(key);
     return {SignInOutcome::kSignedIn, {}};
   }
-  // A lock that ran out starts the count again.
-  const int failures = (u.lockedUntil != 0 ? 0 : u.failures) + 1;
-  const bool lock = failures >= kFailuresBeforeLock;
-  if (Status s = SetWebUserFailures(c, u.name, lock ? 0 : failures, lock ? now + kLockSeconds : 0);
-      !s.ok())
-    return {SignInOutcome::kFailed, "The shop database failed: " + s.message()};
-  if (lock)
-    return {SignInOutcome::kLocked, "Wrong password. This account is now locked for " +
-                                        std::to_string(kLockSeconds / 60) + " minutes."};
+  // A stranger's many names and addresses: what has run out is forgotten.
+  if (failures_.size() > 10000) {
+    for (auto it = failures_.begin(); it != failures_.end();)
+      it = it->second.lockedUntil <= now && now - it->second.last > kLockSeconds
+               ? failures_.erase(it)
+               : std::next(it);
+  }
+  Failures& f = failures_[key];
+  if (f.lockedUntil != 0 || now - f.last > kLockSeconds) f = {};  // a lock or a run ran out
+  f.last = now;
+  if (++f.count >= kFailuresBeforeLock) f.lockedUntil = now + kLockSeconds;
   return {SignInOutcome::kWrong, kWrongText};
 }
 

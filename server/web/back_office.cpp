@@ -3,6 +3,7 @@
 
 #include <openssl/ssl.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "web/accounts.h"
 #include "web/assets.h"
 #include "web/cookies.h"
+#include "web/http_guard.h"
 #include "web/web_context.h"
 
 namespace orvo::web {
@@ -20,6 +22,7 @@ constexpr char kCookie[] = "orvo_session";
 
 struct BackOffice::Impl {
   std::unique_ptr<WebContext> ctx;
+  std::unique_ptr<HttpGuard> guard;  // outlives the server's threads
   std::unique_ptr<httplib::SSLServer> server;
   std::thread thread;
   std::uint16_t port = 0;
@@ -73,7 +76,17 @@ std::optional<Session> CurrentSession(WebContext& ctx, const httplib::Request& r
   const auto cookies = ParseCookies(req.get_header_value("Cookie"));
   auto it = cookies.find(kCookie);
   if (it == cookies.end()) return std::nullopt;
-  return ctx.sessions.find(it->second);
+  auto s = ctx.sessions.find(it->second);
+  if (!s) return std::nullopt;
+  // A new password, or the account's removal, ends the sessions begun before it (the shop's
+  // database failing is no reason to sign anyone out: the page says what failed).
+  std::lock_guard lock(ctx.dbMutex);
+  auto user = WebUserByName(ctx.db, s->user);
+  if (user.ok() && (!*user || !SameToken((**user).passwordHash, s->credential))) {
+    ctx.sessions.remove(s->token);
+    return std::nullopt;
+  }
+  return s;
 }
 
 std::string SignInPage(const std::string& error, const std::string& name, const std::string& csrf) {
@@ -95,6 +108,8 @@ std::string SignInPage(const std::string& error, const std::string& name, const 
 
 // The sign-in form has no session yet: its token lives in a short cookie of its own.
 constexpr char kSignInCookie[] = "orvo_signin";
+// A sign-in form's body is a name, a password and a token.
+constexpr std::uint64_t kSignInBodyLimit = 16 * 1024;
 
 void ShowSignIn(httplib::Response& res, const std::string& error, const std::string& name,
                 int status) {
@@ -137,18 +152,26 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
                         name, 403);
     }
     SignInResult result;
+    std::string credential;
     if (!CheckUserName(name).ok()) {
       result = {SignInOutcome::kWrong, "Wrong user name or password."};
     } else {
-      std::lock_guard lock(ctx.dbMutex);
-      result = SignIn(ctx.db, name, Param(req, "password"), std::time(nullptr));
+      result = ctx.signIns.signIn(name, req.remote_addr, Param(req, "password"), std::time(nullptr),
+                                  [&]() -> Result<std::optional<std::string>> {
+                                    std::lock_guard lock(ctx.dbMutex);
+                                    auto u = WebUserByName(ctx.db, name);
+                                    if (!u.ok()) return u.status();
+                                    if (!*u) return std::optional<std::string>();
+                                    credential = (**u).passwordHash;
+                                    return std::optional<std::string>(credential);
+                                  });
     }
     if (result.outcome != SignInOutcome::kSignedIn) {
       ctx.log("back-office sign-in as \"" + (CheckUserName(name).ok() ? name : "?") + "\" from " +
               req.remote_addr + " refused: " + result.message);
       return ShowSignIn(res, result.message, name, 401);
     }
-    const Session s = ctx.sessions.create(name);
+    const Session s = ctx.sessions.create(name, credential);
     ctx.log("web user \"" + name + "\" signed in from " + req.remote_addr);
     res.set_header("Set-Cookie", std::string(kCookie) + "=" + s.token +
                                      "; Path=/; Secure; HttpOnly; SameSite=Strict");
@@ -253,19 +276,37 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
     return Status::IoError("the server's certificate or key cannot be loaded (" +
                            files.certificate + ")");
   // Browsers of the last ten years speak TLS 1.2; nothing older is offered.
-  SSL_CTX_set_min_proto_version(server.ssl_context(), TLS1_2_VERSION);
-  // SO_REUSEADDR only: the library's default SO_REUSEPORT would let a second server bind the
-  // same port and take some of the connections.
-  server.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  auto guard = HttpGuard::Install(server, HttpLimits{}, options.log);
+  if (!guard.ok()) return guard.status();
+  impl->guard = std::move(guard).value();
+  HttpGuard* watch = impl->guard.get();
   server.set_payload_max_length(64u << 20);
-  server.set_read_timeout(30, 0);
+  server.set_read_timeout(10, 0);
   server.set_keep_alive_max_count(100);
-  server.set_post_routing_handler(
-      [](const httplib::Request&, httplib::Response& res) { CommonHeaders(res); });
   WebContext& ctx = *impl->ctx;
+  // Before any body is read: a stranger's post is refused unread, so nobody without a session
+  // makes the server take in an upload.
+  server.set_pre_routing_handler(
+      [watch, &ctx](const httplib::Request& req, httplib::Response& res) {
+        watch->requestBegins(req);
+        if (req.method != "POST") return httplib::Server::HandlerResponse::Unhandled;
+        const bool signIn = req.path == "/signin";
+        if (signIn ? std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) <=
+                         kSignInBodyLimit
+                   : CurrentSession(ctx, req).has_value())
+          return httplib::Server::HandlerResponse::Unhandled;
+        res.set_header("Connection", "close");  // the body is not read
+        if (signIn) {
+          SendPage(res, "", 413);
+        } else {
+          Refused(res, "Your session has ended. Sign in again; nothing was changed.");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      });
+  server.set_post_routing_handler([watch](const httplib::Request& req, httplib::Response& res) {
+    CommonHeaders(res);
+    watch->requestEnds(req);
+  });
   const std::string* chartJs = &impl->chartJs;
   server.Get("/static/style.css", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kStyleCss, "text/css; charset=utf-8");

@@ -17,8 +17,8 @@ bool SameToken(const std::string& a, const std::string& b) {
   return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-Session SessionTable::create(const std::string& user) {
-  Session s{RandomToken(), user, RandomToken()};
+Session SessionTable::create(const std::string& user, const std::string& credential) {
+  Session s{RandomToken(), user, RandomToken(), credential};
   std::lock_guard lock(mu_);
   const auto now = Clock::now();
   for (auto it = sessions_.begin(); it != sessions_.end();) {

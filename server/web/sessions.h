@@ -14,6 +14,9 @@ struct Session {
   std::string token;  // the cookie value
   std::string user;
   std::string csrf;  // every form of the session carries it
+  // The account's password hash when the session began: a new password (or the account's
+  // removal) ends every session begun before it.
+  std::string credential;
 };
 
 class SessionTable {
@@ -21,7 +24,7 @@ class SessionTable {
   using Clock = std::chrono::steady_clock;
   explicit SessionTable(std::chrono::seconds idle = std::chrono::minutes(30)) : idle_(idle) {}
 
-  Session create(const std::string& user);
+  Session create(const std::string& user, const std::string& credential = {});
   // The session of a cookie value while it has not been idle too long (the use renews it).
   std::optional<Session> find(const std::string& token);
   void remove(const std::string& token);

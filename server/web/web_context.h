@@ -14,6 +14,7 @@
 #include "journal/journal.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
+#include "web/accounts.h"
 #include "web/back_office.h"
 #include "web/html.h"
 #include "web/import_jobs.h"
@@ -27,6 +28,7 @@ struct WebContext {
   std::mutex dbMutex;
   Connection db;
   SessionTable sessions;
+  SignInGate signIns;
   ImportJobs imports;
   PinVault vault;                             // operator PINs are stored sealed with the shop's key
   std::unique_ptr<journal::Journal> journal;  // every change here is an entry

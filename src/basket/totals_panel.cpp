@@ -104,8 +104,14 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
   c.drawBitmap(lines > 0 ? kPanelLinesBitmap : kPanelEmptyBitmap, l.bitmap);
 
   c.setTextAlign(TextAlign::kCentre);
-  c.textOut((l.bitmap.left + l.bitmap.right) / 2, l.frame.top - kTransactionAbove,
-            "Transaction: " + std::to_string(p.nextTransactionNumber));
+  // The customer associated with the sale, after its number.
+  std::string heading = "Transaction: " + std::to_string(p.nextTransactionNumber);
+  if (b.customerNumber != 0) {
+    std::string name = ReadText(b.customerName);
+    if (name.size() > 20) name.resize(20);
+    heading += "  " + Cp1252ToUtf8(name.empty() ? std::to_string(b.customerNumber) : name);
+  }
+  c.textOut((l.bitmap.left + l.bitmap.right) / 2, l.frame.top - kTransactionAbove, heading);
 
   if (lines > 0) {
     c.setTextAlign(TextAlign::kRight);

@@ -7,6 +7,7 @@
 #include "basket/sale.h"
 #include "lookup/find_customer.h"
 #include "payment/account_templates.h"
+#include "payment/commit_settle.h"
 #include "payment/finish_sale.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payments.h"
@@ -180,6 +181,11 @@ void PayOnAccount(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
     return Focus(w);
   }
   if (FindCustomer(t, prompts).number == 0) return Focus(w);
+  // Paid again after "Network error": the server may hold the first attempt already, and its
+  // balance then includes this sale. The limit check, the dialog and the record take the
+  // balance before it.
+  if (const std::optional<double> before = BalanceBeforeFirstAttempt(t, PendingKind::kAccountSale))
+    t.customer.balance = static_cast<float>(*before);
   const CustomerRecord& c = t.customer;
   if (OverCreditLimit(c.balance, t.basket.grandTotal, c.creditLimit) &&
       t.sys.ui->messageBox(Owner::kMainWindow, kExceeded, kCreditLimitCaption, Buttons::kOkCancel,
@@ -230,13 +236,8 @@ void PayOnAccount(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
   const std::int32_t r = CommitSale(p.sale, /*onAccount=*/true);
   if (r == 0) return Focus(w);
 
-  if (credit) {
-    // A log that cannot be opened has been reported ("Fatal error"); the sale is committed
-    // and goes on to its end like any other, so it can never be paid a second time.
-    const std::string name = ReadText(b.customerName);
-    (void)LogAccountSale(t.sys, b.number, b.grandTotal, b.clerk, LoggedOnOperatorName(t.live),
-                         b.lineCount(), "Credit", LoggedCustomer{b.customerNumber, name});
-  }
+  // The commit has logged it (a log that cannot be opened has been reported, "Fatal error");
+  // the sale goes on to its end like any other, so it can never be paid a second time.
   AfterSale(t, p.largeFont);
   p.sale.view.clearLines();
   t.basket = TransactionRecord{};

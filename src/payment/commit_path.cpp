@@ -5,8 +5,8 @@
 
 #include "basket/basket.h"
 #include "basket/sale.h"
+#include "payment/commit_settle.h"
 #include "platform/ui/ui.h"
-#include "serverlink/config_file.h"
 #include "serverlink/operations.h"
 #include "serverlink/record_text.h"
 #include "serverlink/remote_call.h"
@@ -62,6 +62,16 @@ std::int32_t SendBasket(Sale& sale, CommitKind kind) {
   if (b.lineCount() == 0) return 0;
   WriteText(b.computerName, t.sys.computerName);
 
+  // The server takes a repeat of a till's newest attempt for its retry: an earlier commit
+  // still without its answer is settled before this one goes out.
+  if (!PendingIsBasketRetry(t, kind)) {
+    const Settled earlier = SettlePendingCommit(t, /*call=*/true);
+    if (earlier == Settled::kWaiting) return 0;
+    if (earlier == Settled::kDone) b.number = t.live.nextTransactionNumber;
+  }
+  PendingCommit pending{kind, b, std::nullopt};
+  if (!KeepPendingCommit(t, pending)) return 0;
+
   const bool refund = kind == CommitKind::kRefund;
   std::int32_t r = 0;
   const Status s = RemoteCall(
@@ -69,17 +79,15 @@ std::int32_t SendBasket(Sale& sale, CommitKind kind) {
       [&] { return refund ? t.sys.server->commitRefund(b, r) : t.sys.server->commitSale(b, r); });
   if (!s.ok()) return 0;  // "Network error" shown; the Basket stays for another try
 
-  if (r < kAcceptedFrom) {
+  if (ApplyAnswer(t, pending, r) == 0) {
     t.sys.ui->messageBox(Owner::kMainWindow, refund ? RefundRefusalText(r) : RefusalText(r),
                          kServerRefused);
     DiscardSale(sale);
     return 0;
   }
+  // The after-sale steps print and show the sale under its own number.
   b.number = r - 21;
   t.live.nextTransactionNumber = r - 21;
-  // Kept at once: a restart without the server must not propose this number again. A file
-  // that cannot be written has been reported; the commit stands.
-  (void)KeepNextNumber(t, r - 20);
   return r;
 }
 

@@ -21,26 +21,7 @@
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
-namespace {
-
-void LogCommittedSale(Terminal& t, bool onAccount) {
-  const TransactionRecord& b = t.basket;
-  const std::int64_t customer = b.customerNumber;
-  if (customer != 0 && onAccount) return;  // the account sale writes its own entry
-  std::vector<SaleLogLine> lines;
-  const int n = b.lineCount();
-  std::vector<std::string> descriptions(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    descriptions[static_cast<std::size_t>(i)] = ReadText(b.descriptions[i]);
-    lines.push_back({b.itemNumbers[i], descriptions[static_cast<std::size_t>(i)]});
-  }
-  const std::string name = ReadText(b.customerName);
-  const LoggedCustomer who{customer, name};
-  LogSale(t.sys, static_cast<int>(b.number), lines, b.grandTotal, b.clerk,
-          LoggedOnOperatorName(t.live), ReadText(b.paymentType), customer != 0 ? &who : nullptr);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string SaleTimeText(const LocalTime& now) {
   char buf[16];
@@ -60,19 +41,7 @@ std::string SaleDateText(const LocalTime& now, const DateFormatter& dates) {
 }
 
 std::int32_t CommitSale(Sale& sale, bool onAccount) {
-  Terminal& t = sale.t;
-  TransactionRecord& b = t.basket;
-
-  const std::int32_t r = SendBasket(sale, CommitKind::kSale);
-  if (r == 0) return 0;
-
-  TillCounters& c = t.counters;
-  c[TillCounters::kCashSales] += b.paidCash;
-  c[TillCounters::kChequeSales] += b.paidCheque;
-  c[TillCounters::kEftSales] += static_cast<double>(b.paidEft) + static_cast<double>(b.paidOther);
-
-  LogCommittedSale(t, onAccount);
-  return r;
+  return SendBasket(sale, onAccount ? CommitKind::kAccountSale : CommitKind::kSale);
 }
 
 void FinishSale(PaymentDialogs& p, std::string_view paymentType) {

@@ -118,14 +118,9 @@ void RefundBasket(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
   if (r == 0) return Focus(w);  // refused (discarded) or not reached (kept for another try)
   const int number = r - 21;
   t.sys.ui->messageBox(Owner::kMainWindow, CFormat("%d committed", number), kTransactionSuccessful);
-  CountRefund(t.counters, static_cast<RefundForm>(how.form), b.grandTotal);
-
-  // A log that cannot be opened has been reported ("Fatal error"); the refund is committed and
-  // counted, and goes on to its end (receipt, empty Basket, next number) so it can never be
-  // refunded a second time.
-  const std::string name = ReadText(b.customerName);
-  (void)LogRefund(t.sys, number, b.grandTotal, b.clerk, LoggedOnOperatorName(t.live), b.lineCount(),
-                  static_cast<RefundForm>(how.form), LoggedCustomer{b.customerNumber, name});
+  // Counted and logged by the commit (a log that cannot be opened has been reported, "Fatal
+  // error"); the refund goes on to its end (receipt, empty Basket, next number) so it can
+  // never be refunded a second time.
   if (how.print == 2) (void)PrintRefundReceipt(t);
 
   p.sale.view.clearLines();

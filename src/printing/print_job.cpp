@@ -50,7 +50,17 @@ std::unique_ptr<PrinterContext> ObtainPrinter(Terminal& t, const Job& job) {
 
 PrintOutcome Run(Terminal& t, const Job& job, const DocumentPainter& paint) {
   std::unique_ptr<PrinterContext> printer = ObtainPrinter(t, job);
-  if (!printer) return PrintOutcome::kNoPrinter;
+  if (!printer) {
+    // A cancelled dialog says nothing; a computer without any printer says why nothing came.
+    if (t.sys.printers && t.sys.ui) {
+      const Result<std::vector<PrinterInfo>> all = t.sys.printers->enumerate();
+      if (all.ok() && all->empty())
+        t.sys.ui->messageBox(Owner::kMainWindow,
+                             "There is no printer on this computer: nothing was printed.",
+                             "Problem");
+    }
+    return PrintOutcome::kNoPrinter;
+  }
   const int copies =
       (printer->copies() < 1 ? 1 : printer->copies()) * (job.repeat < 1 ? 1 : job.repeat);
   for (int copy = 0; copy < copies; ++copy) {

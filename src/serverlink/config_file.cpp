@@ -213,18 +213,24 @@ bool OpenData(Terminal& t, const std::function<bool()>& rotateLog) {
 Status WriteAtStart(Terminal& t) {
   StampSaveTime(t.stored, Now(t));
   t.stored.tillCounterDay = t.live.tillCounterDay;
+  CopyLocalMembers(t.live, t.stored, /*withSaveTime=*/false);
+  StoreCounters(t.counters, t.stored);
   Status s = WriteImage(t, t.stored);
   if (!s.ok()) Show(t, Owner::kNone, "orvc.cfg", kProblem);
   return s;
 }
 
-Status KeepNextNumber(Terminal& t, std::int32_t next) {
+Status KeepCommitFigures(Terminal& t, std::int32_t next) {
   if (!t.dataOpened) return Status::Ok();
   t.stored.nextTransactionNumber = next;
+  t.stored.tillCounterDay = t.live.tillCounterDay;
+  StoreCounters(t.counters, t.stored);
   Status s = WriteImage(t, t.stored);
   if (!s.ok()) Show(t, Owner::kNone, "orvc.cfg", kProblem);
   return s;
 }
+
+Status KeepCounters(Terminal& t) { return KeepCommitFigures(t, t.stored.nextTransactionNumber); }
 
 // The till-counter day goes with the local members: the server's record carries its own (0
 // for a till that never sent one), which would zero the counters at the next start and

@@ -27,14 +27,19 @@ bool ReadStoredCopy(Terminal& t);
 // opened). Returns false when start-up must fail; sets t.dataOpened on success.
 bool OpenData(Terminal& t, const std::function<bool()>& rotateLog);
 
-// Stamps the stored copy with the save time and the till-counter day and writes it.
+// Stamps the stored copy with the save time and the till-counter day and writes it together
+// with the counters and the day's terminal-kept figures: after a day change the file never
+// holds the new day with the old day's counters.
 Status WriteAtStart(Terminal& t);
 
-// After every accepted commit: the next transaction number goes into the stored copy and is
-// written to orvc.cfg at once, so that a start without the server proposes a number the
-// server has not answered yet. Shows "orvc.cfg" / "Problem" when the file cannot be written.
-// Does nothing before open data has succeeded.
-Status KeepNextNumber(Terminal& t, std::int32_t next);
+// After every accepted commit: the next transaction number and the till counters go into the
+// stored copy and are written to orvc.cfg at once, so that a start without the server proposes
+// a number the server has not answered yet, and a till stopped without its exit (a power cut,
+// kill -9) keeps the day's figures. Shows "orvc.cfg" / "Problem" when the file cannot be
+// written. Does nothing before open data has succeeded.
+Status KeepCommitFigures(Terminal& t, std::int32_t next);
+// The same for a change of the counters alone (petty cash): the next number stays.
+Status KeepCounters(Terminal& t);
 
 // Around a fetch of the Parameters record by the Server dialog: the terminal-local members
 // go into the stored copy before, and back into the live record after a successful fetch.

@@ -31,6 +31,7 @@ LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
   Ui& ui = *t.sys.ui;
   LogonDialog proc(t.live, ui.mainWindowRect());
   const int result = ui.runModal(LogonTemplate(), proc, Owner::kMainWindow);
+  if (result == 2) return LogonResult::kCancelled;
   if (result != 1) return LogonResult::kClosed;
   if (w.focusEntry) w.focusEntry();
   const long op = proc.number();
@@ -57,7 +58,26 @@ LogonResult RunLogon(Terminal& t, const LogonWindow& w) {
 }
 
 bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w) {
+  Ui& ui = *t.sys.ui;
+  auto leave = [&w] {
+    if (w.exit) w.exit();
+    return false;
+  };
   for (;;) {
+    // The server's operators, when it answers, rather than the ones kept in orvc.cfg.
+    if (!t.passwordsReceived && w.reconnect) w.reconnect();
+    if (!PasswordsKnown(t)) {
+      switch (ui.messageBox(Owner::kMainWindow, kNoPasswordsChoice, "Logon", Buttons::kYesNoCancel,
+                            Icon::kWarning)) {
+        case kAnswerYes:
+          if (w.serverDialog) w.serverDialog();
+          continue;
+        case kAnswerNo:
+          continue;
+        default:
+          return leave();
+      }
+    }
     switch (RunLogon(t, w)) {
       case LogonResult::kLoggedOn:
         return true;
@@ -65,6 +85,11 @@ bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w) {
         return false;
       case LogonResult::kRefused:
         break;
+      case LogonResult::kCancelled:
+        if (ui.messageBox(Owner::kMainWindow, kNoOperatorChoice, "Logon", Buttons::kOkCancel,
+                          Icon::kQuestion) != kAnswerOk)
+          return leave();
+        break;  // the loop tries the server again when it has not answered
     }
   }
 }

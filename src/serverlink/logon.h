@@ -36,6 +36,12 @@ struct LogonWindow {
   std::function<void(std::string_view caption)> setCaption;  // record text
   std::function<void()> refreshMenu;                         // the menu's check marks
   std::function<void()> focusEntry;
+  // Tries the server again (quietly); true when it answered and the till is online.
+  std::function<bool()> reconnect;
+  // The Server dialog; true when it connected.
+  std::function<bool()> serverDialog;
+  // Ends the program (through its normal exit).
+  std::function<void()> exit;
 };
 
 // The operator before or after `from` that is not left out of the logon list, wrapping
@@ -52,8 +58,9 @@ std::string LogonCaption(const ParametersRecord& p, std::int64_t op);
 
 enum class LogonResult {
   kLoggedOn,
-  kRefused,  // wrong password or number: the dialog is to be shown again
-  kClosed,   // the dialog host closed the dialog itself (the program is going away)
+  kRefused,    // wrong password or number: the dialog is to be shown again
+  kClosed,     // the dialog host closed the dialog itself (the program is going away)
+  kCancelled,  // Escape or Cancel: the cashier is to choose how to go on
 };
 
 // Shows the logon dialog once and, on a good password, logs the operator on.
@@ -62,8 +69,19 @@ LogonResult RunLogon(Terminal& t, const LogonWindow& w);
 inline bool Logon(Terminal& t, const LogonWindow& w) {
   return RunLogon(t, w) == LogonResult::kLoggedOn;
 }
-// Shows the dialog again after every refusal until an operator has logged on. Returns
-// false only when the host closed the dialog.
+// Until an operator has logged on: a till without the server's passwords first tries the
+// server (w.reconnect); one that has never received any says so and offers the Server
+// dialog, another try of the server, or the exit; Escape in the logon offers another try of
+// the server or the exit. Returns false when the host closed the dialog or the cashier chose
+// to exit (w.exit has run).
 bool LogonUntilLoggedOn(Terminal& t, const LogonWindow& w);
+
+inline constexpr char kNoPasswordsChoice[] =
+    "This till has not received the operators' passwords from the server yet, so nobody can "
+    "log on.\n\nYes: enter the server's address (Server dialog).\nNo: try the server "
+    "again.\nCancel: exit Orvo.";
+inline constexpr char kNoOperatorChoice[] =
+    "No operator is logged on: the till cannot be used without one.\n\nOK: try the server "
+    "again and log on.\nCancel: exit Orvo.";
 
 }  // namespace orvo

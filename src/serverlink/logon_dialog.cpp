@@ -123,7 +123,8 @@ void LogonDialog::command(Dialog& d, int id) {
       return;
     }
     case 2:
-      return;  // Escape: the logon is not optional
+      d.end(2);  // Escape: the caller offers the way on (the logon itself is not optional)
+      return;
     case pasbo2::kUp:
     case pasbo2::kDown:
       selected_ = id == pasbo2::kUp ? PreviousListedOperator(p_, selected_)

@@ -51,6 +51,7 @@ Status OrvoClientStub::bind(std::string_view serverName) {
   clients_ = std::move(clients);
   bindings_ = std::move(bindings);
   current_ = 0;
+  serverName_ = std::string(serverName);
   return Status::Ok();
 }
 
@@ -79,6 +80,15 @@ Status OrvoClientStub::call(Op op, std::span<const ByteSpan> pieces, Bytes& stub
 
 Status OrvoClientStub::invoke(Op op, ByteSpan request, std::span<std::uint8_t> reply,
                               std::int32_t* result) {
+  if (refresh_) {
+    if (std::optional<rpc::RpcClientOptions> fresh = refresh_()) {
+      options_ = std::move(*fresh);
+      if (!serverName_.empty()) {
+        const std::string name = serverName_;
+        if (Status s = bind(name); !s.ok()) return s;
+      }
+    }
+  }
   if (clients_.empty()) return Status::Rpc(rpc::kInvalidBinding, "not bound to a server");
   const Operation& o = OperationOf(op);
   // Per thread, so that a call allocates nothing once the first has run.

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,11 @@ class OrvoClientStub final : public ServerApi {
   Status bind(std::string_view serverName) override;
   ORVO_OPERATION_OVERRIDES
 
+  // Asked before every call: new options when the link must be made anew with them (the
+  // till's credentials changed on disk), else none. The present server names are bound again.
+  using OptionsRefresh = std::function<std::optional<rpc::RpcClientOptions>()>;
+  void setOptionsRefresh(OptionsRefresh refresh) { refresh_ = std::move(refresh); }
+
   // The string binding of the present server ("" before the first bind).
   const std::string& stringBinding() const;
 
@@ -45,6 +52,8 @@ class OrvoClientStub final : public ServerApi {
   Status call(Op op, std::span<const ByteSpan> pieces, Bytes& stubOut);
 
   rpc::RpcClientOptions options_;
+  OptionsRefresh refresh_;
+  std::string serverName_;                                // as last bound
   std::vector<std::unique_ptr<rpc::RpcClient>> clients_;  // one per listed server
   std::vector<std::string> bindings_;
   std::atomic<std::size_t> current_{0};

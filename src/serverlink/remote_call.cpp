@@ -3,11 +3,15 @@
 
 #include <cstdio>
 
+#include "platform/rpc/rpc_status.h"
 #include "platform/ui/ui.h"
 
 namespace orvo {
 
 std::string CallFailureText(CallFailure failure, const Status& status) {
+  // Not the server being down: this till is not admitted, and trying again will not help.
+  if (status.code() == Status::Code::kRpc && status.rpcStatus() == rpc::kFaultAccessDenied)
+    return kTillRefusedText;
   switch (failure) {
     case CallFailure::kNetworkErrorCode: {
       char buf[64];

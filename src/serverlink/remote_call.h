@@ -25,6 +25,10 @@ enum class CallFailure : std::uint8_t {
 };
 
 inline constexpr char kProblemCaption[] = "Problem";
+// Any failure of a call whose link the server refused (the till's certificate).
+inline constexpr char kTillRefusedText[] =
+    "This till's certificate was refused by the server: ask the shop's administrator to enrol "
+    "it again.";
 
 // The text shown for a failed call.
 std::string CallFailureText(CallFailure failure, const Status& status);

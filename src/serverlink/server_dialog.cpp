@@ -77,6 +77,8 @@ bool RunServerDialog(Terminal& t) {
   t.live = *fetched;
   t.passwordsReceived = true;
   RestoreLocalsAfterFetch(t);
+  t.online = true;
+  KeepReceivedOperators(t);
   ui.messageBox(Owner::kMainWindow, "Connected.", "Orvo server");
   return true;
 }

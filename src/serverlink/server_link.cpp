@@ -1,6 +1,7 @@
 // Bind and the start connection.
 #include "serverlink/server_link.h"
 
+#include <cstring>
 #include <memory>
 
 #include "platform/rpc/rpc_status.h"
@@ -38,6 +39,35 @@ bool StartConnection(Terminal& t) {
   t.live = *fetched;
   t.online = true;
   t.passwordsReceived = true;
+  KeepReceivedOperators(t);
+  return true;
+}
+
+void KeepReceivedOperators(Terminal& t) {
+  std::memcpy(t.stored.operatorNames, t.live.operatorNames, sizeof t.live.operatorNames);
+  std::memcpy(t.stored.passwords, t.live.passwords, sizeof t.live.passwords);
+  // Only the list flags: the invoice font behind them is the server's as read at start.
+  std::memcpy(t.stored.logonListAndFont, t.live.logonListAndFont,
+              (ParametersRecord::kOperators - 1) * sizeof(std::int32_t));
+}
+
+bool Reconnect(Terminal& t) {
+  const std::string name = ReadText(t.stored.serverName);
+  if (!t.sys.server || name.empty()) return false;
+  if (!t.sys.server->bind(name).ok()) return false;
+  auto fetched = std::make_unique<ParametersRecord>();
+  Status s;
+  {
+    std::unique_ptr<PleaseWait> wait = t.sys.ui ? t.sys.ui->pleaseWait() : nullptr;
+    s = t.sys.server->getParameters(*fetched);
+  }
+  if (!s.ok()) return false;
+  KeepLocalsBeforeFetch(t);
+  t.live = *fetched;
+  RestoreLocalsAfterFetch(t);
+  t.online = true;
+  t.passwordsReceived = true;
+  KeepReceivedOperators(t);
   return true;
 }
 

@@ -21,4 +21,14 @@ Status BindServer(Terminal& t, std::string_view serverName);
 // server, using defaults." / "Problem"; the till then works offline on orvc.cfg.
 bool StartConnection(Terminal& t);
 
+// The operators the server sent (names, passwords, logon list) go into the stored copy, so
+// that an offline start logs on against the passwords this till last received.
+void KeepReceivedOperators(Terminal& t);
+
+// Tries the server named in the stored copy again without a word (a please-wait box while
+// the call runs): on success the live record is the server's, with this till's local
+// members kept, as after the Server dialog, and the till is online. False when the server
+// does not answer; nothing changes then.
+bool Reconnect(Terminal& t);
+
 }  // namespace orvo

@@ -47,6 +47,9 @@ struct Terminal {
   // dialog), so its password table is the shop's.
   bool passwordsReceived = false;
   bool dataOpened = false;  // open data succeeded: the exit writes orvc.cfg and the log
+  // pending.dat holds an attempt made in this run, whose retry may replace it; one left by an
+  // earlier run is settled before anything else is sent.
+  bool pendingOfThisRun = false;
   // A payment or adjustment dialog is open: the flag is 2, and `modeless` is that dialog while
   // it shows (its field 1101 takes the keypad; `modelessProc` is told when the keypad changes
   // it). Set and cleared only through openPaymentDialog and closePaymentDialog.

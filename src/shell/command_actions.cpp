@@ -37,6 +37,9 @@ void LogonUntilDone(Shell& s) {
     for (int id : kCheckedMenuItems) s.view.setMenuChecked(id, MenuItemChecked(s.t.live, id));
   };
   w.focusEntry = [&s] { s.view.focusEntry(); };
+  w.reconnect = [&s] { return ReconnectAndRefresh(s); };
+  w.serverDialog = [&s] { return ServerDialogAndRefresh(s); };
+  w.exit = [&s] { s.view.closeWindow(); };
   LogonUntilLoggedOn(s.t, w);
 }
 

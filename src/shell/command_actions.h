@@ -79,6 +79,15 @@ Prompts ShellPrompts(Ui& ui);
 // Runs the logon until an operator has logged on (the hook when a test sets one).
 void LogonUntilDone(Shell& s);
 
+// What follows a reconnection to the server, as at an online start: the server's category
+// and pages shown, the stock pictures and the first page fetched, and a commit left pending
+// settled. `oldCategory` is the category shown before.
+void AfterReconnect(Shell& s, int oldCategory);
+// The Server dialog and, when it connected, AfterReconnect. True when it connected.
+bool ServerDialogAndRefresh(Shell& s);
+// A quiet try of the server and, when it answered, AfterReconnect. True when it answered.
+bool ReconnectAndRefresh(Shell& s);
+
 // The entry box text as the shell reads it: at most 37 characters, "\r\n" line breaks.
 std::string ReadEntryText(const Shell& s);
 

@@ -146,7 +146,10 @@ bool DispatchCommand(Shell& s, int id) {
   }
   // A command with nothing behind it yet leaves the open sale alone.
   if (e->emptyFirst && e->action != nullptr) EmptySale(s);
-  if (!Permitted(s, e->permission)) return true;
+  if (!Permitted(s, e->permission)) {
+    RestoreFocus(s);  // the button pressed took it; the cashier types on
+    return true;
+  }
   if (e->action != nullptr) e->action(s, id);
   if (!e->keepFocus || e->action == nullptr) RestoreFocus(s);
   return true;

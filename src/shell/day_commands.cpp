@@ -5,6 +5,7 @@
 #include "platform/ui/ui.h"
 #include "printing/log_printout.h"
 #include "printing/till_totals_page.h"
+#include "serverlink/config_file.h"
 #include "serverlink/logon.h"
 #include "serverlink/record_text.h"
 #include "serverlink/terminal.h"
@@ -54,8 +55,10 @@ void PettyCash(Shell& s, int) {
   Terminal& t = s.t;
   std::string answer = kPettyCashPrompt;
   if (PromptBox(*t.sys.ui, answer, "") != 1) return;
-  (void)RecordPettyCash(t.sys, t.counters, Utf8ToCp1252(answer), t.live.operatorNumber,
-                        LoggedOnOperatorName(t.live));
+  // Kept at once, as a commit's counters are: a till switched off without its exit keeps it.
+  if (RecordPettyCash(t.sys, t.counters, Utf8ToCp1252(answer), t.live.operatorNumber,
+                      LoggedOnOperatorName(t.live)))
+    (void)KeepCounters(t);
 }
 
 void DisplayLog(Shell& s, int) { ShowLogViewer(s.t.sys); }

@@ -40,7 +40,10 @@ namespace act {
 
 void FindCustomerCommand(Shell& s, int) { FindCustomer(s.t, ShellPrompts(*s.t.sys.ui)); }
 
-void AssociateCustomerCommand(Shell& s, int) { AssociateCustomer(s.t, ShellPrompts(*s.t.sys.ui)); }
+void AssociateCustomerCommand(Shell& s, int) {
+  AssociateCustomer(s.t, ShellPrompts(*s.t.sys.ui));
+  s.view.repaintTotals();  // the panel names the associated customer
+}
 
 void AddCustomer(Shell& s, int) { NewCustomer(s.t); }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "payment/commit_settle.h"
 #include "peripherals/pole_display.h"
 #include "platform/base/cp1252.h"
 #include "platform/system/date_format.h"
@@ -62,6 +63,9 @@ bool RunStartup(Shell& s) {
     DownloadStockPictures(t);
     FirstPage(s);
   }
+  // Before anything else: a commit an earlier run sent without knowing its answer. Offline,
+  // one already answered is finished; the others wait for the server.
+  (void)SettlePendingCommit(t, /*call=*/t.online);
   t.repeating = false;
   if (t.live.optionLong(kOptPoleInUse) != 0) PoleShowPassiveText(t);
   if (t.live.optionLong(kOptTooltipsOff) != 0) s.view.setTooltipsEnabled(false);
@@ -69,13 +73,9 @@ bool RunStartup(Shell& s) {
   return true;
 }
 
-void AfterSplash(Shell& s) {
-  if (s.t.online) {
-    DispatchCommand(s, cmd::kLogOff);
-  } else {
-    s.view.focusEntry();  // the operator of orvc.cfg stays logged on
-  }
-}
+// Online or not, nobody sells before an operator has logged on: offline against the
+// passwords this till last received.
+void AfterSplash(Shell& s) { DispatchCommand(s, cmd::kLogOff); }
 
 void RunShutdown(Shell& s) {
   Terminal& t = s.t;

@@ -8,6 +8,7 @@
 #include "basket_fixture.h"
 #include "doubles/comma_locale.h"
 #include "doubles/recording_canvas.h"
+#include "serverlink/record_text.h"
 
 namespace orvo {
 namespace {
@@ -102,6 +103,35 @@ TEST_F(TotalsPanelTest, EmptyBasketShowsOnlyThePanelAndTheNumber) {
   ASSERT_EQ(canvas.texts().size(), 1u);
   EXPECT_EQ(canvas.texts()[0]->text, "Transaction: 1041");
   EXPECT_EQ(canvas.ofKind(DrawOp::Kind::kBitmap)[0]->text, kPanelEmptyBitmap);
+}
+
+// The associated customer's name follows the number (UTF-8 on the canvas, cut at 20
+// characters); a customer without a name shows its number.
+TEST_F(TotalsPanelTest, TheAssociatedCustomerFollowsTheNumber) {
+  const struct {
+    std::int64_t number;
+    const char* name;  // record text
+    const char* shown;
+  } cases[] = {
+      {0, "", "Transaction: 1041"},
+      {42,
+       "Ren\xe9"
+       "e Buyer",
+       "Transaction: 1041  Ren\xc3\xa9"
+       "e Buyer"},
+      {43, "A very long customer name indeed", "Transaction: 1041  A very long customer"},
+      {44, "", "Transaction: 1041  44"},
+  };
+  for (const auto& c : cases) {
+    t.basket.customerNumber = c.number;
+    WriteText(t.basket.customerName, c.name);
+    RecordingCanvas painted;
+    painted.setResourceSize(kPanelEmptyBitmap, kPanelBitmapSize);
+    painted.setResourceSize(kPanelLinesBitmap, kPanelBitmapSize);
+    PaintTotalsPanel(painted, t, 1024, 712);
+    ASSERT_FALSE(painted.texts().empty());
+    EXPECT_EQ(painted.texts()[0]->text, c.shown) << c.number;
+  }
 }
 
 TEST_F(TotalsPanelTest, OptionalRowsAndIndicators) {

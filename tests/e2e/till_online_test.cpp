@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "payment/pending_commit.h"
 #include "server_process.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/record_text.h"
@@ -165,6 +166,50 @@ TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
   ParametersRecord rec;
   std::memcpy(&rec, cfg.data(), sizeof rec);
   EXPECT_EQ(ReadText(rec.serverName), server.address());
+  std::filesystem::remove_all(dir);
+}
+
+// The program itself settles a sale left pending by an earlier run before anything else: the
+// record kept in pending.dat (as the till writes it before the call goes out) is sent at the
+// start, stored once, logged once, and pending.dat goes.
+TEST(TillAgainstDemoServer, StartsBySettlingASaleLeftPending) {
+  const std::string till = std::string(ORVO_BINARY_DIR) + "/bin/orvo-till";
+  if (access(till.c_str(), X_OK) != 0) GTEST_SKIP() << "build/bin/orvo-till is not built";
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  std::string out;
+  ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
+  ServerProcess server(dir + "/shop/shop.db");
+  ASSERT_NE(server.port(), 0);
+  const std::string folder = dir + "/till";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(RunServerCommand({"till-config", "--db", dir + "/shop/shop.db", "--server",
+                              server.address(), "--out", folder + "/orvc.cfg"},
+                             &out),
+            0)
+      << out;
+  PendingCommit p;
+  p.kind = PendingKind::kSale;
+  TransactionRecord& b = p.record;
+  b.number = 1;
+  b.count = 1;
+  b.itemNumbers[0] = 101;
+  WriteText(b.descriptions[0], "Gin London Dry 70cl");
+  b.lineTotal[0] = b.subtotal = b.grandTotal = b.paidCash = 25.80f;
+  b.nonTaxable[0] = b.totalNonTaxable = 25.80f;
+  b.clerk = 1;
+  WriteText(b.paymentType, "Cash");
+  WriteText(b.computerName, "E2E-TILL");
+  ASSERT_TRUE(WritePendingCommit(folder + "/" + kPendingCommitFile, p).ok());
+
+  const std::string pending = folder + "/" + kPendingCommitFile;
+  RunTillUntil(till, folder, [&] { return !std::filesystem::exists(pending); });
+  EXPECT_FALSE(std::filesystem::exists(pending));
+  ASSERT_EQ(RunServerCommand({"transactions", "--db", dir + "/shop/shop.db"}, &out), 0) << out;
+  EXPECT_NE(out.find("1 transaction(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("E2E-TILL"), std::string::npos) << out;
+  const std::string log = Slurp(folder + "/bun4.dat");
+  EXPECT_NE(log.find("Transaction 1\r\n101  Gin London Dry 70cl"), std::string::npos) << log;
   std::filesystem::remove_all(dir);
 }
 

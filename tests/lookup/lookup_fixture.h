@@ -163,7 +163,7 @@ class LookupTest : public ::testing::Test {
   std::string db_;
   std::unique_ptr<ShopServer> shop_;
   std::unique_ptr<ShopService> service_;
-  rpc::RpcServer server_;
+  rpc::RpcServer server_{rpc::PlainOnLoopback()};
   OrvoClientStub api_;
   CountingApi link{api_};
   Services services_;

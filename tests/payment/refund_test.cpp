@@ -222,9 +222,13 @@ TEST_F(RefundTest, UnopenableLogStillEndsTheRefundAndPrintsItsReceipt) {
   saleOf(12.50f);
   refund(0, false, /*print=*/true);
   ASSERT_EQ(account.refunds.size(), 1u);
-  EXPECT_EQ(ui.messages().back().text, "Data file: bun4.dat, not present.");
-  EXPECT_EQ(ui.messages().back().caption, "Fatal error");
-  EXPECT_EQ(ui.messages().back().owner, Owner::kNone);
+  // The commit writes the entry, so the log's message comes before "committed".
+  ASSERT_GE(ui.messages().size(), 2u);
+  const auto& logMessage = ui.messages()[ui.messages().size() - 2];
+  EXPECT_EQ(logMessage.text, "Data file: bun4.dat, not present.");
+  EXPECT_EQ(logMessage.caption, "Fatal error");
+  EXPECT_EQ(logMessage.owner, Owner::kNone);
+  EXPECT_EQ(ui.messages().back().text, "1000 committed");
   EXPECT_NEAR(t->counters[TillCounters::kCashRefunds], -12.50, 1e-9);
   EXPECT_EQ(printers.documents.size(), 1u);
   EXPECT_EQ(t->basket.lineCount(), 0);

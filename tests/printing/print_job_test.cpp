@@ -73,6 +73,17 @@ TEST_F(PrintJobTest, CancelledDialogOrMissingPrinterPrintsNothing) {
   EXPECT_TRUE(ui_.messages().empty());
 }
 
+TEST_F(PrintJobTest, AComputerWithoutAnyPrinterSaysSo) {
+  printers_.installed.clear();
+  printers_.defaultPrinter.clear();
+  EXPECT_EQ(PrintDocument(*t_, kDocStandardReceipt), PrintOutcome::kNoPrinter);
+  EXPECT_EQ(PrintKitchenCopy(*t_), PrintOutcome::kNoPrinter);
+  EXPECT_TRUE(printers_.documents.empty());
+  ASSERT_EQ(ui_.messages().size(), 2u);
+  EXPECT_EQ(ui_.messages()[0].text, "There is no printer on this computer: nothing was printed.");
+  EXPECT_EQ(ui_.messages()[0].caption, "Problem");
+}
+
 TEST_F(PrintJobTest, OneDocumentPerCopyAndTheSequenceAfterEachCustomReceipt) {
   CountingSequence seq;
   printers_.dialogAnswers.push_back({false, "Office", 3});

@@ -1,6 +1,8 @@
 // The admin command line as a shop runs it, and the demo shop it makes.
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "server_process.h"
 #include "serverlink/parameters_record.h"
@@ -62,7 +64,8 @@ TEST_F(AdminCli, ShopLifecycle) {
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "heading1", "Tea Room"}, &out), 0) << out;
   EXPECT_EQ(RunServerCommand({"settings", "--db", db, "current_category", "40"}, &out), 1);
 
-  const std::string cfg = dir_ + "/orvc.cfg";
+  // A till folder that does not exist yet is made.
+  const std::string cfg = dir_ + "/tills/front/orvc.cfg";
   ASSERT_EQ(RunServerCommand(
                 {"till-config", "--db", db, "--server", "127.0.0.1:7200", "--out", cfg}, &out),
             0)
@@ -89,6 +92,42 @@ TEST_F(AdminCli, DemoShopHasEverythingTheTillShows) {
   for (int n = 1; n <= 5; ++n)
     EXPECT_NE(out.find("  " + std::to_string(n) + "  "), std::string::npos) << out;
   EXPECT_NE(RunServerCommand({"demo", dir_ + "/demo"}, &out), 0);  // never over an existing shop
+
+  // The custom invoice and the custom receipt show each of their elements once: every row
+  // setting is given, and no two of one area share a row. The invoice is one area; the
+  // receipt has the rows above its items and those below them (counted from the last item).
+  // (Receipt element 4 draws nothing; the extra text lines 19-21 are empty in the demo.)
+  ASSERT_EQ(RunServerCommand({"settings", "--db", dir_ + "/demo/shop.db"}, &out), 0) << out;
+  std::map<std::string, int> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string name = line.substr(0, line.find(' '));
+    if (name.find("_row") != std::string::npos && line.find('=') != std::string::npos)
+      rows[name] = std::atoi(line.c_str() + line.find('=') + 1);
+  }
+  const auto area = [](const std::string& name) -> std::string {
+    if (name.rfind("custom_invoice_", 0) == 0) return "invoice";
+    if (name.rfind("custom_receipt_", 0) != 0) return "";
+    static const std::set<std::string> below = {"custom_receipt_row7",  "custom_receipt_row10",
+                                                "custom_receipt_row11", "custom_receipt_row12",
+                                                "custom_receipt_row13", "custom_receipt_row14",
+                                                "custom_receipt_row17", "custom_receipt_row18",
+                                                "custom_receipt_row22", "custom_receipt_note_row"};
+    static const std::set<std::string> unused = {"custom_receipt_row4", "custom_receipt_row19",
+                                                 "custom_receipt_row20", "custom_receipt_row21"};
+    if (unused.count(name)) return "";
+    return below.count(name) ? "receipt below the items" : "receipt above the items";
+  };
+  std::map<std::string, std::map<int, std::string>> taken;
+  for (const auto& [name, row] : rows) {
+    const std::string a = area(name);
+    if (a.empty()) continue;
+    EXPECT_GT(row, 0) << name << " is left out";
+    if (row > 0) EXPECT_TRUE(taken[a].emplace(row, name).second) << name << " shares row " << row;
+  }
+  EXPECT_EQ(taken["invoice"].size(), 18u);
+  EXPECT_EQ(taken["receipt above the items"].size(), 10u);
+  EXPECT_EQ(taken["receipt below the items"].size(), 10u);
 
   auto c = Connection::open(dir_ + "/demo/shop.db", SqliteDb::Mode::kReadWrite);
   ASSERT_TRUE(c.ok());

@@ -76,7 +76,7 @@ class Backup : public ShopFixture {
 
 TEST_F(Backup, TakenWhileEightTillsCommitHoldsEverySaleAcknowledgedBeforeIt) {
   ShopService service(*shop_);
-  rpc::RpcServer server;
+  rpc::RpcServer server(rpc::PlainOnLoopback());
   ServeOrvo(server, service);
   auto port = server.listen("127.0.0.1", 0);
   ASSERT_TRUE(port.ok());

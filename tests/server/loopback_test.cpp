@@ -24,7 +24,7 @@ class Loopback : public ShopFixture {
             db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n31,Bulk Oats,3,5000\n")
             .ok());
     service_ = std::make_unique<ShopService>(*shop_);
-    rpc::RpcServerOptions options;
+    rpc::RpcServerOptions options = rpc::PlainOnLoopback();
     options.maxPerAddress = 64;  // fifty tills on one computer
     server_ = std::make_unique<rpc::RpcServer>(options);
     ServeOrvo(*server_, *service_);

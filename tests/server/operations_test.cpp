@@ -61,6 +61,16 @@ TEST_F(Operations, ItemLookupFormsAndWalkThroughToTheEnd) {
   EXPECT_EQ(lookupItem(0, "500000"), 0);  // a part of an SKU is not a barcode
   EXPECT_EQ(lookupItem(0, "AN"), 0);
   EXPECT_EQ(lookupItem(-1, "zzz"), 0);
+  // A key whose leading decimal number (blanks and a sign allowed) is 1 to 10^17 asks for
+  // that item, as a customer key does; anything else is a description.
+  const struct {
+    const char* key;
+    std::int64_t item;
+  } numberKeys[] = {
+      {" 4", 4}, {"4abc", 4}, {"\t+4", 4}, {"4 apples", 4}, {"04", 4},
+      {"-4", 0}, {"0", 0},    {" ", 0},    {"999x", 0},     {"100000000000000001", 0},
+  };
+  for (const auto& k : numberKeys) EXPECT_EQ(lookupItem(-1, k.key), k.item) << k.key;
 
   struct Walk {
     bool sku;

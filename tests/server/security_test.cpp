@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "admin/shop_tls.h"
+#include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_status.h"
 #include "platform/tls/shop_authority.h"
 #include "server_process.h"
@@ -105,8 +106,9 @@ class Security : public ShopFixture {
     log_ = dir_ + "/server.log";
   }
   std::unique_ptr<ServerProcess> serve(const std::vector<std::string>& args = {},
-                                       const std::string& listen = "127.0.0.1:0") {
-    auto p = std::make_unique<ServerProcess>(db_, args, listen, log_);
+                                       const std::string& listen = "127.0.0.1:0",
+                                       bool plainLoopback = true) {
+    auto p = std::make_unique<ServerProcess>(db_, args, listen, log_, plainLoopback);
     EXPECT_NE(p->port(), 0) << Slurp(log_);
     return p;
   }
@@ -171,7 +173,7 @@ TEST_F(Security, EnrolledTillSellsOverTlsAndIsNamedInTheLog) {
   EXPECT_TRUE(logged("sale from plain link 127.0.0.1:"));
 }
 
-TEST_F(Security, RefusedTillsGetTheServerUnavailableStatusAndALogLine) {
+TEST_F(Security, RefusedTillsGetTheRefusedStatusAndALogLine) {
   // Not enrolled: a certificate of this shop's CA the shop never recorded.
   const ShopTlsFiles shop = ShopTlsFiles::For(db_);
   auto issued = tls::IssueCertificate({Slurp(shop.authority), Slurp(shop.authorityKey)},
@@ -218,8 +220,8 @@ TEST_F(Security, RefusedTillsGetTheServerUnavailableStatusAndALogLine) {
     ParametersRecord p;
     Status s = till->getParameters(p);
     ASSERT_FALSE(s.ok());
-    EXPECT_TRUE(s.rpcStatus() == rpc::kServerUnavailable || s.rpcStatus() == rpc::kCallFailed)
-        << std::hex << s.rpcStatus();
+    // Told apart from a server that is down: the till can say its certificate was refused.
+    EXPECT_EQ(s.rpcStatus(), rpc::kFaultAccessDenied) << std::hex << s.rpcStatus();
     EXPECT_TRUE(logged(k.logged)) << Slurp(log_);
   }
   // A damaged key: the till makes no connection at all rather than speak plain.
@@ -277,6 +279,57 @@ TEST_F(Security, PlainFromTheLanIsRefusedUnlessItsBlockIsAllowed) {
   std::string out;
   EXPECT_EQ(RunServerCommand({"serve", "--db", db_, "--allow-plain", "10.0.0.1/8"}, &out), 2);
   EXPECT_NE(out.find("--allow-plain wants an address block"), std::string::npos) << out;
+}
+
+// Whoever may write into a till's folder could swap its certificate or settings: the folders
+// the commands make (or are given) are the owner's alone to change, whatever the umask.
+TEST_F(Security, TillFoldersAreNotWritableByOthersWhateverTheUmask) {
+  const std::string given = dir_ + "/given";
+  std::filesystem::create_directory(given);
+  std::filesystem::permissions(given, std::filesystem::perms::all);
+  const mode_t before = ::umask(0);
+  struct Case {
+    const char* folder;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"/e/f", {"enrol-till", "--db", db_, "TILL-E", "--out", dir_ + "/e/f"}},
+      {"/c",
+       {"till-config", "--db", db_, "--server", "host:7135", "--till", "TILL-C", "--out",
+        dir_ + "/c/orvc.cfg"}},
+      {"/given", {"enrol-till", "--db", db_, "TILL-G", "--out", given}},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunServerCommand(c.args, &out), 0) << out;
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + c.folder).c_str(), &st), 0) << c.folder;
+    EXPECT_EQ(st.st_mode & 022, 0u) << c.folder << " mode " << std::oct << (st.st_mode & 0777);
+    ASSERT_EQ(::stat((dir_ + c.folder + "/till.pem").c_str(), &st), 0) << c.folder;
+    EXPECT_EQ(st.st_mode & 022, 0u) << c.folder;
+  }
+  ::umask(before);
+}
+
+// Any local user could read every operator's PIN over plain loopback: it is taken only when
+// loopback is named.
+TEST_F(Security, PlainLoopbackIsRefusedUnlessNamed) {
+  const std::string folder = enrol("TILL-HERE");
+  // Without --allow-plain, and with blocks that leave loopback out.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--allow-plain", "192.0.2.0/24"}}) {
+    SCOPED_TRACE(args.empty() ? "no --allow-plain" : args[1]);
+    auto server = serve(args, "127.0.0.1:0", false);
+    auto plain = Till(dir_ + "/none", server->address());
+    EXPECT_LT(Sell(*plain, "TILL1", 1), 0);
+    EXPECT_TRUE(logged("refused a plain connection from 127.0.0.1:")) << Slurp(log_);
+    auto secure = Till(folder, server->address());
+    EXPECT_GE(Sell(*secure, "TILL2", 1), 21);
+    std::filesystem::remove(log_);
+  }
+  auto named = serve({"--allow-plain", "127.0.0.1/32"}, "127.0.0.1:0", false);
+  auto plain = Till(dir_ + "/none", named->address());
+  EXPECT_GE(Sell(*plain, "TILL3", 1), 21);
 }
 
 TEST_F(Security, FloodsOfIdleAndHalfDoneConnectionsDoNotStopEnrolledTills) {
@@ -357,6 +410,79 @@ TEST_F(Security, ElevenHundredSilentConnectionsThenANewClientBindsAndCommitsInTi
   for (int fd : silent) {
     if (fd >= 0) ::close(fd);
   }
+}
+
+// 1024 connections (all the server takes) that bind and then trickle a request, one byte at a
+// time: each byte comes in time, the PDU never whole. Enrolled tills are still served at once,
+// each sale in seconds: the connection longest without a completed call gives way.
+TEST_F(Security, TricklingBoundConnectionsDoNotKeepEnrolledTillsOut) {
+  constexpr int kTricklers = 1024, kTills = 4, kSales = 5;
+  if (!AllowDescriptors(4096)) GTEST_SKIP() << "this process may not open 4096 descriptors";
+  std::vector<std::string> folders;
+  for (int t = 0; t < kTills; ++t) folders.push_back(enrol("TILL-" + std::to_string(t)));
+  auto server = serve();
+  const Bytes bind = rpc::EncodeBind(
+      rpc::PduType::kBind, 1,
+      rpc::BindBody{
+          rpc::kTcpFragment, rpc::kTcpFragment, 0, {{0, kOrvoInterface, {rpc::kNdrSyntax}}}});
+  const Bytes stub(64, 0);
+  const Bytes request =
+      rpc::EncodeRequest(rpc::kWholePdu, 2, rpc::RequestBody{0, 0, 9, std::nullopt, stub});
+  std::vector<int> flood;
+  for (int i = 0; i < kTricklers; ++i) {
+    // 32 a peer address, as many as one may hold.
+    const int fd = ConnectFrom("127.3.0." + std::to_string(i / 32 + 1), server->port());
+    ASSERT_GE(fd, 0) << i;
+    flood.push_back(fd);
+    ASSERT_EQ(::send(fd, bind.data(), bind.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bind.size()));
+  }
+  // Every one bound (its bind_ack read), then each starts its request.
+  timeval wait{5, 0};
+  for (int fd : flood) {
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::uint8_t ack[512];
+    ASSERT_GT(::recv(fd, ack, sizeof ack, 0), 16);
+    ASSERT_EQ(ack[2], static_cast<std::uint8_t>(rpc::PduType::kBindAck));
+    ASSERT_EQ(::send(fd, request.data(), 1, MSG_NOSIGNAL), 1);
+  }
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    for (std::size_t at = 1; trickling && at < request.size(); ++at) {
+      for (int fd : flood) (void)::send(fd, request.data() + at, 1, MSG_NOSIGNAL);
+      for (int i = 0; i < 10 && trickling; ++i) std::this_thread::sleep_for(100ms);
+    }
+  });
+  std::atomic<int> failures{0};
+  std::atomic<long long> longestMs{0};
+  std::vector<std::thread> tills;
+  for (int t = 0; t < kTills; ++t) {
+    tills.emplace_back([&, t] {
+      std::int64_t proposed = 1;
+      const std::string computer = "TILL" + std::to_string(t);
+      for (int s = 0; s < kSales; ++s) {
+        const auto start = Clock::now();
+        auto api = Till(folders[t], server->address());  // a new connection for each sale
+        const std::int32_t r = Sell(*api, computer.c_str(), proposed);
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        for (long long seen = longestMs; ms > seen && !longestMs.compare_exchange_weak(seen, ms);) {
+        }
+        if (r < 21) {
+          ++failures;
+          continue;
+        }
+        proposed = r - 20;
+      }
+    });
+  }
+  for (auto& t : tills) t.join();
+  trickling = false;
+  trickle.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_LT(longestMs.load(), 5000);
+  EXPECT_TRUE(logged("the longest without a completed call at the limit")) << Slurp(log_);
+  for (int fd : flood) ::close(fd);
 }
 
 // tshark printing each frame's TCP payload on the server's port, for the life of the object.

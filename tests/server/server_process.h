@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,8 @@ class ServerProcess {
   // Starts `orvo-server serve --db db --listen LISTEN ARGS...`; port() is 0 when it did not
   // start. Its log (standard error) goes to `logFile` when one is named.
   explicit ServerProcess(const std::string& db, const std::vector<std::string>& args = {},
-                         const std::string& listen = "127.0.0.1:0",
-                         const std::string& logFile = {}) {
+                         const std::string& listen = "127.0.0.1:0", const std::string& logFile = {},
+                         bool plainLoopback = true) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -52,6 +54,10 @@ class ServerProcess {
       const std::string bin = ServerBinary();
       std::vector<std::string> all = {bin, "serve", "--db", db, "--listen", listen};
       all.insert(all.end(), args.begin(), args.end());
+      // The tests' tills speak plain from this computer, which must be named; a test that
+      // names blocks of its own (or none: `plainLoopback` false) says everything.
+      if (plainLoopback && std::find(args.begin(), args.end(), "--allow-plain") == args.end())
+        all.insert(all.end(), {"--allow-plain", "127.0.0.0/8", "--allow-plain", "::1/128"});
       std::vector<char*> argv;
       for (std::string& a : all) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -68,10 +74,19 @@ class ServerProcess {
       const auto colon = end == std::string::npos ? end : text.rfind(':', end);
       if (colon != std::string::npos) port_ = std::stoi(text.substr(colon + 1));
     }
+    // "orvo-server: back office on https://HOST:PORT/"
+    if (in && std::find(args.begin(), args.end(), "--web") != args.end() &&
+        std::fgets(line, sizeof line, in)) {
+      const std::string text(line);
+      const auto slash = text.rfind('/');
+      const auto colon = slash == std::string::npos ? slash : text.rfind(':', slash);
+      if (colon != std::string::npos) webPort_ = std::atoi(text.c_str() + colon + 1);
+    }
     if (in) std::fclose(in);
   }
   ~ServerProcess() { stop(SIGTERM); }
   int port() const { return port_; }
+  int webPort() const { return webPort_; }  // with --web
   pid_t pid() const { return pid_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Sends `sig` and lets the process go on.
@@ -92,6 +107,7 @@ class ServerProcess {
  private:
   pid_t pid_ = -1;
   int port_ = 0;
+  int webPort_ = 0;
 };
 
 }  // namespace orvo::testing

@@ -93,8 +93,6 @@ TEST_F(LogonTest, DialogShowsOperatorOneEvenWhenLeftOutAndStepsWithItsName) {
     d.press(pasbo2::kDown);
     EXPECT_EQ(d.text(pasbo2::kOperator), "2 Manager");  // 1 is left out
     EXPECT_EQ(d.focused(), pasbo2::kPassword);
-    d.escape();  // swallowed
-    EXPECT_FALSE(d.ended());
     d.press(pasbo2::kKey1);
     d.press(pasbo2::kKey2);
     d.press(pasbo2::kKey3);
@@ -189,12 +187,79 @@ TEST_F(LogonTest, NoPasswordsEverReceivedOpensForNobody) {
     EXPECT_EQ(ui.messages().back().caption, "Logon");
   }
 
-  // The logon loop keeps the dialog up after the message.
+  // The logon loop asks how to go on before it shows a dialog nobody can pass.
   t->passwordsReceived = false;
-  script(0, "");
-  ui.onModal("pasbo2", [](ScriptedDialog& d) { d.end(0); });
+  int exits = 0;
+  window.exit = [&exits] { ++exits; };
+  ui.answer("not received the operators' passwords", kAnswerCancel);
   EXPECT_FALSE(LogonUntilLoggedOn(*t, window));
+  EXPECT_EQ(exits, 1);
   EXPECT_EQ(+t->live.operatorNumber, 2);  // from the one logon above
+}
+
+// Every state of the logon loop has a way out: Escape offers another try of the server or
+// the exit; a till without passwords offers the Server dialog, another try, or the exit.
+TEST_F(LogonTest, TheLogonLoopAlwaysOffersAWayOn) {
+  struct Case {
+    const char* name;
+    bool passwords;        // the till holds passwords
+    int escapes;           // logon dialogs left with Escape first
+    int choiceAnswers[3];  // answers to the choice boxes, in order (0: none)
+    bool serverGives;      // the Server dialog (or the second try) brings the passwords
+    bool loggedOn;
+    int exits, reconnects, serverDialogs;
+  } cases[] = {
+      {"escape, try again, log on", true, 1, {kAnswerOk}, false, true, 0, 2, 0},
+      {"escape, exit", true, 1, {kAnswerCancel}, false, false, 1, 1, 0},
+      {"no passwords, Server dialog, log on", false, 0, {kAnswerYes}, true, true, 0, 1, 1},
+      {"no passwords, try again twice, exit",
+       false,
+       0,
+       {kAnswerNo, kAnswerNo, kAnswerCancel},
+       false,
+       false,
+       1,
+       3,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedUi local([](const std::string& f) { ADD_FAILURE() << f; });
+    sys.ui = &local;
+    t->passwordsReceived = false;
+    std::memset(t->live.passwords, 0, sizeof t->live.passwords);
+    if (c.passwords) WriteText(t->live.passwords[2], "1234");
+    int exits = 0, reconnects = 0, serverDialogs = 0;
+    LogonWindow w = window;
+    w.exit = [&exits] { ++exits; };
+    w.reconnect = [&reconnects] {
+      ++reconnects;
+      return false;  // the server is down
+    };
+    w.serverDialog = [&, this] {
+      ++serverDialogs;
+      if (!c.serverGives) return false;
+      WriteText(t->live.passwords[2], "1234");
+      t->passwordsReceived = true;
+      return true;
+    };
+    for (int answer : c.choiceAnswers)
+      if (answer != 0) local.answer("Cancel: exit Orvo.", answer);
+    for (int i = 0; i < c.escapes; ++i)
+      local.onModal("pasbo2", [](ScriptedDialog& d) { d.escape(); });
+    if (c.loggedOn)
+      local.onModal("pasbo2", [](ScriptedDialog& d) {
+        d.press(pasbo2::kDown);
+        d.type(pasbo2::kPassword, "1234");
+        d.press(1);
+      });
+    EXPECT_EQ(LogonUntilLoggedOn(*t, w), c.loggedOn);
+    EXPECT_EQ(exits, c.exits);
+    EXPECT_EQ(reconnects, c.reconnects);
+    EXPECT_EQ(serverDialogs, c.serverDialogs);
+    if (c.loggedOn) EXPECT_EQ(+t->live.operatorNumber, 2);
+    sys.ui = &ui;
+  }
 }
 
 TEST_F(LogonTest, WrongPinReopensWithOperatorOneAndEmptyFieldWithoutMessage) {

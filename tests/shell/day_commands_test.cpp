@@ -101,12 +101,16 @@ TEST_F(DayCommandsTest, StartOnTheSameDayKeepsTheFiguresAndExitSavesThem) {
   answerPrompt("4.205");
   DispatchCommand(s(), cmd::kPettyCash);
   EXPECT_EQ(t().counters[TillCounters::kPettyCash], 10.5 + 4.21);
+  const auto keptPettyCash = [this] {
+    const std::string cfg = readFile("orvc.cfg");
+    EXPECT_EQ(cfg.size(), sizeof(ParametersRecord));
+    if (cfg.size() != sizeof(ParametersRecord)) return -1.0;
+    return std::bit_cast<double>(LoadU64(reinterpret_cast<const std::uint8_t*>(cfg.data()) + 1902 +
+                                         8 * TillCounters::kPettyCash));
+  };
+  EXPECT_EQ(keptPettyCash(), 10.5 + 4.21);  // at once: a till switched off keeps it
   RunShutdown(s());
-  const std::string cfg = readFile("orvc.cfg");
-  ASSERT_EQ(cfg.size(), sizeof(ParametersRecord));
-  EXPECT_EQ(std::bit_cast<double>(LoadU64(reinterpret_cast<const std::uint8_t*>(cfg.data()) + 1902 +
-                                          8 * TillCounters::kPettyCash)),
-            10.5 + 4.21);
+  EXPECT_EQ(keptPettyCash(), 10.5 + 4.21);
 }
 
 TEST_F(DayCommandsTest, CloseoutLogsTheFiguresAndLogsOff) {

@@ -186,7 +186,9 @@ TEST_F(DispatchTest, RefusedRefundShowsNothingAndKeepsTheSale) {
   t().live.setOptionLong(kOptRefundGuard, 2);
   t().live.operatorNumber = 3;
   openSale();
+  const int focusBefore = view.entryFocus;
   DispatchCommand(s(), cmd::kRefund);
+  EXPECT_GT(view.entryFocus, focusBefore);  // the entry box has the focus again
   EXPECT_TRUE(ui.messages().empty());
   EXPECT_TRUE(ui.dialogs().empty());
   EXPECT_TRUE(ui.sounds().empty());

@@ -87,25 +87,47 @@ TEST_F(StartupTest, UnwritableLogQuitsAndWritesNothing) {
   }
 }
 
-TEST_F(StartupTest, FreshConfigStartsOfflineWithoutLogon) {
-  writeUsedConfig(0);  // never used: offline even with a server
+// A fresh file starts offline; the logon that follows the splash tries the server, which
+// brings the operators and their passwords, and an operator logs on.
+TEST_F(StartupTest, FreshConfigStartsOfflineAndTheLogonFetchesTheOperators) {
+  writeUsedConfig(0);             // never used: offline even with a server
+  t().passwordsReceived = false;  // a till that has never been online
   server.parameters = std::make_unique<ParametersRecord>();
-  int logons = 0;
-  // No logon is scripted: a logon dialog would fail the test.
+  std::memset(server.parameters.get(), 0, sizeof(ParametersRecord));
+  PutDefaultOperatorNames(*server.parameters);
+  WriteText(server.parameters->passwords[2], "42");
   EXPECT_TRUE(RunStartup(s()));
   EXPECT_FALSE(t().online);
   EXPECT_EQ(server.parameterCalls, 0);
   EXPECT_TRUE(server.pageCalls.empty());
   EXPECT_NE(readFile("bun4.dat").find("09:05 17/12/2026  Switched on.\r\n"), std::string::npos);
+  int logons = 0;
+  scriptLogons(1, logons);
   AfterSplash(s());
-  EXPECT_EQ(logons, 0);
-  EXPECT_GE(view.entryFocus, 2);
+  EXPECT_EQ(server.parameterCalls, 1);
+  EXPECT_TRUE(t().online);
+  EXPECT_EQ(logons, 1);
   EXPECT_EQ(view.quitCode, -1);
   EXPECT_TRUE(ui.messages().empty()) << texts().front();
 
   RunShutdown(s());
   const std::string log = readFile("bun4.dat");
-  EXPECT_NE(log.find("  Switched off. \r\nOperator: 2, Manager\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("  Switched off. \r\nOperator: 1, Administrator\r\n"), std::string::npos)
+      << log;
+}
+
+// A pending.dat that is not a whole commit (a damaged disk) never blocks the till: it is kept
+// aside for the shop to look at, and the start says so.
+TEST_F(StartupTest, ADamagedPendingCommitIsKeptAsideWithAMessage) {
+  writeUsedConfig();
+  writeFile("pending.dat", "ORVOPND1 and then nothing of a commit");
+  EXPECT_TRUE(RunStartup(s()));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pending.dat"));
+  EXPECT_EQ(readFile("pending.damaged"), "ORVOPND1 and then nothing of a commit");
+  bool told = false;
+  for (const auto& m : ui.messages())
+    told = told || (m.text.find("pending.damaged") != std::string::npos && m.caption == "Problem");
+  EXPECT_TRUE(told) << texts().back();
 }
 
 TEST_F(StartupTest, OnlineStartFetchesPicturesPagesAndAsksForLogon) {

@@ -99,4 +99,8 @@ bool AddressBlock::contains(const IpAddress& a) const {
   return true;
 }
 
+std::vector<AddressBlock> LoopbackBlocks() {
+  return {*AddressBlock::Parse("127.0.0.0/8"), *AddressBlock::Parse("::1/128")};
+}
+
 }  // namespace orvo::rpc

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sockaddr;
 
@@ -34,5 +35,8 @@ struct AddressBlock {
   static std::optional<AddressBlock> Parse(std::string_view text);
   bool contains(const IpAddress& a) const;
 };
+
+// 127.0.0.0/8 and ::1: for a server that takes plain connections from its own computer.
+std::vector<AddressBlock> LoopbackBlocks();
 
 }  // namespace orvo::rpc

@@ -35,7 +35,14 @@ PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
     r.outcome = OutcomeOf(s);
     return r;
   }
-  s = socket.readExact(header + 1, kHeaderSize - 1, restTimeout);
+  r.begun = true;
+  // The whole PDU by one deadline from its first byte, however the bytes are spread.
+  const bool bounded = restTimeout.count() > 0;
+  const auto deadline = std::chrono::steady_clock::now() + restTimeout;
+  auto rest = [&](std::uint8_t* dst, std::size_t n) {
+    return bounded ? socket.readExactBy(dst, n, deadline) : socket.readExact(dst, n, restTimeout);
+  };
+  s = rest(header + 1, kHeaderSize - 1);
   if (!s.ok()) {
     r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
     return r;
@@ -52,7 +59,7 @@ PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
   }
   r.storage.resize(h->fragLength);
   std::memcpy(r.storage.data(), header, kHeaderSize);
-  s = socket.readExact(r.storage.data() + kHeaderSize, h->fragLength - kHeaderSize, restTimeout);
+  s = rest(r.storage.data() + kHeaderSize, h->fragLength - kHeaderSize);
   if (!s.ok()) r.outcome = OutcomeOf(s) == PduRead::kClosed ? PduRead::kTruncated : OutcomeOf(s);
   r.pdu = r.storage;
   return r;

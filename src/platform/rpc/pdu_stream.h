@@ -17,10 +17,11 @@ struct PduRead {
   ByteSpan pdu;      // the whole PDU for kOk: in the socket's buffer (valid until the next
                      // read) or in `storage`
   Bytes storage;
+  bool begun = false;  // a byte of it came (a timeout is then the PDU's deadline)
 };
 
 // `maxLength` is the largest fragment accepted. `firstByteTimeout` bounds the wait for a PDU
-// to begin and `restTimeout` the wait for the rest once it has (0 = no limit).
+// to begin and `restTimeout` the time from its first byte to its last (0 = no limit).
 PduRead ReadPdu(TcpSocket& socket, std::size_t maxLength,
                 std::chrono::milliseconds firstByteTimeout, std::chrono::milliseconds restTimeout);
 

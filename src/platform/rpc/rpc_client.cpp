@@ -84,6 +84,9 @@ Status RpcClient::connectAndBind() {
       break;
     case PduRead::kClosed:
     case PduRead::kIoError:
+      // Over TLS the server took the handshake, then closed without an answer: it does not
+      // admit this client's certificate (revoked, or replaced by a new enrolment).
+      if (options_.tls) return fail(kFaultAccessDenied, kCertificateRefused);
       return fail(kServerUnavailable, "server closed the connection on bind");
     case PduRead::kTimeout:
       return fail(kServerUnavailable, "no answer to bind");

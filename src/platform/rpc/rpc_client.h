@@ -23,6 +23,10 @@ namespace orvo::rpc {
 
 inline constexpr std::chrono::milliseconds kDefaultReplyTimeout{30000};
 
+// The status kFaultAccessDenied of a TLS link whose server refused this client after the
+// handshake (closed before answering the bind).
+inline constexpr char kCertificateRefused[] = "the server refused this client's certificate";
+
 struct RpcClientOptions {
   std::uint16_t maxFragment = kTcpFragment;        // proposed as max_xmit_frag and max_recv_frag
   std::chrono::milliseconds connectTimeout{3000};  // connecting and binding

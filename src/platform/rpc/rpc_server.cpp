@@ -26,9 +26,12 @@ struct RpcServer::Connection {
   TcpSocket socket;
   std::thread thread;
   IpAddress address;
-  std::string peer;      // "address:port"
-  std::string tillName;  // set before `bound`
+  std::string peer;         // "address:port"
+  std::string tillName;     // set before `bound`
+  std::string fingerprint;  // of the till's certificate, under mu_
   Clock::time_point accepted;
+  // When its last call was answered (its acceptance until then).
+  std::atomic<Clock::rep> lastCall{0};
   std::atomic<bool> bound{false};  // past set-up: no longer the first to be dropped
   bool evicted = false;            // under mu_
   std::atomic<bool> done{false};
@@ -115,24 +118,31 @@ void RpcServer::reapFinished() {
   }
 }
 
-// Called with mu_ held. At the global limit the oldest connection still in set-up gives way:
-// a till sets up in milliseconds, so only a connection that holds a place without using it is
-// dropped, and a flood cannot keep enrolled tills out.
+void RpcServer::evict(Connection& c, const std::string& why) {
+  c.socket.shutdown();
+  c.evicted = true;
+  log("closed the connection from " + c.peer + ": " + why);
+}
+
+// Called with mu_ held. At the global limit the connection longest without a completed call
+// (one still setting up counts from its acceptance) gives way: a till sets up in milliseconds
+// and calls, and connects again at its next call if it was the one, so only connections that
+// hold a place without using it are dropped, and a flood of silent, half-done or trickling
+// connections cannot keep enrolled tills out.
 bool RpcServer::makeRoom(const IpAddress& address) {
   std::size_t fromAddress = 0;
-  Connection* oldestSetup = nullptr;
+  Connection* longestQuiet = nullptr;
   for (auto& c : connections_) {
     if (c->done) continue;
     if (c->address == address) ++fromAddress;
-    if (!c->bound && !c->evicted && (!oldestSetup || c->accepted < oldestSetup->accepted))
-      oldestSetup = c.get();
+    if (!c->evicted && (!longestQuiet || c->lastCall < longestQuiet->lastCall))
+      longestQuiet = c.get();
   }
   if (fromAddress >= options_.maxPerAddress) return false;
   if (connections_.size() < options_.maxConnections) return true;
-  if (!oldestSetup) return false;
-  oldestSetup->socket.shutdown();
-  oldestSetup->evicted = true;
-  log("closed the connection from " + oldestSetup->peer + ": still setting up at the limit");
+  if (!longestQuiet) return false;
+  evict(*longestQuiet, longestQuiet->bound ? "the longest without a completed call at the limit"
+                                           : "still setting up at the limit");
   return true;
 }
 
@@ -161,6 +171,7 @@ void RpcServer::acceptLoop() {
     c->address = *address;
     c->peer = c->socket.peerName();
     c->accepted = Clock::now();
+    c->lastCall = c->accepted.time_since_epoch().count();
     Connection& ref = *c;
     try {
       ref.thread = std::thread([this, &ref] { serve(ref); });
@@ -180,12 +191,12 @@ bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
     return false;
   }
   if (*first != kTlsHandshakeRecord) {
-    const bool allowed = c.address.loopback() ||
-                         std::any_of(options_.plainAllowed.begin(), options_.plainAllowed.end(),
+    // Not even loopback unless named: any local user could otherwise read every PIN.
+    const bool allowed = std::any_of(options_.plainAllowed.begin(), options_.plainAllowed.end(),
                                      [&](const AddressBlock& b) { return b.contains(c.address); });
     if (!allowed)
       log("refused a plain connection from " + c.peer +
-          ": only TLS with a till certificate is taken from this address");
+          ": only TLS with a till certificate is taken from this address (see --allow-plain)");
     return allowed;
   }
   std::shared_ptr<const tls::TlsContext> context;
@@ -213,6 +224,19 @@ bool RpcServer::setUp(Connection& c, Clock::time_point deadline) {
   }
   std::lock_guard lock(mu_);  // closeTillConnections() reads it
   c.tillName = cert.commonName;
+  c.fingerprint = cert.fingerprint;
+  // One till's certificate holds a few connections at most: its quietest gives way.
+  std::size_t sameTill = 0;
+  Connection* quietest = nullptr;
+  for (auto& other : connections_) {
+    if (other.get() == &c || other->done || other->evicted || other->fingerprint != c.fingerprint)
+      continue;
+    ++sameTill;
+    if (!quietest || other->lastCall < quietest->lastCall) quietest = other.get();
+  }
+  if (quietest && sameTill >= options_.maxPerTill)
+    evict(*quietest, "till \"" + c.tillName + "\" has " + std::to_string(sameTill + 1) +
+                         " connections; its longest without a completed call gives way");
   return true;
 }
 
@@ -241,11 +265,16 @@ void RpcServer::serve(Connection& c) {
     if (rd.outcome == PduRead::kOk) {
       open = assoc.onPdu(rd.header, rd.pdu, out);
       if (assoc.bound()) c.bound = true;
+      // A call's last fragment is answered at once: a completed call.
+      if (rd.header.type == PduType::kRequest && !out.empty())
+        c.lastCall = Clock::now().time_since_epoch().count();
     } else {
       if (rd.outcome == PduRead::kTooLong) assoc.onTooLong(rd.header, out);
       if (rd.outcome == PduRead::kTimeout)
         log("closed the connection from " + c.peer +
-            (bound ? ": idle beyond the limit" : ": not bound within the set-up time"));
+            (!bound     ? ": not bound within the set-up time"
+             : rd.begun ? ": a PDU not sent whole in time"
+                        : ": idle beyond the limit"));
       open = false;
     }
     // Whatever answers this PDU goes out in one gathered write.

@@ -5,9 +5,12 @@
 //
 // A connection speaks TLS (its first byte opens a TLS handshake) or plain DCE/RPC. TLS needs
 // a client certificate of the server's CA that the admit hook accepts; plain is taken only
-// from loopback and the trusted address blocks. Set-up (handshake and bind) has a deadline,
-// a bound association that stays silent is closed, and each peer address may hold only so
-// many connections, so that nobody can use up the server's connections.
+// from the trusted address blocks (loopback too only when named). Set-up (handshake and bind)
+// has a deadline, each PDU must arrive whole within its own from its first byte, a bound
+// association that stays silent is closed, each peer address and each till certificate may
+// hold only so many connections, and when the server is full a connection still setting up,
+// or else the one longest without a completed call, gives way to a new one: nobody can use up
+// the server's connections.
 #pragma once
 
 #include <atomic>
@@ -82,13 +85,22 @@ struct RpcServerOptions {
   // A bound association with no call for this long is closed (the client connects again).
   std::chrono::milliseconds idleTimeout{15 * 60 * 1000};
   std::size_t maxPerAddress = 32;  // connections open at once from one peer address
+  // Connections open at once with one till certificate (a copied till folder used from many
+  // addresses); the till's connection longest without a completed call gives way to its new one.
+  std::size_t maxPerTill = 4;
   // TLS: the server's context (nullptr: plain only). `admit` decides on a verified peer
   // certificate (Ok, or the reason it is refused); unset admits every certificate of the CA.
   std::shared_ptr<const tls::TlsContext> tls;
   std::function<Status(const TlsPeer&)> admit;
-  std::vector<AddressBlock> plainAllowed;       // beside loopback
+  std::vector<AddressBlock> plainAllowed;  // the only ones that may speak plain (LoopbackBlocks)
   std::function<void(const std::string&)> log;  // one line per refusal or closed connection
 };
+
+// `options` with plain connections taken from this computer as well (loopback named).
+inline RpcServerOptions PlainOnLoopback(RpcServerOptions options = {}) {
+  for (const AddressBlock& b : LoopbackBlocks()) options.plainAllowed.push_back(b);
+  return options;
+}
 
 class RpcServer {
  public:
@@ -120,6 +132,8 @@ class RpcServer {
   bool setUp(Connection& c, std::chrono::steady_clock::time_point deadline);
   void reapFinished();
   bool makeRoom(const IpAddress& address);
+  // Under mu_: closes `c` to make room, with the reason in the log.
+  void evict(Connection& c, const std::string& why);
   void log(const std::string& line);
 
   RpcServerOptions options_;

@@ -271,6 +271,25 @@ Status TcpSocket::readExact(std::uint8_t* dst, std::size_t n, std::chrono::milli
   return Status::Ok();
 }
 
+Status TcpSocket::readExactBy(std::uint8_t* dst, std::size_t n,
+                              std::chrono::steady_clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < n) {
+    if (bufferPos_ < bufferEnd_) {
+      const std::size_t k = std::min(n - done, bufferEnd_ - bufferPos_);
+      std::memcpy(dst + done, buffer_.data() + bufferPos_, k);
+      bufferPos_ += k;
+      done += k;
+      continue;
+    }
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return Status::IoError("timeout");
+    if (Status s = fill(left); !s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
 bool TcpSocket::stale() const {
   if (bufferPos_ < bufferEnd_ || (tls_ && tls_->pending())) return true;
   pollfd p{fd_, POLLIN, 0};

@@ -55,6 +55,9 @@ class TcpSocket {
   // Reads exactly `n` bytes. `timeout` 0 waits for ever. Fails with IoError when the peer
   // closed ("closed"), the wait ran out ("timeout") or the socket failed.
   Status readExact(std::uint8_t* dst, std::size_t n, std::chrono::milliseconds timeout);
+  // The same, all of it by `deadline`: a peer that trickles bytes does not stretch it.
+  Status readExactBy(std::uint8_t* dst, std::size_t n,
+                     std::chrono::steady_clock::time_point deadline);
   // The next `n` bytes when they are already buffered (empty otherwise), without taking
   // them; valid until the next read. consume() takes them.
   ByteSpan peek(std::size_t n) const {

@@ -62,6 +62,16 @@ Status RemoveFile(const std::filesystem::path& file) {
   return Status::Ok();
 }
 
+Status SyncFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Fail("cannot open", file, errno);
+  const int rc = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (rc != 0) return Fail("cannot flush", file, err);
+  return Status::Ok();
+}
+
 Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail("cannot rename", from, errno);
   return Status::Ok();

@@ -19,6 +19,8 @@ Result<std::uint64_t> FileSize(const std::filesystem::path& file);
 bool FileExists(const std::filesystem::path& file);
 // NotFound when there was nothing to remove.
 Status RemoveFile(const std::filesystem::path& file);
+// Flushes the file's content to disk (after appends that must outlast a power cut).
+Status SyncFile(const std::filesystem::path& file);
 // Replaces `to` when it exists.
 Status RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -1,6 +1,7 @@
 // Making and signing certificates with OpenSSL 3.
 #include "platform/tls/shop_authority.h"
 
+#include <arpa/inet.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -9,7 +10,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
 
 #include "platform/tls/openssl_errors.h"
 
@@ -92,7 +96,28 @@ Cert NewCert(EVP_PKEY* key, const std::string& cn, int days, int startDaysAgo) {
 
 Key NewKey() { return Key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256")); }
 
+bool IsAddress(const std::string& name) {
+  unsigned char buf[16];
+  return inet_pton(AF_INET, name.c_str(), buf) == 1 || inet_pton(AF_INET6, name.c_str(), buf) == 1;
+}
+
 }  // namespace
+
+Status CheckServerName(const std::string& name) {
+  if (IsAddress(name)) return Status::Ok();
+  std::string_view rest = name;
+  if (rest.substr(0, 2) == "*.") rest.remove_prefix(2);
+  const bool ok = !rest.empty() && rest.size() <= 253 && rest.front() != '.' &&
+                  rest.front() != '-' && rest.back() != '.' &&
+                  std::all_of(rest.begin(), rest.end(), [](char ch) {
+                    return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '.';
+                  });
+  if (!ok)
+    return Status::Invalid("\"" + name +
+                           "\" is neither an IP address nor a host name (letters, digits, '-' "
+                           "and '.')");
+  return Status::Ok();
+}
 
 Result<PemPair> MakeAuthority(const std::string& commonName, int days) {
   ERR_clear_error();
@@ -130,7 +155,15 @@ Result<PemPair> IssueCertificate(const PemPair& authority, const IssueRequest& r
   Cert cert = NewCert(key.get(), cn, request.days, request.startDaysAgo);
   if (!cert) return Status::IoError(TakeOpenSslError("cannot make a certificate"));
   X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert->get()));
-  const std::string san = std::string("DNS:") + kServerName;
+  std::string san = std::string("DNS:") + kServerName;
+  if (server) {
+    for (const std::string& name : request.altNames) {
+      // Checked: a comma or a colon in a name would add names of its own choosing.
+      if (Status s = CheckServerName(name); !s.ok()) return s;
+      if (name == kServerName) continue;
+      san += (IsAddress(name) ? ",IP:" : ",DNS:") + name;
+    }
+  }
   bool ok = AddExtension(cert.get(), caCert->get(), NID_basic_constraints, "critical,CA:FALSE") &&
             AddExtension(cert.get(), caCert->get(), NID_key_usage, "critical,digitalSignature") &&
             AddExtension(cert.get(), caCert->get(), NID_ext_key_usage,

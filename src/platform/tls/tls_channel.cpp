@@ -188,7 +188,13 @@ TlsChannel::TlsChannel(std::shared_ptr<const TlsContext> context, int fd)
       SSL_set_accept_state(impl_->ssl);
     } else {
       SSL_set_connect_state(impl_->ssl);
-      SSL_set1_host(impl_->ssl, kServerName);
+      // Without the name check any certificate of the CA (a till's) would pass for the
+      // server's: a channel that cannot have it has no handshake at all.
+      if (SSL_set1_host(impl_->ssl, kServerName) != 1) {
+        SSL_free(impl_->ssl);
+        impl_->ssl = nullptr;
+        ERR_clear_error();
+      }
     }
   }
 }

@@ -29,8 +29,10 @@ struct TillProgram::Parts {
       : folder(std::filesystem::current_path()),
         ports(folder),
         server(TillLinkOptions(folder, LinkOptionsFromEnvironment())),
+        credentials(folder, LinkOptionsFromEnvironment()),
         t(sys),
         pole(t) {
+    server.setOptionsRefresh([this] { return credentials.changed(); });
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
@@ -48,6 +50,7 @@ struct TillProgram::Parts {
   QtPrinters printers;
   DevicePorts ports;
   OrvoClientStub server;
+  TillCredentialWatch credentials;  // read again when enrol-till replaces them
   Services sys;
   Terminal t;
   PoleLink pole;

@@ -64,7 +64,7 @@ class LoopbackTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::unique_ptr<ShopServer> shop_;
   std::unique_ptr<ShopService> service_;
-  rpc::RpcServer server_;
+  rpc::RpcServer server_{rpc::PlainOnLoopback()};
   OrvoClientStub api_;
   ScriptedUi ui_{[](const std::string& f) { ADD_FAILURE() << f; }};
   TestServices services_;

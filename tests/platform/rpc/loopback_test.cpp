@@ -23,7 +23,7 @@ RpcInterface EchoInterface() {
 
 struct Loopback {
   explicit Loopback(std::uint16_t serverFrag = kTcpFragment)
-      : server(RpcServerOptions{serverFrag}) {
+      : server(PlainOnLoopback(RpcServerOptions{serverFrag})) {
     server.addInterface(EchoInterface());
     auto p = server.listen("127.0.0.1", 0);
     EXPECT_TRUE(p.ok());
@@ -87,14 +87,14 @@ TEST(Loopback, ServerDownIsUnavailableAndAComebackReconnects) {
   Bytes out;
   EXPECT_EQ(c.call(0, Pattern(3), out).rpcStatus(), kServerUnavailable);
 
-  RpcServer server;
+  RpcServer server(PlainOnLoopback());
   server.addInterface(EchoInterface());
   ASSERT_TRUE(server.listen("127.0.0.1", port).ok());
   ASSERT_TRUE(c.call(0, Pattern(3), out).ok());
   server.stop();
   EXPECT_FALSE(c.call(0, Pattern(3), out).ok());  // the kept connection is gone, nobody listens
 
-  RpcServer again;
+  RpcServer again(PlainOnLoopback());
   again.addInterface(EchoInterface());
   ASSERT_TRUE(again.listen("127.0.0.1", port).ok());
   EXPECT_TRUE(c.call(0, Pattern(3), out).ok());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/ndr.h"
@@ -264,7 +265,7 @@ TEST_F(Association, FragmentedRecordsAreTakenPieceByPiece) {
 // Over a real socket: bytes the header check refuses, an oversized fragment and a stalled
 // peer all end with a closed connection (the oversized one after a fault).
 TEST(ServerSocket, MalformedAndStalledPeersAreClosed) {
-  RpcServerOptions opts;
+  RpcServerOptions opts = PlainOnLoopback();
   opts.pduTimeout = std::chrono::milliseconds(200);
   RpcServer server(opts);
   server.addInterface({kIf, 1, [](const RpcCall&, Bytes&) { return Status::Ok(); }});
@@ -309,6 +310,24 @@ TEST(ServerSocket, MalformedAndStalledPeersAreClosed) {
     TcpSocket s = connect();
     ASSERT_TRUE(s.writeAll(ByteSpan(good.data(), 10)).ok());  // and then nothing
     EXPECT_EQ(readOutcome(s).outcome, PduRead::kClosed);
+  }
+  {
+    // A bound peer that trickles a request a byte every 50 ms: each byte is in time, but the
+    // PDU is not whole within 200 ms of its first byte.
+    TcpSocket s = connect();
+    ASSERT_TRUE(s.writeAll(good).ok());
+    ASSERT_EQ(readOutcome(s).header.type, PduType::kBindAck);
+    const Bytes request = FragmentRequest(2, 0, 0, Bytes(100, 0), kTcpFragment)[0];
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
+    while (sent < request.size() && s.writeAll(ByteSpan(request.data() + sent, 1)).ok()) {
+      ++sent;
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(3)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(sent, request.size());
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
   }
 }
 

@@ -49,7 +49,7 @@ bool WaitUntil(const std::function<bool()>& done) {
 int RefuseWithoutThread() {
   std::mutex mu;
   std::vector<std::string> lines;
-  RpcServerOptions options;
+  RpcServerOptions options = PlainOnLoopback();
   options.log = [&](const std::string& line) {
     std::lock_guard lock(mu);
     lines.push_back(line);

@@ -156,10 +156,11 @@ TEST(TlsLink, CallsCarryTheSameBytesAndTheTillsName) {
   Bytes out;
   ASSERT_TRUE(c.call(0, big, out).ok());
   EXPECT_EQ(out, big);
+  // Plain only from the blocks named, and loopback was not.
   RpcClient plain = s.client();
-  ASSERT_TRUE(Echo(plain).ok());  // loopback may speak plain
+  EXPECT_FALSE(Echo(plain).ok());
   std::lock_guard lock(s.mu);
-  EXPECT_EQ(s.names, (std::vector<std::string>{"TILL-1", "TILL-1", ""}));
+  EXPECT_EQ(s.names, (std::vector<std::string>{"TILL-1", "TILL-1"}));
 }
 
 TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
@@ -198,8 +199,8 @@ TEST(TlsLink, CertificatesOfTheWrongKindAreRefused) {
     RpcClient c = s.client(Context(tls::TlsContext::Role::kClient, k.files));
     Status st = Echo(c);
     ASSERT_FALSE(st.ok());
-    EXPECT_TRUE(st.rpcStatus() == kServerUnavailable || st.rpcStatus() == kCallFailed)
-        << std::hex << st.rpcStatus();
+    // Refused after the handshake: not the status of a server that is down.
+    EXPECT_EQ(st.rpcStatus(), kFaultAccessDenied) << std::hex << st.rpcStatus();
     for (int i = 0; i < 50 && s.logText().size() == before; ++i) std::this_thread::sleep_for(10ms);
     const std::string line = s.logText().substr(before);
     EXPECT_NE(line.find("refused"), std::string::npos) << line;
@@ -245,7 +246,7 @@ TEST(TlsLink, DamagedCredentialsFailEveryCallAndNeverFallBackToPlain) {
 TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
   testing_support::TempFolder f;
   Pki pki(f.path());
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   o.setupTimeout = 300ms;
   Server s(o);
@@ -269,7 +270,7 @@ TEST(ServerLimits, SilentAndHalfDoneConnectionsAreClosedAtTheSetUpDeadline) {
 }
 
 TEST(ServerLimits, AFloodOfRefusalsLogsAtMostFiftyLinesASecond) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.setupTimeout = 100ms;
   Server s(o);
   std::vector<int> silent;
@@ -288,7 +289,7 @@ TEST(ServerLimits, AFloodOfRefusalsLogsAtMostFiftyLinesASecond) {
 }
 
 TEST(ServerLimits, AnIdleAssociationIsClosedAndTheClientConnectsAgain) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.idleTimeout = 300ms;
   Server s(o);
   RpcClient c = s.client();
@@ -301,7 +302,7 @@ TEST(ServerLimits, AnIdleAssociationIsClosedAndTheClientConnectsAgain) {
 }
 
 TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
-  RpcServerOptions o;
+  RpcServerOptions o = PlainOnLoopback();
   o.maxPerAddress = 4;
   o.maxConnections = 8;
   Server s(o);
@@ -323,10 +324,37 @@ TEST(ServerLimits, OneAddressGetsOnlyItsShareAndSetUpsGiveWayAtTheGlobalLimit) {
     if (fd >= 0) ::close(fd);
 }
 
-TEST(ServerLimits, ConnectionsOfARevokedTillAreClosedAtOnce) {
+// A copied till folder used from many places holds only a few connections: the quietest of
+// that certificate gives way to its newest, and other tills are not touched.
+TEST(ServerLimits, OneTillCertificateHoldsOnlyItsShare) {
   testing_support::TempFolder f;
   Pki pki(f.path());
   RpcServerOptions o;
+  o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
+  o.maxPerTill = 2;
+  Server s(o);
+  auto copied =
+      Context(tls::TlsContext::Role::kClient, pki.issue("TILL-1", tls::CertificateUse::kClient));
+  RpcClient other = s.client(
+      Context(tls::TlsContext::Role::kClient, pki.issue("TILL-2", tls::CertificateUse::kClient)));
+  ASSERT_TRUE(Echo(other).ok());
+  RpcClient first = s.client(copied), second = s.client(copied), third = s.client(copied),
+            fourth = s.client(copied);
+  for (RpcClient* c : {&first, &second, &third, &fourth}) ASSERT_TRUE(Echo(*c).ok());
+  for (int i = 0; i < 50 && s.server.connectionCount() != 3; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(s.server.connectionCount(), 3u);  // two of TILL-1, one of TILL-2
+  EXPECT_NE(s.logText().find("till \"TILL-1\" has 3 connections"), std::string::npos)
+      << s.logText();
+  EXPECT_TRUE(Echo(other).ok());
+  // One that gave way connects again at its next call (after a pause, as a till's are).
+  std::this_thread::sleep_for(600ms);
+  EXPECT_TRUE(Echo(first).ok());
+}
+
+TEST(ServerLimits, ConnectionsOfARevokedTillAreClosedAtOnce) {
+  testing_support::TempFolder f;
+  Pki pki(f.path());
+  RpcServerOptions o = PlainOnLoopback();
   o.tls = Context(tls::TlsContext::Role::kServer, pki.files("server"));
   Server s(o);
   RpcClient one = s.client(

@@ -15,6 +15,7 @@ import tempfile
 import time
 import urllib.parse
 
+from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
@@ -113,7 +114,7 @@ def main():
                             os.path.join(tmp, till)], check=True, capture_output=True)
         log = open(os.path.join(tmp, "server.log"), "w")
         server = subprocess.Popen([args.server, "serve", "--db", db, "--listen", "127.0.0.1:0",
-                                   "--web", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=log,
+                                   "--allow-plain", "127.0.0.1/32", "--web", "127.0.0.1:0"], stdout=subprocess.PIPE, stderr=log,
                                   text=True)
         rpc_line = server.stdout.readline()
         web_line = server.stdout.readline()
@@ -149,12 +150,22 @@ def main():
         def shot(name):
             driver.save_screenshot(os.path.join(args.screenshots, "backoffice_%s.png" % name))
 
+        def gone(element):
+            # The old page's element is stale; Chrome may also say its node left the document.
+            def check_gone(_):
+                try:
+                    element.is_enabled()
+                    return False
+                except (StaleElementReferenceException, WebDriverException):
+                    return True
+            return check_gone
+
         def submit(form_action):
             # Waits for the answer's page: a navigation right after the click would cancel it.
             old = driver.find_element(By.TAG_NAME, "html")
             driver.find_element(By.CSS_SELECTOR,
                                 'form[action="%s"] button[type="submit"]' % form_action).click()
-            WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
+            WebDriverWait(driver, 15).until(gone(old))
 
         driver.get(base + "/items")
         check(driver.current_url.endswith("/signin"), "the browser without a session lands on sign-in")
@@ -340,7 +351,30 @@ def main():
         status, _, _ = https.request("GET", "/items", cookie=session)
         check(status == 303, "after signing out the old session cookie opens nothing")
 
-        # Five wrong passwords lock the account, even against the right one.
+        # A new password ends the account's sessions; so does the account's removal.
+        _, clerk = https.sign_in("clerk", PASSWORD)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 200, "the clerk is signed in")
+        subprocess.run([args.server, "web-user", "add", "--db", db, "clerk"], check=True,
+                       input="another-password-1\n", text=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 303, "a new password ends the account's session")
+        _, clerk = https.sign_in("clerk", "another-password-1")
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(status == 200, "signed in with the new password")
+        removed = subprocess.run([args.server, "web-user", "remove", "--db", db, "clerk"],
+                                 text=True, capture_output=True)
+        status, _, _ = https.request("GET", "/items", cookie=clerk)
+        check(removed.returncode == 0 and status == 303,
+              "web-user remove ends the removed account's session")
+        again = subprocess.run([args.server, "web-user", "remove", "--db", db, "clerk"],
+                               text=True, capture_output=True)
+        check(again.returncode != 0 and "no back-office user" in again.stderr,
+              "removing an account nobody has says so")
+        subprocess.run([args.server, "web-user", "add", "--db", db, "clerk"], check=True,
+                       input=PASSWORD + "\n", text=True, capture_output=True)
+
+        # Five wrong passwords lock the name from this address, even against the right one.
         for i in range(5):
             driver.get(base + "/signin")
             driver.find_element(By.NAME, "user").send_keys("clerk")
@@ -351,7 +385,7 @@ def main():
         driver.find_element(By.NAME, "password").send_keys(PASSWORD)
         submit("/signin")
         check("locked" in driver.page_source and driver.current_url.endswith("/signin"),
-              "five wrong passwords lock the account")
+              "five wrong passwords lock the name from this address")
         shot("locked")
     finally:
         if driver:

@@ -110,24 +110,50 @@ TEST_F(WebAccounts, StoresAnArgon2idHashNeverThePassword) {
   EXPECT_FALSE(AddWebUser(*db_, "bad name", "long enough").ok());
 }
 
-TEST_F(WebAccounts, FiveWrongPasswordsLockUntilTheTimeRunsOut) {
+// The accounts' hashes as the back office reads them.
+PasswordHashOf HashIn(Connection& db, const std::string& name) {
+  return [&db, name]() -> Result<std::optional<std::string>> {
+    auto u = WebUserByName(db, name);
+    if (!u.ok()) return u.status();
+    if (!*u) return std::optional<std::string>();
+    return std::optional<std::string>((**u).passwordHash);
+  };
+}
+
+TEST_F(WebAccounts, FiveWrongPasswordsLockTheNameFromThatAddressUntilTheTimeRunsOut) {
   const std::int64_t t0 = 1'000'000;
-  EXPECT_EQ(SignIn(*db_, "nobody", "x", t0).outcome, SignInOutcome::kWrong);
-  for (int i = 0; i < kFailuresBeforeLock - 1; ++i)
-    EXPECT_EQ(SignIn(*db_, "owner", "wrong", t0).outcome, SignInOutcome::kWrong);
-  EXPECT_EQ(SignIn(*db_, "owner", "wrong", t0).outcome, SignInOutcome::kLocked);
-  const SignInResult locked = SignIn(*db_, "owner", "right-password", t0 + 60);
+  SignInGate gate;
+  auto signIn = [&](const char* name, const char* address, const char* password, std::int64_t at) {
+    return gate.signIn(name, address, password, at, HashIn(*db_, name));
+  };
+  // An existing name and one nobody has get the same answers, step by step.
+  for (int i = 0; i < kFailuresBeforeLock; ++i) {
+    const SignInResult owner = signIn("owner", "192.0.2.1", "wrong", t0);
+    const SignInResult nobody = signIn("nobody", "192.0.2.1", "wrong", t0);
+    EXPECT_EQ(owner.outcome, SignInOutcome::kWrong) << i;
+    EXPECT_EQ(owner.outcome, nobody.outcome) << i;
+    EXPECT_EQ(owner.message, nobody.message) << i;
+  }
+  const SignInResult locked = signIn("owner", "192.0.2.1", "right-password", t0 + 60);
   EXPECT_EQ(locked.outcome, SignInOutcome::kLocked);
   EXPECT_NE(locked.message.find("14 minutes"), std::string::npos) << locked.message;
-  EXPECT_EQ(SignIn(*db_, "owner", "right-password", t0 + kLockSeconds + 1).outcome,
+  EXPECT_EQ(signIn("nobody", "192.0.2.1", "x", t0 + 60).message, locked.message);
+  // The owner, elsewhere, is not locked out by the stranger's guesses.
+  EXPECT_EQ(signIn("owner", "198.51.100.9", "right-password", t0 + 60).outcome,
+            SignInOutcome::kSignedIn);
+  EXPECT_EQ(signIn("owner", "192.0.2.1", "right-password", t0 + kLockSeconds + 1).outcome,
             SignInOutcome::kSignedIn);
 }
 
 TEST_F(WebAccounts, ASuccessForgetsEarlierFailures) {
-  for (int i = 0; i < kFailuresBeforeLock - 1; ++i) SignIn(*db_, "owner", "wrong", 10);
-  EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
-  EXPECT_EQ(SignIn(*db_, "owner", "wrong", 10).outcome, SignInOutcome::kWrong);
-  EXPECT_EQ(SignIn(*db_, "owner", "right-password", 10).outcome, SignInOutcome::kSignedIn);
+  SignInGate gate;
+  auto signIn = [&](const char* password) {
+    return gate.signIn("owner", "192.0.2.1", password, 10, HashIn(*db_, "owner")).outcome;
+  };
+  for (int i = 0; i < kFailuresBeforeLock - 1; ++i) signIn("wrong");
+  EXPECT_EQ(signIn("right-password"), SignInOutcome::kSignedIn);
+  EXPECT_EQ(signIn("wrong"), SignInOutcome::kWrong);
+  EXPECT_EQ(signIn("right-password"), SignInOutcome::kSignedIn);
 }
 
 TEST_F(WebAccounts, ChangesAreListedNewestFirstWithWhoMadeThem) {

@@ -308,7 +308,9 @@ TEST_F(MainWindowTest, ActivationFocusesTheOpenPaymentDialogElseTheEntryBox) {
 }
 
 TEST_F(MainWindowTest, SplashEndSizesANarrowDesktopsWindowAndShowsIt) {
-  // Offline: no logon, the focus goes to the entry box.
+  // The logon follows the splash, online or not (operator 1 without a password here).
+  t_.passwordsReceived = true;
+  for (int i = 0; i < 2; ++i) ui_.onModal("pasbo2", [](ScriptedDialog& d) { d.press(1); });
   TillWindow narrow(t_, pole_, ShellHooks{}, MainWindowOptions{false});
   EXPECT_TRUE(narrow.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
   EXPECT_FALSE(window_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));

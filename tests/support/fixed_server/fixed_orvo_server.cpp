@@ -125,7 +125,7 @@ Status FixedOrvoService::operatorLogon(OperatorLogon&) {
 }
 
 FixedOrvoServer::FixedOrvoServer(rpc::RpcServerOptions options)
-    : server_(std::make_unique<rpc::RpcServer>(options)) {
+    : server_(std::make_unique<rpc::RpcServer>(rpc::PlainOnLoopback(options))) {
   ServeOrvo(*server_, service);
   auto port = server_->listen("127.0.0.1", 0);
   if (port.ok()) port_ = *port;

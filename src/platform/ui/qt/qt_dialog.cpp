@@ -119,8 +119,16 @@ void QtDialog::build(const DialogTemplate& tpl, const OwnerDrawPainter* ownerDra
   if (!tpl.noCloseBox) flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
   setWindowFlags(flags);
   QFont font = DialogFont(tpl.fontPoints, tpl.font);
-  setFont(font);
   DialogUnits du(font);
+  // The smallest desktop the till runs on is 800 x 600: a dialog wider or taller (its frame
+  // and title bar counted) takes a smaller font, and every unit with it, until it fits.
+  for (qreal points = font.pointSizeF();
+       (du.x(tpl.w) > kDialogFitWidth || du.y(tpl.h) > kDialogFitHeight) && points > 5;) {
+    points -= 0.5;
+    font.setPointSizeF(points);
+    du = DialogUnits(font);
+  }
+  setFont(font);
   setFixedSize(du.x(tpl.w), du.y(tpl.h));
 
   // A radio group is a run of radio buttons; a group-start style begins a new one.

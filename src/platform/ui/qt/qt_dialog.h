@@ -20,6 +20,10 @@ namespace orvo {
 using OwnerDrawPainter =
     std::function<void(const std::string& dialog, int id, QPainter&, const QRect&, bool down)>;
 
+// The largest client area a dialog takes: 800 x 600 less a frame and a title bar.
+inline constexpr int kDialogFitWidth = 790;
+inline constexpr int kDialogFitHeight = 560;
+
 class QtDialog final : public QDialog, public Dialog {
  public:
   QtDialog(const DialogTemplate& tpl, DialogProc& proc, QWidget* parent, bool modal,
