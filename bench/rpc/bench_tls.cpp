@@ -1,7 +1,8 @@
 // The RPC round trips of operation 0 (item lookup) and operation 9 (commit sale) over TLS
 // beside the same calls in plain DCE/RPC and a raw TCP exchange of the plain call's byte
-// counts, interleaved in one run; and the set-up of a connection (connect, TLS handshake,
-// bind and the first op 0) in plain and TLS. Prints medians and p99s, and TLS / plain.
+// counts (the plain bench's minimal peer of plain socket calls), interleaved in one run; and
+// the set-up of a connection (connect, TLS handshake, bind and the first op 0) in plain and
+// TLS. Prints medians and p99s, TLS / plain and plain / raw.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,8 +20,8 @@
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_server.h"
-#include "platform/rpc/tcp_socket.h"
 #include "platform/tls/shop_authority.h"
+#include "raw_peer.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/operations.h"
@@ -49,45 +50,6 @@ std::size_t StubOf(Op op, bool reply) {
   std::vector<std::uint8_t> img(PackedSize(reply ? o.reply : o.request));
   return reply ? EncodeReplyStub(o, img, 0).size() : EncodeRequestStub(o, img).size();
 }
-
-// Reads `in` bytes and answers `out` bytes until the client goes.
-class RawPeer {
- public:
-  RawPeer(std::size_t in, std::size_t out) : in_(in), out_(out) {
-    listener_ = std::move(rpc::TcpListener::Listen("127.0.0.1", 0).value());
-    thread_ = std::thread([this] {
-      auto s = listener_.accept();
-      if (!s.ok() || !s->valid()) return;
-      Bytes buf(in_), reply(out_, 0x5A);
-      while (s->readExact(buf.data(), in_, std::chrono::milliseconds(0)).ok())
-        if (!s->writeAll(reply).ok()) return;
-    });
-  }
-  ~RawPeer() {
-    listener_.wake();
-    thread_.join();
-  }
-  std::uint16_t port() const { return listener_.port(); }
-
- private:
-  std::size_t in_, out_;
-  rpc::TcpListener listener_;
-  std::thread thread_;
-};
-
-struct RawLink {
-  RawLink(std::size_t in, std::size_t out) : peer(in, out), request(in, 0x33), reply(out) {
-    socket = std::move(
-        rpc::TcpSocket::Connect("127.0.0.1", peer.port(), std::chrono::milliseconds(2000)).value());
-  }
-  bool exchange() {
-    return socket.writeAll(request).ok() &&
-           socket.readExact(reply.data(), reply.size(), std::chrono::milliseconds(0)).ok();
-  }
-  RawPeer peer;
-  rpc::TcpSocket socket;
-  Bytes request, reply;
-};
 
 // Answers op 0 and op 9 as a server would and does nothing else.
 class BenchService final : public OrvoService {
@@ -247,8 +209,8 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void Summary() {
-  std::printf("\n%-8s %10s %10s %10s %10s %10s %10s %8s\n", "what", "tls p50", "plain p50",
-              "raw p50", "tls p99", "plain p99", "raw p99", "tls/plain");
+  std::printf("\n%-8s %10s %10s %10s %10s %10s %10s %9s %9s\n", "what", "tls p50", "plain p50",
+              "raw p50", "tls p99", "plain p99", "raw p99", "tls/plain", "plain/raw");
   for (const char* what : {"op 0", "op 9", "set-up"}) {
     const std::string w(what);
     const double t50 = Percentile(g_latencies[w + " tls"], 0.5);
@@ -257,8 +219,8 @@ void Summary() {
     const double t99 = Percentile(g_latencies[w + " tls"], 0.99);
     const double p99 = Percentile(g_latencies[w + " plain"], 0.99);
     const double r99 = Percentile(g_latencies[w + " raw"], 0.99);
-    std::printf("%-8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %8.2f\n", what, t50, p50, r50, t99,
-                p99, r99, p50 > 0 ? t50 / p50 : 0);
+    std::printf("%-8s %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f\n", what, t50, p50, r50,
+                t99, p99, r99, p50 > 0 ? t50 / p50 : 0, r50 > 0 ? p50 / r50 : 0);
   }
   std::printf("(microseconds; set-up = connect, TLS handshake, bind and a first op 0)\n");
 }

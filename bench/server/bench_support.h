@@ -1,5 +1,5 @@
-// What the server benchmarks share: the 20-line sale they commit, and the port a started
-// orvo-server names in the first line it prints.
+// What the server benchmarks share: the 20-line sale they commit, the port a started
+// orvo-server names in the first line it prints, and the copy of a shop with its files.
 #pragma once
 
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,25 @@ inline int ServingPort(int fd) {
   }
   std::fclose(in);
   return port;
+}
+
+// Copies the shop database `from` to `to` with every file made beside it (its keys, the
+// journal's key, certificates: "FROM.key" becomes "TO.key"); false when one failed.
+inline bool CopyShopFiles(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  const fs::path source(from);
+  const std::string name = source.filename().string();
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(source.parent_path(), ec)) {
+    const std::string file = e.path().filename().string();
+    if (file.rfind(name, 0) != 0) continue;
+    const std::string suffix = file.substr(name.size());
+    if (!suffix.empty() && suffix[0] != '.') continue;  // another shop whose name starts so
+    if (suffix == ".ready" || suffix == ".log" || suffix == "-wal" || suffix == "-shm") continue;
+    fs::copy_file(e.path(), to + suffix, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+  }
+  return !ec;
 }
 
 }  // namespace orvo

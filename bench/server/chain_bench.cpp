@@ -2,9 +2,12 @@
 // till committing sales of 20 lines as fast as it is answered. In one run, on a private
 // PostgreSQL cluster this program starts (synchronous commit, fsync on) and stops:
 //   PostgreSQL, two servers on one database (the tills split between them);
-//   PostgreSQL, one server; SQLite, one server (the references).
-// Every configuration runs on a new database; afterwards every acknowledged sale must be
-// stored once, the numbers gap-free, and the stock exact.
+//   PostgreSQL, one server; SQLite, one server; and the set-based reference program
+//   (bench_lean_pg_commits: the same writes in batches of 64 on one connection);
+// each in the worst case (every sale moves items 1-20, so every batch of every server wants
+// the same stock rows) and with a Zipf (s = 0.99) pick of each line's item from a shop of
+// 100 000 items. Every configuration runs on a new database; afterwards every acknowledged
+// sale must be stored once, the numbers gap-free, and every item's stock exact.
 //   bench_server_chain [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH]
 // (--server: another orvo-server to measure, an earlier build say; default this build's).
 #include <fcntl.h>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,11 +37,13 @@
 #include "serverlink/record_text.h"
 #include "serverlink/transaction_record.h"
 #include "store/connection.h"
+#include "zipf_items.h"
 
 namespace orvo {
 namespace {
 
-constexpr int kItems = kBenchSaleLines;  // each sale has one line of items 1-20
+constexpr int kItems = kBenchSaleLines;  // the worst case: each sale has one line of items 1-20
+constexpr int kZipfItems = 100000;       // the Zipf case's shop
 constexpr std::int64_t kStock = 2000000000;
 constexpr int kNumberOffset = 21;
 
@@ -159,7 +165,13 @@ struct Config {
   const char* name;
   bool postgres;
   int servers;
+  bool zipf = false;  // lines picked from kZipfItems items, not items 1-20
 };
+
+const ZipfItems& Zipf() {
+  static const ZipfItems z(kZipfItems);
+  return z;
+}
 
 struct Outcome {
   double perSecond = 0;
@@ -171,25 +183,70 @@ class Bench {
   Bench(std::string work, std::string pgSocket, double seconds)
       : work_(std::move(work)), pgSocket_(std::move(pgSocket)), seconds_(seconds) {}
 
-  Outcome run(const Config& config, int tills) {
+  // A new shop of the configuration's items; its database, or empty with `failure` set.
+  std::string makeShop(const Config& config, std::string& failure) {
     const int id = runs_++;
     const std::string files = work_ + "/shop" + std::to_string(id) + ".db";
     std::string db = files;
     if (config.postgres) {
       const std::string name = "bench" + std::to_string(id);
       // The name is made here of digits: nothing outside goes into this command.
-      if (!maintenance("CREATE DATABASE " + name)) return {0, "cannot create the database"};
+      if (!maintenance("CREATE DATABASE " + name)) {
+        failure = "cannot create the database";
+        return {};
+      }
       db = "postgresql:///" + name + "?host=" + pgSocket_ + "&user=orvo";
     }
     // The shop's keys; the servers started below inherit it.
     ::setenv("ORVO_SHOP_FILES", files.c_str(), 1);
-    if (Status s = CreateShop(db); !s.ok()) return {0, "init: " + s.message()};
+    if (Status s = CreateShop(db); !s.ok()) {
+      failure = "init: " + s.message();
+      return {};
+    }
     std::string csv = "number,description,category,retail_price,stock\n";
-    for (int i = 1; i <= kItems; ++i)
+    const int items = config.zipf ? kZipfItems : kItems;
+    for (int i = 1; i <= items; ++i)
       csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
              ",1.25," + std::to_string(kStock) + "\n";
-    if (auto n = ImportItemsCsv(db, csv); !n.ok()) return {0, "import: " + n.status().message()};
+    if (auto n = ImportItemsCsv(db, csv); !n.ok()) {
+      failure = "import: " + n.status().message();
+      return {};
+    }
+    return db;
+  }
 
+  void dropShop(const Config& config, const std::string& db) {
+    if (!config.postgres) return;
+    const auto at = db.find("///") + 3;
+    (void)maintenance("DROP DATABASE " + db.substr(at, db.find('?') - at) + " WITH (FORCE)");
+  }
+
+  // The set-based reference program on a shop made as for the servers, for as long.
+  Outcome reference(const Config& config) {
+    std::string failure;
+    const std::string db = makeShop(config, failure);
+    if (db.empty()) return {0, failure};
+    const std::string conninfo = "host=" + pgSocket_ + " user=orvo dbname=" +
+                                 db.substr(db.find("///") + 3, db.find('?') - db.find("///") - 3);
+    const std::string cmd = std::string(ORVO_BINARY_DIR) + "/bench/bench_lean_pg_commits --db '" +
+                            conninfo + "' --seconds " + std::to_string(seconds_) +
+                            (config.zipf ? " --zipf --items " + std::to_string(kZipfItems) : "");
+    Outcome out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char line[256] = {};
+    if (p && std::fgets(line, sizeof line, p)) {
+      if (const char* colon = std::strrchr(line, ':')) out.perSecond = std::atof(colon + 1);
+    }
+    if (!p || ::pclose(p) != 0 || out.perSecond <= 0) out.failure = "the reference failed";
+    dropShop(config, db);
+    return out;
+  }
+
+  Outcome run(const Config& config, int tills) {
+    std::string failure;
+    const std::string db = makeShop(config, failure);
+    if (db.empty()) return {0, failure};
+    const std::string files = work_ + "/shop" + std::to_string(runs_ - 1) + ".db";
     std::vector<std::unique_ptr<Server>> servers;
     for (int s = 0; s < config.servers; ++s) {
       servers.push_back(
@@ -202,7 +259,6 @@ class Bench {
     std::atomic<bool> stop{false};
     std::mutex mu;
     std::vector<std::int64_t> numbers;
-    std::string failure;
     std::vector<std::thread> threads;
     for (int t = 0; t < tills; ++t) {
       const std::string address = servers[static_cast<std::size_t>(t % config.servers)]->address();
@@ -211,9 +267,12 @@ class Bench {
         std::string why;
         OrvoClientStub api;
         auto sale = BenchSale20("BENCH" + std::to_string(t));
+        std::mt19937_64 rng(100 + t);
         std::int64_t proposed = 1;
         if (!api.bind(address).ok()) why = "bind failed";
         while (why.empty() && !stop.load(std::memory_order_relaxed)) {
+          if (config.zipf)
+            for (int l = 0; l < kBenchSaleLines; ++l) sale->itemNumbers[l] = Zipf().pick(rng);
           sale->number = static_cast<std::int32_t>(proposed);
           std::int32_t r = 0;
           if (Status s = api.commitSale(*sale, r); !s.ok() || r < kNumberOffset) {
@@ -244,10 +303,7 @@ class Bench {
                 failure};
     if (!clean && out.failure.empty()) out.failure = "a server did not stop cleanly";
     if (out.failure.empty()) out.failure = verify(db, numbers);
-    if (config.postgres) {
-      const auto at = db.find("///") + 3;
-      (void)maintenance("DROP DATABASE " + db.substr(at, db.find('?') - at) + " WITH (FORCE)");
-    }
+    dropShop(config, db);
     return out;
   }
 
@@ -267,18 +323,22 @@ class Bench {
                        high = (*q)->int64(3), lines = (*q)->int64(4);
     (*q)->reset();
     const auto acked = static_cast<std::int64_t>(numbers.size());
-    if (stored != acked || distinct != acked || lines != acked * kItems)
+    if (stored != acked || distinct != acked || lines != acked * kBenchSaleLines)
       return std::to_string(acked) + " sales acknowledged but " + std::to_string(stored) +
              " stored (" + std::to_string(lines) + " lines)";
     if (acked > 0 && (low != numbers.front() || high != numbers.back() || high - low + 1 != acked))
       return "the stored numbers " + std::to_string(low) + ".." + std::to_string(high) +
              " are not the acknowledged ones without a gap";
-    auto s = c->stmt("SELECT count(*) FROM item_stock WHERE stock = ?1");
+    // Each item's stock is the starting stock less its lines.
+    auto s = c->stmt(
+        "SELECT count(*) FROM item_stock s LEFT JOIN (SELECT item, count(*) AS n FROM "
+        "transaction_lines GROUP BY item) l ON l.item = s.number "
+        "WHERE s.stock <> ?1 - coalesce(l.n, 0)");
     if (!s.ok()) return "check: " + s.status().message();
-    (*s)->bind(1, kStock - acked);
-    const std::int64_t exact = (*s)->step() ? (*s)->int64(0) : -1;
+    (*s)->bind(1, kStock);
+    const std::int64_t wrong = (*s)->step() ? (*s)->int64(0) : -1;
     (*s)->reset();
-    if (exact != kItems) return "the stock is not the starting stock less the sales";
+    if (wrong != 0) return "the stock of some items is not the starting stock less their lines";
     return {};
   }
 
@@ -379,19 +439,36 @@ int Main(int argc, char** argv) {
 
   const Config configs[] = {{"PostgreSQL, 2 servers", true, 2},
                             {"PostgreSQL, 1 server", true, 1},
-                            {"SQLite, 1 server", false, 1}};
+                            {"SQLite, 1 server", false, 1},
+                            {"PostgreSQL, 2 servers, Zipf", true, 2, true},
+                            {"PostgreSQL, 1 server, Zipf", true, 1, true},
+                            {"SQLite, 1 server, Zipf", false, 1, true}};
   Bench bench(work, pg, seconds);
   // results[config][tills] over the repeats; the repeats go round every configuration so
   // that a noisy moment does not fall on one configuration only.
   std::vector<std::vector<std::vector<double>>> results(
       std::size(configs), std::vector<std::vector<double>>(tillCounts.size()));
+  // The set-based references of the PostgreSQL rows (one connection, batches of 64).
+  const Config references[] = {{"PostgreSQL, set-based reference", true, 0},
+                               {"PostgreSQL, set-based ref., Zipf", true, 0, true}};
+  std::vector<std::vector<double>> referenceResults(std::size(references));
   int failures = 0;
   for (int r = 0; r < repeats; ++r) {
+    for (std::size_t c = 0; c < std::size(references); ++c) {
+      const Outcome o = bench.reference(references[c]);
+      if (g_interrupted) std::this_thread::sleep_for(std::chrono::hours(1));  // exiting
+      std::fprintf(stderr, "run %d: %-32s: %8.0f sales/s%s%s\n", r + 1, references[c].name,
+                   o.perSecond, o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
+      if (o.failure.empty())
+        referenceResults[c].push_back(o.perSecond);
+      else
+        ++failures;
+    }
     for (std::size_t c = 0; c < std::size(configs); ++c) {
       for (std::size_t k = 0; k < tillCounts.size(); ++k) {
         const Outcome o = bench.run(configs[c], tillCounts[k]);
         if (g_interrupted) std::this_thread::sleep_for(std::chrono::hours(1));  // exiting
-        std::fprintf(stderr, "run %d: %-22s %3d till(s): %8.0f sales/s%s%s\n", r + 1,
+        std::fprintf(stderr, "run %d: %-28s %3d till(s): %8.0f sales/s%s%s\n", r + 1,
                      configs[c].name, tillCounts[k], o.perSecond,
                      o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
         if (o.failure.empty()) {
@@ -406,16 +483,20 @@ int Main(int argc, char** argv) {
 
   std::printf("\nSales of %d lines per second, median [min-max] of %d runs of %.1f s each (%s)\n",
               kItems, repeats, seconds, g_serverBinary.c_str());
-  std::printf("%-24s", "");
+  std::printf("%-30s", "");
   for (int n : tillCounts)
     std::printf("%22s", (std::to_string(n) + (n == 1 ? " till" : " tills")).c_str());
   std::printf("\n");
   for (std::size_t c = 0; c < std::size(configs); ++c) {
-    std::printf("%-24s", configs[c].name);
+    std::printf("%-30s", configs[c].name);
     for (std::size_t k = 0; k < tillCounts.size(); ++k)
       std::printf("%22s", Cell(results[c][k]).c_str());
     std::printf("\n");
   }
+  for (std::size_t c = 0; c < std::size(references); ++c)
+    std::printf("%-30s%22s  (any number of tills: one connection)\n", references[c].name,
+                Cell(referenceResults[c]).c_str());
+  std::printf("(Zipf: each line's item picked with s = 0.99 from %d items)\n", kZipfItems);
   std::printf("Every acknowledged sale checked stored once, numbers gap-free, stock exact: %s\n",
               failures == 0 ? "yes" : "NO (see the FAILED runs above)");
   return failures == 0 ? 0 : 1;

@@ -8,12 +8,19 @@
 //  3. Walking every match of a common description word (about 50 000) with "next match", the
 //     bench and the server pinned to one CPU, then unpinned, beside the same steps on SQLite.
 //  4. 64 tills of random lookups: the server's peak memory (VmHWM) and p50/p95.
-//  5. 64 tills committing 20-line sales with a Zipf-like pick of items, beside the same
-//     statements run directly on SQLite by one connection in the same run.
+//  4b. 64 tills of item lookups (operation 0) as fast as answers come on a server just
+//     started: the first second's burst beside the steady state, then the same after the
+//     readers were closed for idleness; the server's peak memory.
+//  5. 64 tills committing 20-line sales with a Zipf (s = 0.99) pick of items, beside the lean
+//     reference program (bench_lean_sqlite_commits: the same writes, with and without the
+//     per-sale reads, on the SQLite C API alone), in rounds of fresh copies; medians, ranges.
 //  6. The server's memory idle after those commits (100 000 or more).
 //
-// Usage: bench_server_scale [--cache DIR] [--commits N] [--no-import] [--commits-only]
+// Usage: bench_server_scale [--cache DIR] [--commits N] [--rounds N] [--no-import]
+//                           [--commits-only] [--lookups-only] [--saturation-seconds S]
 //                           [--walk-only] [--cpu N (of the pinned walk; default the last)]
+//                           [--server PATH (another orvo-server to measure)]
+// Pin it with taskset (the servers it starts inherit the CPUs).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -51,6 +58,7 @@
 #include "shop/transaction_store.h"
 #include "store/connection.h"
 #include "store/schema.h"
+#include "zipf_items.h"
 
 namespace orvo {
 namespace {
@@ -102,7 +110,11 @@ std::string CustomerName(std::int64_t m) { return Surname(m) + " " + kFirst[Mix(
 
 // --- processes ----------------------------------------------------------------------------
 
-std::string ServerBinary() { return std::string(ORVO_BINARY_DIR) + "/bin/orvo-server"; }
+// The build's server, or another one named by --server (to set two builds side by side).
+std::string& ServerBinary() {
+  static std::string path = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
+  return path;
+}
 
 struct Ran {
   int status = -1;
@@ -344,25 +356,6 @@ std::vector<std::pair<const char*, Lookup>> LookupKinds() {
 
 // --- commits ------------------------------------------------------------------------------
 
-// Zipf-like (s = 1) over the items, hot items spread over the whole table.
-class ZipfItems {
- public:
-  ZipfItems() : cdf_(kItems) {
-    double sum = 0;
-    for (std::int64_t k = 0; k < kItems; ++k) cdf_[k] = sum += 1.0 / static_cast<double>(k + 1);
-    for (double& c : cdf_) c /= sum;
-  }
-  std::int64_t pick(std::mt19937_64& rng) const {
-    const double u = std::uniform_real_distribution<double>(0, 1)(rng);
-    const auto rank =
-        static_cast<std::uint64_t>(std::lower_bound(cdf_.begin(), cdf_.end(), u) - cdf_.begin());
-    return static_cast<std::int64_t>((rank * 2654435761ull) % kItems) + 1;
-  }
-
- private:
-  std::vector<double> cdf_;
-};
-
 void FillSale(TransactionRecord& sale, const ZipfItems& zipf, std::mt19937_64& rng) {
   for (int i = 0; i < kLinesPerSale; ++i) {
     sale.itemNumbers[i] = zipf.pick(rng);
@@ -394,12 +387,18 @@ void PinProcess(pid_t pid, int cpu) {
   CPU_SET(cpu, &set);
   SetAffinity(pid, set);
 }
-void UnpinProcess(pid_t pid) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) CPU_SET(i, &set);
-  SetAffinity(pid, set);
+// Back to the CPUs this bench was started on (taskset's, or all of them).
+const cpu_set_t& StartCpus() {
+  static const cpu_set_t set = [] {
+    cpu_set_t s;
+    CPU_ZERO(&s);
+    if (sched_getaffinity(0, sizeof s, &s) != 0)
+      for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i) CPU_SET(i, &s);
+    return s;
+  }();
+  return set;
 }
+void UnpinProcess(pid_t pid) { SetAffinity(pid, StartCpus()); }
 
 // The walk's steps as the server's store runs them, in this process: no RPC.
 double DirectWalk(const std::string& db, const char* word) {
@@ -448,68 +447,102 @@ double CommitOverRpc(const std::string& address, const ZipfItems& zipf, std::int
   return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The statements of a commit batch run by one connection: per sale the replay check, the
-// setting, the stock of each item, the next number and the inserts; per batch of 64 the
-// stock sums and one COMMIT (synchronous=FULL), as the server's writer does.
-double CommitDirect(const std::string& db, const ZipfItems& zipf, std::int64_t total) {
-  auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
-  if (!c.ok()) return 0;
-  std::mt19937_64 rng(77);
-  auto sale = std::make_unique<TransactionRecord>();
-  std::memset(sale.get(), 0, sizeof *sale);
-  // As the server's writer does: stock rows read once and kept, moves summed and written
-  // every five seconds (and at the end).
-  std::unordered_map<std::int64_t, std::int64_t> kept;
-  std::map<std::int64_t, std::int64_t> moved;
-  auto fold = [&]() -> bool {
-    for (const auto& [item, delta] : moved) {
-      if (!AddStock(*c, item, delta).ok()) return false;
-      kept.erase(item);
-    }
-    moved.clear();
-    return true;
+// 64 tills doing item lookups (operation 0: numbers, descriptions, SKUs) as fast as answers
+// come, for `seconds`, each call kept with the moment it began: the first second is the burst
+// a server meets when the tills all arrive (its readers still to be opened, their caches
+// cold), and what follows the third second is the steady state.
+struct Saturation {
+  Latencies burst, steady;
+  std::size_t calls = 0;
+  int failures = 0;
+};
+Saturation SaturateItemLookups(const std::string& address,
+                               const std::vector<std::pair<const char*, Lookup>>& kinds,
+                               double seconds) {
+  std::vector<Lookup> itemKinds;
+  for (const auto& [name, call] : kinds)
+    if (std::strncmp(name, "op0", 3) == 0) itemKinds.push_back(call);
+  struct Call {
+    double startUs, us;
   };
-  const auto t0 = Clock::now();
-  auto folded = t0;
-  std::int64_t done = 0;
-  while (done < total) {
-    if (!c->db().exec("BEGIN IMMEDIATE").ok()) return 0;
-    for (int k = 0; k < kTills && done < total; ++k, ++done) {
-      FillSale(*sale, zipf, rng);
-      TransactionRow t;
-      t.computer = "DIRECT" + std::to_string(k);  // one name per till, as over RPC
-      t.till = t.computer;
-      t.proposedNumber = done + 1;
-      t.paymentType = "Cash";
-      t.tillTime = "12:00";
-      t.grandTotal = 29.4;
-      for (int i = 0; i < kLinesPerSale; ++i) {
-        t.lines.push_back(
-            TransactionLineRow{sale->itemNumbers[i], "Bench line", 0, 1.25, 0.22, 0, 0, 0, 1.47});
+  std::vector<std::vector<Call>> per(kTills);
+  std::atomic<int> failures{0};
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  const std::chrono::duration<double> until(seconds);
+  Clock::time_point t0;
+  std::vector<std::thread> tills;
+  for (int t = 0; t < kTills; ++t) {
+    tills.emplace_back([&, t] {
+      OrvoClientStub api;
+      const bool bound = api.bind(address).ok();
+      ++ready;
+      while (!go.load()) std::this_thread::yield();
+      if (!bound) {
+        ++failures;
+        return;
       }
-      const std::string fingerprint(32, static_cast<char>(done & 0x7F));
-      if (!NewestOfTill(*c, t.computer, false).ok()) return 0;  // the replay rule's look
-      if (!SettingOn(*c, "sell_out_of_stock").ok()) return 0;
-      for (const auto& line : t.lines) {
-        if (!kept.count(line.item)) {
-          auto stock = ItemStock(*c, line.item);
-          if (!stock.ok() || !*stock) return 0;
-          kept.emplace(line.item, **stock);
-        }
-        moved[line.item] -= 1;
+      std::mt19937_64 rng(900 + t);
+      per[t].reserve(200000);
+      while (Clock::now() - t0 < until) {
+        const auto c0 = Clock::now();
+        if (!itemKinds[rng() % itemKinds.size()](api, rng)) ++failures;
+        per[t].push_back({std::chrono::duration<double, std::micro>(c0 - t0).count(), Since(c0)});
       }
-      auto number = NextTransactionNumber(*c);
-      if (!number.ok()) return 0;
-      t.number = *number;
-      t.committedAt = "2026-12-18T12:00:00Z";
-      if (!InsertTransaction(*c, t, fingerprint).ok()) return 0;
-    }
-    const bool foldNow = done >= total || Clock::now() - folded >= std::chrono::seconds(5);
-    if (foldNow && !fold()) return 0;
-    if (!c->db().exec("COMMIT").ok()) return 0;
-    if (foldNow) folded = Clock::now();
+    });
   }
-  return static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - t0).count();
+  while (ready.load() < kTills) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  t0 = Clock::now();
+  go = true;
+  for (auto& t : tills) t.join();
+  Saturation s;
+  for (const auto& calls : per) {
+    for (const Call& c : calls) {
+      if (c.startUs < 1e6) s.burst.us.push_back(c.us);
+      if (c.startUs >= 3e6) s.steady.us.push_back(c.us);
+    }
+    s.calls += calls.size();
+  }
+  s.failures = failures.load();
+  return s;
+}
+
+// The lean reference (a program of its own on the SQLite C API) on `db`: its sales/s, 0 when
+// it failed.
+double RunLean(const std::string& db, std::int64_t sales, bool reads) {
+  const std::string cmd = std::string(ORVO_BINARY_DIR) + "/bench/bench_lean_sqlite_commits --db '" +
+                          db + "' --sales " + std::to_string(sales) + (reads ? " --reads" : "");
+  FILE* out = ::popen(cmd.c_str(), "r");
+  if (!out) return 0;
+  char line[256] = {};
+  double rate = 0;
+  if (std::fgets(line, sizeof line, out)) {
+    if (const char* colon = std::strrchr(line, ':')) rate = std::atof(colon + 1);
+  }
+  return ::pclose(out) == 0 ? rate : 0;
+}
+
+// A fresh copy of the cached shop at `db` (and its keys), written back to the disk before
+// anything is measured on it.
+bool FreshCopy(const std::string& cache, const std::string& db) {
+  RemoveShop(db);
+  const bool copied = CopyShopFiles(cache + "/shop-1m.db", db);
+  ::sync();
+  return copied;
+}
+
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v.front(), v.back()};
+}
+std::string Text(const Spread& s) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%7.0f (%.0f-%.0f)", s.median, s.low, s.high);
+  return b;
 }
 
 std::string LoadText() {
@@ -523,16 +556,27 @@ int Main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string cache = std::string(ORVO_BINARY_DIR) + "/bench-cache";
   std::int64_t commits = 100000;
+  int rounds = 3;
+  double saturationSeconds = 10;
   bool importRun = true;
   bool commitsOnly = false;
-  bool walkOnly = false;  // only the walk of step 3, for profiling it
-  int pinCpu = -1;        // the CPU of the pinned walk; the last one unless given
+  bool lookupsOnly = false;  // only the saturated lookups of step 4b
+  bool walkOnly = false;     // only the walk of step 3, for profiling it
+  int pinCpu = -1;           // the CPU of the pinned walk; the last one unless given
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--cache" && i + 1 < argc)
       cache = argv[++i];
     else if (a == "--commits" && i + 1 < argc)
       commits = std::atoll(argv[++i]);
+    else if (a == "--server" && i + 1 < argc)
+      ServerBinary() = argv[++i];
+    else if (a == "--saturation-seconds" && i + 1 < argc)
+      saturationSeconds = std::max(4.0, std::atof(argv[++i]));
+    else if (a == "--lookups-only")
+      lookupsOnly = true, importRun = false;
+    else if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--no-import")
       importRun = false;
     else if (a == "--commits-only")
@@ -542,8 +586,8 @@ int Main(int argc, char** argv) {
     else if (a == "--walk-only")
       walkOnly = true, importRun = false;
   }
-  std::printf("machine: %u cores, load %s\n", std::thread::hardware_concurrency(),
-              LoadText().c_str());
+  std::printf("machine: %u cores (this run on %d), load %s\n", std::thread::hardware_concurrency(),
+              CPU_COUNT(&StartCpus()), LoadText().c_str());
 
   Ran import{};
   if (!CachedShop(cache, import)) return 1;
@@ -568,8 +612,10 @@ int Main(int argc, char** argv) {
   fs::remove_all(run);
   fs::create_directories(run);
   const std::string db = run + "/shop.db";
-  fs::copy_file(cache + "/shop-1m.db", db);
-  fs::copy_file(cache + "/shop-1m.db.key", db + ".key");
+  if (!CopyShopFiles(cache + "/shop-1m.db", db)) {
+    std::fprintf(stderr, "cannot copy the shop to %s\n", db.c_str());
+    return 1;
+  }
   ::sync();  // the copy's write-back would otherwise land in the figures
 
   ServerProcess server(db);
@@ -581,7 +627,7 @@ int Main(int argc, char** argv) {
   std::fflush(stdout);
 
   const auto kinds = LookupKinds();
-  if (!commitsOnly) {
+  if (!commitsOnly && !lookupsOnly) {
     OrvoClientStub api;
     if (!api.bind(server.address()).ok()) return 1;
     std::mt19937_64 rng(42);
@@ -640,7 +686,7 @@ int Main(int argc, char** argv) {
   }
   if (walkOnly) return 0;
 
-  if (!commitsOnly) {
+  if (!commitsOnly && !lookupsOnly) {
     std::vector<Latencies> per(kTills);
     std::atomic<int> failures{0};
     std::vector<std::thread> tills;
@@ -672,31 +718,86 @@ int Main(int argc, char** argv) {
         hwm <= 256 ? "met" : "NOT MET", server.memoryMiB("VmRSS"));
   }
 
-  {
-    std::printf("\n5. commits of %d-line sales, Zipf-like pick of 1M items, %lld sales each:\n",
-                kLinesPerSale, static_cast<long long>(commits));
-    ZipfItems zipf;
-    std::atomic<int> failures{0};
-    const double rpc = CommitOverRpc(server.address(), zipf, commits, failures);
-    const double hwm = server.memoryMiB("VmHWM");
-    const double direct = CommitDirect(db, zipf, std::max<std::int64_t>(commits / 4, 10000));
-    std::printf("   64 tills over RPC: %.0f sales/s (%d failed; target >= 5000: %s)\n", rpc,
-                failures.load(), rpc >= 5000 ? "met" : "NOT MET");
+  if (!commitsOnly) {
+    // A server just started on a fresh copy, so that the burst is what a shop's opening meets;
+    // then the same again on the running server once its readers have closed for idleness.
+    const std::string shop = run + "/lookups.db";
+    if (!FreshCopy(cache, shop)) return 1;
+    ServerProcess fresh(shop);
+    if (!fresh.running()) return 1;
     std::printf(
-        "   same statements on SQLite, one connection, batches of 64, stock kept and written\n"
-        "   every 5 s as the server does: %.0f sales/s\n",
-        direct);
-    std::printf("   ratio %.2f (target >= 0.8: %s); server VmHWM %.1f MiB\n", rpc / direct,
-                rpc / direct >= 0.8 ? "met" : "NOT MET", hwm);
+        "\n4b. 64 tills of item lookups (op 0) as fast as answers come, %.0f s a run; "
+        "p95 <= 5000 us in burst and steady state (us):\n",
+        saturationSeconds);
+    std::printf("   %-32s %9s %9s %9s %9s %9s\n", "", "calls", "burst p50", "burst p95",
+                "steady p50", "steady p95");
+    for (const char* how : {"fresh server:", "after 7 s idle:"}) {
+      const Saturation s = SaturateItemLookups(fresh.address(), kinds, saturationSeconds);
+      std::printf("   %-32s %9zu %9.0f %9.0f %9.0f %9.0f  %s (%d failed; load %s)\n", how, s.calls,
+                  s.burst.pct(0.5), s.burst.pct(0.95), s.steady.pct(0.5), s.steady.pct(0.95),
+                  s.burst.pct(0.95) <= 5000 && s.steady.pct(0.95) <= 5000 ? "met" : "NOT MET",
+                  s.failures, LoadText().c_str());
+      std::this_thread::sleep_for(std::chrono::seconds(7));  // past the readers' idle time
+    }
+    std::printf("   server VmHWM %.1f MiB (target <= 256 MiB: %s)\n", fresh.memoryMiB("VmHWM"),
+                fresh.memoryMiB("VmHWM") <= 256 ? "met" : "NOT MET");
   }
+  if (lookupsOnly) return 0;
+
+  // Each round: the server on a fresh copy of the shop, then the lean reference without and
+  // with the reads, each on a fresh copy, one after the other so they share the machine's
+  // moment. The last round's server stays for the idle figure.
+  std::unique_ptr<ServerProcess> committed;
+  {
+    std::printf(
+        "\n5. commits of %d-line sales, Zipf (s = 0.99) pick of 1M items, %lld sales a run, "
+        "%d rounds:\n",
+        kLinesPerSale, static_cast<long long>(commits), rounds);
+    const ZipfItems zipf(kItems);
+    std::vector<double> rpc, writes, reads, hwm;
+    int failed = 0;
+    for (int r = 0; r < rounds; ++r) {
+      committed.reset();
+      const std::string shop = run + "/commit.db";
+      if (!FreshCopy(cache, shop)) return 1;
+      committed = std::make_unique<ServerProcess>(shop);
+      if (!committed->running()) return 1;
+      std::atomic<int> failures{0};
+      rpc.push_back(CommitOverRpc(committed->address(), zipf, commits, failures));
+      failed += failures.load();
+      hwm.push_back(committed->memoryMiB("VmHWM"));
+      const std::string lean = run + "/lean.db";
+      if (!FreshCopy(cache, lean)) return 1;
+      writes.push_back(RunLean(lean, commits, false));
+      if (!FreshCopy(cache, lean)) return 1;
+      reads.push_back(RunLean(lean, commits, true));
+      RemoveShop(lean);
+      std::printf(
+          "   round %d: server %.0f, lean writes only %.0f, lean with reads %.0f sales/s; "
+          "load %s\n",
+          r + 1, rpc.back(), writes.back(), reads.back(), LoadText().c_str());
+    }
+    const Spread server = SpreadOf(rpc), w = SpreadOf(writes), rd = SpreadOf(reads);
+    std::printf("   sales/s, median (range):\n");
+    std::printf("   64 tills over RPC               %s  (%d failed)\n", Text(server).c_str(),
+                failed);
+    std::printf("   lean, writes only               %s  ratio %.2f\n", Text(w).c_str(),
+                w.median > 0 ? server.median / w.median : 0);
+    std::printf("   lean, writes and per-sale reads %s  ratio %.2f (target >= 0.8: %s)\n",
+                Text(rd).c_str(), rd.median > 0 ? server.median / rd.median : 0,
+                rd.median > 0 && server.median / rd.median >= 0.8 ? "met" : "NOT MET");
+    std::printf("   server VmHWM %.1f MiB (highest of the rounds)\n",
+                *std::max_element(hwm.begin(), hwm.end()));
+  }
+  ServerProcess& last = *committed;
 
   std::this_thread::sleep_for(std::chrono::seconds(7));  // past the readers' idle time
-  const double idle = server.memoryMiB("VmRSS");
+  const double idle = last.memoryMiB("VmRSS");
   std::printf(
       "\n6. server idle after the commits: VmRSS %.1f MiB (target <= 32 MiB: %s), "
       "VmHWM %.1f MiB\n   (anonymous %.1f, file %.1f, shared memory %.1f MiB)\n",
-      idle, idle <= 32 ? "met" : "NOT MET", server.memoryMiB("VmHWM"), server.memoryMiB("RssAnon"),
-      server.memoryMiB("RssFile"), server.memoryMiB("RssShmem"));
+      idle, idle <= 32 ? "met" : "NOT MET", last.memoryMiB("VmHWM"), last.memoryMiB("RssAnon"),
+      last.memoryMiB("RssFile"), last.memoryMiB("RssShmem"));
   std::printf("\nload after: %s\n", LoadText().c_str());
   return 0;
 }

@@ -17,6 +17,10 @@ constexpr std::size_t kStockWithBatch = 2;
 constexpr std::chrono::milliseconds kIdle{20};
 // No job for this long: the shop is quiet, and the writer gives back its memory.
 constexpr std::chrono::milliseconds kQuiet{1000};
+// The longest a busy writer waits for the tills it has just answered to send their next job:
+// without the wait the tills fall into two groups, each committing while the other is
+// answered, and every commit (its sync to disk) carries half of them.
+constexpr std::chrono::microseconds kMaxGather{1000};
 // Runs of a batch that another server's transaction made fail.
 constexpr int kRetries = 8;
 }  // namespace
@@ -84,6 +88,11 @@ void CommitQueue::loop() {
         lock.lock();
       }
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.size() < expected_) {
+        // Most of them, not all: a till slow to send its next sale does not hold the rest.
+        const std::size_t enough = expected_ - expected_ / 8;
+        wake_.wait_for(lock, gather_, [&] { return stopping_ || queue_.size() >= enough; });
+      }
       if (queue_.empty()) return;  // stopping and drained
       while (!queue_.empty() && batch.size() < kMaxBatch) {
         batch.push_back(std::move(queue_.front()));
@@ -92,7 +101,15 @@ void CommitQueue::loop() {
     }
     if (batch.size() > largest_) largest_ = batch.size();
     released_ = false;
+    const std::size_t size = batch.size();
+    const auto began = std::chrono::steady_clock::now();
     runBatch(batch);
+    // Waiting pays only while it costs a fraction of a commit; a quiet shop does not wait.
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - began);
+    std::lock_guard lock(mu_);
+    expected_ = size > kAnswerDirectly ? std::min(kMaxBatch, size + queue_.size()) : 0;
+    gather_ = std::min(kMaxGather, took / 2);
   }
 }
 

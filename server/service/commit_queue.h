@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -100,6 +101,10 @@ class CommitQueue {
   std::deque<Pending> queue_;
   bool stopping_ = false;
   std::size_t largest_ = 0;
+  // The jobs expected in the next batch (the last batch's callers, who are being answered,
+  // and those that queued while it ran), and how long to wait for them.
+  std::size_t expected_ = 0;
+  std::chrono::microseconds gather_{0};
   std::mutex answerMu_;
   std::condition_variable answerWake_;
   std::deque<Answered> answered_;

@@ -1,7 +1,12 @@
 // Read connections for the connection threads: each call borrows one, so readers run
 // concurrently with each other and with the writer (WAL). The pool holds at most a few
-// readers per core, each with a small page cache (the operating system caches the file for
-// all of them); a call waits while every reader is out, and readers left idle are closed.
+// readers per core the server may run on, each with a small page cache (the operating system
+// caches the file for all of them); a call waits while every reader is out. On SQLite a few
+// readers, once opened, stay open, their page caches given back when idle, so that tills
+// arriving after a quiet spell do not each wait for a connection to be opened and its schema
+// read; the readers beyond those are closed when left idle. (None is opened before a call
+// asks: a thread opening connections while the process forks could leave the child's
+// allocator locked.)
 #pragma once
 
 #include <chrono>
@@ -23,9 +28,12 @@ class ReaderPool {
     std::size_t readers = DefaultReaders();
     int cacheKiB = 2048;                   // page cache of each reader
     std::chrono::milliseconds idle{5000};  // a reader unused this long is closed
+    std::size_t warm = DefaultWarm();      // kept open however idle (SQLite)
   };
-  // Two per core, at least four.
+  // Two per core of those the process may run on, at least four.
   static std::size_t DefaultReaders();
+  // One per core of those the process may run on.
+  static std::size_t DefaultWarm();
 
   explicit ReaderPool(std::string path);
   ReaderPool(std::string path, Limits limits);
@@ -55,8 +63,10 @@ class ReaderPool {
   struct Idle {
     std::unique_ptr<Connection> c;
     Clock::time_point since;
+    bool released = false;  // its page cache given back since it was last used
   };
   void giveBack(std::unique_ptr<Connection> c);
+  Result<std::unique_ptr<Connection>> openReader() const;
   void closeIdle();
 
   std::string path_;

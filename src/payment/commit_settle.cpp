@@ -22,8 +22,6 @@
 namespace orvo {
 namespace {
 
-CommitStepHook g_hook = nullptr;
-
 constexpr char kSettledCaption[] = "Transaction settled";
 constexpr char kPendingCaption[] = "Transaction pending";
 constexpr char kProblem[] = "Problem";
@@ -99,34 +97,25 @@ void FinishAnswered(Terminal& t, PendingCommit& p) {
   if (LogSize(t) > a.logSize) std::filesystem::resize_file(log, a.logSize, ec);
   Log(t, p, number);
   (void)SyncFile(log);
-  ReachedCommitStep(CommitStep::kLogged);
 
   // A commit answered on another day than the counters now hold belongs to that day's
   // figures, which are gone: today's stay as they are.
   if (a.counterDay == t.live.tillCounterDay) t.counters = a.counters;
   t.live.nextTransactionNumber = a.r - 20;
   (void)KeepCommitFigures(t, a.r - 20);
-  ReachedCommitStep(CommitStep::kFiguresKept);
 
   if (!RemovePendingCommit(PendingFile(t)).ok())
     t.sys.ui->messageBox(Owner::kNone, "pending.dat could not be removed.", kProblem);
   t.pendingOfThisRun = false;
-  ReachedCommitStep(CommitStep::kSettled);
 }
 
 const char* KindWord(const PendingCommit& p) { return IsRefund(p) ? "Refund" : "Sale"; }
 
 }  // namespace
 
-void SetCommitStepHook(CommitStepHook hook) { g_hook = hook; }
-void ReachedCommitStep(CommitStep step) {
-  if (g_hook) g_hook(step);
-}
-
 bool KeepPendingCommit(Terminal& t, const PendingCommit& p) {
   if (WritePendingCommit(PendingFile(t), p).ok()) {
     t.pendingOfThisRun = true;
-    ReachedCommitStep(CommitStep::kRecordKept);
     return true;
   }
   t.sys.ui->messageBox(Owner::kMainWindow,
@@ -152,7 +141,7 @@ std::int32_t ApplyAnswer(Terminal& t, PendingCommit& p, std::int32_t r) {
   p.record.number = r - 21;
   // Not kept: the steps below still run, and a restart sends the record again for the
   // same answer (a replay).
-  if (WritePendingCommit(PendingFile(t), p).ok()) ReachedCommitStep(CommitStep::kAnswerKept);
+  (void)WritePendingCommit(PendingFile(t), p);
   FinishAnswered(t, p);
   return r;
 }

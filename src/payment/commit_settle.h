@@ -16,18 +16,9 @@ namespace orvo {
 
 struct Terminal;
 
-// The points a commit passes on disk, in order.
-enum class CommitStep {
-  kRecordKept,   // pending.dat holds the record; the call has not gone out
-  kAnswerKept,   // pending.dat holds the answer too
-  kLogged,       // the Activity log has the entry
-  kFiguresKept,  // orvc.cfg has the next number and the counters
-  kSettled,      // pending.dat is gone
-};
-// Told of each step as it is reached; for tests that stop the till there.
-using CommitStepHook = void (*)(CommitStep);
-void SetCommitStepHook(CommitStepHook hook);
-void ReachedCommitStep(CommitStep step);
+// The points a commit passes on disk, in order: pending.dat holds the record (the call has
+// not gone out), pending.dat holds the answer too, the Activity log has the entry, orvc.cfg
+// has the next number and the counters, pending.dat is gone.
 
 // The record of an accepted commit is in `p.answer` afterwards. Returns r for an acceptance,
 // 0 for a refusal (pending.dat removed; the caller shows the refusal). Every failure to

@@ -123,7 +123,9 @@ TEST_F(AdminCli, DemoShopHasEverythingTheTillShows) {
     const std::string a = area(name);
     if (a.empty()) continue;
     EXPECT_GT(row, 0) << name << " is left out";
-    if (row > 0) EXPECT_TRUE(taken[a].emplace(row, name).second) << name << " shares row " << row;
+    if (row > 0) {
+      EXPECT_TRUE(taken[a].emplace(row, name).second) << name << " shares row " << row;
+    }
   }
   EXPECT_EQ(taken["invoice"].size(), 18u);
   EXPECT_EQ(taken["receipt above the items"].size(), 10u);

@@ -257,7 +257,9 @@ TEST_F(LogonTest, TheLogonLoopAlwaysOffersAWayOn) {
     EXPECT_EQ(exits, c.exits);
     EXPECT_EQ(reconnects, c.reconnects);
     EXPECT_EQ(serverDialogs, c.serverDialogs);
-    if (c.loggedOn) EXPECT_EQ(+t->live.operatorNumber, 2);
+    if (c.loggedOn) {
+      EXPECT_EQ(+t->live.operatorNumber, 2);
+    }
     sys.ui = &ui;
   }
 }

@@ -17,6 +17,7 @@
 #include "admin/shop_admin.h"
 #include "dropping_proxy.h"
 #include "payment/commit_settle.h"
+#include "power_cut.h"
 #include "restart_shop.h"
 #include "server_process.h"
 #include "serverlink/logon.h"
@@ -307,35 +308,30 @@ TEST_F(PendingCommitLink, ARetriedCreditSaleShowsTheBalancesOfOneCharge) {
   EXPECT_NEAR(balance(), 94.50, 1e-6);
 }
 
-CommitStep g_killAt = CommitStep::kRecordKept;
-
 // A power cut at each point the commit passes on disk (the till dies by kill -9 there): the
 // started till holds the sale once in its log and counters, the server once.
 TEST_F(PendingCommitLink, KilledAtEachStepOfACommitTheTillHoldsTheSaleOnce) {
   ServerProcess server(db_, {}, "127.0.0.1:0", (dir_ / "server.log").string());
   ASSERT_NE(server.port(), 0);
   const struct {
-    CommitStep step;
+    DiskStep step;
     const char* computer;
     bool told;  // the started till has something to settle
   } steps[] = {
-      {CommitStep::kRecordKept, "STEP1", true}, {CommitStep::kAnswerKept, "STEP2", true},
-      {CommitStep::kLogged, "STEP3", true},     {CommitStep::kFiguresKept, "STEP4", true},
-      {CommitStep::kSettled, "STEP5", false},
+      {DiskStep::kRecordKept, "STEP1", true}, {DiskStep::kAnswerKept, "STEP2", true},
+      {DiskStep::kLogged, "STEP3", true},     {DiskStep::kFiguresKept, "STEP4", true},
+      {DiskStep::kSettled, "STEP5", false},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.computer);
     const std::filesystem::path folder = tillFolder(s.computer);
     writeConfig(folder, {.port = server.port(), .cashSales = 1.25});
     const std::size_t rowsBefore = stored().size();
-    g_killAt = s.step;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       auto till = start(folder, s.computer);
-      SetCommitStepHook([](CommitStep at) {
-        if (at == g_killAt) ::raise(SIGKILL);
-      });
+      CutPowerAt(s.step);
       till->ringUp(201);
       till->payCash();
       ::_exit(3);  // the step was never reached

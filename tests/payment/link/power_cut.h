@@ -1,0 +1,23 @@
+// A power cut at a chosen point of a commit on disk: this test program defines rename, unlink
+// and fsync over libc's, so the till's own file calls (through the real atomic writer and
+// work files) are seen as they complete, and the process is killed right after the chosen one.
+#pragma once
+
+#include <cstddef>
+
+namespace orvo::testing {
+
+// The points a commit passes on disk, in order.
+enum class DiskStep : int {
+  kRecordKept,   // pending.dat holds the record; the call has not gone out
+  kAnswerKept,   // pending.dat holds the answer too
+  kLogged,       // bun4.dat has the entry, synced
+  kFiguresKept,  // orvc.cfg has the next number and the counters
+  kSettled,      // pending.dat is gone
+};
+inline constexpr std::size_t kDiskSteps = 5;
+
+// From now on, follows the steps in order and kills the process (SIGKILL) as `step` completes.
+void CutPowerAt(DiskStep step);
+
+}  // namespace orvo::testing
