@@ -64,6 +64,8 @@ class BenchService final : public OrvoService {
   Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
   Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
   Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
+  Status cataloguePage(CataloguePage&) override { return Unused(); }
+  Status operatorLogon(OperatorLogon&) override { return Unused(); }
 
  private:
   static Status Unused() { return Status::Invalid("not measured"); }

@@ -72,6 +72,8 @@ class BenchService final : public OrvoService {
   Status addCustomer(const CustomerRecord&, std::int32_t&) override { return No(); }
   Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return No(); }
   Status commitRefund(const TransactionRecord&, std::int32_t&) override { return No(); }
+  Status cataloguePage(CataloguePage&) override { return No(); }
+  Status operatorLogon(OperatorLogon&) override { return No(); }
 
  private:
   static Status No() { return Status::Invalid("not measured"); }

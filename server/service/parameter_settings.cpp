@@ -46,6 +46,8 @@ constexpr SettingSpec kSpecs[] = {
     {"tax1_threshold", 41430, K::kFloat, 0, "0", "tax 1 threshold amount"},
     {"sell_out_of_stock", Opt(kOptSellOutOfStock), K::kHyper, 0, "0",
      "items may be sold when out of stock"},
+    {"sell_offline", Opt(kOptSellOffline), K::kHyper, 0, "0",
+     "1 = tills sell while the server is away"},
     {"initial_till", 3822, K::kFloat, 0, "100", "cash in the drawer at the start of the day"},
     {"current_category", OptLong(kOptCategory), K::kLong, 0, "14", "category shown at start, 0-18"},
     {"receipt_footer", 39322, K::kText, 254, "Always happy to help!", "receipt footer"},

@@ -13,6 +13,7 @@
 #include "journal/journal.h"
 #include "platform/base/status.h"
 #include "serverlink/button_page.h"
+#include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
@@ -78,6 +79,10 @@ class ShopServer {
   // Whether this thread's last commit was answered as a replay of a stored one (which the
   // server logs itself), so that the call's log line does not say it was stored.
   static bool AnsweredAsReplay();
+
+  // For tills that sell while the server is away (catalogue_pages.cpp).
+  Status cataloguePage(CataloguePage& io);
+  Result<OperatorLogon> operatorLogon();
 
   const CommitQueue& commitQueue() const { return *writer_; }
 

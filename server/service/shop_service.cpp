@@ -45,4 +45,7 @@ Status ShopService::commitRefund(const TransactionRecord& rec, std::int32_t& res
   result = shop_.commitRefund(rec, ServedCallOrigin());
   return Status::Ok();
 }
+Status ShopService::cataloguePage(CataloguePage& io) { return shop_.cataloguePage(io); }
+Status ShopService::operatorLogon(OperatorLogon& out) { return Take(shop_.operatorLogon(), out); }
+
 }  // namespace orvo

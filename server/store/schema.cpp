@@ -438,6 +438,35 @@ CREATE TABLE retired_items(
   csv TEXT NOT NULL
 );
 )sql"},
+    // Tills that sell while the server is away keep a copy of the catalogue: each item's last
+    // change gets the next change counter (a removed item keeps its row as a tombstone), so a
+    // till asks only for what changed since its last copy. INSERT OR REPLACE fires the insert
+    // trigger alone.
+    {11, R"sql(
+CREATE TABLE item_changes(
+  number INTEGER PRIMARY KEY,
+  change INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX item_changes_by_change ON item_changes(change);
+CREATE TRIGGER items_change_insert AFTER INSERT ON items BEGIN
+  INSERT INTO item_changes(number, change)
+    VALUES(new.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
+    ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+END;
+CREATE TRIGGER items_change_update AFTER UPDATE ON items BEGIN
+  INSERT INTO item_changes(number, change)
+    VALUES(old.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
+    ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+  INSERT INTO item_changes(number, change)
+    VALUES(new.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
+    ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+END;
+CREATE TRIGGER items_change_delete AFTER DELETE ON items BEGIN
+  INSERT INTO item_changes(number, change)
+    VALUES(old.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
+    ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+END;
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -743,6 +772,29 @@ CREATE TABLE retired_items(
   stock bigint NOT NULL,
   csv text NOT NULL
 );
+)sql"},
+    // Several servers write items here at once: the counter is a sequence.
+    {11, R"sql(
+CREATE SEQUENCE item_change_counter;
+CREATE TABLE item_changes(
+  number bigint PRIMARY KEY,
+  change bigint NOT NULL
+);
+CREATE INDEX item_changes_by_change ON item_changes(change);
+CREATE FUNCTION items_change_note() RETURNS trigger AS $$
+BEGIN
+  IF TG_OP <> 'INSERT' THEN
+    INSERT INTO item_changes(number, change) VALUES(old.number, nextval('item_change_counter'))
+      ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+  END IF;
+  IF TG_OP <> 'DELETE' THEN
+    INSERT INTO item_changes(number, change) VALUES(new.number, nextval('item_change_counter'))
+      ON CONFLICT(number) DO UPDATE SET change = excluded.change;
+  END IF;
+  RETURN NULL;
+END $$ LANGUAGE plpgsql;
+CREATE TRIGGER items_change_note AFTER INSERT OR UPDATE OR DELETE ON items
+  FOR EACH ROW EXECUTE FUNCTION items_change_note();
 )sql"},
 };
 

@@ -5,6 +5,7 @@
 #include "peripherals/pole_config_dialog.h"
 #include "peripherals/pole_display.h"
 #include "peripherals/till_config_dialog.h"
+#include "serverlink/sell_offline.h"
 #include "serverlink/terminal.h"
 
 namespace orvo {
@@ -51,8 +52,12 @@ void PoleShowTenderAndChange(Terminal& t) {
 
 void RunTillConfiguration(Terminal& t) {
   DrawerSettings s = DrawerSettings::From(t.live);
-  TillConfigDialog proc(s);
-  if (t.sys.ui->runModal(TillConfigTemplate(), proc, Owner::kMainWindow) == 1) s.storeInto(t.live);
+  std::int32_t offline = OfflineChoiceOf(t.live);
+  TillConfigDialog proc(s, offline);
+  if (t.sys.ui->runModal(TillConfigTemplate(), proc, Owner::kMainWindow) == 1) {
+    s.storeInto(t.live);
+    t.live.setOptionLong(kOptKept3, offline);
+  }
 }
 
 void RunPoleConfiguration(Terminal& t) {

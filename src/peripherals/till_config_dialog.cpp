@@ -1,9 +1,12 @@
-// The till configuration dialog: port, open character, repeat, control sequence, connection.
+// The till configuration dialog: port, open character, repeat, control sequence, connection,
+// and whether this till sells while the server is away.
 #include "peripherals/till_config_dialog.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "serverlink/sell_offline.h"
 
 namespace orvo {
 namespace {
@@ -15,6 +18,8 @@ constexpr const char* kModelRows[] = {
     "Epson 27,112,0,64,240",   "Epson 27,112,48,55,121",  "Epson 27,112,0,5,250",
     "Ithaca 27,112,0,25,250",  "Samsung 27,112,0,60,240",
 };
+// In the order of TillOfflineChoice.
+constexpr const char* kOfflineChoices[] = {"As the shop", "On at this till", "Off at this till"};
 
 // A whole decimal number of at most `maxChars` characters; false for anything else.
 bool ReadNumber(const std::string& text, std::size_t maxChars, long long& out) {
@@ -46,6 +51,8 @@ const DialogTemplate& TillConfigTemplate() {
           {K::kCheckBox, ppr2::kUse, "Use", 220, 8, 60, 10},
           {K::kRadioButton, ppr2::kDirect, "Direct connect", 220, 26, 100, 10, kStyleGroupStart},
           {K::kRadioButton, ppr2::kThroughPrinter, "Receipt printer connect", 220, 40, 100, 10},
+          {K::kStatic, -1, "Sell while the server is away", 220, 58, 100, 9},
+          {K::kComboBox, ppr2::kSellOffline, "", 220, 70, 100, 60},
           {K::kStatic, -1,
            "The settings for the com port protocols is from the Control panel, System, Device "
            "manager",
@@ -75,6 +82,8 @@ void TillConfigDialog::opened(Dialog& d) {
   d.setChecked(ppr2::kDirect, s_.connection == 0);
   d.setChecked(ppr2::kThroughPrinter, s_.connection != 0);
   for (const char* row : kModelRows) d.addItem(ppr2::kModels, row);
+  for (const char* choice : kOfflineChoices) d.addItem(ppr2::kSellOffline, choice);
+  d.select(ppr2::kSellOffline, offline_ == kOfflineOn || offline_ == kOfflineOff ? offline_ : 0);
 }
 
 void TillConfigDialog::command(Dialog& d, int id) {
@@ -93,6 +102,7 @@ void TillConfigDialog::command(Dialog& d, int id) {
   seq.copy(s_.controlSequence.data(), seq.size());
   s_.use = d.checked(ppr2::kUse) ? 1 : 0;
   s_.connection = d.checked(ppr2::kDirect) ? 0 : 2;
+  if (int sel = d.selection(ppr2::kSellOffline); sel >= 0 && sel <= kOfflineOff) offline_ = sel;
   d.end(1);
 }
 

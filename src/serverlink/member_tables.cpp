@@ -1,7 +1,11 @@
 // Member tables of the records, member by member as the records declare them.
 #include "serverlink/member_tables.h"
 
+#include <array>
+#include <iterator>
+
 #include "serverlink/button_page.h"
+#include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
@@ -84,6 +88,20 @@ constexpr NdrMember kCustomerLookupRequest[] = {H(), C(30), C(8)};
 constexpr NdrMember kPictureChunk[] = {C(40), L(), B(2000)};
 constexpr NdrMember kButtonPage[] = {L(), L(), H(), H(16), C(1280)};
 
+constexpr NdrMember kOperatorLogon[] = {C(3000), C(1000), L(100)};
+
+// The catalogue page's header, then the Item record's members once per entry.
+constexpr auto kCataloguePage = [] {
+  constexpr std::size_t kHead = 6, kPer = std::size(kItem);
+  std::array<NdrMember, kHead + kPer * CataloguePage::kItems> m{};
+  const NdrMember head[kHead] = {H(), H(), H(), L(), L(), C(CataloguePage::kItems)};
+  for (std::size_t i = 0; i < kHead; ++i) m[i] = head[i];
+  for (std::size_t e = 0; e < CataloguePage::kItems; ++e) {
+    for (std::size_t i = 0; i < kPer; ++i) m[kHead + e * kPer + i] = kItem[i];
+  }
+  return m;
+}();
+
 static_assert(PackedSize(kParameters) == sizeof(ParametersRecord));
 static_assert(PackedSize(kItem) == sizeof(ItemRecord));
 static_assert(PackedSize(kCustomer) == sizeof(CustomerRecord));
@@ -92,6 +110,8 @@ static_assert(PackedSize(kItemLookupRequest) == sizeof(ItemLookupRequest));
 static_assert(PackedSize(kCustomerLookupRequest) == sizeof(CustomerLookupRequest));
 static_assert(PackedSize(kPictureChunk) == sizeof(PictureChunk));
 static_assert(PackedSize(kButtonPage) == sizeof(ButtonPage));
+static_assert(PackedSize(kCataloguePage) == sizeof(CataloguePage));
+static_assert(PackedSize(kOperatorLogon) == sizeof(OperatorLogon));
 
 }  // namespace
 
@@ -103,5 +123,7 @@ NdrLayout ItemLookupRequestLayout() { return kItemLookupRequest; }
 NdrLayout CustomerLookupRequestLayout() { return kCustomerLookupRequest; }
 NdrLayout PictureChunkLayout() { return kPictureChunk; }
 NdrLayout ButtonPageLayout() { return kButtonPage; }
+NdrLayout CataloguePageLayout() { return kCataloguePage; }
+NdrLayout OperatorLogonLayout() { return kOperatorLogon; }
 
 }  // namespace orvo

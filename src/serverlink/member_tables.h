@@ -14,5 +14,7 @@ NdrLayout ItemLookupRequestLayout();
 NdrLayout CustomerLookupRequestLayout();
 NdrLayout PictureChunkLayout();
 NdrLayout ButtonPageLayout();
+NdrLayout CataloguePageLayout();
+NdrLayout OperatorLogonLayout();
 
 }  // namespace orvo

@@ -1,4 +1,4 @@
-// The table of the eleven operations and the stub coding it drives.
+// The table of the operations and the stub coding it drives.
 #include "serverlink/operations.h"
 
 #include "platform/rpc/ndr.h"
@@ -50,6 +50,14 @@ NdrLayout LayoutOf<ButtonPage>() {
 template <>
 NdrLayout LayoutOf<TransactionRecord>() {
   return TransactionLayout();
+}
+template <>
+NdrLayout LayoutOf<CataloguePage>() {
+  return CataloguePageLayout();
+}
+template <>
+NdrLayout LayoutOf<OperatorLogon>() {
+  return OperatorLogonLayout();
 }
 
 // What each form carries: a request structure unless the call has an [out] reference only,

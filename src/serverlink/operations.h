@@ -1,4 +1,4 @@
-// The Orvo interface and its eleven operations, written once in ORVO_OPERATIONS: opnum,
+// The Orvo interface and its operations, written once in ORVO_OPERATIONS: opnum,
 // name, the form of the call and its records. From that list come the interface both sides
 // implement (OrvoOperations), the table the stub coding reads (Operations(): the structure
 // each request and reply carries, whether the reply ends with a long result, whether callers
@@ -9,7 +9,9 @@
 // Stub grammar:  request = [request structure]
 //                reply   = [reply structure] [align(4) int32 result]
 // Operations 0-3 have an [out] reference only, 4-6 one [in,out] reference (the same
-// structure both ways), 7-10 an [in] record by value and a long result.
+// structure both ways), 7-10 an [in] record by value and a long result. Operations from 11
+// on are this server's own (for tills that sell while it is away): a server without them
+// answers them with an operation-range fault. Rows are only ever added, never changed.
 #pragma once
 
 #include <array>
@@ -37,6 +39,8 @@ struct ParametersRecord;
 struct PictureChunk;
 struct ButtonPage;
 struct TransactionRecord;
+struct CataloguePage;
+struct OperatorLogon;
 using CustomerNumberText = std::array<char, 40>;
 
 // X(opnum, enumerator, method, form, request record, reply record, name, please-wait).
@@ -58,7 +62,10 @@ using CustomerNumberText = std::array<char, 40>;
   X(7, kAddCustomer, addCustomer, Returns, CustomerRecord, void, "add customer", true)           \
   X(8, kAmendCustomer, amendCustomer, Returns, CustomerRecord, void, "amend customer", true)     \
   X(9, kCommitSale, commitSale, Returns, TransactionRecord, void, "commit sale", true)           \
-  X(10, kCommitRefund, commitRefund, Returns, TransactionRecord, void, "commit refund", true)
+  X(10, kCommitRefund, commitRefund, Returns, TransactionRecord, void, "commit refund", true)    \
+  X(11, kCataloguePage, cataloguePage, Both, CataloguePage, CataloguePage, "catalogue page",     \
+    false)                                                                                       \
+  X(12, kOperatorLogon, operatorLogon, Out, void, OperatorLogon, "operator logon", false)
 
 // The signature of an operation's method, by its form.
 #define ORVO_SIGNATURE_Out(method, Request, Reply) Status method(Reply& out)
@@ -80,9 +87,11 @@ enum class Op : std::uint16_t {
 };
 #define ORVO_COUNT(n, e, method, form, Request, Reply, name, wait) +1
 inline constexpr std::uint16_t kOperationCount = 0 ORVO_OPERATIONS(ORVO_COUNT);
+// The operations every Orvo server answers; the others only this program's server.
+inline constexpr std::uint16_t kBaseOperationCount = 11;
 #undef ORVO_COUNT
 
-// The eleven operations with records in and out: what the till calls (through the client
+// The operations with records in and out: what the till calls (through the client
 // stub, or a fake in tests) and what a server answers (behind the skeleton). A failed call
 // returns Status::Rpc with the Windows RPC status code; a refusal by the server is not a
 // failure (the int32 result carries it).

@@ -9,6 +9,7 @@
 #include "platform/rpc/rpc_status.h"
 #include "platform/rpc/string_binding.h"
 #include "serverlink/button_page.h"
+#include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"

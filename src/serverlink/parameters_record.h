@@ -30,7 +30,7 @@ enum OptionTableIndex : int {
   kOptSellOutOfStock = 34,        // 1632
   kOptTax2Rate = 35,              // 1640
   kOptTax2OnTax1 = 37,            // 1656
-  kOptUnused38 = 38,              // 1664
+  kOptSellOffline = 38,           // 1664: the shop's tills sell while the server is away
   kOptInventoryList = 40,         // 1680
   kOptTradePrices = 42,           // 1696: 2 = trade prices in force
   kOptTradeSwitchGuard = 43,      // 1704: 2 = only operators 1 and 2
@@ -42,7 +42,7 @@ enum OptionTableIndex : int {
 enum OptionLongIndex : int {
   kOptAutoReceipt =
       0,          // 40630: 0 none, 1 till receipt, 2 invoice 1, 3 custom invoice, 4 custom receipt
-  kOptKept3 = 3,  // 40642: terminal-kept
+  kOptKept3 = 3,  // 40642: terminal-kept; this till's offline choice (TillOfflineChoice)
   kOptCodeEntry = 6,                  // 40654: 2 = code entry mode
   kOptFooterWrap = 10,                // 40670
   kOptCutDescriptions = 12,           // 40678

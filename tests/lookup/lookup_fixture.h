@@ -69,6 +69,8 @@ class CountingApi final : public ServerApi {
   Status commitRefund(const TransactionRecord& r, std::int32_t& res) override {
     return real_.commitRefund(r, res);
   }
+  Status cataloguePage(CataloguePage& io) override { return real_.cataloguePage(io); }
+  Status operatorLogon(OperatorLogon& o) override { return real_.operatorLogon(o); }
 
  private:
   static Status Down() { return Status::Rpc(0x6BE, "call failed"); }

@@ -3,6 +3,7 @@
 #include "peripherals/till_config_dialog.h"
 #include "peripherals_fixture.h"
 #include "serverlink/parameters_record.h"
+#include "serverlink/sell_offline.h"
 
 namespace orvo::testing {
 namespace {
@@ -153,6 +154,43 @@ TEST_F(DrawerTest, ConfigurationKeepsOldValuesForOutOfRangeNumbers) {
   });
   RunTillConfiguration(*term);
   EXPECT_EQ(term->live.option(kOptDrawerChar), 7);  // Cancel stores nothing
+}
+
+// The shop's switch decides unless this till chose otherwise; leftovers in the terminal-kept
+// member of an old file count as no choice.
+TEST_F(DrawerTest, SellingOfflineFollowsTheShopUnlessTheTillChose) {
+  struct Case {
+    std::int64_t shop;
+    std::int32_t till;
+    bool sells;
+  };
+  for (const Case c : {Case{0, 0, false}, Case{1, 0, true}, Case{0, 1, true}, Case{1, 2, false},
+                       Case{1, 7, true}, Case{0, -1, false}, Case{0x100000000, 0, true}}) {
+    term->live.setOption(kOptSellOffline, c.shop);
+    term->live.setOptionLong(kOptKept3, c.till);
+    EXPECT_EQ(SellsOffline(term->live), c.sells) << c.shop << " " << c.till;
+  }
+}
+
+TEST_F(DrawerTest, ConfigurationStoresThisTillsOfflineChoiceOnOkOnly) {
+  term->live.setOptionLong(kOptKept3, kOfflineOff);
+  ui.onModal("ppr2", [](ScriptedDialog& d) {
+    EXPECT_EQ(d.items(ppr2::kSellOffline),
+              (std::vector<std::string>{"As the shop", "On at this till", "Off at this till"}));
+    EXPECT_EQ(d.selection(ppr2::kSellOffline), 2);
+    d.choose(ppr2::kSellOffline, 1);
+    d.press(2);
+  });
+  RunTillConfiguration(*term);
+  EXPECT_EQ(term->live.optionLong(kOptKept3), kOfflineOff);
+
+  ui.onModal("ppr2", [](ScriptedDialog& d) {
+    d.choose(ppr2::kSellOffline, 1);
+    d.press(1);
+  });
+  RunTillConfiguration(*term);
+  EXPECT_EQ(term->live.optionLong(kOptKept3), kOfflineOn);
+  EXPECT_TRUE(SellsOffline(term->live));
 }
 
 }  // namespace

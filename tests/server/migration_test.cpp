@@ -69,6 +69,8 @@ class InProcess final : public ServerApi {
   Status commitRefund(const TransactionRecord& r, std::int32_t& o) override {
     return service_.commitRefund(r, o);
   }
+  Status cataloguePage(CataloguePage& io) override { return service_.cataloguePage(io); }
+  Status operatorLogon(OperatorLogon& o) override { return service_.operatorLogon(o); }
 
  private:
   ShopService service_;

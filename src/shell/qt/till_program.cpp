@@ -17,6 +17,7 @@
 #include "serverlink/till_credentials.h"
 #include "shell/qt/dialog_painters.h"
 #include "shell/qt/main_window.h"
+#include "shell/qt/offline_watch.h"
 #include "shell/qt/signal_close.h"
 #include "shell/qt/splash.h"
 #include "shell/startup.h"
@@ -78,8 +79,11 @@ int TillProgram::run() {
   const bool started = window.startUp();  // hidden; a failed open data has posted the quit
 
   if (started) new SplashWindow([&window] { window.afterSplash(); });  // deletes itself
+  std::unique_ptr<OfflineWatch> offline;
+  if (started) offline = std::make_unique<OfflineWatch>(p_->t);
 
   const int code = QApplication::exec();
+  offline.reset();
   window.hide();
   p_->ui.setMainWindow(nullptr);
   RunShutdown(window.shell());

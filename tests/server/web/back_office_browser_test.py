@@ -432,7 +432,7 @@ def main():
         driver.find_element(By.NAME, "value").send_keys("10")
         old = driver.find_element(By.TAG_NAME, "html")
         driver.find_element(By.CSS_SELECTOR, 'button[name="preview"]').click()
-        WebDriverWait(driver, 15).until(expected_conditions.staleness_of(old))
+        WebDriverWait(driver, 15).until(gone(old))
         text = driver.find_element(By.TAG_NAME, "main").text
         check("100 items" in text and re.search(r"5140\s+Imported item 5140\s+1\.40\s+1\.54", text),
               "the preview shows each price before and after a 10 % rise")

@@ -102,13 +102,16 @@ TEST(OperationsTable, IsInOpnumOrderWithTheDocumentedShapes) {
   const auto& ops = Operations();
   for (std::size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(ops[i].op), i);
   // Packed sizes of what goes each way.
-  const std::size_t request[] = {38, 46, 0, 0, 2044, 1424, 1424, 2094, 2094, 31934, 31934};
-  const std::size_t reply[] = {1874, 2094, 43030, 40, 2044, 1424, 1424, 0, 0, 0, 0};
+  const std::size_t request[] = {38,   46,   0,     0,     2044,  1424, 1424,
+                                 2094, 2094, 31934, 31934, 60032, 0};
+  const std::size_t reply[] = {1874, 2094, 43030, 40, 2044, 1424, 1424, 0, 0, 0, 0, 60032, 4400};
+  ASSERT_EQ(ops.size(), std::size(request));
   for (std::size_t i = 0; i < ops.size(); ++i) {
     EXPECT_EQ(PackedSize(ops[i].request), request[i]) << i;
     EXPECT_EQ(PackedSize(ops[i].reply), reply[i]) << i;
-    EXPECT_EQ(ops[i].returnsLong, i >= 7) << i;
-    EXPECT_EQ(ops[i].pleaseWait, i <= 1 || i >= 7) << i;
+    EXPECT_EQ(ops[i].returnsLong, i >= 7 && i <= 10) << i;
+    // The catalogue operations run in the background, behind no box.
+    EXPECT_EQ(ops[i].pleaseWait, i <= 1 || (i >= 7 && i <= 10)) << i;
   }
 }
 

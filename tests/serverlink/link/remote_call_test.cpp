@@ -20,7 +20,7 @@ TEST(RemoteCall, PleaseWaitCoversOperations0And1And7To10Only) {
       return Status::Ok();
     });
     EXPECT_TRUE(s.ok());
-    const bool slow = n <= 1 || n >= 7;
+    const bool slow = n <= 1 || (n >= 7 && n <= 10);
     EXPECT_EQ(openDuringCall, slow);
     EXPECT_EQ(ui.pleaseWaitCount(), slow ? 1 : 0);
     EXPECT_FALSE(ui.pleaseWaitOpen());

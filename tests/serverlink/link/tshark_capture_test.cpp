@@ -132,7 +132,7 @@ TEST(TsharkCapture, ASessionDecodesAsDceRpcWithNoMalformedFrame) {
   ASSERT_TRUE(api.commitSale(*sale, result).ok());  // op 9, request in 6 fragments
   rpc::RpcClient raw(rpc::TcpEndpoint{"127.0.0.1", server.port()}, kOrvoInterface);
   Bytes out;
-  EXPECT_EQ(raw.call(11, {}, out).rpcStatus(), rpc::kProcnumOutOfRange);  // a fault
+  EXPECT_EQ(raw.call(kOperationCount, {}, out).rpcStatus(), rpc::kProcnumOutOfRange);  // a fault
   ASSERT_TRUE(capture.sync());
   capture.stop();
 
@@ -152,7 +152,10 @@ TEST(TsharkCapture, ASessionDecodesAsDceRpcWithNoMalformedFrame) {
   }
   EXPECT_EQ(malformed, 0) << capture.frames();
   for (const char* t : {"0", "2", "3", "11", "12"}) EXPECT_TRUE(types.count(t)) << "PDU type " << t;
-  for (const char* o : {"0", "2", "9", "11"}) EXPECT_TRUE(opnums.count(o)) << "opnum " << o;
+  const std::string unknown = std::to_string(kOperationCount);
+  for (const std::string o : {"0", "2", "9", unknown.c_str()}) {
+    EXPECT_TRUE(opnums.count(o)) << "opnum " << o;
+  }
 }
 
 }  // namespace

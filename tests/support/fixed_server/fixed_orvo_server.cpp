@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/rpc/rpc_status.h"
 #include "serverlink/record_text.h"
 
 namespace orvo {
@@ -112,6 +113,15 @@ Status FixedOrvoService::commitRefund(const TransactionRecord& rec, std::int32_t
   receivedRefund = rec;
   result = refundResult;
   return Status::Ok();
+}
+
+// The fixed server answers the eleven operations only, as a server without the catalogue
+// operations does.
+Status FixedOrvoService::cataloguePage(CataloguePage&) {
+  return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+}
+Status FixedOrvoService::operatorLogon(OperatorLogon&) {
+  return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
 }
 
 FixedOrvoServer::FixedOrvoServer(rpc::RpcServerOptions options)

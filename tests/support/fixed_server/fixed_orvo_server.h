@@ -11,6 +11,7 @@
 
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/button_page.h"
+#include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
