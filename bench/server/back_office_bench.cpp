@@ -59,34 +59,12 @@ std::string& Server() {
   return path;
 }
 
-std::string LoadText() {
-  std::ifstream in("/proc/loadavg");
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
-
 // orvo-server serving RPC and the back office on loopback ports.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& db) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      const int log = ::open((db + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) dup2(log, STDERR_FILENO);
-      const std::string bin = Server();
-      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            "--web", "127.0.0.1:0", "--max-per-address", "256", "--allow-plain", "127.0.0.0/8",
-            nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
+  explicit ServerProcess(const std::string& db)
+      : server_(Server(), db, {"--web", "127.0.0.1:0", "--max-per-address", "256"}) {
+    FILE* in = fdopen(server_.takeOutput(), "r");
     char line[512];
     const std::regex rpc(R"(on 127\.0\.0\.1:(\d+))"), web(R"(https://127\.0\.0\.1:(\d+)/)");
     for (int i = 0; in && i < 2 && std::fgets(line, sizeof line, in); ++i) {
@@ -96,27 +74,17 @@ class ServerProcess {
     }
     if (in) std::fclose(in);
   }
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
   int rpcPort() const { return rpcPort_; }
   int webPort() const { return webPort_; }
-  double memoryMiB(const char* field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-      if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
-    return 0;
-  }
-  void kill9() const { kill(pid_, SIGKILL); }
+  double memoryMiB(const char* field) const { return server_.memoryMiB(field); }
+  void kill9() const { kill(server_.pid(), SIGKILL); }
   // Starts the peak of VmHWM again from the present size.
-  void resetPeak() const { std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5"; }
+  void resetPeak() const {
+    std::ofstream("/proc/" + std::to_string(server_.pid()) + "/clear_refs") << "5";
+  }
 
  private:
-  pid_t pid_ = -1;
+  BenchServer server_;
   int rpcPort_ = 0, webPort_ = 0;
 };
 

@@ -1,15 +1,21 @@
-// What the server benchmarks share: the 20-line sale they commit, the port a started
-// orvo-server names in the first line it prints, and the copy of a shop with its files.
+// What the server benchmarks share: the 20-line sale they commit, a started orvo-server and
+// the port it names in the first line it prints, the copy of a shop with its files, and the
+// machine's load.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "serverlink/record_text.h"
 #include "serverlink/transaction_record.h"
@@ -78,5 +84,74 @@ inline bool CopyShopFiles(const std::string& from, const std::string& to) {
   }
   return !ec;
 }
+
+// /proc/loadavg as it reads, for the figures' heading.
+inline std::string LoadText() {
+  std::ifstream in("/proc/loadavg");
+  std::string s;
+  std::getline(in, s);
+  return s;
+}
+
+// `binary serve --db DB --listen 127.0.0.1:0 --allow-plain 127.0.0.0/8 EXTRA...` (the bench's
+// tills come from loopback), its log (a line per commit) in DB.log, not in the figures; stopped
+// with the object. Its standard output is the caller's to read (takeOutput).
+class BenchServer {
+ public:
+  BenchServer(const std::string& binary, const std::string& db,
+              const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {binary,     "serve",       "--db",          db,
+                                     "--listen", "127.0.0.1:0", "--allow-plain", "127.0.0.0/8"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string logFile = db + ".log";
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) dup2(log, STDERR_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~BenchServer() {
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  BenchServer(const BenchServer&) = delete;
+  BenchServer& operator=(const BenchServer&) = delete;
+
+  // The read end of its standard output, once (-1 after, or when it could not start).
+  int takeOutput() {
+    const int fd = out_;
+    out_ = -1;
+    return fd;
+  }
+  pid_t pid() const { return pid_; }
+  // A line of /proc/PID/status in MiB ("VmRSS", "VmHWM").
+  double memoryMiB(const char* field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
 
 }  // namespace orvo

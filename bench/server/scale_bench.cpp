@@ -144,49 +144,19 @@ Ran RunServerCommand(const std::vector<std::string>& args) {
   return r;
 }
 
+// The server with every till of the bench on one address.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& db) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      // Its log (a line per commit) goes to a file beside the shop, not into the figures.
-      const int log = ::open((db + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) dup2(log, STDERR_FILENO);
-      const std::string bin = ServerBinary();
-      // All the bench's tills come from one address.
-      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            "--max-per-address", "256", "--allow-plain", "127.0.0.0/8", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    port_ = ServingPort(fds[0]);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
+  explicit ServerProcess(const std::string& db)
+      : server_(ServerBinary(), db, {"--max-per-address", "256"}),
+        port_(ServingPort(server_.takeOutput())) {}
+  pid_t pid() const { return server_.pid(); }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   bool running() const { return port_ > 0; }
-  // A line of /proc/PID/status in MiB ("VmRSS", "VmHWM").
-  double memoryMiB(const char* field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(field, 0) == 0) return std::atof(line.c_str() + std::strlen(field) + 1) / 1024;
-    }
-    return 0;
-  }
+  double memoryMiB(const char* field) const { return server_.memoryMiB(field); }
 
  private:
-  pid_t pid_ = -1;
+  BenchServer server_;
   int port_ = 0;
 };
 
@@ -543,13 +513,6 @@ std::string Text(const Spread& s) {
   char b[96];
   std::snprintf(b, sizeof b, "%7.0f (%.0f-%.0f)", s.median, s.low, s.high);
   return b;
-}
-
-std::string LoadText() {
-  std::ifstream in("/proc/loadavg");
-  std::string s;
-  std::getline(in, s);
-  return s;
 }
 
 int Main(int argc, char** argv) {

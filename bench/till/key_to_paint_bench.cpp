@@ -67,52 +67,16 @@ class PaintClockApp : public QApplication {
   Clock::time_point painted;
 };
 
-std::string LoadText() {
-  std::ifstream in("/proc/loadavg");
-  std::string s;
-  std::getline(in, s);
-  return s;
-}
-
 // orvo-server serving `db` on a loopback port; stopped with the object.
 class Server {
  public:
-  explicit Server(const std::string& db) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      const int log = ::open((db + ".log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) dup2(log, STDERR_FILENO);
-      const std::string bin = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
-      execl(bin.c_str(), bin.c_str(), "serve", "--db", db.c_str(), "--listen", "127.0.0.1:0",
-            "--allow-plain", "127.0.0.0/8", nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    FILE* in = fdopen(fds[0], "r");
-    char line[512];
-    if (in && std::fgets(line, sizeof line, in)) {
-      const std::string text(line);
-      const auto end = text.find(" (pictures");
-      const auto colon = end == std::string::npos ? end : text.rfind(':', end);
-      if (colon != std::string::npos) port_ = std::atoi(text.c_str() + colon + 1);
-    }
-    if (in) std::fclose(in);
-  }
-  ~Server() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  explicit Server(const std::string& db)
+      : server_(std::string(ORVO_BINARY_DIR) + "/bin/orvo-server", db),
+        port_(ServingPort(server_.takeOutput())) {}
   int port() const { return port_; }
 
  private:
-  pid_t pid_ = -1;
+  BenchServer server_;
   int port_ = 0;
 };
 
