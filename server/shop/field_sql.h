@@ -102,28 +102,33 @@ void ReadFields(const FieldTable<Row>& table, const Statement& s, Row& r) {
   }
 }
 
+// Binds one field as the next parameter (a sealed text as its bytes).
+template <typename Row>
+void BindField(const RowField<Row>& f, Statement& q, const Row& r) {
+  const auto& a = f.access;
+  switch (f.kind) {
+    case FieldKind::kWhole:
+    case FieldKind::kFlag:
+      q.add(a.getWhole(r));
+      break;
+    case FieldKind::kMoney:
+      q.add(a.getReal(r));
+      break;
+    case FieldKind::kText:
+    case FieldKind::kDate:
+      if (a.getSealed && !a.getSealed(r).empty())
+        q.addBlob(a.getSealed(r).data(), a.getSealed(r).size());
+      else
+        q.add(a.getText(r));
+      break;
+  }
+}
+
 // Binds the written fields of the row's own table in order, as the next parameters.
 template <typename Row>
 void BindFields(const FieldTable<Row>& table, Statement& q, const Row& r) {
   for (const auto& f : table) {
-    if (!f.ownTable || !f.written) continue;
-    const auto& a = f.access;
-    switch (f.kind) {
-      case FieldKind::kWhole:
-      case FieldKind::kFlag:
-        q.add(a.getWhole(r));
-        break;
-      case FieldKind::kMoney:
-        q.add(a.getReal(r));
-        break;
-      case FieldKind::kText:
-      case FieldKind::kDate:
-        if (a.getSealed && !a.getSealed(r).empty())
-          q.addBlob(a.getSealed(r).data(), a.getSealed(r).size());
-        else
-          q.add(a.getText(r));
-        break;
-    }
+    if (f.ownTable && f.written) BindField(f, q, r);
   }
 }
 

@@ -7,32 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "shop/field_sql.h"
 #include "shop/row_fields.h"
 #include "store/connection.h"
 
 namespace orvo {
-
-// Binds one field of the row's own table as the next parameter.
-template <typename Row>
-void BindField(const RowField<Row>& f, Statement& q, const Row& r) {
-  const auto& a = f.access;
-  switch (f.kind) {
-    case FieldKind::kWhole:
-    case FieldKind::kFlag:
-      q.add(a.getWhole(r));
-      break;
-    case FieldKind::kMoney:
-      q.add(a.getReal(r));
-      break;
-    case FieldKind::kText:
-    case FieldKind::kDate:
-      if (a.getSealed && !a.getSealed(r).empty())
-        q.addBlob(a.getSealed(r).data(), a.getSealed(r).size());
-      else
-        q.add(a.getText(r));
-      break;
-  }
-}
 
 // "UPDATE <tableName> SET <column> = ?, ... WHERE number = ?" of the fields named in `names`
 // (those of the row's own table) and of the `derived` columns with their values (the folded
