@@ -13,6 +13,7 @@
 #include "shop_fixture.h"
 #include "web/accounts.h"
 #include "web/back_office.h"
+#include "web_sign_in.h"
 
 namespace orvo::testing {
 namespace {
@@ -42,25 +43,9 @@ class JournalWeb : public ShopFixture {
     office_.reset();
     ShopFixture::TearDown();
   }
-  static std::string Csrf(const std::string& page) {
-    std::smatch m;
-    return std::regex_search(page, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\""))
-               ? m[1].str()
-               : std::string();
-  }
   void signIn() {
-    auto form = client_->Get("/signin");
-    ASSERT_TRUE(form);
-    const std::string set = form->get_header_value("Set-Cookie");
-    const std::string cookie = set.substr(0, set.find(';'));
-    httplib::Headers h = {{"Cookie", cookie}};
-    auto r =
-        client_->Post("/signin", h, "user=owner&password=right-password-1&csrf=" + Csrf(form->body),
-                      "application/x-www-form-urlencoded");
-    ASSERT_TRUE(r);
-    ASSERT_EQ(r->status, 303) << r->body;
-    const std::string session = r->get_header_value("Set-Cookie");
-    session_ = session.substr(0, session.find(';'));
+    session_ = SignInSession(*client_, "owner", "right-password-1");
+    ASSERT_FALSE(session_.empty());
   }
   httplib::Result get(const std::string& path) {
     return client_->Get(path, httplib::Headers{{"Cookie", session_}});
@@ -91,7 +76,7 @@ TEST_F(JournalWeb, ShowsTheStateAndThePublicKeyVerifiesAndExports) {
                 ByteSpan(reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()))),
             std::string::npos);
 
-  auto verified = post("/journal/verify", "csrf=" + Csrf(page->body));
+  auto verified = post("/journal/verify", "csrf=" + CsrfOf(page->body));
   ASSERT_TRUE(verified);
   EXPECT_EQ(verified->status, 303);
   page = get("/journal?verified=1");
@@ -114,7 +99,7 @@ TEST_F(JournalWeb, ABackOfficeChangeIsAnEntryOfItsUser) {
   auto page = get("/settings");
   ASSERT_TRUE(page);
   ASSERT_EQ(page->status, 200);
-  auto saved = post("/settings/save", "csrf=" + Csrf(page->body) + "&heading1=JOURNAL+SHOP");
+  auto saved = post("/settings/save", "csrf=" + CsrfOf(page->body) + "&heading1=JOURNAL+SHOP");
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->status, 303) << saved->body;
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);

@@ -17,6 +17,7 @@
 #include "shop_fixture.h"
 #include "web/accounts.h"
 #include "web/back_office.h"
+#include "web_sign_in.h"
 
 namespace orvo::testing {
 namespace {
@@ -62,16 +63,9 @@ class BackOfficeWrites : public ShopFixture {
   std::unique_ptr<httplib::SSLClient> signIn(std::uint16_t port) {
     auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
     client->enable_server_certificate_verification(false);
-    auto page = client->Get("/signin");
-    if (!page) return nullptr;
-    httplib::Params form = FormFields(page->body, "/signin");
-    form.emplace("user", "owner");
-    form.emplace("password", kPassword);
-    const std::string first = page->get_header_value("Set-Cookie");
-    auto res = client->Post("/signin", {{"Cookie", first.substr(0, first.find(';'))}}, form);
-    if (!res || res->status != 303) return nullptr;
-    const std::string cookie = res->get_header_value("Set-Cookie");
-    client->set_default_headers({{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    const std::string session = SignInSession(*client, "owner", kPassword);
+    if (session.empty()) return nullptr;
+    client->set_default_headers({{"Cookie", session}});
     return client;
   }
 };

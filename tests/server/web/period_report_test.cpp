@@ -21,6 +21,7 @@
 #include "web/accounts.h"
 #include "web/back_office.h"
 #include "web/sales_summary.h"
+#include "web_sign_in.h"
 
 // Fontconfig (under Pango) keeps its configuration for the life of the process; the leak
 // checker would count it as lost at exit.
@@ -140,17 +141,9 @@ class PeriodReportTest : public ShopFixture {
   std::unique_ptr<httplib::SSLClient> signIn(std::uint16_t port) {
     auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port);
     client->enable_server_certificate_verification(false);
-    auto page = client->Get("/signin");
-    if (!page) return nullptr;
-    static const std::regex csrf(R"re(name="csrf" value="([^"]*)")re");
-    std::smatch m;
-    if (!std::regex_search(page->body, m, csrf)) return nullptr;
-    httplib::Params form{{"csrf", m[1].str()}, {"user", "owner"}, {"password", kPassword}};
-    const std::string first = page->get_header_value("Set-Cookie");
-    auto res = client->Post("/signin", {{"Cookie", first.substr(0, first.find(';'))}}, form);
-    if (!res || res->status != 303) return nullptr;
-    const std::string cookie = res->get_header_value("Set-Cookie");
-    client->set_default_headers({{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    const std::string session = SignInSession(*client, "owner", kPassword);
+    if (session.empty()) return nullptr;
+    client->set_default_headers({{"Cookie", session}});
     return client;
   }
 };

@@ -15,6 +15,7 @@
 #include "web/accounts.h"
 #include "web/back_office.h"
 #include "web/web_context.h"
+#include "web_sign_in.h"
 
 namespace orvo::web {
 namespace {
@@ -50,24 +51,12 @@ class BackOfficeRights : public ::testing::Test {
 
   // The session cookie and CSRF token of a signed-in user.
   std::pair<std::string, std::string> SignInAs(const std::string& name) {
-    auto form = client_->Get("/signin");
-    if (!form) return {};
-    std::smatch m;
-    const std::string page = form->body;
-    if (!std::regex_search(page, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\""))) return {};
-    const std::string signinCookie = form->get_header_value("Set-Cookie")
-                                         .substr(0, form->get_header_value("Set-Cookie").find(';'));
-    auto res = client_->Post("/signin", {{"Cookie", signinCookie}},
-                             "csrf=" + m[1].str() + "&user=" + name + "&password=a-long-password",
-                             "application/x-www-form-urlencoded");
-    if (!res || res->status != 303) return {};
-    const std::string cookie = res->get_header_value("Set-Cookie")
-                                   .substr(0, res->get_header_value("Set-Cookie").find(';'));
+    const std::string cookie = testing::SignInSession(*client_, name, "a-long-password");
+    if (cookie.empty()) return {};
     auto items = client_->Get("/items", {{"Cookie", cookie}});
-    if (!items ||
-        !std::regex_search(items->body, m, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")))
-      return {};
-    return {cookie, m[1].str()};
+    const std::string csrf = items ? testing::CsrfOf(items->body) : std::string();
+    if (csrf.empty()) return {};
+    return {cookie, csrf};
   }
 
   std::filesystem::path dir_;
