@@ -5,8 +5,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
+
+#include "platform/base/number_text.h"
 
 namespace orvo::pdf {
 namespace {
@@ -108,10 +109,9 @@ class Pages {
   }
 
  private:
+  // Pango reads the size with a "." whatever the process locale.
   static std::string Font(const char* family, double size) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s %.1fpx", family, size * 96.0 / 72.0);
-    return buf;
+    return CFormat("%s %.1fpx", family, size * 96.0 / 72.0);
   }
   static double Sum(const std::vector<double>& v) {
     double total = 0;
