@@ -1,4 +1,4 @@
-// HTML of the sales page and the changes log.
+// HTML of the sales page.
 #include "web/html.h"
 #include "web/views.h"
 
@@ -135,15 +135,6 @@ std::string RenderSales(const SalesView& v) {
     }
   }
   return out + "</table></div>" + pager;
-}
-
-std::string RenderChanges(const std::vector<WebChangeRow>& changes) {
-  if (changes.empty()) return "<p>No changes have been made in the back office yet.</p>";
-  std::string out = "<table><tr><th>When (UTC)</th><th>User</th><th>Change</th></tr>";
-  for (const WebChangeRow& c : changes)
-    out += "<tr><td>" + Escape(c.at) + "</td><td>" + Escape(c.user) + "</td><td>" + Escape(c.what) +
-           "</td></tr>";
-  return out + "</table>";
 }
 
 }  // namespace orvo::web

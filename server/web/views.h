@@ -73,7 +73,8 @@ struct OperatorsView {
   std::vector<OperatorRow> operators;  // PINs are never rendered
   OperatorRow editing;
   bool editingExists = false;
-  std::map<std::string, std::string> settings;  // for the operators' permissions
+  std::set<int> withoutPin;                     // numbers of the operators with no PIN
+  std::map<std::string, std::string> settings;  // for the operators' permissions (stored)
   bool mayChange = true;                        // false: no forms (a manager looks only)
 };
 std::string RenderOperators(const OperatorsView& v, const std::string& csrf);
@@ -112,6 +113,5 @@ std::string RenderSales(const SalesView& v);
 std::string ConflictTable(const std::vector<FieldChange>& conflicts);
 // The list of a form's refused fields, each with why.
 std::string ProblemList(const std::vector<FieldProblem>& problems);
-std::string RenderChanges(const std::vector<WebChangeRow>& changes);
 
 }  // namespace orvo::web
