@@ -17,7 +17,8 @@ namespace orvo {
 // What an import changed, for the change log.
 struct ItemImportTally {
   std::size_t added = 0, changed = 0, unchanged = 0, stockSet = 0;
-  std::map<std::string, std::size_t> columns;  // of the existing items: column -> items it changed in
+  std::map<std::string, std::size_t>
+      columns;  // of the existing items: column -> items it changed in
 };
 
 struct ItemImportOptions {

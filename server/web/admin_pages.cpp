@@ -304,7 +304,8 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
     return SendPage(res, Page(f, RenderSettings(v, s.csrf)), 500);
   }
   // The operators page posts its permission switches here too, and goes back there.
-  Redirect(res, Param(req, "from") == "operators" ? "/operators?permissions=1" : "/settings?saved=1");
+  Redirect(res,
+           Param(req, "from") == "operators" ? "/operators?permissions=1" : "/settings?saved=1");
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ std::string PermissionList(const std::map<std::string, std::string>& settings, b
   }
   out += "</ul>";
   if (!mayChange) return out + "<p class=\"muted\">The shop's owner sets these.</p>";
-  return out +
-         "<form method=\"post\" action=\"/settings/save\" class=\"settings permissions\">" +
+  return out + "<form method=\"post\" action=\"/settings/save\" class=\"settings permissions\">" +
          CsrfField(csrf) + Hidden("from", "operators") + "<div class=\"settings-grid\">" + fields +
          "</div><p><button type=\"submit\">Save the permissions</button></p></form>";
 }
@@ -145,8 +144,7 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
   }
   if (v.operators.empty())
     out += "<tr><td colspan=\"5\">No operators yet: the tills cannot log on.</td></tr>";
-  if (!v.mayChange)
-    return out + "</tbody></table></div>" + PermissionList(v.settings, false, csrf);
+  if (!v.mayChange) return out + "</tbody></table></div>" + PermissionList(v.settings, false, csrf);
   const bool hasPin = v.editingExists && !v.withoutPin.count(v.editing.number);
   out +=
       "</tbody></table></div><h2>" +
@@ -196,8 +194,8 @@ std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
   const std::string id = "set-" + name;
   const std::string help = "<small>" + Escape(setting.help) + "</small>";
   const auto option = [&value](const std::string& stored, const std::string& label) {
-    return "<option value=\"" + Escape(stored) + "\"" + (stored == value ? " selected" : "") +
-           ">" + Escape(label) + "</option>";
+    return "<option value=\"" + Escape(stored) + "\"" + (stored == value ? " selected" : "") + ">" +
+           Escape(label) + "</option>";
   };
   switch (setting.unit) {
     case SettingUnit::kSwitch:
@@ -218,9 +216,9 @@ std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
                             std::to_string(n) + (code == v.values.end() ? "" : " " + code->second));
         }
       }
-      return "<div class=\"setting\"><label for=\"" + Escape(id) + "\">" +
-             Escape(setting.label) + "</label><select id=\"" + Escape(id) + "\" name=\"" +
-             Escape(name) + "\"" + invalid + ">" + options + "</select>" + help + "</div>";
+      return "<div class=\"setting\"><label for=\"" + Escape(id) + "\">" + Escape(setting.label) +
+             "</label><select id=\"" + Escape(id) + "\" name=\"" + Escape(name) + "\"" + invalid +
+             ">" + options + "</select>" + help + "</div>";
     }
     case SettingUnit::kPercent:
     case SettingUnit::kMoney:
@@ -231,17 +229,18 @@ std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
   }
   std::string extra;
   if (setting.unit == SettingUnit::kText)
-    extra = " maxlength=\"" + std::to_string(setting.size > 0 ? setting.size - 1 : 0) + "\"";
+    extra = " maxlength=\"" + std::to_string(setting.size > 0 ? setting.size - 1 : 0) + "\"" +
+            (setting.size <= 8 ? " class=\"short\"" : "");
   else if (setting.unit == SettingUnit::kWhole)
     extra = " inputmode=\"numeric\" class=\"short\"";
   else
     extra = " inputmode=\"decimal\" class=\"short\"";
-  const std::string unit = setting.unit == SettingUnit::kPercent ? "<span class=\"unit\">%</span>"
-                                                                 : std::string();
+  const std::string unit =
+      setting.unit == SettingUnit::kPercent ? "<span class=\"unit\">%</span>" : std::string();
   return "<div class=\"setting\"><label for=\"" + Escape(id) + "\">" + Escape(setting.label) +
-         "</label><span class=\"field\"><input type=\"text\" id=\"" + Escape(id) +
-         "\" name=\"" + Escape(name) + "\" value=\"" + Escape(value) + "\"" + extra + invalid +
-         ">" + unit + "</span>" + help + "</div>";
+         "</label><span class=\"field\"><input type=\"text\" id=\"" + Escape(id) + "\" name=\"" +
+         Escape(name) + "\" value=\"" + Escape(value) + "\"" + extra + invalid + ">" + unit +
+         "</span>" + help + "</div>";
 }
 
 }  // namespace
@@ -260,8 +259,8 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   for (SettingGroup g : kGroups)
     out += "<a href=\"#group-" + std::to_string(static_cast<int>(g)) + "\">" +
            SettingGroupTitle(g) + "</a>";
-  out += "</nav><form method=\"post\" action=\"/settings/save\" class=\"settings\">" +
-         CsrfField(csrf);
+  out +=
+      "</nav><form method=\"post\" action=\"/settings/save\" class=\"settings\">" + CsrfField(csrf);
   for (SettingGroup g : kGroups) {
     out += "<fieldset id=\"group-" + std::to_string(static_cast<int>(g)) + "\"><legend>" +
            SettingGroupTitle(g) + "</legend><div class=\"settings-grid\">";

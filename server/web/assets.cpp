@@ -75,7 +75,6 @@ table.record th { width: 14em; }
 nav.groups { display: flex; flex-wrap: wrap; gap: .3em 1em; margin: 0 0 1em; }
 .save-bar { position: sticky; bottom: 0; background: #f4f6f8; padding: .6em 0; margin: 0; }
 form.permissions { background: #fff; border: 1px solid #c9d1d9; padding: .8em 1em; max-width: 900px; }
-td, th { overflow-wrap: anywhere; }
 code { overflow-wrap: anywhere; }
 @media (max-width: 760px) {
   header { gap: .5em; }
@@ -90,13 +89,14 @@ code { overflow-wrap: anywhere; }
   main { padding: .6em .6em 2em; }
   /* A table that does not stack scrolls inside itself. */
   main table:not(.stack) { display: block; overflow-x: auto; max-width: 100%; }
+  main table:not(.stack) td, main table:not(.stack) th { white-space: nowrap; }
   .search input, .search select { max-width: 100%; }
   .signin { max-width: 100%; }
   table.stack, table.stack tbody, table.stack tr, table.stack td { display: block; width: auto; }
-  table.stack thead tr { display: flex; flex-wrap: wrap; }
-  table.stack thead th { border: none; background: none; padding: .2em .5em .2em 0; }
+  /* Each stacked cell names its column itself; the heading row stays for screen readers. */
+  table.stack thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
   table.stack tr { margin-bottom: .6em; border: 1px solid #d5dbe1; background: #fff; }
-  table.stack td { border: none; text-align: left; padding: .15em .6em; }
+  table.stack td { border: none; text-align: left; padding: .15em .6em; overflow-wrap: anywhere; }
   table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
   form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
 }

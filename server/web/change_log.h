@@ -31,9 +31,9 @@ struct ChangeFilter {
 std::string ChangeFilterProblem(const ChangeFilter& f);
 
 struct ChangePage {
-  std::int64_t total = 0;           // every change the filter matches
-  std::vector<WebChangeRow> rows;   // this page's, newest first
-  std::vector<std::string> users;   // everyone who has made a change, for the filter
+  std::int64_t total = 0;          // every change the filter matches
+  std::vector<WebChangeRow> rows;  // this page's, newest first
+  std::vector<std::string> users;  // everyone who has made a change, for the filter
 };
 Result<ChangePage> ReadChanges(Connection& c, const ChangeFilter& f);
 

@@ -54,8 +54,8 @@ std::string RenderChangePage(const ChangeFilter& f, const ChangePage& p) {
     pager += "</nav>";
   }
   const std::int64_t first = (f.page - 1) * f.pageSize + 1;
-  out += "<p class=\"count\">" + std::to_string(p.total) +
-         (p.total == 1 ? " change" : " changes") + "; " + std::to_string(first) + "-" +
+  out += "<p class=\"count\">" + std::to_string(p.total) + (p.total == 1 ? " change" : " changes") +
+         "; " + std::to_string(first) + "-" +
          std::to_string(first + static_cast<std::int64_t>(p.rows.size()) - 1) + " shown.</p>" +
          pager +
          "<table class=\"stack changes\"><thead><tr><th>When (UTC)</th><th>User</th><th>Kind</th>"
@@ -77,7 +77,8 @@ void GetChanges(WebContext& c, const httplib::Request& req, httplib::Response& r
   filter.to = Param(req, "to");
   filter.kind = Param(req, "kind");
   const std::string page = Param(req, "page");
-  if (!page.empty() && page.size() < 10 && page.find_first_not_of("0123456789") == std::string::npos)
+  if (!page.empty() && page.size() < 10 &&
+      page.find_first_not_of("0123456789") == std::string::npos)
     filter.page = std::max<std::int64_t>(1, std::stoll(page));
   if (std::string why = ChangeFilterProblem(filter); !why.empty()) {
     f.error = why + " Nothing is shown.";

@@ -101,7 +101,8 @@ Result<std::string> SettingToStore(const SettingSpec& spec, const std::string& t
     }
     case SettingUnit::kPercent: {
       std::string number = text;
-      if (!number.empty() && number.back() == '%') number = Trimmed(number.substr(0, number.size() - 1));
+      if (!number.empty() && number.back() == '%')
+        number = Trimmed(number.substr(0, number.size() - 1));
       std::int64_t hundredths = 0;
       if (!ParseFixed(number, 2, hundredths) || hundredths > 10000)
         return Status::Invalid(

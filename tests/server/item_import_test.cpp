@@ -70,7 +70,8 @@ TEST_F(ItemImport, APartialFileSetsOnlyItsColumnsAndANewItemTakesTheRest) {
   EXPECT_EQ(item(2).stock, 10);
   EXPECT_EQ(item(50).description, "Pears");
   EXPECT_EQ(item(50).stock, 0);
-  EXPECT_EQ(summary, "3 items: 1 added, 1 changed (description in 1, retail_price in 1), 1 unchanged");
+  EXPECT_EQ(summary,
+            "3 items: 1 added, 1 changed (description in 1, retail_price in 1), 1 unchanged");
   // The tills find the item by its new description.
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   auto found = ItemByDescription(*c, "APPLE JUICE 1", 0);
