@@ -1,5 +1,6 @@
-// Any bytes as a Cookie header, as the values of an item form and as a day: parsed or
-// refused, never a crash; escaped text never holds markup characters.
+// Any bytes as a Cookie header, as the values of an item form, as each setting typed in and
+// as the change log's filters: parsed or refused, never a crash; escaped text never holds
+// markup characters, and a setting stored comes back from its form unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,10 +8,13 @@
 #include <string_view>
 
 #include "csv/shop_csv.h"
+#include "service/parameter_settings.h"
+#include "web/change_log.h"
 #include "web/cookies.h"
 #include "web/html.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/setting_values.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,5 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orvo::web::LocalMidnightUtc(text, 1);
   (void)orvo::web::AddDays(text, -13);
   (void)orvo::web::LocalHour(text);
+
+  for (const orvo::SettingSpec& spec : orvo::SettingSpecs()) {
+    auto stored = orvo::web::SettingToStore(spec, text);
+    (void)orvo::web::SettingShown(spec, text);
+    if (!stored.ok()) continue;
+    if (!orvo::CheckSetting(spec, *stored).ok()) std::abort();
+    auto again = orvo::web::SettingToStore(spec, orvo::web::SettingShown(spec, *stored));
+    if (!again.ok() || *again != *stored) std::abort();
+  }
+  orvo::web::ChangeFilter filter;
+  filter.from = filter.to = filter.kind = text;
+  (void)orvo::web::ChangeFilterProblem(filter);
+  (void)orvo::web::KindOfChange(text);
   return 0;
 }
