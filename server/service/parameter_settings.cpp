@@ -395,9 +395,9 @@ std::string SettingValueHint(const SettingSpec& spec) {
     case U::kPercent:
       return "hundredths of a percent";
     case U::kSwitch:
-      return "0 or 1";
+      return "0 off, any other number on";
     case U::kSwitchTwo:
-      return "0 or 2";
+      return "2 on, 0 off";
     case U::kCategory:
       return "0 to 18";
     case U::kChoice: {

@@ -51,7 +51,7 @@ struct SettingSpec {
 };
 // The group's heading on the settings page.
 const char* SettingGroupTitle(SettingGroup group);
-// The stored values the command line takes ("0 or 2", "hundredths of a percent", ...).
+// The stored values the command line takes ("2 on, 0 off", "hundredths of a percent", ...).
 std::string SettingValueHint(const SettingSpec& spec);
 
 std::span<const SettingSpec> SettingSpecs();
