@@ -1,6 +1,7 @@
 // HTML of the customer, operator, settings and till pages.
 #include <httplib.h>
 
+#include <algorithm>
 #include <set>
 
 #include "csv/shop_csv.h"
@@ -264,14 +265,35 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   for (SettingGroup g : kGroups) {
     out += "<fieldset id=\"group-" + std::to_string(static_cast<int>(g)) + "\"><legend>" +
            SettingGroupTitle(g) + "</legend><div class=\"settings-grid\">";
+    // Settings whose labels begin "Custom receipt: " and the like fold under that heading,
+    // after the group's others (open when one of them needs correcting).
+    std::vector<std::pair<std::string, std::string>> parts;  // heading, fields; first seen first
+    std::set<std::string> partProblems;
     for (const SettingSpec& setting : SettingSpecs()) {
       if (setting.group != g) continue;
+      const std::string label = setting.label;
+      const auto colon = label.find(": ");
       auto opened = v.opened.find(setting.name);
-      out += Hidden("was_" + std::string(setting.name),
-                    opened == v.opened.end() ? "" : opened->second);
-      out += SettingControl(setting, v);
+      const std::string html = Hidden("was_" + std::string(setting.name),
+                                      opened == v.opened.end() ? "" : opened->second) +
+                               SettingControl(setting, v);
+      if (colon == std::string::npos) {
+        out += html;
+        continue;
+      }
+      const std::string part = label.substr(0, colon);
+      auto it =
+          std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; });
+      if (it == parts.end()) it = parts.insert(parts.end(), {part, std::string()});
+      it->second += html;
+      if (v.problems.count(setting.name)) partProblems.insert(part);
     }
-    out += "</div></fieldset>";
+    out += "</div>";
+    for (const auto& [part, fields] : parts)
+      out += "<details class=\"part\"" + std::string(partProblems.count(part) ? " open" : "") +
+             "><summary>" + Escape(part) + "</summary><div class=\"settings-grid\">" + fields +
+             "</div></details>";
+    out += "</fieldset>";
   }
   return out + "<p class=\"save-bar\"><button type=\"submit\">Save settings</button></p></form>";
 }

@@ -72,6 +72,9 @@ table.record th { width: 14em; }
 .setting.switch input[type=checkbox]:checked { background: #2d6aa3; }
 .setting.switch input[type=checkbox]:checked::after { left: 1.25em; }
 .setting [aria-invalid=true] { outline: 2px solid #d9534f; }
+details.part { margin: .9em 0 0; }
+details.part summary { cursor: pointer; font-weight: bold; color: #1f3a56; padding: .3em 0; }
+details.part > .settings-grid { padding: .4em 0 0 1em; border-left: 3px solid #d5dbe1; }
 nav.groups { display: flex; flex-wrap: wrap; gap: .3em 1em; margin: 0 0 1em; }
 .save-bar { position: sticky; bottom: 0; background: #f4f6f8; padding: .6em 0; margin: 0; }
 form.permissions { background: #fff; border: 1px solid #c9d1d9; padding: .8em 1em; max-width: 900px; }

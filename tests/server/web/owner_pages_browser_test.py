@@ -74,7 +74,16 @@ def settings_cases(shop):
     # A switch and a choice; an amount.
     shop.get("/settings")
     shop.click('input[type=checkbox][name="refund_guard"]')
-    Select(shop.driver.find_element(By.NAME, "terms3_credit")).select_by_visible_text("90 days")
+    # The customer terms are folded under their heading.
+    terms = shop.driver.find_element(By.NAME, "terms3_credit")
+    folded = "return arguments[0].closest('details').open"
+    check(shop.driver.execute_script(folded, terms) is False,
+          "the customer terms are folded under their heading")
+    summary = shop.driver.find_element(By.XPATH, "//summary[text()='Customer terms']")
+    shop.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})", summary)
+    summary.click()
+    check(shop.driver.execute_script(folded, terms) is True, "their heading unfolds them")
+    Select(terms).select_by_visible_text("90 days")
     shop.fill("initial_till", "250.5")
     shop.submit("/settings/save")
     params = shop.parameters()

@@ -9,6 +9,7 @@
 #include "shop/web_user_store.h"
 #include "web/change_log.h"
 #include "web/setting_values.h"
+#include "web/views.h"
 
 namespace orvo::web {
 namespace {
@@ -120,6 +121,27 @@ TEST(SettingSpecs, EveryEntryHasItsWordsAndAValidDefault) {
     ASSERT_TRUE(stored.ok()) << stored.status().message();
     EXPECT_EQ(SettingShown(s, *stored), SettingShown(s, s.defaultValue));
   }
+}
+
+TEST(SettingsPage, AFoldedPartOpensWhenOneOfItsSettingsIsRefused) {
+  SettingsView v;
+  for (const SettingSpec& s : SettingSpecs())
+    v.values[s.name] = v.opened[s.name] = SettingShown(s, s.defaultValue);
+  const std::string quiet = RenderSettings(v, "t");
+  EXPECT_NE(quiet.find("<details class=\"part\"><summary>Custom receipt</summary>"),
+            std::string::npos);
+  EXPECT_EQ(quiet.find("<details class=\"part\" open>"), std::string::npos);
+  // Each heading once, whatever the order of its settings.
+  EXPECT_EQ(quiet.find("<summary>Custom invoice</summary>"),
+            quiet.rfind("<summary>Custom invoice</summary>"));
+  v.values["custom_receipt_row7"] = "x";
+  v.problems["custom_receipt_row7"] = "must be a whole number from 0 to 999";
+  const std::string refused = RenderSettings(v, "t");
+  EXPECT_NE(refused.find("<details class=\"part\" open><summary>Custom receipt</summary>"),
+            std::string::npos);
+  EXPECT_NE(refused.find("<b>Custom receipt: row of the footer</b>: must be a whole number"),
+            std::string::npos);
+  EXPECT_EQ(refused.find("custom_receipt_row7</b>"), std::string::npos);
 }
 
 TEST(ChangeKinds, EachLoggedTextHasItsKind) {
