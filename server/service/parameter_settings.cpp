@@ -409,7 +409,7 @@ const char* SettingGroupTitle(SettingGroup group) {
 std::string SettingValueHint(const SettingSpec& spec) {
   switch (spec.unit) {
     case U::kPercent:
-      return "hundredths of a percent";
+      return "typed here in hundredths of a percent: 1750 is 17.5 %";
     case U::kSwitch:
       return "0 off, any other number on";
     case U::kSwitchTwo:
