@@ -2,6 +2,10 @@
 // user, days and kind, a page at a time.
 #include <httplib.h>
 
+#include <limits>
+
+#include "csv/csv_reader.h"
+#include "csv/spreadsheet_csv.h"
 #include "web/change_log.h"
 #include "web/html.h"
 #include "web/web_context.h"
@@ -9,11 +13,27 @@
 namespace orvo::web {
 namespace {
 
-std::string ChangesLink(const ChangeFilter& f, std::int64_t page) {
+std::string FilterQuery(const ChangeFilter& f) {
   using httplib::detail::encode_query_param;
-  return "/changes?user=" + encode_query_param(f.user) + "&from=" + encode_query_param(f.from) +
-         "&to=" + encode_query_param(f.to) + "&kind=" + encode_query_param(f.kind) +
-         "&page=" + std::to_string(page);
+  return "user=" + encode_query_param(f.user) + "&from=" + encode_query_param(f.from) +
+         "&to=" + encode_query_param(f.to) + "&kind=" + encode_query_param(f.kind);
+}
+
+std::string ChangesLink(const ChangeFilter& f, std::int64_t page) {
+  return "/changes?" + FilterQuery(f) + "&page=" + std::to_string(page);
+}
+
+ChangeFilter FilterOf(const httplib::Request& req) {
+  ChangeFilter filter;
+  filter.user = Param(req, "user");
+  filter.from = Param(req, "from");
+  filter.to = Param(req, "to");
+  filter.kind = Param(req, "kind");
+  const std::string page = Param(req, "page");
+  if (!page.empty() && page.size() < 10 &&
+      page.find_first_not_of("0123456789") == std::string::npos)
+    filter.page = std::max<std::int64_t>(1, std::stoll(page));
+  return filter;
 }
 
 std::string FilterForm(const ChangeFilter& f, const std::vector<std::string>& users) {
@@ -56,8 +76,9 @@ std::string RenderChangePage(const ChangeFilter& f, const ChangePage& p) {
   const std::int64_t first = (f.page - 1) * f.pageSize + 1;
   out += "<p class=\"count\">" + std::to_string(p.total) + (p.total == 1 ? " change" : " changes") +
          "; " + std::to_string(first) + "-" +
-         std::to_string(first + static_cast<std::int64_t>(p.rows.size()) - 1) + " shown.</p>" +
-         pager +
+         std::to_string(first + static_cast<std::int64_t>(p.rows.size()) - 1) +
+         " shown. <a href=\"" + Escape("/changes.csv?" + FilterQuery(f)) +
+         "\">These changes as CSV</a></p>" + pager +
          "<table class=\"stack changes\"><thead><tr><th>When (UTC)</th><th>User</th><th>Kind</th>"
          "<th>What was done</th></tr></thead><tbody>";
   for (const WebChangeRow& c : p.rows)
@@ -71,15 +92,7 @@ std::string RenderChangePage(const ChangeFilter& f, const ChangePage& p) {
 void GetChanges(WebContext& c, const httplib::Request& req, httplib::Response& res,
                 const Session& s) {
   Frame f = FrameFor(s, "Changes made here", "/changes");
-  ChangeFilter filter;
-  filter.user = Param(req, "user");
-  filter.from = Param(req, "from");
-  filter.to = Param(req, "to");
-  filter.kind = Param(req, "kind");
-  const std::string page = Param(req, "page");
-  if (!page.empty() && page.size() < 10 &&
-      page.find_first_not_of("0123456789") == std::string::npos)
-    filter.page = std::max<std::int64_t>(1, std::stoll(page));
+  const ChangeFilter filter = FilterOf(req);
   if (std::string why = ChangeFilterProblem(filter); !why.empty()) {
     f.error = why + " Nothing is shown.";
     return SendPage(res, Page(f, FilterForm(filter, {})), 400);
@@ -93,11 +106,40 @@ void GetChanges(WebContext& c, const httplib::Request& req, httplib::Response& r
   SendPage(res, Page(f, RenderChangePage(filter, *changes)));
 }
 
+// GET /changes.csv?user=&from=&to=&kind=: every change the filter matches, newest first, each
+// cell safe to open in a spreadsheet.
+void GetChangesCsv(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                   const Session& s) {
+  ChangeFilter filter = FilterOf(req);
+  filter.page = 1;
+  filter.pageSize = std::numeric_limits<std::int32_t>::max();
+  Frame f = FrameFor(s, "Changes made here", "/changes");
+  if (std::string why = ChangeFilterProblem(filter); !why.empty()) {
+    f.error = why + " Nothing is shown.";
+    return SendPage(res, Page(f, FilterForm(filter, {})), 400);
+  }
+  std::lock_guard lock(c.dbMutex);
+  auto changes = ReadChanges(c.db, filter);
+  if (!changes.ok()) {
+    f.error = "The shop database failed: " + changes.status().message();
+    return SendPage(res, Page(f, FilterForm(filter, {})), 500);
+  }
+  std::string out = CsvLine({"when_utc", "user", "kind", "what"});
+  for (const WebChangeRow& r : changes->rows)
+    out += CsvLine({SpreadsheetCell(r.at), SpreadsheetCell(r.user),
+                    SpreadsheetCell(KindOfChange(r.what).label), SpreadsheetCell(r.what)});
+  res.set_header("Content-Disposition", "attachment; filename=\"changes.csv\"");
+  res.set_header("Cache-Control", "no-store");
+  res.set_content(out, "text/csv; charset=utf-8");
+}
+
 }  // namespace
 
 const std::vector<Route>& ChangesRoutes() {
   static const std::vector<Route> routes = {
       {Method::kGet, "/changes", &GetChanges, Right::kManage},
+      {Method::kGet, "/changes.csv", &GetChangesCsv, Right::kManage},
+
   };
   return routes;
 }

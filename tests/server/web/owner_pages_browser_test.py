@@ -226,6 +226,19 @@ def changes_cases(shop):
     check(first_page == 50 and "Line 59" in newest and len(second) == min(50, total - 50) and
           "kind=settings" in shop.path() and all(w.startswith("set ") for w in second),
           "the log pages 50 at a time and keeps its filter (%s, page 2: %d)" % (count, len(second)))
+    # The same filter as CSV, every row (not only the page's), cells safe for a spreadsheet.
+    href = shop.driver.find_element(By.LINK_TEXT, "These changes as CSV").get_attribute("href")
+    status, headers, body = shop.https.request("GET", href[len(shop.base):], cookie=shop.session())
+    table = list(csv.reader(io.StringIO(body)))
+    check(status == 200 and headers.get("Content-Type", "").startswith("text/csv") and
+          table[0] == ["when_utc", "user", "kind", "what"] and len(table) - 1 == total and
+          {r[2] for r in table[1:]} == {"Settings"},
+          "the filtered log downloads as CSV with all %d of its rows" % total)
+    manager = shop.https.sign_in("manager")
+    clerk = shop.https.sign_in("clerk")
+    check(shop.https.request("GET", "/changes.csv", cookie=manager)[0] == 200 and
+          shop.https.request("GET", "/changes.csv", cookie=clerk)[0] == 403,
+          "a manager downloads the log, a clerk is refused")
     shop.shot("changes_paged")
     shop.shot("changes_paged", PHONE)
     shop.driver.set_window_size(*DESKTOP)
