@@ -93,6 +93,30 @@ def settings_cases(shop):
           "a switch, a choice and an amount reach the tills in their stored form (%s)" % params)
 
 
+def settings_conflict_cases(shop):
+    """Two owners: a later save over the other's change of the same setting is refused."""
+    https = shop.https
+    other = https.sign_in("owner")
+    opened = https.request("GET", "/settings", cookie=other)[2]
+    was = lambda page, name: re.search(r'name="was_%s" value="([^"]*)"' % name, page).group(1)
+    shop.get("/settings")
+    shop.fill("tax1_rate", "12.5")
+    shop.submit("/settings/save")
+    status, _, page = https.post(other, "/settings/save",
+                                 {"tax1_rate": "5", "was_tax1_rate": was(opened, "tax1_rate")})
+    check(status == 422 and "Someone else changed" in page and "First tax rate" in page and
+          "tax1_rate</td>" not in page and shop.parameters()["tax1_rate"] == "1250",
+          "a save over another owner's change of the rate is refused, in plain words")
+    status, _, _ = https.post(other, "/settings/save",
+                              {"heading2": "Other owner", "was_heading2": was(opened, "heading2")})
+    check(status == 303 and shop.parameters()["tax1_rate"] == "1250",
+          "a change of another setting from the old form is saved and keeps the rate")
+    status, _, _ = https.post(other, "/settings/save",
+                              {"tax1_rate": "5", "was_tax1_rate": was(page, "tax1_rate")})
+    check(status == 303 and shop.parameters()["tax1_rate"] == "500",
+          "saved again on purpose, the second owner's rate is stored")
+
+
 def operator_cases(shop):
     # The owner clears operator 3's PIN; the tills then take an empty entry for it.
     before = shop.parameters()
@@ -330,6 +354,7 @@ def main():
     with Shop(args.server, args.probe, args.screenshots, args.pg_socket, "owner") as shop:
         shop.probe("sales", "1101")
         settings_cases(shop)
+        settings_conflict_cases(shop)
         operator_cases(shop)
         shop.sign_out()
         refusal_cases(shop)
