@@ -95,13 +95,16 @@ code { overflow-wrap: anywhere; }
   main table:not(.stack) td, main table:not(.stack) th { white-space: nowrap; }
   .search input, .search select { max-width: 100%; }
   .signin { max-width: 100%; }
+  /* A form's own labels (not in a grid or a search bar) take a line each. */
+  main form:not(.search):not(.inline) > label { display: block; margin: .4em 0; }
+  main form:not(.search):not(.inline) > label > input[type=text] { display: block; width: 100%; }
   table.stack, table.stack tbody, table.stack tr, table.stack td { display: block; width: auto; }
   /* Each stacked cell names its column itself; the heading row stays for screen readers. */
   table.stack thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
   table.stack tr { margin-bottom: .6em; border: 1px solid #d5dbe1; background: #fff; }
   table.stack td { border: none; text-align: left; padding: .15em .6em; overflow-wrap: anywhere; }
   table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
-  form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
+  form.search label, form.edit input:not([type=checkbox]), form.edit select { display: block; max-width: 100%; }
 }
 )css";
 
