@@ -193,11 +193,14 @@ const std::vector<Route>& OperatorRoutes() {
 
 namespace {
 
-// The stored settings as the form shows them.
+// The stored settings as the form shows them (a setting not stored shows its default).
 std::map<std::string, std::string> ShownSettings(const std::map<std::string, std::string>& stored) {
   std::map<std::string, std::string> shown;
-  for (const SettingSpec& setting : SettingSpecs())
-    shown[setting.name] = SettingShown(setting, stored.at(setting.name));
+  for (const SettingSpec& setting : SettingSpecs()) {
+    auto it = stored.find(setting.name);
+    shown[setting.name] =
+        SettingShown(setting, it == stored.end() ? setting.defaultValue : it->second);
+  }
   return shown;
 }
 
