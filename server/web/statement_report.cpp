@@ -140,6 +140,42 @@ Result<std::optional<double>> HistoryBalanceAt(Connection& c, std::int64_t custo
 }
 
 double RoundCents(double x) { return std::round(x * 100.0) / 100.0; }
+std::int64_t Cents(double x) { return std::llround(x * 100.0); }
+
+// Sales and refunds, and payments and corrections, each oldest first, into one list in the
+// order they were made. Times are whole seconds: within one second the balances stored with
+// them tell the order (each begins where the one before it ended), else the sale comes first.
+std::vector<AccountEntry> InOrder(std::vector<AccountEntry> sales,
+                                  std::vector<AccountEntry> payments,
+                                  std::optional<double> opening) {
+  std::vector<AccountEntry> out;
+  out.reserve(sales.size() + payments.size());
+  std::optional<std::int64_t> balance;
+  if (opening) balance = Cents(*opening);
+  std::size_t i = 0, j = 0;
+  while (i < sales.size() || j < payments.size()) {
+    bool sale = j == payments.size();
+    if (i < sales.size() && j < payments.size()) {
+      const AccountEntry& a = sales[i];
+      const AccountEntry& b = payments[j];
+      if (a.at != b.at) {
+        sale = a.at < b.at;
+      } else if (balance && Cents(a.balanceBefore) != *balance &&
+                 Cents(b.balanceBefore) == *balance) {
+        sale = false;
+      } else if (!balance && Cents(b.balanceAfter) == Cents(a.balanceBefore) &&
+                 Cents(a.balanceAfter) != Cents(b.balanceBefore)) {
+        sale = false;
+      } else {
+        sale = true;
+      }
+    }
+    AccountEntry& next = sale ? sales[i++] : payments[j++];
+    if (next.movesAccount) balance = Cents(next.balanceAfter);
+    out.push_back(std::move(next));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -182,11 +218,9 @@ Result<AccountStatement> BuildStatement(Connection& c, std::int64_t customer,
   if (!sales.ok()) return sales.status();
   auto payments = AccountPaymentsOf(c, customer, from, to);
   if (!payments.ok()) return payments.status();
-  st.entries = std::move(*sales);
-  for (const AccountPaymentRow& p : *payments) st.entries.push_back(FromPayment(p));
-  // Sales first within the same second: a payment is taken after what it pays.
-  std::stable_sort(st.entries.begin(), st.entries.end(),
-                   [](const AccountEntry& a, const AccountEntry& b) { return a.at < b.at; });
+  std::vector<AccountEntry> postings;
+  for (const AccountPaymentRow& p : *payments) postings.push_back(FromPayment(p));
+  st.entries = InOrder(std::move(*sales), std::move(postings), st.opening);
   double running = st.opening;
   for (AccountEntry& e : st.entries) {
     running = RoundCents(running + e.amount);
@@ -203,10 +237,11 @@ Result<std::vector<AccountEntry>> RecentAccountHistory(Connection& c, std::int64
                                                        int limit) {
   auto sales = CustomerTransactions(c, customer, limit);
   if (!sales.ok()) return sales.status();
-  std::vector<AccountEntry> out;
-  for (const TransactionRow& t : *sales)
-    out.push_back(FromTransaction(t.number, t.refund, t.committedAt, t.paymentType, t.repaymentForm,
-                                  t.grandTotal, t.balanceBefore, t.balanceAfter));
+  std::vector<AccountEntry> transactions, postings;
+  for (auto t = sales->rbegin(); t != sales->rend(); ++t)
+    transactions.push_back(FromTransaction(t->number, t->refund, t->committedAt, t->paymentType,
+                                           t->repaymentForm, t->grandTotal, t->balanceBefore,
+                                           t->balanceAfter));
   auto s = c.stmt(
       "SELECT id, customer, at, kind, form, amount, balance_before, balance_after, note, "
       "\"user\" FROM account_payments WHERE customer = ?1 ORDER BY at DESC, id DESC LIMIT ?2");
@@ -214,16 +249,14 @@ Result<std::vector<AccountEntry>> RecentAccountHistory(Connection& c, std::int64
   (*s)->bind(1, customer).bind(2, static_cast<std::int64_t>(limit));
   while ((*s)->step()) {
     const Statement& q = **s;
-    out.push_back(FromPayment({q.int64(0), q.int64(1), q.text(2), q.text(3), q.text(4), q.real(5),
-                               q.real(6), q.real(7), q.text(8), q.text(9)}));
+    postings.push_back(FromPayment({q.int64(0), q.int64(1), q.text(2), q.text(3), q.text(4),
+                                    q.real(5), q.real(6), q.real(7), q.text(8), q.text(9)}));
   }
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
-  // Newest first; a payment after the sale of its second.
-  std::stable_sort(out.begin(), out.end(), [](const AccountEntry& a, const AccountEntry& b) {
-    if (a.at != b.at) return a.at > b.at;
-    return a.reference.empty() && !b.reference.empty();
-  });
+  std::reverse(postings.begin(), postings.end());
+  std::vector<AccountEntry> out = InOrder(std::move(transactions), std::move(postings), {});
+  std::reverse(out.begin(), out.end());  // newest first
   if (out.size() > static_cast<std::size_t>(limit)) out.resize(static_cast<std::size_t>(limit));
   return out;
 }
