@@ -44,7 +44,8 @@ std::string ParseAmountCents(std::string_view text, bool signedAllowed, std::int
   if (s.empty()) return "is empty: type an amount such as 12.50";
   bool negative = false;
   if (s.front() == '-' || s.front() == '+') {
-    if (!signedAllowed) return s.front() == '-' ? "must not be negative" : "not an amount";
+    if (!signedAllowed)
+      return s.front() == '-' ? "must not be negative" : "must be a number such as 12.50";
     negative = s.front() == '-';
     s.remove_prefix(1);
   }
@@ -55,9 +56,9 @@ std::string ParseAmountCents(std::string_view text, bool signedAllowed, std::int
     if (ch == '.' && !point) {
       point = true;
     } else if (ch == ',') {
-      return "is not an amount: use a point for the cents, as in 12.50";
+      return "has a comma: use a point for the cents, as in 12.50";
     } else if (ch < '0' || ch > '9') {
-      return "is not an amount such as 12.50";
+      return "must be a number such as 12.50";
     } else if (point) {
       if (++decimals > 2) return "has more than two decimals";
       fraction = fraction * 10 + (ch - '0');
@@ -66,7 +67,7 @@ std::string ParseAmountCents(std::string_view text, bool signedAllowed, std::int
       whole = whole * 10 + (ch - '0');
     }
   }
-  if (wholeDigits == 0 && decimals == 0) return "is not an amount such as 12.50";
+  if (wholeDigits == 0 && decimals == 0) return "must be a number such as 12.50";
   if (decimals == 1) fraction *= 10;
   std::int64_t value = whole * 100 + fraction;
   if (value > kMaxAccountCents)

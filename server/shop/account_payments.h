@@ -34,7 +34,8 @@ bool IsAccountPaymentForm(std::string_view form);
 inline constexpr std::int64_t kMaxAccountCents = 9999999999;
 
 // An amount as people type it ("12.50", "12.5", "12", "-3.00" where `signedAllowed`), in whole
-// cents; otherwise "" stays unset and the reason is returned ("not an amount", ...).
+// cents; otherwise `cents` stays unset and the reason is returned, to follow "The amount "
+// ("has more than two decimals", ...).
 std::string ParseAmountCents(std::string_view text, bool signedAllowed, std::int64_t& cents);
 
 // What the back office asks: a payment of `cents` (> 0) that lowers the balance, or a

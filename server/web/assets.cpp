@@ -65,7 +65,8 @@ table.record th { width: 14em; }
 @media print {
   header, .noprint, p.notice { display: none; }
   body, main { background: #fff; margin: 0; padding: 0; max-width: none; }
-  table { width: 100%; }
+  table { width: 100%; font-size: 10pt; }
+  th, td { padding: .2em .35em; }
   .card { border: 0; padding: 0 1em 0 0; }
 }
 )css";

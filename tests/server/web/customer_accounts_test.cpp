@@ -217,7 +217,7 @@ TEST_F(CustomerAccounts, RefusedPostingsChangeNothing) {
        "/customers/payment",
        {{"number", "1"}, {"form", "cash"}, {"amount", "ten"}},
        422,
-       "not an amount"},
+       "a number such as 12.50"},
       {"empty",
        &clerk,
        "/customers/payment",
