@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "admin/shop_tls.h"
 #include "journal/journal.h"
@@ -172,6 +174,36 @@ TEST_F(CustomerAccounts, APaymentAndACorrectionMoveTheBalanceWithHistoryChangeLo
   EXPECT_NE(page->body.find("action=\"/customers/payment\""), std::string::npos);
   EXPECT_EQ(page->body.find("action=\"/customers/correction\""), std::string::npos);
   EXPECT_EQ(page->body.find("action=\"/customers/save\""), std::string::npos);
+}
+
+TEST_F(CustomerAccounts, PaymentsWhileATillSellsOnTheSameAccountLoseNoMove) {
+  Client clerk = signIn("clerk");
+  std::atomic<bool> selling{true};
+  std::atomic<int> sold{0};
+  std::thread till([&] {
+    std::int64_t proposed = 1000;
+    while (selling && sold < 200) {
+      auto sale = Sale({14}, "TILL2", ++proposed);
+      sale->customerNumber = 5;
+      WriteText(sale->paymentType, "Credit");
+      sale->paidCash = 0;
+      if (shop_->commitSale(*sale) < 21) break;
+      ++sold;
+    }
+  });
+  int paid = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto r =
+        clerk.post("/customers/payment", {{"number", "5"}, {"form", "cash"}, {"amount", "0.25"}});
+    if (r && r->status == 303) ++paid;
+  }
+  selling = false;
+  till.join();
+  EXPECT_EQ(paid, 20);
+  EXPECT_GT(sold, 0);
+  // Each sale added 1.00 and each payment took 0.25 off, whatever their order.
+  EXPECT_NEAR(balance(5), sold * 1.00 - paid * 0.25, 0.001);
+  EXPECT_EQ(count("SELECT count(*) FROM account_payments WHERE customer = 5"), paid);
 }
 
 TEST_F(CustomerAccounts, RefusedPostingsChangeNothing) {
