@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "admin/shop_tls.h"
+#include "doubles/comma_locale.h"
 #include "journal/journal.h"
 #include "journal/journal_verify.h"
 #include "platform/base/number_text.h"
@@ -328,6 +329,7 @@ std::string Figure(const std::string& page, const std::string& id) {
 }
 
 TEST_F(CustomerAccounts, StatementFiguresAgreeWithTheStoredRows) {
+  CommaLocale comma;  // the amounts, typed and shown, never follow the process locale
   Client manager = signIn("manager");
   onAccount(1, {4, 5}, false);  // 2.00 on account
   onAccount(1, {7}, false);     // 1.00
