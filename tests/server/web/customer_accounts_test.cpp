@@ -11,11 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "admin/shop_migrate.h"
 #include "admin/shop_tls.h"
 #include "doubles/comma_locale.h"
 #include "journal/journal.h"
 #include "journal/journal_verify.h"
 #include "platform/base/number_text.h"
+#include "shop/account_payments.h"
 #include "shop/customer_store.h"
 #include "shop_fixture.h"
 #include "web/accounts.h"
@@ -533,6 +535,46 @@ TEST_F(CustomerAccounts, CustomersGoOutAsCsvAndComeBackThroughThePreview) {
   Client clerk = signIn("clerk");
   EXPECT_EQ(clerk.http->Get("/customers/export.csv")->status, 403);
   EXPECT_EQ(clerk.post("/customers/import/apply", {{"upload", "x"}})->status, 403);
+}
+
+// A shop's payments on account move into PostgreSQL with it, and the next one is numbered after
+// them.
+TEST(CustomerAccountsMigration, PaymentsMoveWithTheShop) {
+  if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
+  PgTestServer& pg = PgTestServer::Get();
+  if (!pg.up()) GTEST_SKIP() << pg.why();
+  const std::string dir = MakeTempDir();
+  const std::string db = dir + "/shop.db";
+  ASSERT_TRUE(CreateShop(db).ok());
+  ASSERT_TRUE(ImportCustomersCsv(db, kCustomersCsv).ok());
+  AccountPosting pay{1, kAccountPayment, "card", 1050, "first", "clerk", "2027-01-03T09:00:00Z"};
+  {
+    auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    ASSERT_TRUE(PostAccountPayment(*c, pay).ok());
+  }
+  const std::string target = pg.createDatabase();
+  ASSERT_FALSE(target.empty());
+  auto moved = MigrateShop(db, target);
+  ASSERT_TRUE(moved.ok()) << moved.status().message();
+  bool seen = false;
+  for (const MigratedTable& t : *moved)
+    if (t.name == "account_payments") seen = t.rows == 1;
+  EXPECT_TRUE(seen);
+  {
+    auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
+    ASSERT_TRUE(c.ok());
+    pay.note = "second";
+    ASSERT_TRUE(PostAccountPayment(*c, pay).ok());
+    auto rows = AccountPaymentsOf(*c, 1);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].note, "first");
+    EXPECT_LT((*rows)[0].id, (*rows)[1].id);
+    EXPECT_DOUBLE_EQ((*rows)[1].balanceAfter, 79.00);
+  }
+  pg.dropDatabase(target);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
