@@ -224,6 +224,7 @@ void PostAccountPosting(WebContext& c, const httplib::Request& req, httplib::Res
       return SendPage(res, Page(f, ""), row.ok() ? 404 : 500);
     }
     CustomerEditView v = typed;
+    (correction ? v.fixError : v.payError) = why;
     v.shown = v.opened = Masked(**row, c.vault);
     ShowEdit(c, res, s, v, why, "", status);
   };

@@ -47,6 +47,10 @@ std::string Option(const std::string& value, const std::string& caption,
          Escape(caption) + "</option>";
 }
 
+std::string Refusal(const std::string& why) {
+  return why.empty() ? "" : "<p class=\"error\">" + Escape(why) + "</p>";
+}
+
 // The account: its balance, the payment form (clerks too) and the correction (managers).
 std::string AccountForms(const CustomerEditView& v, const std::string& csrf) {
   const std::string n = std::to_string(v.shown.number);
@@ -58,8 +62,9 @@ std::string AccountForms(const CustomerEditView& v, const std::string& csrf) {
       "\">Statement</a></p>";
   if (v.mayTakePayments) {
     out += "<form method=\"post\" action=\"/customers/payment\" class=\"edit\" id=\"payment\">" +
-           CsrfField(csrf) + Hidden("number", n) +
-           "<fieldset><legend>Take a payment</legend><div class=\"grid\"><label>Paid by "
+           CsrfField(csrf) + Hidden("number", n) + "<fieldset><legend>Take a payment</legend>" +
+           Refusal(v.payError) +
+           "<div class=\"grid\"><label>Paid by "
            "<select name=\"form\">" +
            Option("cash", "Cash", v.payForm) + Option("cheque", "Cheque", v.payForm) +
            Option("card", "Card", v.payForm) +
@@ -77,8 +82,9 @@ std::string AccountForms(const CustomerEditView& v, const std::string& csrf) {
     out +=
         "<form method=\"post\" action=\"/customers/correction\" class=\"edit\" "
         "id=\"correction\">" +
-        CsrfField(csrf) + Hidden("number", n) +
-        "<fieldset><legend>Correct the balance</legend><div class=\"grid\"><label>By "
+        CsrfField(csrf) + Hidden("number", n) + "<fieldset><legend>Correct the balance</legend>" +
+        Refusal(v.fixError) +
+        "<div class=\"grid\"><label>By "
         "<input type=\"text\" name=\"amount\" inputmode=\"decimal\" autocomplete=\"off\" "
         "placeholder=\"-5.00\" value=\"" +
         Escape(v.fixAmount) +
@@ -117,6 +123,8 @@ std::string History(const std::vector<AccountEntry>& history) {
 
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf) {
   std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
+  // The account first: taking a payment is what most visits are for.
+  if (!v.isNew) out += AccountForms(v, csrf) + "<h2>Details</h2>";
   if (v.mayEdit)
     out += "<form method=\"post\" action=\"/customers/save\">" + CsrfField(csrf) +
            Hidden("new", v.isNew ? "1" : "0");
@@ -160,7 +168,7 @@ std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csr
   else
     out += "<p><a href=\"/customers\">Back to the customers</a></p>";
   if (v.isNew) return out;
-  return out + AccountForms(v, csrf) + History(v.history);
+  return out + History(v.history);
 }
 
 std::string RenderCustomerImportForm(const std::string& csrf) {

@@ -71,6 +71,7 @@ struct CustomerEditView {
   bool mayTakePayments = true, mayCorrect = true;
   // What was typed into a refused payment or correction, shown again.
   std::string payForm, payAmount, payNote, fixAmount, fixReason;
+  std::string payError, fixError;  // why it was refused, beside its form
 };
 std::string RenderCustomerList(const CustomerListView& v);
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf);
