@@ -49,7 +49,18 @@ class Uploads {
   std::string keep(const std::string& database, const std::string& user, std::string text) {
     std::lock_guard lock(mu_);
     drop();
-    while (kept_.size() >= 16) kept_.erase(kept_.begin());  // the oldest key first
+    // Bounded memory: the oldest previews go first.
+    auto total = [this] {
+      std::size_t bytes = 0;
+      for (const auto& [key, kept] : kept_) bytes += kept.text.size();
+      return bytes;
+    };
+    while (!kept_.empty() && (kept_.size() >= 8 || total() + text.size() > (128u << 20))) {
+      auto oldest = kept_.begin();
+      for (auto it = kept_.begin(); it != kept_.end(); ++it)
+        if (it->second.at < oldest->second.at) oldest = it;
+      kept_.erase(oldest);
+    }
     const std::string key = RandomToken().substr(0, 24);
     kept_[key] = {database, user, std::move(text), Clock::now()};
     return key;
