@@ -209,6 +209,24 @@ TEST_F(CustomerAccounts, PaymentsWhileATillSellsOnTheSameAccountLoseNoMove) {
   EXPECT_EQ(count("SELECT count(*) FROM account_payments WHERE customer = 5"), paid);
 }
 
+// A back office started on its own, without the shop's running server, has no writer to take
+// a payment: it says so and changes nothing.
+TEST_F(CustomerAccounts, WithoutTheRunningServerAPaymentIsRefused) {
+  web::BackOfficeOptions options;
+  options.database = db_;
+  auto alone = web::BackOffice::Start(options);
+  ASSERT_TRUE(alone.ok()) << alone.status().message();
+  std::swap(office_, *alone);
+  Client clerk = signIn("clerk");
+  auto r = clerk.post("/customers/payment", {{"number", "1"}, {"form", "cash"}, {"amount", "5"}});
+  std::swap(office_, *alone);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 503);
+  EXPECT_NE(r->body.find("running server"), std::string::npos);
+  EXPECT_DOUBLE_EQ(balance(1), 100.00);
+  EXPECT_EQ(count("SELECT count(*) FROM account_payments"), 0);
+}
+
 TEST_F(CustomerAccounts, RefusedPostingsChangeNothing) {
   Client clerk = signIn("clerk");
   Client manager = signIn("manager");
