@@ -110,9 +110,11 @@ Result<AccountPaymentRow> PostAccountPayment(Connection& c, const AccountPosting
   row.balanceAfter = FromCents(after);
   row.note = note;
   row.user = p.user;
-  auto update = c.stmt("UPDATE customers SET balance = ?2 WHERE number = ?1");
+  auto update = c.stmt(
+      "UPDATE customers SET balance = ?2, last_payment = CASE WHEN ?3 = '' THEN last_payment "
+      "ELSE ?3 END WHERE number = ?1");
   if (!update.ok()) return update.status();
-  (*update)->bind(1, row.customer).bind(2, row.balanceAfter);
+  (*update)->bind(1, row.customer).bind(2, row.balanceAfter).bind(3, payment ? p.stamp : "");
   if (Status s = (*update)->run(); !s.ok()) return s;
   // "user" quoted: PostgreSQL reads a bare user as the session's role.
   auto insert = c.stmt(

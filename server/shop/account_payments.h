@@ -48,6 +48,9 @@ struct AccountPosting {
   std::string note;
   std::string user;
   std::string at;
+  // A payment's local time as the customer's last payment keeps it ("hh:mmdd/mm/yyyy", the
+  // tills' stamp); a correction leaves the last payment alone.
+  std::string stamp;
 };
 
 // Checks the posting and, inside the caller's transaction, moves the customer's balance and

@@ -1,5 +1,6 @@
 // Customers: search, the edit form, the account's payments and corrections, the balance
 // history. Card numbers are never sent to the page.
+#include <ctime>
 #include <memory>
 #include <set>
 
@@ -199,6 +200,16 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
 
 namespace {
 
+// Now as the tills stamp a customer's last use and last payment: "hh:mmdd/mm/yyyy".
+std::string LocalStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%H:%M%d/%m/%Y", &tm);
+  return buf;
+}
+
 // A payment or a correction, taken by the server's single writer as the tills' sales are:
 // the balance, its history row, the change log and the journal in one transaction.
 void PostAccountPosting(WebContext& c, const httplib::Request& req, httplib::Response& res,
@@ -246,6 +257,7 @@ void PostAccountPosting(WebContext& c, const httplib::Request& req, httplib::Res
   posting.note = correction ? typed.fixReason : typed.payNote;
   posting.user = s.user;
   posting.at = NowUtc();
+  posting.stamp = LocalStamp();
   auto stored = std::make_shared<std::string>();
   Status st = c.options.shop->officeChange(
       correction ? "balance correction" : "payment on account", s.user,

@@ -119,11 +119,21 @@ TEST_F(CustomerAccounts, APaymentAndACorrectionMoveTheBalanceWithHistoryChangeLo
   ASSERT_TRUE(paid);
   EXPECT_EQ(paid->status, 303) << paid->body;
   EXPECT_DOUBLE_EQ(balance(1), 87.50);
+  // The customer's last payment is stamped as the tills stamp the last use; a correction
+  // leaves it.
+  auto lastPayment = [&] {
+    auto c = open();
+    auto row = CustomerByNumber(*c, 1);
+    return row.ok() && *row ? (*row)->lastPayment : std::string("(none)");
+  };
+  const std::string stamp = lastPayment();
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d\d:\d\d\d\d/\d\d/\d{4})"))) << stamp;
   auto fixed = manager.post("/customers/correction",
                             {{"number", "1"}, {"amount", "-2.50"}, {"reason", "price typo"}});
   ASSERT_TRUE(fixed);
   EXPECT_EQ(fixed->status, 303) << fixed->body;
   EXPECT_DOUBLE_EQ(balance(1), 85.00);
+  EXPECT_EQ(lastPayment(), stamp);
 
   {
     auto c = open();
