@@ -196,10 +196,6 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");
 }
 
-}  // namespace
-
-namespace {
-
 // Now as the tills stamp a customer's last use and last payment: "hh:mmdd/mm/yyyy".
 std::string LocalStamp() {
   const std::time_t now = std::time(nullptr);
