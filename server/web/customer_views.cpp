@@ -61,9 +61,8 @@ std::string AccountForms(const CustomerEditView& v, const std::string& csrf) {
       Money(v.shown.creditLimit) + "</b></div></div><p><a href=\"/customers/statement?number=" + n +
       "\">Statement</a></p>";
   if (v.mayTakePayments) {
-    out += "<form method=\"post\" action=\"/customers/payment\" class=\"edit\" id=\"payment\">" +
-           CsrfField(csrf) + Hidden("number", n) + "<fieldset><legend>Take a payment</legend>" +
-           Refusal(v.payError) +
+    out += "<form method=\"post\" action=\"/customers/payment\" id=\"payment\">" + CsrfField(csrf) +
+           Hidden("number", n) + "<fieldset><legend>Take a payment</legend>" + Refusal(v.payError) +
            "<div class=\"grid\"><label>Paid by "
            "<select name=\"form\">" +
            Option("cash", "Cash", v.payForm) + Option("cheque", "Cheque", v.payForm) +
@@ -80,7 +79,7 @@ std::string AccountForms(const CustomerEditView& v, const std::string& csrf) {
   }
   if (v.mayCorrect) {
     out +=
-        "<form method=\"post\" action=\"/customers/correction\" class=\"edit\" "
+        "<form method=\"post\" action=\"/customers/correction\" "
         "id=\"correction\">" +
         CsrfField(csrf) + Hidden("number", n) + "<fieldset><legend>Correct the balance</legend>" +
         Refusal(v.fixError) +
