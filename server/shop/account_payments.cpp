@@ -56,7 +56,7 @@ std::string ParseAmountCents(std::string_view text, bool signedAllowed, std::int
     if (ch == '.' && !point) {
       point = true;
     } else if (ch == ',') {
-      return "has a comma: use a point for the cents, as in 12.50";
+      return "has a comma: use a point for the cents and no thousands separators, as in 1250.50";
     } else if (ch < '0' || ch > '9') {
       return "must be a number such as 12.50";
     } else if (point) {
