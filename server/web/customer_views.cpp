@@ -101,13 +101,14 @@ std::string History(const std::vector<AccountEntry>& history) {
   std::string out = "<h2>Balance history</h2>";
   if (history.empty()) return out + "<p>No sales, refunds or payments for this customer.</p>";
   out +=
-      "<table class=\"stack\" id=\"history\"><thead><tr><th>When (UTC)</th><th>What</th><th "
+      "<table class=\"stack\" id=\"history\"><thead><tr><th>When</th><th>What</th><th "
       "class=\"num\">Transaction</th><th class=\"num\">Amount</th><th class=\"num\">Balance "
       "before</th><th class=\"num\">Balance after</th><th>Note</th></tr></thead><tbody>";
   for (const AccountEntry& e : history) {
-    out += "<tr><td data-label=\"When\">" + Escape(e.at) + "</td><td data-label=\"What\">" +
-           Escape(e.what) + "</td><td class=\"num\" data-label=\"Transaction\">" +
-           Escape(e.reference) + "</td><td class=\"num\" data-label=\"Amount\">" +
+    out += "<tr><td data-label=\"When\">" + Escape(LocalTimeText(e.at)) +
+           "</td><td data-label=\"What\">" + Escape(e.what) +
+           "</td><td class=\"num\" data-label=\"Transaction\">" + Escape(e.reference) +
+           "</td><td class=\"num\" data-label=\"Amount\">" +
            (e.movesAccount ? Money(e.amount) : "") +
            "</td><td class=\"num\" data-label=\"Balance before\">" +
            (e.movesAccount ? Money(e.balanceBefore) : "") +
