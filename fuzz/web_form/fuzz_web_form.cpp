@@ -1,6 +1,7 @@
-// Any bytes as a Cookie header, as the values of an item form, as each setting typed in and
-// as the change log's filters: parsed or refused, never a crash; escaped text never holds
-// markup characters, and a setting stored comes back from its form unchanged.
+// Any bytes as a Cookie header, as the values of an item form, as a day, as an amount on
+// account, as each setting typed in and as the change log's filters: parsed or refused,
+// never a crash; escaped text never holds markup characters, an amount taken is never
+// zero nor past the limit, and a setting stored comes back from its form unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +10,14 @@
 
 #include "csv/shop_csv.h"
 #include "service/parameter_settings.h"
+#include "shop/account_payments.h"
 #include "web/change_log.h"
 #include "web/cookies.h"
 #include "web/html.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
 #include "web/setting_values.h"
+#include "web/statement_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -36,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orvo::web::LocalMidnightUtc(text, 1);
   (void)orvo::web::AddDays(text, -13);
   (void)orvo::web::LocalHour(text);
+  (void)orvo::web::LocalTimeText(text);
+  for (bool sign : {false, true}) {
+    std::int64_t cents = 0;
+    if (orvo::ParseAmountCents(text, sign, cents).empty() &&
+        (cents == 0 || cents > orvo::kMaxAccountCents || cents < -orvo::kMaxAccountCents ||
+         (!sign && cents < 0)))
+      std::abort();
+  }
 
   for (const orvo::SettingSpec& spec : orvo::SettingSpecs()) {
     auto stored = orvo::web::SettingToStore(spec, text);

@@ -295,11 +295,13 @@ def phone_cases(shop):
                        "/items?q=bean", "/items/edit?number=101", "/items/stock-history?number=101",
                        "/items/low-stock", "/items/bulk", "/items/retired", "/items/import",
                        "/items/retire?number=101", "/customers", "/customers/edit?number=1",
+                       "/customers/statement?number=1", "/customers/import",
                        "/operators", "/operators?number=1", "/settings", "/tills",
                        "/tills/revoke?name=TILL-A", "/changes", "/journal", "/accounts",
                        "/accounts/edit?name=clerk"],
              "manager": ["/sales", "/operators", "/items/edit?number=101"],
-             "clerk": ["/items", "/customers", "/items/edit?number=101"]}
+             "clerk": ["/items", "/customers", "/items/edit?number=101",
+                       "/customers/edit?number=1"]}
     for user, paths in pages.items():
         shop.sign_in_as(user)
         # The navigation the role has must all be in the list above.
