@@ -130,6 +130,9 @@ TEST_P(ForwardFaults, EveryForwardIsStoredOnceWithItsStock) {
   auto journal = journal::VerifyShopJournal(db_);
   ASSERT_TRUE(journal.ok()) << journal.status().message();
   EXPECT_TRUE(journal->sound());
+  // The shop's own check agrees with the stock the forwards took below zero.
+  std::string out;
+  EXPECT_EQ(RunServerCommand({"check", "--db", db_}, &out), 0) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(DroppingProxy, ForwardFaults,
