@@ -240,6 +240,13 @@ TEST_F(ForwardedSales, WhatCanNeverBeStoredIsRefusedAndNothingStored) {
          f.transaction.refundForm = 3;
        },
        answer::kRefundInvalidCustomer},
+      {"a refund to a customer",
+       [](ForwardedSale& f) {
+         f.refund = 1;
+         WriteText(f.transaction.paymentType, "Refund");
+         f.transaction.customerNumber = 2;
+       },
+       answer::kRefundInvalidCustomer},
       {"a refund not paid as one", [](ForwardedSale& f) { f.refund = 1; },
        answer::kRefundInvalidType},
   };
