@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "journal/journal_shop.h"
@@ -343,6 +345,36 @@ TEST_F(ForwardedSales, EachTillsWaitingCountIsWhatItsNewestForwardSaid) {
   EXPECT_EQ(waiting->at("back").oldest, 0);
   EXPECT_EQ(waiting->at("side").waiting, 0);
   EXPECT_EQ(waiting->at("side").oldest, 0);
+}
+
+// Two servers on one PostgreSQL database: a till whose forward went to one and whose repeat
+// went to the other (it moved when the first stopped answering) has one sale.
+TEST_F(ForwardedSales, TwoServersOnOneDatabaseStoreEachForwardOnce) {
+  if (!PostgresBackend()) GTEST_SKIP() << "several servers share a PostgreSQL database only";
+  auto other = ShopServer::open({db_, pictures_});
+  ASSERT_TRUE(other.ok()) << other.status().message();
+  constexpr int kForwards = 30;
+  std::vector<std::int32_t> answers[2];
+  std::thread sides[2];
+  ShopServer* servers[2] = {shop_.get(), other->get()};
+  for (int s = 0; s < 2; ++s) {
+    sides[s] = std::thread([&, s] {
+      for (int n = 1; n <= kForwards; ++n) {
+        auto f = Forward(*Sale({14}, "FRONT", n), n);
+        answers[s].push_back(servers[s]->forwardSale(*f, {"front", "10.0.0.9:5000"}));
+      }
+    });
+  }
+  for (std::thread& t : sides) t.join();
+  ASSERT_EQ(answers[0].size(), answers[1].size());
+  for (int i = 0; i < kForwards; ++i) {
+    EXPECT_GE(answers[0][i], answer::kNumberOffset) << "offline sale " << i + 1;
+    EXPECT_EQ(answers[0][i], answers[1][i]) << "offline sale " << i + 1;
+  }
+  other->reset();
+  EXPECT_EQ(stored().size(), static_cast<std::size_t>(kForwards));
+  EXPECT_EQ(stock(14), 500 - kForwards);
+  journalSound();
 }
 
 }  // namespace
