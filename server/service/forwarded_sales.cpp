@@ -49,7 +49,8 @@ namespace {
 
 // What the writer's job found, for the log once its batch is durable.
 struct ForwardOutcome {
-  enum class Kind { kStored, kRepeat, kStoredOnline } kind = Kind::kStored;
+  enum class Kind { kStored, kRepeat, kStoredOnline, kNumberTaken } kind = Kind::kStored;
+  std::int64_t taken = 0;         // kNumberTaken: the sale stored under the offline number
   std::int64_t shortItems = 0;    // items the sale took below zero stock
   std::int64_t unknownItems = 0;  // lines of items the shop does not have (stock not moved)
 };
@@ -97,8 +98,17 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         auto stored = ForwardedUnder(c, key);
         if (!stored.ok()) return stored.status();
         if (*stored) {
+          const TillNewest& n = **stored;
+          // Another sale under a number the till has used (its queue was lost and numbered
+          // again): refused, so that the till keeps it, rather than taken for a repeat.
+          if (n.refund != refund || n.proposedNumber != t->proposedNumber ||
+              n.fingerprint != fingerprint) {
+            outcome->kind = ForwardOutcome::Kind::kNumberTaken;
+            outcome->taken = n.number;
+            return CommitQueue::Answer{answer::kForwardNumberTaken};
+          }
           outcome->kind = ForwardOutcome::Kind::kRepeat;
-          return AnswerRepeat(c, **stored, nowText, journal);
+          return AnswerRepeat(c, n, nowText, journal);
         }
         if (sentOnline) {
           // The online commit of this very record may have been stored with its answer lost:
@@ -156,7 +166,10 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
                              (key.enrolled ? "till " : "computer ") + key.till +
                              " (offline number " + std::to_string(key.offlineNumber) + ", sold " +
                              soldAt + ")";
-    if (r < answer::kNumberOffset) {
+    if (outcome->kind == ForwardOutcome::Kind::kNumberTaken && r == answer::kForwardNumberTaken) {
+      log(head + " refused with code " + std::to_string(r) + ": the offline number is sale " +
+          std::to_string(outcome->taken) + "'s, whose contents differ");
+    } else if (r < answer::kNumberOffset) {
       log(head + " refused with code " + std::to_string(r));
     } else {
       const std::string number = std::to_string(r - answer::kNumberOffset);

@@ -42,6 +42,8 @@ inline constexpr std::int32_t kSaleInvalidCustomer = 2, kSaleUnknownItem = 4, kS
 inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3,
                               kRefundFileError = 5, kRefundInvalidItem = 8, kRefundNoCustomer = 10;
 inline constexpr std::int32_t kNumberOffset = 21;
+// Of a forwarded sale or refund (13): the till's offline number is already another sale's.
+inline constexpr std::int32_t kForwardNumberTaken = 7;
 }  // namespace answer
 
 struct CommitOutcome;

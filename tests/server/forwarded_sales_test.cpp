@@ -112,6 +112,30 @@ TEST_F(ForwardedSales, AForwardIsStoredOnceDatedWhenSoldAndARepeatIsAReplay) {
   journalSound();
 }
 
+TEST_F(ForwardedSales, AnotherSaleUnderAUsedOfflineNumberIsRefusedNotTakenForARepeat) {
+  // A till that lost its queue and numbers its offline sales from 1 again: answering these as
+  // repeats would have the till drop sales the shop never got.
+  ASSERT_EQ(forward(*Forward(*Sale({4}, "FRONT", 1), 1)), 1 + answer::kNumberOffset);
+  struct Case {
+    const char* what;
+    std::unique_ptr<ForwardedSale> f;
+  };
+  Case cases[] = {
+      {"other lines", Forward(*Sale({6, 6}, "FRONT", 1), 1)},
+      {"another proposed number", Forward(*Sale({4}, "FRONT", 9), 1)},
+      {"a refund", Forward(*Refund({4}, 0, 0, "FRONT", 1), 1, kSoldAt, true)},
+  };
+  for (Case& k : cases) EXPECT_EQ(forward(*k.f), answer::kForwardNumberTaken) << k.what;
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stock(4), 99);
+  EXPECT_EQ(stock(6), 10);
+  EXPECT_TRUE(logged("(offline number 1, sold " + *UtcSecondsText(kSoldAt) +
+                     ") refused with code 7: the offline number is sale 1's, whose contents "
+                     "differ"));
+  // The same sale again is still its repeat.
+  EXPECT_EQ(forward(*Forward(*Sale({4}, "FRONT", 1), 1)), 1 + answer::kNumberOffset);
+}
+
 TEST_F(ForwardedSales, OfflineNumbersAreTheTillsOwnAndNotConfusedWithOthers) {
   // Same offline number at two tills, and two numbers of one till with the same contents.
   const std::int32_t a1 = forward(*Forward(*Sale({1}, "A", 1), 1), "tilla");
