@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/base/number_text.h"
 #include "service/commit_checks.h"
 #include "service/record_convert.h"
 #include "service/shop_server.h"
@@ -69,14 +70,25 @@ Result<CommitQueue::Answer> AnswerRepeat(Connection& c, const TillNewest& n, con
 
 std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin& from) {
   const bool refund = rec.refund == 1;
-  if (!PlausibleTransaction(rec.transaction)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
-  if (!FromTransactionRecord(rec.transaction, refund, *t)) return answer::kInvalid;
-  if (auto refused = RefusalOfForward(rec, *t)) return *refused;
+  std::optional<std::int32_t> refused;
+  if (!PlausibleTransaction(rec.transaction) || !FromTransactionRecord(rec.transaction, refund, *t))
+    refused = answer::kInvalid;
+  else
+    refused = RefusalOfForward(rec, *t);
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
+  const std::int32_t offlineNumber = rec.offlineNumber;
+  if (refused) {
+    // Nothing the till can send again changes this: said once here, kept by the till.
+    log(std::string(refund ? "forwarded refund" : "forwarded sale") + " of " +
+        (t->enrolled ? "till " : "computer ") + t->till + " (offline number " +
+        std::to_string(offlineNumber) + ") refused with code " + std::to_string(*refused));
+    return *refused;
+  }
   t->peerAddress = std::string(PeerAddress(from.peer));
-  t->inconsistent = CheckTotals(rec.transaction).has_value();
+  const std::optional<TotalsMismatch> mismatch = CheckTotals(rec.transaction);
+  t->inconsistent = mismatch.has_value();
   const OfflineSaleKey key{t->till, t->enrolled, rec.offlineNumber};
   const std::string soldAt = *UtcSecondsText(rec.soldAt);
   const bool sentOnline = rec.sentOnline == 1;
@@ -183,8 +195,12 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         case ForwardOutcome::Kind::kStored:
           log(head + " stored as number " + number +
               (outcome->shortItems
-                   ? "; " + std::to_string(outcome->shortItems) + " item(s) went below zero stock"
+                   ? "; " + std::to_string(outcome->shortItems) + " item(s) now below zero stock"
                    : std::string()) +
+              (mismatch ? "; marked inconsistent: its " + std::string(mismatch->figure) + " is " +
+                              FormatMoney(mismatch->stated) + " but its lines give " +
+                              FormatMoney(mismatch->fromLines)
+                        : std::string()) +
               (outcome->unknownItems ? "; " + std::to_string(outcome->unknownItems) +
                                            " item(s) the shop does not have: stock not moved"
                                      : std::string()));

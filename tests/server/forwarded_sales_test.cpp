@@ -198,7 +198,7 @@ TEST_F(ForwardedSales, StockGoesBelowZeroAndTheCheckStillAgrees) {
   EXPECT_EQ(stock(21), -2);
   EXPECT_EQ(stock(17), -2);
   EXPECT_EQ(stored().size(), 3u);
-  EXPECT_TRUE(logged("stored as number 1; 1 item(s) went below zero stock"));
+  EXPECT_TRUE(logged("stored as number 1; 1 item(s) now below zero stock"));
   EXPECT_TRUE(logged("1 item(s) the shop does not have: stock not moved"));
   shop_.reset();  // pending stock written
   auto drifts = StockDrifts(c.db());
@@ -283,10 +283,24 @@ TEST_F(ForwardedSales, WhatCanNeverBeStoredIsRefusedAndNothingStored) {
   }
   EXPECT_TRUE(stored().empty());
   EXPECT_EQ(stock(4), 100);
+  EXPECT_TRUE(logged("forwarded sale of till front (offline number 1) refused with code 2"));
+  EXPECT_TRUE(logged("forwarded refund of till front (offline number 1) refused with code 3"));
   // A cash refund is forwarded like a sale, and gives its goods back.
   auto refund = Forward(*Refund({4}, 0, 0, "FRONT", 2), 1, kSoldAt, true);
   EXPECT_EQ(forward(*refund), 1 + answer::kNumberOffset);
   EXPECT_EQ(stock(4), 101);
+  // Totals its lines cannot give are no reason to refuse: the goods are gone. Stored, marked.
+  auto odd = Forward(*Sale({4, 4}, "FRONT", 3), 2);
+  odd->transaction.grandTotal = 0.5f;
+  odd->transaction.paidCash = 0.5f;
+  EXPECT_EQ(forward(*odd), 2 + answer::kNumberOffset);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows.front().inconsistent);
+  EXPECT_FALSE(rows.back().inconsistent);
+  EXPECT_TRUE(
+      logged("stored as number 2; marked inconsistent: its grand total is 0.50 but its "
+             "lines give 2.00"));
 }
 
 TEST_F(ForwardedSales, TwoTillsForwardingAtOnceGetDistinctNumbers) {
