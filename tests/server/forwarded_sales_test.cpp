@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
+#include "admin/shop_migrate.h"
 #include "journal/journal_shop.h"
 #include "serverlink/forwarded_sale.h"
 #include "shop/item_store.h"
@@ -413,6 +415,52 @@ TEST_F(ForwardedSales, TwoServersOnOneDatabaseStoreEachForwardOnce) {
   EXPECT_EQ(stored().size(), static_cast<std::size_t>(kForwards));
   EXPECT_EQ(stock(14), 500 - kForwards);
   journalSound();
+}
+
+// A shop moved from its file into PostgreSQL keeps its forwarded sales and their keys: a
+// repeat that reaches the moved shop is still the replay.
+TEST(ForwardedSalesMoved, IntoPostgresKeepTheirKeysAndWaitingCounts) {
+  if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
+  PgTestServer& pg = PgTestServer::Get();
+  if (!pg.up()) GTEST_SKIP() << pg.why();
+  const std::string dir = MakeTempDir();
+  const std::string file = dir + "/shop.db";
+  ASSERT_TRUE(CreateShop(file).ok());
+  ASSERT_TRUE(ImportItemsCsv(file, kItemsCsv).ok());
+  auto sale = Forward(*Sale({21}, "FRONT", 1), 1);
+  sale->waitingAfter = 3;
+  sale->oldestWaiting = kSoldAt + 60;
+  {
+    auto shop = ShopServer::open({file, dir});
+    ASSERT_TRUE(shop.ok()) << shop.status().message();
+    ASSERT_EQ((*shop)->forwardSale(*sale, {"front", "a:1"}), 1 + answer::kNumberOffset);
+  }
+  const std::string target = pg.createDatabase();
+  ASSERT_FALSE(target.empty());
+  ::setenv("ORVO_SHOP_FILES", file.c_str(), 1);
+  auto moved = MigrateShop(file, target);
+  ASSERT_TRUE(moved.ok()) << moved.status().message();
+  std::map<std::string, std::int64_t> rows;
+  for (const MigratedTable& t : *moved) rows[t.name] = t.rows;
+  EXPECT_EQ(rows["offline_sales"], 1);
+  EXPECT_EQ(rows["till_waiting"], 1);
+  {
+    auto shop = ShopServer::open({target, dir});
+    ASSERT_TRUE(shop.ok()) << shop.status().message();
+    EXPECT_EQ((*shop)->forwardSale(*sale, {"front", "a:1"}), 1 + answer::kNumberOffset);
+  }
+  auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto all = RecentTransactions(*c, 0, false);
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_EQ(all->front().replays, 1);
+  EXPECT_EQ(**ItemStock(*c, 21), -1);
+  auto waiting = WaitingPerTill(*c);
+  ASSERT_TRUE(waiting.ok());
+  EXPECT_EQ(waiting->at("front").waiting, 3);
+  pg.dropDatabase(target);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
