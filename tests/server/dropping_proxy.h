@@ -1,6 +1,7 @@
 // A TCP proxy between tills and the server that reads the RPC PDUs going through and, for the
-// commit calls (operations 9 and 10, and 13, a forwarded sale) its plan picks, loses the request,
-// loses the reply, resets the connection halfway through the reply, or has the server killed.
+// commit calls (operations 9 and 10, and 13, a sale forwarded from offline) its plan picks, loses
+// the request, loses the reply, resets the connection halfway through the reply, or has the server
+// killed.
 #pragma once
 
 #include <arpa/inet.h>
