@@ -172,8 +172,8 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         }
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
-      refund ? answer::kRefundFileError : answer::kSaleFileError);
-  if (options_.log) {
+      answer::kForwardNotStored);
+  if (options_.log && r != answer::kForwardNotStored) {
     const std::string head = std::string(refund ? "forwarded refund" : "forwarded sale") + " of " +
                              (key.enrolled ? "till " : "computer ") + key.till +
                              " (offline number " + std::to_string(key.offlineNumber) + ", sold " +

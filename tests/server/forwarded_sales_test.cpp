@@ -13,6 +13,7 @@
 #include "admin/shop_migrate.h"
 #include "journal/journal_shop.h"
 #include "serverlink/forwarded_sale.h"
+#include "service/shop_service.h"
 #include "shop/item_store.h"
 #include "shop/offline_sales.h"
 #include "shop/stock_adjustments.h"
@@ -303,6 +304,48 @@ TEST_F(ForwardedSales, WhatCanNeverBeStoredIsRefusedAndNothingStored) {
   EXPECT_TRUE(
       logged("stored as number 2; marked inconsistent: its grand total is 0.50 but its "
              "lines give 2.00"));
+}
+
+// A database failure is no refusal: the call fails, so the till sends the sale again later
+// (a refusal would have it kept as refused for good), and nothing of it stays behind.
+TEST_F(ForwardedSales, AStorageFailureFailsTheCallAndLeavesNothing) {
+  {
+    Connection c = connect();
+    if (c.postgres()) {
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE FUNCTION full_disk() RETURNS trigger AS $$ BEGIN "
+                            "RAISE EXCEPTION 'disk full'; END $$ LANGUAGE plpgsql")
+                      .ok());
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE TRIGGER full_disk BEFORE INSERT ON offline_sales FOR EACH ROW "
+                            "EXECUTE FUNCTION full_disk()")
+                      .ok());
+    } else {
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE TRIGGER full_disk BEFORE INSERT ON offline_sales "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                      .ok());
+    }
+  }
+  auto f = Forward(*Sale({4, 4}, "FRONT", 1), 1);
+  EXPECT_EQ(forward(*f), answer::kForwardNotStored);
+  ShopService service(*shop_);
+  std::int32_t r = 0;
+  const Status s = service.forwardSale(*f, r);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.code(), Status::Code::kIoError);
+  EXPECT_TRUE(stored().empty());  // the sale's row went with the failed mark
+  EXPECT_EQ(stock(4), 100);
+  EXPECT_TRUE(logged("forwarded sale not stored: "));
+  {
+    Connection c = connect();
+    ASSERT_TRUE(c.db()
+                    .exec(c.postgres() ? "DROP TRIGGER full_disk ON offline_sales"
+                                       : "DROP TRIGGER full_disk")
+                    .ok());
+  }
+  EXPECT_EQ(forward(*f), 1 + answer::kNumberOffset);  // sent again: the first number
+  EXPECT_EQ(stock(4), 98);
 }
 
 TEST_F(ForwardedSales, TwoTillsForwardingAtOnceGetDistinctNumbers) {
