@@ -506,6 +506,7 @@ def main():
               'data-label="Stock now">-42<' in page,
               "the offline sales page lists TILL-A's two forwarded sales and the whisky at -42")
         shot("offline_sales")
+        phone_shot("offline_sales")
         driver.find_element(By.CSS_SELECTOR,
                             'a[href="/offline-sales/sale?number=%s"]' % forwarded[0]).click()
         page = driver.page_source
