@@ -1,10 +1,12 @@
-// The caller signs too; helpers join in for batches large enough to share.
+// Helpers are woken once a few entries wait, not for each one: a wake-up costs the writer a
+// system call, and a helper signs what has gathered in one go.
 #include "journal/entry_signer.h"
+
+#include <algorithm>
 
 namespace orvo::journal {
 namespace {
-// Fewer entries than this are signed by the caller alone: waking helpers costs more.
-constexpr std::size_t kShareFrom = 8;
+constexpr std::size_t kWakeAt = 4;
 }  // namespace
 
 EntrySigner::EntrySigner(const JournalKey& key, int threads) : key_(key) {
@@ -20,57 +22,51 @@ EntrySigner::~EntrySigner() {
   for (std::thread& t : threads_) t.join();
 }
 
-void EntrySigner::signFrom(std::vector<Entry>& entries) {
-  std::size_t signedHere = 0;
-  for (std::size_t i; (i = next_.fetch_add(1)) < entries.size(); ++signedHere) {
-    Entry& e = entries[i];
-    Hash h{};
-    std::copy(e.hash.begin(), e.hash.end(), h.begin());
-    const Signature sig = key_.sign(h);
-    e.signature.assign(sig.begin(), sig.end());
-  }
-  std::lock_guard lock(mu_);
-  finished_ += signedHere;
-  if (finished_ == entries.size()) done_.notify_all();
+void EntrySigner::signFirst(std::unique_lock<std::mutex>& lock) {
+  Entry* e = queue_.front();
+  queue_.pop_front();
+  ++signing_;
+  lock.unlock();
+  Hash h{};
+  std::copy_n(e->hash.begin(), std::min(e->hash.size(), h.size()), h.begin());
+  const Signature sig = key_.sign(h);
+  e->signature.assign(sig.begin(), sig.end());
+  lock.lock();
+  if (--signing_ == 0 && queue_.empty()) done_.notify_all();
 }
 
 void EntrySigner::work() {
-  std::uint64_t seen = 0;
   std::unique_lock lock(mu_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-    if (stopping_) return;
-    seen = generation_;
-    std::vector<Entry>* job = job_;
-    if (!job) continue;  // woke after the caller had signed everything itself
-    ++busy_;
-    lock.unlock();
-    signFrom(*job);
-    lock.lock();
-    if (--busy_ == 0) done_.notify_all();
+    ++idle_;
+    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    --idle_;
+    if (queue_.empty()) return;  // stopping
+    while (!queue_.empty()) signFirst(lock);
   }
 }
 
-void EntrySigner::signAll(std::vector<Entry>& entries) {
-  if (entries.empty()) return;
-  next_ = 0;
-  if (entries.size() < kShareFrom || threads_.empty()) {
-    finished_ = 0;
-    signFrom(entries);
-    return;
-  }
+void EntrySigner::add(Entry& e) {
+  bool wake = false;
   {
     std::lock_guard lock(mu_);
-    job_ = &entries;
-    finished_ = 0;
-    ++generation_;
+    queue_.push_back(&e);
+    wake = idle_ > 0 && queue_.size() >= kWakeAt;
   }
-  wake_.notify_all();
-  signFrom(entries);
+  if (wake) wake_.notify_one();
+}
+
+void EntrySigner::finish() {
   std::unique_lock lock(mu_);
-  // Every entry signed, and no helper still holding the job.
-  done_.wait(lock, [&] { return finished_ == entries.size() && busy_ == 0; });
-  job_ = nullptr;
+  if (queue_.size() > 1 && idle_ > 0) wake_.notify_all();
+  while (!queue_.empty()) signFirst(lock);
+  done_.wait(lock, [this] { return signing_ == 0; });
+}
+
+void EntrySigner::cancel() {
+  std::unique_lock lock(mu_);
+  queue_.clear();
+  done_.wait(lock, [this] { return signing_ == 0; });
 }
 
 }  // namespace orvo::journal

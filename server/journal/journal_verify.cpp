@@ -34,6 +34,7 @@ struct Checker {
 // record itself when the entry carries it (format 1).
 struct Recorded {
   std::int64_t seq = 0;
+  std::int64_t format = kFormat;  // the bytes its digest is of
   Bytes digest;
   std::optional<TransactionRow> row;
 };
@@ -42,6 +43,7 @@ struct Recorded {
 // says how the transaction was paid before it.
 struct Mention {
   std::int64_t seq = 0;
+  std::int64_t format = kFormat;
   bool replay = false;
   PaymentFields before;
   Bytes digest;
@@ -70,14 +72,14 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
         (e.kind != kSale && e.kind != kRefund && e.kind != kReplay) ||
         !ParseRecordPayload(e.payload, e.kind == kReplay, p))
       continue;
-    mentions[e.ref].push_back({row.seq, p.replay, p.before, p.digest});
+    mentions[e.ref].push_back({row.seq, e.format, p.replay, p.before, p.digest});
   }
   // A stored row that no longer matches its newest entry is named below, once; the totals
   // cannot be counted from it.
   std::set<std::int64_t> countable;
   for (const auto& [number, list] : mentions) {
     auto it = byNumber.find(number);
-    if (it != byNumber.end() && RecordDigest(*it->second) == list.back().digest)
+    if (it != byNumber.end() && RecordDigest(*it->second, list.back().format) == list.back().digest)
       countable.insert(number);
   }
 
@@ -151,7 +153,7 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       for (const TransactionRow& t : *stored) {
         if (t.number > g.through) break;
         CanonicalWriter w;
-        w.bytes(TransactionBytes(t));
+        w.bytes(TransactionBytes(t, e.format));
         crypto_hash_sha256_update(&state, w.data().data(), w.data().size());
         ++count;
       }
@@ -194,7 +196,7 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       // Carry on from what the entry says, so one bad entry is named once.
       tills[t.till] = p.till;
       shop = p.shop;
-      recorded[t.number] = Recorded{row.seq, RecordDigest(t), t};
+      recorded[t.number] = Recorded{row.seq, 1, RecordDigest(t, 1), t};
     } else if (e.kind == kSale || e.kind == kRefund || e.kind == kReplay) {
       RecordPayload p;
       if (!ParseRecordPayload(e.payload, e.kind == kReplay, p)) {
@@ -236,7 +238,7 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       }
       tills[p.till] = p.tillTotals;
       shop = p.shop;
-      recorded[number] = Recorded{row.seq, p.digest, std::nullopt};
+      recorded[number] = Recorded{row.seq, e.format, p.digest, std::nullopt};
     } else if (e.kind == kDay) {
       DayPayload d;
       if (!ParseDayPayload(e.payload, d)) {
@@ -261,7 +263,7 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       k.problem(rec.seq, name + ": transaction " + std::to_string(number) + " is gone");
       continue;
     }
-    if (RecordDigest(*it->second) == rec.digest) continue;
+    if (RecordDigest(*it->second, rec.format) == rec.digest) continue;
     if (rec.row)
       k.problem(rec.seq,
                 name + ": transaction " + std::to_string(number) +
