@@ -1,12 +1,15 @@
-// Helpers are woken once a few entries wait, not for each one: a wake-up costs the writer a
-// system call, and a helper signs what has gathered in one go.
+// During a batch the helpers look for entries every so often instead of being woken for each:
+// a wake-up costs the waking thread (the writer) a system call and an interrupt of another
+// processor, far more on a virtual machine than the look costs a helper. Between batches they
+// sleep until the next one's first entry.
 #include "journal/entry_signer.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace orvo::journal {
 namespace {
-constexpr std::size_t kWakeAt = 4;
+constexpr std::chrono::microseconds kLookEvery{50};
 }  // namespace
 
 EntrySigner::EntrySigner(const JournalKey& key, int threads) : key_(key) {
@@ -17,6 +20,8 @@ EntrySigner::~EntrySigner() {
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
+    open_ = false;
+    queue_.clear();
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
@@ -32,39 +37,47 @@ void EntrySigner::signFirst(std::unique_lock<std::mutex>& lock) {
   const Signature sig = key_.sign(h);
   e->signature.assign(sig.begin(), sig.end());
   lock.lock();
-  if (--signing_ == 0 && queue_.empty()) done_.notify_all();
+  if (--signing_ == 0) done_.notify_all();
 }
 
 void EntrySigner::work() {
   std::unique_lock lock(mu_);
   for (;;) {
-    ++idle_;
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-    --idle_;
-    if (queue_.empty()) return;  // stopping
-    while (!queue_.empty()) signFirst(lock);
+    wake_.wait(lock, [this] { return stopping_ || open_; });
+    if (stopping_) return;
+    while (open_) {
+      if (!queue_.empty()) {
+        signFirst(lock);
+        continue;
+      }
+      lock.unlock();
+      std::this_thread::sleep_for(kLookEvery);
+      lock.lock();
+    }
   }
 }
 
 void EntrySigner::add(Entry& e) {
-  bool wake = false;
+  bool first = false;
   {
     std::lock_guard lock(mu_);
     queue_.push_back(&e);
-    wake = idle_ > 0 && queue_.size() >= kWakeAt;
+    first = !open_;
+    open_ = true;
   }
-  if (wake) wake_.notify_one();
+  if (first) wake_.notify_all();
 }
 
 void EntrySigner::finish() {
   std::unique_lock lock(mu_);
-  if (queue_.size() > 1 && idle_ > 0) wake_.notify_all();
+  open_ = false;
   while (!queue_.empty()) signFirst(lock);
   done_.wait(lock, [this] { return signing_ == 0; });
 }
 
 void EntrySigner::cancel() {
   std::unique_lock lock(mu_);
+  open_ = false;
   queue_.clear();
   done_.wait(lock, [this] { return signing_ == 0; });
 }

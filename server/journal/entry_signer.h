@@ -1,4 +1,4 @@
-// Signs a batch's entries on a few threads of its own while the batch goes on: Ed25519 costs
+// Signs a batch's entries on helper threads of its own while the batch goes on: Ed25519 costs
 // ~12 us an entry, which the single writer thread would otherwise spend before its COMMIT.
 #pragma once
 
@@ -21,11 +21,13 @@ class EntrySigner {
   EntrySigner& operator=(const EntrySigner&) = delete;
 
   // Queues `e` (its hash known) for a helper to sign; `e` must stay where it is until
-  // finish() or cancel() has returned.
+  // finish() or cancel() has returned. The first entry of a batch wakes the helpers.
   void add(Entry& e);
-  // Signs what no helper has taken yet and waits for the rest: every added entry is signed.
+  // Ends the batch: signs what no helper has taken yet and waits for the rest, so that every
+  // added entry is signed.
   void finish();
-  // Forgets the queued entries and waits for those being signed.
+  // Ends the batch without its signatures: forgets the queued entries and waits for those
+  // being signed.
   void cancel();
 
  private:
@@ -37,8 +39,8 @@ class EntrySigner {
   std::mutex mu_;
   std::condition_variable wake_, done_;
   std::deque<Entry*> queue_;
-  int signing_ = 0;  // entries being signed now
-  int idle_ = 0;     // helpers waiting for work
+  bool open_ = false;  // a batch is going on: the helpers look for entries
+  int signing_ = 0;    // entries being signed now
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -42,7 +42,7 @@ Journal::Journal(JournalKey key, Clock clock) : key_(std::move(key)), clock_(std
 Journal::~Journal() = default;
 
 void Journal::beginBatch() {
-  if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 3);
+  if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 2);
   signer_->cancel();  // nothing is left from an earlier batch; cheap when so
   pending_.clear();
   dirty_.clear();
