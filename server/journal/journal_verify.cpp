@@ -71,7 +71,9 @@ bool RecordOf(const Entry& row, Entry& e, RecordPayload& p) {
          ParseRecordPayload(e.payload, e.kind == kReplay, p);
 }
 
-constexpr std::int64_t kChunk = 256;
+// Context is read in chunks that double from the first: a little more than it needs, and few
+// statements when it needs much.
+constexpr std::int64_t kFirstChunk = 8, kLargestChunk = 4096;
 
 Result<RangeRead> ReadRange(Connection& c, const PublicKey& key, std::int64_t from,
                             std::int64_t to) {
@@ -114,9 +116,11 @@ Result<RangeRead> ReadRange(Connection& c, const PublicKey& key, std::int64_t fr
   if (from == 1) r.prev = Bytes(32, 0);
   std::vector<Entry> before;
   bool first = true;
+  std::int64_t size = kFirstChunk;
   for (std::int64_t hi = from - 1; hi >= 1;) {
     if (shopFound && tills.empty() && replayedLeft.empty() && !first) break;
-    const std::int64_t lo = std::max<std::int64_t>(1, hi - (first ? 0 : kChunk - 1));
+    const std::int64_t lo = std::max<std::int64_t>(1, hi - (first ? 0 : size - 1));
+    if (!first) size = std::min(kLargestChunk, size * 2);
     auto chunk = ReadEntries(c, lo, hi);
     if (!chunk.ok()) return chunk.status();
     r.readBeside += static_cast<std::int64_t>(chunk->size());
@@ -138,6 +142,9 @@ Result<RangeRead> ReadRange(Connection& c, const PublicKey& key, std::int64_t fr
         }
         r.prev = prev.hash;
       }
+      // A range whose first entry cannot be anchored is named so; what the entries before
+      // would have told is then not worth reading.
+      if (!r.prevKnown) break;
     }
     for (auto it = chunk->rbegin(); it != chunk->rend(); ++it) {
       const Entry& row = *it;
@@ -189,8 +196,9 @@ Result<RangeRead> ReadRange(Connection& c, const PublicKey& key, std::int64_t fr
       if (!numbers.count(t.number)) continue;
       if (t.replays > replays[t.number]) missing[t.number] = t.replays - replays[t.number];
     }
-    for (std::int64_t lo = last + 1; !missing.empty();) {
-      auto chunk = ReadEntries(c, lo, lo + kChunk - 1);
+    for (std::int64_t lo = last + 1, size = kFirstChunk; !missing.empty();
+         size = std::min(kLargestChunk, size * 2)) {
+      auto chunk = ReadEntries(c, lo, lo + size - 1);
       if (!chunk.ok()) return chunk.status();
       if (chunk->empty()) break;
       r.readBeside += static_cast<std::int64_t>(chunk->size());
@@ -382,8 +390,9 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       auto before = recorded.find(t.number);
       if (e.kind == kReplay) {
         if (before == recorded.end() || !before->second.row) {
-          k.problem(row.seq, name + ": a replay of transaction " + std::to_string(t.number) +
-                                 ", which has no entry before it");
+          if (range.prevKnown)
+            k.problem(row.seq, name + ": a replay of transaction " + std::to_string(t.number) +
+                                   ", which has no entry before it");
           continue;
         }
         Repay(tills[t.till], *before->second.row, t);
@@ -414,8 +423,9 @@ Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int
       const std::int64_t number = e.ref;
       auto before = recorded.find(number);
       if (e.kind == kReplay && before == recorded.end()) {
-        k.problem(row.seq, name + ": a replay of transaction " + std::to_string(number) +
-                               ", which has no entry before it");
+        if (range.prevKnown)
+          k.problem(row.seq, name + ": a replay of transaction " + std::to_string(number) +
+                                 ", which has no entry before it");
         continue;
       }
       if (e.kind != kReplay && before != recorded.end())
