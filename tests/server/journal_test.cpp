@@ -456,6 +456,20 @@ TEST_F(Journal, ARangeReadsOnlyItsEntriesAndTheirContextAndFindsWhatTheWholeVeri
     replayed = entryOf(91, "replay");
     replayedAfter = entryOf(101);
   };
+  // One bit of an entry's bytes changed, with its hash made again or not.
+  auto flip = [&](std::int64_t seq, bool rehash) {
+    Entry e = entries()[static_cast<std::size_t>(seq) - 1];
+    e.body.back() ^= 1;
+    if (rehash) {
+      const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
+      e.hash.assign(h.begin(), h.end());
+    }
+    Connection c = connect();
+    auto s = c.stmt("UPDATE journal SET body = ?1, hash = ?2 WHERE seq = ?3");
+    ASSERT_TRUE(s.ok());
+    (*s)->addBlob(e.body.data(), e.body.size()).addBlob(e.hash.data(), e.hash.size()).add(e.seq);
+    ASSERT_TRUE((*s)->run().ok());
+  };
   struct Case {
     const char* what;
     std::function<void()> tamper;
@@ -468,25 +482,10 @@ TEST_F(Journal, ARangeReadsOnlyItsEntriesAndTheirContextAndFindsWhatTheWholeVeri
        [&] { exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 95"); },
        true, "transaction 95 no longer matches its entry"},
       {"an entry of the range changed, its hash recomputed but not its signature",
-       [&] {
-         Entry e = entries()[static_cast<std::size_t>(entryOf(98)) - 1];
-         e.body.back() ^= 1;
-         const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
-         Connection c = connect();
-         auto s = c.stmt("UPDATE journal SET body = ?1, hash = ?2 WHERE seq = ?3");
-         ASSERT_TRUE(s.ok());
-         (*s)->addBlob(e.body.data(), e.body.size()).addBlob(h.data(), h.size()).add(e.seq);
-         ASSERT_TRUE((*s)->run().ok());
-       },
-       true, "its signature is not the shop's journal key's"},
-      {"the entry before the range changed",
-       [&] {
-         exec("UPDATE journal SET body = body || x'00' WHERE seq = " +
-              std::to_string(replayed - 1));
-       },
-       false, "the entry before it (entry "},
-      {"an early entry changed",
-       [&] { exec("UPDATE journal SET body = body || x'00' WHERE seq = 12"); }, false, ""},
+       [&] { flip(entryOf(98), true); }, true, "its signature is not the shop's journal key's"},
+      {"the entry before the range changed", [&] { flip(replayed - 1, false); }, false,
+       "the entry before it (entry "},
+      {"an early entry changed", [&] { flip(12, false); }, false, ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -504,6 +503,8 @@ TEST_F(Journal, ARangeReadsOnlyItsEntriesAndTheirContextAndFindsWhatTheWholeVeri
     const journal::VerifyReport whole = verify();
     if (k.says.empty()) {
       EXPECT_TRUE(range->sound()) << range->problems.front().what;
+      // Outside the range, only the whole journal's verify sees the change.
+      EXPECT_EQ(whole.sound(), std::string(k.what) == "nothing changed");
       continue;
     }
     ASSERT_FALSE(range->sound());
