@@ -5,9 +5,10 @@
 // journal's rows. Each round runs every case on a fresh copy of the cached 1M-item shop, the
 // cases in a random order of their own, so that on and off share the machine's moments.
 //
-// Usage: bench_journal_cost [--shop FILE] [--sales N] [--rounds N] [--only on|off]
-//   --shop   the cached 1M-item shop (bench_server_scale makes build/bench-cache/shop-1m.db)
-//   --only   one server case alone and no lean runs (for a profiler)
+// Usage: bench_journal_cost [--shop FILE] [--sales N] [--rounds N] [--only on|off] [--no-lean]
+//   --shop     the cached 1M-item shop (bench_server_scale makes build/bench-cache/shop-1m.db)
+//   --only     one server case alone and no lean runs (for a profiler)
+//   --no-lean  the server's two cases only
 // Pin it with taskset; the lean runs inherit the CPUs.
 #include <unistd.h>
 
@@ -202,6 +203,7 @@ int Main(int argc, char** argv) {
   std::int64_t sales = 60000;
   int rounds = 5;
   std::string only;
+  bool lean = true;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -213,10 +215,12 @@ int Main(int argc, char** argv) {
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--only" && more)
       only = argv[++i];
+    else if (a == "--no-lean")
+      lean = false;
     else {
       std::fprintf(stderr,
                    "usage: bench_journal_cost [--shop FILE] [--sales N] [--rounds N] "
-                   "[--only on|off]\n");
+                   "[--only on|off] [--no-lean]\n");
       return 2;
     }
   }
@@ -235,6 +239,7 @@ int Main(int argc, char** argv) {
       {"lean, writes and reads", false, false, true},
       {"lean, writes and reads + journal rows", false, true, true},
   };
+  if (!lean) cases.resize(2);
   if (!only.empty()) {
     const bool on = only == "on";
     cases = {{on ? "server, journal on" : "server, journal off", true, on, false}};

@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <functional>
 
 #include "platform/base/number_text.h"
@@ -94,11 +95,26 @@ double Money(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 }  // namespace
 
-Bytes TotalsBytes(const Totals& t) {
+namespace {
+
+// The totals' bytes on the stack: two of them go into every sale's entry.
+constexpr std::size_t kTotalsSize = 11 * 8;
+std::array<std::uint8_t, kTotalsSize> TotalsArray(const Totals& t) {
   Totals copy = t;
-  CanonicalWriter w;
-  for (std::size_t i = 0; std::int64_t* f = TotalsFields(copy, i); ++i) w.integer(*f);
-  return w.take();
+  std::array<std::uint8_t, kTotalsSize> out{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; std::int64_t* f = TotalsFields(copy, i); ++i) {
+    const auto u = static_cast<std::uint64_t>(*f);
+    for (int b = 0; b < 8; ++b) out[at++] = static_cast<std::uint8_t>(u >> (8 * (7 - b)));
+  }
+  return out;
+}
+
+}  // namespace
+
+Bytes TotalsBytes(const Totals& t) {
+  const auto a = TotalsArray(t);
+  return Bytes(a.begin(), a.end());
 }
 
 bool ParseTotals(ByteSpan bytes, Totals& t) {
@@ -278,7 +294,7 @@ Bytes RecordDigest(const TransactionRow& t, std::int64_t format) {
 
 Bytes RecordPayloadBytes(const RecordPayload& p) {
   CanonicalWriter w(256);
-  w.bytes(p.digest).text(p.till).bytes(TotalsBytes(p.tillTotals)).bytes(TotalsBytes(p.shop));
+  w.bytes(p.digest).text(p.till).bytes(TotalsArray(p.tillTotals)).bytes(TotalsArray(p.shop));
   if (p.replay) {
     w.text(p.before.type).money(p.before.cash).money(p.before.eft).money(p.before.eftOther);
     w.money(p.before.cheque).integer(p.before.repaymentForm);
