@@ -9,7 +9,9 @@
 
 namespace orvo::journal {
 namespace {
-constexpr std::chrono::microseconds kLookEvery{50};
+// A helper that found nothing looks again later each time, up to the longest pause: between
+// entries coming every 50 us and every few hundred, it wakes about as often as they come.
+constexpr std::chrono::microseconds kFirstLook{50}, kLongestLook{400};
 }  // namespace
 
 EntrySigner::EntrySigner(const JournalKey& key, int threads) : key_(key) {
@@ -45,14 +47,17 @@ void EntrySigner::work() {
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || open_; });
     if (stopping_) return;
+    std::chrono::microseconds pause = kFirstLook;
     while (open_) {
       if (!queue_.empty()) {
         signFirst(lock);
+        pause = kFirstLook;
         continue;
       }
       lock.unlock();
-      std::this_thread::sleep_for(kLookEvery);
+      std::this_thread::sleep_for(pause);
       lock.lock();
+      pause = std::min(pause * 2, kLongestLook);
     }
   }
 }
