@@ -72,15 +72,15 @@ void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res
   q.offset = (view.page - 1) * view.pageSize;
   std::string error;
   {
-    std::lock_guard lock(c.dbMutex);
-    auto found = SearchItems(c.db, q);
+    auto db = c.reader();
+    auto found = SearchItems(*db, q);
     if (found.ok()) {
       view.total = found->total;
       view.items = std::move(found->items);
     } else {
       error = "The search failed: " + found.status().message();
     }
-    if (auto settings = AllSettings(c.db); settings.ok())
+    if (auto settings = AllSettings(*db); settings.ok())
       for (int i = 0; i < 18; ++i)
         if (auto it = settings->find("category_code" + std::to_string(i)); it != settings->end())
           view.categoryCodes[i] = it->second;
@@ -108,8 +108,8 @@ void GetItemsEdit(WebContext& c, const httplib::Request& req, httplib::Response&
     n = std::stoll(number);
   } catch (...) {
   }
-  std::lock_guard lock(c.dbMutex);
-  auto row = ItemByNumber(c.db, n);
+  auto db = c.reader();
+  auto row = ItemByNumber(*db, n);
   if (!row.ok() || !*row) {
     Frame f = FrameFor(s, "Item", "/items");
     f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
@@ -273,8 +273,8 @@ void PostItemsStock(WebContext& c, const httplib::Request& req, httplib::Respons
 // GET /items/export.csv
 void GetItemsExportCsv(WebContext& c, const httplib::Request&, httplib::Response& res,
                        const Session& s) {
-  std::lock_guard lock(c.dbMutex);
-  auto rows = AllItems(c.db);
+  auto db = c.reader();
+  auto rows = AllItems(*db);
   if (!rows.ok()) {
     Frame f = FrameFor(s, "Items", "/items");
     f.error = "The shop database failed: " + rows.status().message();

@@ -50,12 +50,12 @@ void PeriodOf(const httplib::Request& req, std::string& from, std::string& to) {
 Result<std::vector<ReportTable>> Tables(WebContext& c, const httplib::Request& req,
                                         PeriodReport& report, std::string& from, std::string& to) {
   PeriodOf(req, from, to);
-  std::lock_guard lock(c.dbMutex);
-  auto r = ReportPeriod(c.db, from, to);
+  auto db = c.reader();
+  auto r = ReportPeriod(*db, from, to);
   if (!r.ok()) return r.status();
   report = std::move(*r);
   std::map<int, std::string> names;
-  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+  if (auto ops = AllOperators(*db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) names[op.number] = op.name;
   return ReportTables(report, names);
 }
@@ -141,8 +141,8 @@ void GetTransactionsCsv(WebContext& c, const httplib::Request& req, httplib::Res
     rows =
         Status::Invalid("\"" + from + "\" to \"" + to + "\" is not a period of days (yyyy-mm-dd).");
   } else {
-    std::lock_guard lock(c.dbMutex);
-    rows = TransactionsBetween(c.db, fromUtc, toUtc, false);
+    auto db = c.reader();
+    rows = TransactionsBetween(*db, fromUtc, toUtc, false);
   }
   if (!rows.ok()) {
     Frame f = FrameFor(s, "Reports", "/reports");

@@ -26,10 +26,10 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
   f.title = "Sales of " + v.day;
   f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
   constexpr int kDays = 14;
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   // The summary needs every transaction of the day, the list only one page with its lines.
-  auto day = TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), false);
-  auto range = TransactionsBetween(c.db, LocalMidnightUtc(v.day, 1 - kDays),
+  auto day = TransactionsBetween(*db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), false);
+  auto range = TransactionsBetween(*db, LocalMidnightUtc(v.day, 1 - kDays),
                                    LocalMidnightUtc(v.day, 1), false);
   if (!day.ok() || !range.ok()) {
     f.error = "The shop database failed: " + (day.ok() ? range.status() : day.status()).message();
@@ -53,7 +53,7 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
     const std::int64_t to = std::min(size, from + v.pageSize);
     v.pageRows.assign(v.transactions.begin() + from, v.transactions.begin() + to);
     if (!v.pageRows.empty()) {
-      auto lines = LinesOfTransactions(c.db, v.pageRows.front().number, v.pageRows.back().number);
+      auto lines = LinesOfTransactions(*db, v.pageRows.front().number, v.pageRows.back().number);
       if (!lines.ok()) {
         f.error = "The shop database failed: " + lines.status().message();
         return SendPage(res, Page(f, ""), 500);
@@ -62,7 +62,7 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
         if (auto it = lines->find(t.number); it != lines->end()) t.lines = std::move(it->second);
     }
   }
-  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+  if (auto ops = AllOperators(*db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
   std::map<std::string, double> byDay;
   for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
@@ -88,8 +88,8 @@ namespace {
 // GET /changes
 void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
   Frame f = FrameFor(s, "Changes made here", "/changes");
-  std::lock_guard lock(c.dbMutex);
-  auto rows = RecentWebChanges(c.db, 200);
+  auto db = c.reader();
+  auto rows = RecentWebChanges(*db, 200);
   if (!rows.ok()) f.error = rows.status().message();
   SendPage(res, Page(f, RenderChanges(rows.ok() ? *rows : std::vector<WebChangeRow>{})));
 }
