@@ -50,6 +50,12 @@ void Add(SalesFigure& f, const TransactionRow& t) {
   }
 }
 
+void Add(SalesFigure& f, const SalesSums& g) {
+  f.sales += static_cast<int>(g.sales);
+  f.refunds += static_cast<int>(g.refunds);
+  f.takings += g.takings;
+}
+
 }  // namespace
 
 int LocalHour(const std::string& utc) {
@@ -107,6 +113,26 @@ SalesSummary Summarise(const std::vector<TransactionRow>& transactions) {
     Add(s.byOperator[t.clerk], t);
     const int hour = LocalHour(t.committedAt);
     if (hour >= 0) Add(s.byHour[static_cast<std::size_t>(hour)], t);
+  }
+  return s;
+}
+
+SalesSummary SummaryOfSums(const std::vector<SalesSums>& tills,
+                           const std::vector<SalesSums>& payments,
+                           const std::vector<SalesSums>& operators,
+                           const std::vector<SalesSums>& minutes, const std::string& fromUtc,
+                           const std::string& toUtc) {
+  SalesSummary s;
+  for (const SalesSums& g : tills) Add(s.byTill[g.text], g);
+  for (const SalesSums& g : payments) Add(s.byPayment[g.text], g);
+  for (const SalesSums& g : operators) Add(s.byOperator[g.number], g);
+  // A minute "yyyy-mm-ddThh:mm" is inside [from, to) as its first second is.
+  for (const SalesSums& g : minutes) {
+    const std::string at = g.text + ":00Z";
+    if (at < fromUtc || at >= toUtc) continue;
+    Add(s.total, g);
+    const int hour = LocalHour(at);
+    if (hour >= 0) Add(s.byHour[static_cast<std::size_t>(hour)], g);
   }
   return s;
 }
