@@ -466,6 +466,10 @@ CREATE TRIGGER items_change_delete AFTER DELETE ON items BEGIN
     VALUES(old.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
     ON CONFLICT(number) DO UPDATE SET change = excluded.change;
 END;
+)sql"},  // An item's stock history reads its newest sales from this index and stops at the page,
+    // however many sales the shop holds.
+    {14, R"sql(
+CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
 )sql"},
 };
 
@@ -795,6 +799,9 @@ BEGIN
 END $$ LANGUAGE plpgsql;
 CREATE TRIGGER items_change_note AFTER INSERT OR UPDATE OR DELETE ON items
   FOR EACH ROW EXECUTE FUNCTION items_change_note();
+)sql"},
+    {14, R"sql(
+CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
 )sql"},
 };
 

@@ -32,6 +32,14 @@ struct DatabaseUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The back office's readers: a report of a busy month sorts millions of lines, and several at
+// once must not hold them all in memory.
+inline ReaderPool::Limits ReaderLimits() {
+  ReaderPool::Limits limits;
+  limits.spillToFiles = true;
+  return limits;
+}
+
 struct WebContext {
   BackOfficeOptions options;
   std::mutex dbMutex;  // held by the writes (and the reads that decide them) on `db`
@@ -44,7 +52,10 @@ struct WebContext {
   std::unique_ptr<journal::Journal> journal;  // every change here is an entry
 
   WebContext(BackOfficeOptions o, Connection c, PinVault v)
-      : options(std::move(o)), db(std::move(c)), readers(options.database), vault(std::move(v)) {}
+      : options(std::move(o)),
+        db(std::move(c)),
+        readers(options.database, ReaderLimits()),
+        vault(std::move(v)) {}
   // A reader for this request's reads; it sees what was committed before it was borrowed.
   // Throws DatabaseUnavailable when none can be opened.
   ReaderPool::Lease reader();
