@@ -16,18 +16,11 @@ namespace {
   "FROM transactions WHERE committed_at >= ?1 AND committed_at < ?2 "
 
 const char* SumsSql(SalesGroup by) {
-  switch (by) {
-    case SalesGroup::kTill:
-      return "SELECT computer, 0, " SALES_SUMS "GROUP BY computer ORDER BY computer";
-    case SalesGroup::kPayment:
-      return "SELECT payment_type, 0, " SALES_SUMS "GROUP BY payment_type ORDER BY payment_type";
-    case SalesGroup::kOperator:
-      return "SELECT '', clerk, " SALES_SUMS "GROUP BY clerk ORDER BY clerk";
-    case SalesGroup::kMinute:
-      break;
-  }
-  return "SELECT substr(committed_at, 1, 16), 0, " SALES_SUMS
-         "GROUP BY substr(committed_at, 1, 16) ORDER BY 1";
+  if (by == SalesGroup::kMinute)
+    return "SELECT substr(committed_at, 1, 16), '', '', 0, " SALES_SUMS
+           "GROUP BY substr(committed_at, 1, 16) ORDER BY 1";
+  return "SELECT substr(committed_at, 1, 16), computer, payment_type, clerk, " SALES_SUMS
+         "GROUP BY substr(committed_at, 1, 16), computer, payment_type, clerk ORDER BY 1, 2, 3, 4";
 }
 
 #undef SALES_SUMS
@@ -77,12 +70,14 @@ Result<std::vector<SalesSums>> SalesSumsBetween(Connection& c, const std::string
   std::vector<SalesSums> out;
   while ((*s)->step()) {
     SalesSums g;
-    g.text = (*s)->text(0);
-    g.number = (*s)->int64(1);
-    g.sales = (*s)->int64(2);
-    g.refunds = (*s)->int64(3);
-    g.inconsistent = (*s)->int64(4);
-    g.takings = (*s)->real(5);
+    g.minute = (*s)->text(0);
+    g.till = (*s)->text(1);
+    g.payment = (*s)->text(2);
+    g.clerk = (*s)->int64(3);
+    g.sales = (*s)->int64(4);
+    g.refunds = (*s)->int64(5);
+    g.inconsistent = (*s)->int64(6);
+    g.takings = (*s)->real(7);
     out.push_back(std::move(g));
   }
   if (!(*s)->status().ok()) return (*s)->status();
@@ -95,17 +90,24 @@ Result<std::vector<TransactionRow>> TransactionPageBetween(Connection& c,
                                                            const std::string& toUtc,
                                                            bool onlyInconsistent,
                                                            std::int64_t offset, int limit) {
-  static const std::string sql =
+  // The page's numbers from the time index alone (the number is the row's key), or the few
+  // inconsistent ones from theirs; then only those rows: a late page does not read every head
+  // before it.
+  static const std::string all =
       TransactionSelectSql() +
-      "WHERE committed_at >= ?1 AND committed_at < ?2 AND (?3 = 0 OR inconsistent <> 0) "
-      "ORDER BY number LIMIT ?4 OFFSET ?5";
-  auto s = c.stmt(sql.c_str());
+      "WHERE number IN (SELECT number FROM transactions WHERE committed_at >= ?1 AND "
+      "committed_at < ?2 ORDER BY number LIMIT ?3 OFFSET ?4) ORDER BY number";
+  static const std::string inconsistent =
+      TransactionSelectSql() +
+      "WHERE number IN (SELECT number FROM transactions WHERE inconsistent <> 0 AND "
+      "committed_at >= ?1 AND committed_at < ?2 ORDER BY number LIMIT ?3 OFFSET ?4) "
+      "ORDER BY number";
+  auto s = c.stmt(onlyInconsistent ? inconsistent.c_str() : all.c_str());
   if (!s.ok()) return s.status();
   (*s)->bind(1, fromUtc)
       .bind(2, toUtc)
-      .bind(3, std::int64_t{onlyInconsistent ? 1 : 0})
-      .bind(4, static_cast<std::int64_t>(limit))
-      .bind(5, offset < 0 ? std::int64_t{0} : offset);
+      .bind(3, static_cast<std::int64_t>(limit))
+      .bind(4, offset < 0 ? std::int64_t{0} : offset);
   return ReadHeads(**s);
 }
 

@@ -17,13 +17,15 @@ namespace orvo {
 Result<std::map<std::int64_t, std::vector<TransactionLineRow>>> LinesOfTransactions(
     Connection& c, const std::vector<std::int64_t>& numbers);
 
-// What the period's rows are grouped by.
-enum class SalesGroup : std::uint8_t { kTill, kPayment, kOperator, kMinute };
+// What the period's rows are grouped by: the minute alone, or the till, payment type,
+// operator and minute together (one pass gives every figure of a day).
+enum class SalesGroup : std::uint8_t { kMinute, kEach };
 
 // The sales and refunds of one group; takings are sales less refunds.
 struct SalesSums {
-  std::string text;         // the till (computer), the payment type, the minute "yyyy-mm-ddThh:mm"
-  std::int64_t number = 0;  // the operator
+  std::string minute;         // "yyyy-mm-ddThh:mm" (UTC)
+  std::string till, payment;  // the till (computer) and payment type (kEach)
+  std::int64_t clerk = 0;     // the operator (kEach)
   std::int64_t sales = 0, refunds = 0, inconsistent = 0;
   double takings = 0;
 };

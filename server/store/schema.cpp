@@ -466,10 +466,15 @@ CREATE TRIGGER items_change_delete AFTER DELETE ON items BEGIN
     VALUES(old.number, (SELECT coalesce(max(change), 0) + 1 FROM item_changes))
     ON CONFLICT(number) DO UPDATE SET change = excluded.change;
 END;
-)sql"},  // An item's stock history reads its newest sales from this index and stops at the page,
-    // however many sales the shop holds.
+)sql"},
+    // An item's stock history reads its newest sales from this index and stops at the page,
+    // however many sales the shop holds. The time index carries what a day's figures sum, so
+    // that the Sales page and the reports read it alone, not every head of the day.
     {14, R"sql(
 CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
+DROP INDEX transactions_by_time;
+CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
+  computer, payment_type, clerk);
 )sql"},
 };
 
@@ -802,6 +807,9 @@ CREATE TRIGGER items_change_note AFTER INSERT OR UPDATE OR DELETE ON items
 )sql"},
     {14, R"sql(
 CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
+DROP INDEX transactions_by_time;
+CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
+  computer, payment_type, clerk);
 )sql"},
 };
 

@@ -28,18 +28,17 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
   auto db = c.reader();
   // The figures are the database's sums; only the page shown is read row by row.
   const std::string from = LocalMidnightUtc(v.day), to = LocalMidnightUtc(v.day, 1);
-  auto tills = SalesSumsBetween(*db, from, to, SalesGroup::kTill);
-  auto payments = SalesSumsBetween(*db, from, to, SalesGroup::kPayment);
-  auto operators = SalesSumsBetween(*db, from, to, SalesGroup::kOperator);
-  auto minutes = SalesSumsBetween(*db, LocalMidnightUtc(v.day, 1 - kDays), to, SalesGroup::kMinute);
-  for (const auto* r : {&tills, &payments, &operators, &minutes}) {
+  auto each = SalesSumsBetween(*db, from, to, SalesGroup::kEach);
+  auto before =
+      SalesSumsBetween(*db, LocalMidnightUtc(v.day, 1 - kDays), from, SalesGroup::kMinute);
+  for (const auto* r : {&each, &before}) {
     if (!r->ok()) {
       f.error = "The shop database failed: " + r->status().message();
       return SendPage(res, Page(f, ""), 500);
     }
   }
-  v.summary = SummaryOfSums(*tills, *payments, *operators, *minutes, from, to);
-  for (const SalesSums& g : *tills) v.inconsistent += g.inconsistent;
+  v.summary = SummaryOfSums(*each);
+  for (const SalesSums& g : *each) v.inconsistent += g.inconsistent;
   v.onlyInconsistent = Param(req, "inconsistent") == "1";
   v.listed = v.onlyInconsistent ? v.inconsistent : v.summary.total.sales + v.summary.total.refunds;
   {
@@ -70,9 +69,11 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
     for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
   std::map<std::string, double> byDay;
   for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
-  for (const SalesSums& g : *minutes) {
-    auto it = byDay.find(LocalDate(g.text + ":00Z"));
-    if (it != byDay.end()) it->second += g.takings;
+  for (const auto* sums : {&*before, &*each}) {
+    for (const SalesSums& g : *sums) {
+      auto it = byDay.find(LocalDate(g.minute + ":00Z"));
+      if (it != byDay.end()) it->second += g.takings;
+    }
   }
   v.byDay.assign(byDay.begin(), byDay.end());
   SendPage(res, Page(f, RenderSales(v)));

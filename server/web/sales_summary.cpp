@@ -117,21 +117,15 @@ SalesSummary Summarise(const std::vector<TransactionRow>& transactions) {
   return s;
 }
 
-SalesSummary SummaryOfSums(const std::vector<SalesSums>& tills,
-                           const std::vector<SalesSums>& payments,
-                           const std::vector<SalesSums>& operators,
-                           const std::vector<SalesSums>& minutes, const std::string& fromUtc,
-                           const std::string& toUtc) {
+SalesSummary SummaryOfSums(const std::vector<SalesSums>& each) {
   SalesSummary s;
-  for (const SalesSums& g : tills) Add(s.byTill[g.text], g);
-  for (const SalesSums& g : payments) Add(s.byPayment[g.text], g);
-  for (const SalesSums& g : operators) Add(s.byOperator[g.number], g);
-  // A minute "yyyy-mm-ddThh:mm" is inside [from, to) as its first second is.
-  for (const SalesSums& g : minutes) {
-    const std::string at = g.text + ":00Z";
-    if (at < fromUtc || at >= toUtc) continue;
+  for (const SalesSums& g : each) {
     Add(s.total, g);
-    const int hour = LocalHour(at);
+    Add(s.byTill[g.till], g);
+    Add(s.byPayment[g.payment], g);
+    Add(s.byOperator[g.clerk], g);
+    // A minute is inside one local hour in every zone (their offsets are whole minutes).
+    const int hour = LocalHour(g.minute + ":00Z");
     if (hour >= 0) Add(s.byHour[static_cast<std::size_t>(hour)], g);
   }
   return s;

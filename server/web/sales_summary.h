@@ -35,13 +35,8 @@ std::string AddDays(const std::string& day, int days);
 std::string LocalToday();
 
 SalesSummary Summarise(const std::vector<TransactionRow>& transactions);
-// The same figures from the database's sums of a day: by till, payment type and operator, and
-// by minute (UTC), of which those from `fromUtc` to before `toUtc` make the day's hours and
-// totals.
-SalesSummary SummaryOfSums(const std::vector<SalesSums>& tills,
-                           const std::vector<SalesSums>& payments,
-                           const std::vector<SalesSums>& operators,
-                           const std::vector<SalesSums>& minutes, const std::string& fromUtc,
-                           const std::string& toUtc);
+// The same figures from the database's sums of a day by till, payment type, operator and
+// minute together.
+SalesSummary SummaryOfSums(const std::vector<SalesSums>& each);
 
 }  // namespace orvo::web

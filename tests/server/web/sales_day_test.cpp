@@ -192,13 +192,19 @@ TEST_F(SalesDayTest, TheDaysSumsAndPagesAreTheStoredRows) {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
     const std::string from = web::LocalMidnightUtc(day), to = web::LocalMidnightUtc(day, 1);
-    auto tills = SalesSumsBetween(*c, from, to, SalesGroup::kTill);
-    auto payments = SalesSumsBetween(*c, from, to, SalesGroup::kPayment);
-    auto operators = SalesSumsBetween(*c, from, to, SalesGroup::kOperator);
-    auto minutes = SalesSumsBetween(*c, web::LocalMidnightUtc(day, -1), to, SalesGroup::kMinute);
-    ASSERT_TRUE(tills.ok() && payments.ok() && operators.ok() && minutes.ok());
-    const web::SalesSummary s =
-        web::SummaryOfSums(*tills, *payments, *operators, *minutes, from, to);
+    auto each = SalesSumsBetween(*c, from, to, SalesGroup::kEach);
+    auto minutes = SalesSumsBetween(*c, from, to, SalesGroup::kMinute);
+    ASSERT_TRUE(each.ok() && minutes.ok());
+    const web::SalesSummary s = web::SummaryOfSums(*each);
+    Figure byMinutes;
+    for (const SalesSums& g : *minutes) {
+      byMinutes.sales += g.sales;
+      byMinutes.refunds += g.refunds;
+      byMinutes.takings += g.takings;
+    }
+    EXPECT_EQ(byMinutes.sales, total.sales);
+    EXPECT_EQ(byMinutes.refunds, total.refunds);
+    EXPECT_NEAR(byMinutes.takings, total.takings, 1e-6);
     same(total, s.total, "total");
     EXPECT_EQ(s.byTill.size(), byTill.size());
     for (const auto& [till, f] : byTill) same(f, s.byTill.at(till), till);
@@ -209,7 +215,7 @@ TEST_F(SalesDayTest, TheDaysSumsAndPagesAreTheStoredRows) {
       same(f, s.byOperator.at(clerk), std::to_string(clerk));
     for (std::size_t h = 0; h < 24; ++h) same(byHour[h], s.byHour[h], "hour " + std::to_string(h));
     std::int64_t marked = 0;
-    for (const SalesSums& g : *tills) marked += g.inconsistent;
+    for (const SalesSums& g : *each) marked += g.inconsistent;
     EXPECT_EQ(marked, static_cast<std::int64_t>(inconsistent.size()));
   }
 
