@@ -324,25 +324,30 @@ TEST_F(SalesDayTest, PagesReadOnReadersSeeEveryWriteAcknowledgedBeforeThem) {
   auto signIn = client(office->port(), "");
   const std::string session = SignInSession(*signIn, "owner", kPassword);
   ASSERT_FALSE(session.empty());
+  signIn.reset();
   auto page = client(office->port(), session)->Get("/items/edit?number=1");
   ASSERT_TRUE(page && page->status == 200);
   const std::string csrf = CsrfOf(page->body);
 
-  // Item 1 starts with 10 in stock; the writer adds one at a time while six readers look.
+  // Item 1 starts with 10 in stock; the writer adds one at a time while five readers look
+  // (with the writer six connections: the server serves eight from one address, and a
+  // kept-alive one it ends after 100 requests may still count while its reader reconnects).
   constexpr int kWrites = 40;
   std::atomic<int> acknowledged{0};
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   static const std::regex stock(R"re(edit\?number=1">1</a>.*?data-label="Stock">(-?\d+)<)re");
   std::vector<std::thread> readers;
-  for (int r = 0; r < 6; ++r) {
+  for (int r = 0; r < 5; ++r) {
     readers.emplace_back([&] {
       auto c = client(office->port(), session);
       while (!done) {
         const int before = acknowledged;
         auto res = c->Get("/items?q=Apple%20Juice");
         if (!res || res->status != 200) {
-          ADD_FAILURE() << "a read failed";
+          ADD_FAILURE() << "a read failed: "
+                        << (res ? "status " + std::to_string(res->status) + " " + res->body
+                                : httplib::to_string(res.error()));
           return;
         }
         std::smatch m;
