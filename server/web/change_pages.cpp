@@ -97,8 +97,8 @@ void GetChanges(WebContext& c, const httplib::Request& req, httplib::Response& r
     f.error = why + " Nothing is shown.";
     return SendPage(res, Page(f, FilterForm(filter, {})), 400);
   }
-  std::lock_guard lock(c.dbMutex);
-  auto changes = ReadChanges(c.db, filter);
+  auto db = c.reader();
+  auto changes = ReadChanges(*db, filter);
   if (!changes.ok()) {
     f.error = "The shop database failed: " + changes.status().message();
     return SendPage(res, Page(f, FilterForm(filter, {})), 500);
@@ -118,8 +118,8 @@ void GetChangesCsv(WebContext& c, const httplib::Request& req, httplib::Response
     f.error = why + " Nothing is shown.";
     return SendPage(res, Page(f, FilterForm(filter, {})), 400);
   }
-  std::lock_guard lock(c.dbMutex);
-  auto changes = ReadChanges(c.db, filter);
+  auto db = c.reader();
+  auto changes = ReadChanges(*db, filter);
   if (!changes.ok()) {
     f.error = "The shop database failed: " + changes.status().message();
     return SendPage(res, Page(f, FilterForm(filter, {})), 500);
