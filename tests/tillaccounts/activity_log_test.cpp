@@ -15,8 +15,8 @@
 #include "doubles/scripted_ui.h"
 #include "doubles/test_services.h"
 #include "platform/system/date_format.h"
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
+#include "serverlink/services.h"
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
