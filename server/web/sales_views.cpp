@@ -137,12 +137,17 @@ std::string RenderSales(const SalesView& v) {
   return out + "</table></div>" + pager;
 }
 
-std::string RenderChanges(const std::vector<WebChangeRow>& changes) {
+std::string RenderChanges(const std::vector<WebChangeRow>& changes,
+                          const FieldTable<WebChangeRow>& fields) {
   if (changes.empty()) return "<p>No changes have been made in the back office yet.</p>";
-  std::string out = "<table><tr><th>When (UTC)</th><th>User</th><th>Change</th></tr>";
-  for (const WebChangeRow& c : changes)
-    out += "<tr><td>" + Escape(c.at) + "</td><td>" + Escape(c.user) + "</td><td>" + Escape(c.what) +
-           "</td></tr>";
+  std::string out = "<table><tr>";
+  for (const auto& f : fields) out += "<th>" + Escape(f.label ? f.label : f.name) + "</th>";
+  out += "</tr>";
+  for (const WebChangeRow& c : changes) {
+    out += "<tr>";
+    for (const auto& f : fields) out += "<td>" + Escape(f.access.getText(c)) + "</td>";
+    out += "</tr>";
+  }
   return out + "</table>";
 }
 

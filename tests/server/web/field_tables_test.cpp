@@ -13,6 +13,7 @@
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
+#include "shop/till_store.h"
 #include "shop/transaction_fields.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
@@ -75,6 +76,35 @@ TEST(ItemFieldTable, OneChangeRenamesTheSqlColumnTheCsvHeaderAndTheWebCaptionTog
   EXPECT_NE(page.find("name=\"supplier_code\""), std::string::npos);
   EXPECT_EQ(page.find("Order code"), std::string::npos);
   EXPECT_NE(web::RenderItemEdit(v, "token").find("Order code (39)"), std::string::npos);
+}
+
+// The change log's table drives its texts and its page: one entry renamed and captioned anew
+// changes both, and the keyword column is quoted for both dialects wherever it is named.
+TEST(WebChangeFieldTable, OneChangeRenamesTheSqlColumnAndThePageCaptionTogether) {
+  FieldTable<WebChangeRow> table = WebChangeFields();
+  for (auto& f : table) {
+    if (std::string(f.name) != "what") continue;
+    f.column = "detail";
+    f.label = "Change made";
+  }
+  const std::string insert = WebChangeInsertSql(table), select = WebChangeSelectSql(table);
+  for (const std::string& sql : {insert, select}) {
+    EXPECT_NE(sql.find("detail"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("what"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("\"user\""), std::string::npos) << sql;
+    EXPECT_EQ(sql.find(" user"), std::string::npos) << sql;
+  }
+  EXPECT_NE(WebChangeSelectSql(WebChangeFields()).find("web_changes.what AS what"),
+            std::string::npos);
+
+  const std::vector<WebChangeRow> rows = {{"2027-01-03T09:00:00Z", "owner", "item 4 <price>"}};
+  const std::string page = web::RenderChanges(rows, table);
+  EXPECT_NE(page.find("<th>Change made</th>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<th>Change</th>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td>item 4 &lt;price&gt;</td>"), std::string::npos) << page;
+  const std::string shipped = web::RenderChanges(rows);
+  EXPECT_NE(shipped.find("<th>When (UTC)</th><th>User</th><th>Change</th>"), std::string::npos)
+      << shipped;
 }
 
 // On the PostgreSQL backend (ORVO_TEST_BACKEND=postgres) the shop is a new database there.
@@ -140,6 +170,8 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   expectColumns(OperatorFields(), "operators");
   expectColumns(TransactionFields(), "transactions");
   expectColumns(TransactionLineFields(), "transaction_lines");
+  expectColumns(WebChangeFields(), "web_changes");
+  expectColumns(TillFields(), "tills");
   // And a real row goes through the texts made from the table.
   ItemRow r;
   r.number = 42;
@@ -169,6 +201,43 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   const ItemRow again = ReadItemFields(**q);
   (*q)->reset();
   EXPECT_EQ(ItemsToCsv({again}), ItemsToCsv({r}));
+}
+
+// The change log and the tills through the texts their tables make, on either dialect: the
+// quoted user column, and a till enrolled again after its revocation is active again.
+TEST_F(ShopSchema, ChangeLogAndTillsGoThroughTheTextsOfTheirTables) {
+  ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:00:00Z", "owner", "item 4 price"}).ok());
+  ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:05:00Z", "clerk", "stock of item 4"}).ok());
+  auto changes = RecentWebChanges(*db_, 10);
+  ASSERT_TRUE(changes.ok()) << changes.status().message();
+  ASSERT_EQ(changes->size(), 2u);
+  EXPECT_EQ(changes->at(0).at, "2027-01-03T09:05:00Z");
+  EXPECT_EQ(changes->at(0).user, "clerk");
+  EXPECT_EQ(changes->at(1).what, "item 4 price");
+
+  ASSERT_TRUE(PutTill(*db_, {"till-1", "ab12", "2027-01-03T08:00:00Z", ""}).ok());
+  ASSERT_TRUE(PutTill(*db_, {"till-2", "cd34", "2027-01-03T08:01:00Z", ""}).ok());
+  ASSERT_TRUE(RevokeTill(*db_, "till-1", "2027-01-03T10:00:00Z").ok());
+  auto all = AllTills(*db_);
+  ASSERT_TRUE(all.ok()) << all.status().message();
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ(all->at(0).name, "till-1");
+  EXPECT_EQ(all->at(0).revoked, "2027-01-03T10:00:00Z");
+  EXPECT_EQ(all->at(1).fingerprint, "cd34");
+  EXPECT_EQ(all->at(1).revoked, "");
+  auto active = ActiveTills(*db_);
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->count("till-1"), 0u);
+
+  ASSERT_TRUE(PutTill(*db_, {"till-1", "ef56", "2027-01-03T11:00:00Z", ""}).ok());
+  all = AllTills(*db_);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->at(0).fingerprint, "ef56");
+  EXPECT_EQ(all->at(0).enrolled, "2027-01-03T11:00:00Z");
+  EXPECT_EQ(all->at(0).revoked, "");
+  active = ActiveTills(*db_);
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->at("till-1"), "ef56");
 }
 
 }  // namespace
