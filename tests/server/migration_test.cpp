@@ -179,7 +179,8 @@ void CopyShop(const std::string& from, const std::string& to) {
 
 TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   {
@@ -226,14 +227,14 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(*SchemaVersion(*raw), LatestSchemaVersion());
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Each till's newest transaction, which the replay rule asks for, is what the stored sales
 // say: after the move of an old shop, and after sales made since.
 TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
   if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
@@ -265,7 +266,6 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
     EXPECT_EQ(newest("TILL2"), t.number);
   }
   EXPECT_EQ(newest("TILL1"), plain("TILL1"));
-  std::filesystem::remove_all(dir);
 }
 
 // A till that sent its last sale to the previous server and retries it minutes after the
@@ -274,7 +274,8 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
 TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
   if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   const std::int64_t upgradedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -305,7 +306,6 @@ TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
   auto n = c->stmt("SELECT count(*) FROM transactions");
   ASSERT_TRUE(n.ok() && (*n)->step());
   EXPECT_EQ((*n)->int64(0), count + 1);
-  std::filesystem::remove_all(dir);
 }
 
 // Runs constant SQL on a SQLite file outside the shop's own code.
@@ -339,7 +339,8 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
   PgTestServer& pg = PgTestServer::Get();
   if (!pg.up()) GTEST_SKIP() << pg.why();
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   ASSERT_TRUE(CreateShop(db).ok());
   ASSERT_TRUE(ImportItemsCsv(db, kItemsCsv).ok());
@@ -401,13 +402,13 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
   ASSERT_TRUE(after.ok() && after->size() == 1u);
   EXPECT_EQ(after->front().what, "item 6 price");
   pg.dropDatabase(target);
-  std::filesystem::remove_all(dir);
 }
 
 // `migrate --from` a file that is not a shop refuses, and leaves the file byte for byte as it
 // was: no write-ahead log, no shop tables put into someone else's database.
 TEST(Migration, AFileThatIsNotAShopIsLeftUntouched) {
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   struct Case {
     const char* name;
     const char* sql;  // made into a SQLite database when given, else written as text
@@ -432,7 +433,6 @@ TEST(Migration, AFileThatIsNotAShopIsLeftUntouched) {
     EXPECT_TRUE(*ReadWholeFile(path) == *before) << c.name << " was changed";
     EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Makes the expected answers: run with --gtest_also_run_disabled_tests and
