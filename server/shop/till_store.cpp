@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shop/field_sql.h"
+#include "store/query_rows.h"
 
 namespace orvo {
 
@@ -40,15 +41,9 @@ Result<std::vector<TillRow>> AllTills(Connection& c) {
       "SELECT " + SelectList(TillFields(), "tills.") + " FROM tills ORDER BY name";
   auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
-  std::vector<TillRow> out;
-  while ((*s)->step()) {
-    TillRow r;  // a NULL revoked reads as empty: not revoked
-    ReadFields(TillFields(), **s, r);
-    out.push_back(std::move(r));
-  }
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<TillRow>>(**s, [](const Statement& row, auto& out) {
+    ReadFields(TillFields(), row, out.emplace_back());  // a NULL revoked reads as empty
+  });
 }
 
 Status PutTill(Connection& c, const TillRow& till) {
@@ -83,11 +78,7 @@ Status RevokeTill(Connection& c, const std::string& name, const std::string& whe
 Result<std::map<std::string, std::string>> ActiveTills(Connection& c) {
   auto s = c.stmt("SELECT name, fingerprint FROM tills WHERE revoked IS NULL");
   if (!s.ok()) return s.status();
-  std::map<std::string, std::string> out;
-  while ((*s)->step()) out[(*s)->text(0)] = (*s)->text(1);
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return RowsAsMap<std::string, std::string>(**s);
 }
 
 }  // namespace orvo

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "shop/field_sql.h"
+#include "store/query_rows.h"
 
 namespace orvo {
 using W = WebUserRow;
@@ -76,11 +77,8 @@ Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
   auto s = c.stmt(WEB_USER_SQL("SELECT ", " FROM web_users ORDER BY name"));
   if (!s.ok()) return s.status();
-  std::vector<WebUserRow> out;
-  while ((*s)->step()) out.push_back(ReadWebUser(**s));
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<WebUserRow>>(
+      **s, [](const Statement& row, auto& out) { out.push_back(ReadWebUser(row)); });
 }
 
 Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash,
@@ -139,15 +137,9 @@ Result<std::vector<WebChangeRow>> RecentWebChanges(Connection& c, int limit) {
   auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
   (*s)->bind(1, static_cast<std::int64_t>(limit));
-  std::vector<WebChangeRow> out;
-  while ((*s)->step()) {
-    WebChangeRow r;
-    ReadFields(WebChangeFields(), **s, r);
-    out.push_back(std::move(r));
-  }
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<WebChangeRow>>(**s, [](const Statement& row, auto& out) {
+    ReadFields(WebChangeFields(), row, out.emplace_back());
+  });
 }
 
 }  // namespace orvo

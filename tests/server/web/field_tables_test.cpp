@@ -17,6 +17,7 @@
 #include "shop/transaction_fields.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
+#include "store/query_rows.h"
 #include "web/views.h"
 
 namespace orvo {
@@ -137,13 +138,11 @@ class ShopSchema : public ::testing::Test {
                        "SELECT column_name, data_type FROM information_schema.columns "
                        "WHERE table_schema = current_schema() AND table_name = ?1");
     EXPECT_TRUE(s.ok());
-    std::map<std::string, std::string> out;
-    if (!s.ok()) return out;
+    if (!s.ok()) return {};
     (*s)->bind(1, table);
-    while ((*s)->step()) out[(*s)->text(0)] = (*s)->text(1);
-    EXPECT_TRUE((*s)->status().ok()) << (*s)->status().message();
-    (*s)->reset();
-    return out;
+    auto out = RowsAsMap<std::string, std::string>(**s);
+    EXPECT_TRUE(out.ok()) << out.status().message();
+    return out.ok() ? *out : std::map<std::string, std::string>();
   }
   // Every field of `table` is a column of `own` (or of `other`) of the field's type.
   template <typename Row>
