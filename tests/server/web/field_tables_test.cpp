@@ -13,6 +13,7 @@
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
+#include "shop/retired_item_store.h"
 #include "shop/till_store.h"
 #include "shop/transaction_fields.h"
 #include "shop/web_user_store.h"
@@ -171,6 +172,7 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   expectColumns(TransactionLineFields(), "transaction_lines");
   expectColumns(WebChangeFields(), "web_changes");
   expectColumns(TillFields(), "tills");
+  expectColumns(RetiredItemFields(), "retired_items");
   // And a real row goes through the texts made from the table.
   ItemRow r;
   r.number = 42;
@@ -202,9 +204,10 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   EXPECT_EQ(ItemsToCsv({again}), ItemsToCsv({r}));
 }
 
-// The change log and the tills through the texts their tables make, on either dialect: the
-// quoted user column, and a till enrolled again after its revocation is active again.
-TEST_F(ShopSchema, ChangeLogAndTillsGoThroughTheTextsOfTheirTables) {
+// The change log, the tills and the retired items through the texts their tables make, on
+// either dialect: the quoted user columns, and a till enrolled again after its revocation is
+// active again.
+TEST_F(ShopSchema, ChangeLogTillsAndRetiredItemsGoThroughTheTextsOfTheirTables) {
   ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:00:00Z", "owner", "item 4 price"}).ok());
   ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:05:00Z", "clerk", "stock of item 4"}).ok());
   auto changes = RecentWebChanges(*db_, 10);
@@ -237,6 +240,26 @@ TEST_F(ShopSchema, ChangeLogAndTillsGoThroughTheTextsOfTheirTables) {
   active = ActiveTills(*db_);
   ASSERT_TRUE(active.ok());
   EXPECT_EQ(active->at("till-1"), "ef56");
+
+  ItemRow item;
+  item.number = 9;
+  item.description = "Old stock";
+  ASSERT_TRUE(UpsertItem(*db_, item).ok());
+  ASSERT_TRUE(RetireItem(*db_, {9, "2027-01-03T12:00:00Z", "manager", "Old stock", -2,
+                                "number,description\n9,Old stock\n"})
+                  .ok());
+  auto retired = RetiredItems(*db_, 10);
+  ASSERT_TRUE(retired.ok()) << retired.status().message();
+  ASSERT_EQ(retired->size(), 1u);
+  EXPECT_EQ(retired->at(0).user, "manager");
+  EXPECT_EQ(retired->at(0).stock, -2);
+  EXPECT_EQ(retired->at(0).csv, "number,description\n9,Old stock\n");
+  auto one = RetiredItemByNumber(*db_, 9);
+  ASSERT_TRUE(one.ok() && one->has_value());
+  EXPECT_EQ((*one)->retiredAt, "2027-01-03T12:00:00Z");
+  auto gone = ItemByNumber(*db_, 9);
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone->has_value());
 }
 
 }  // namespace
