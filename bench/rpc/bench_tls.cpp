@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "doubles/temp_folder.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_server.h"
@@ -83,8 +84,7 @@ class BenchService final : public OrvoService {
 // A shop CA with the server's and one till's certificate, in a temporary folder.
 struct Credentials {
   Credentials() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+    dir = folder.path();
     auto ca = tls::MakeAuthority("Bench CA", 30).value();
     write("ca.pem", ca.certificate);
     auto server = tls::IssueCertificate(ca, {"", tls::CertificateUse::kServer}).value();
@@ -96,12 +96,12 @@ struct Credentials {
     serverTls = tls::TlsContext::Load(tls::TlsContext::Role::kServer, files("server")).value();
     tillTls = tls::TlsContext::Load(tls::TlsContext::Role::kClient, files("till")).value();
   }
-  ~Credentials() { std::filesystem::remove_all(dir); }
   void write(const char* name, const std::string& text) { std::ofstream(dir / name) << text; }
   tls::CredentialFiles files(const std::string& who) const {
     return {(dir / (who + ".pem")).string(), (dir / (who + "-key.pem")).string(),
             (dir / "ca.pem").string()};
   }
+  testing_support::TempFolder folder;
   std::filesystem::path dir;
   std::shared_ptr<const tls::TlsContext> serverTls, tillTls;
 };

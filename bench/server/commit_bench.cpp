@@ -12,6 +12,7 @@
 
 #include "admin/shop_admin.h"
 #include "bench_support.h"
+#include "doubles/temp_folder.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
@@ -21,6 +22,7 @@ namespace orvo {
 namespace {
 
 struct Shop {
+  testing_support::TempFolder folder;
   std::string dir;
   std::unique_ptr<ShopServer> server;
   std::unique_ptr<ShopService> service;
@@ -32,9 +34,8 @@ Shop* g_shops[2] = {};
 std::atomic<int> g_tillIds{0};
 
 bool MakeShop(Shop& shop, bool journal) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return false;
-  shop.dir = tmpl;
+  shop.dir = shop.folder.path().string();
+  if (shop.dir.empty()) return false;
   // ORVO_BENCH_DB names an empty PostgreSQL database to measure instead of a SQLite file.
   const char* pg = std::getenv("ORVO_BENCH_DB");
   const std::string db = pg && *pg ? pg : shop.dir + "/shop.db";
@@ -142,7 +143,6 @@ int main(int argc, char** argv) {
     shop->rpc.reset();
     shop->service.reset();
     shop->server.reset();
-    std::filesystem::remove_all(shop->dir);
   }
   return 0;
 }
