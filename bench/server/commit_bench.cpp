@@ -11,6 +11,7 @@
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "bench_shop.h"
 #include "bench_support.h"
 #include "doubles/temp_folder.h"
 #include "platform/rpc/rpc_server.h"
@@ -40,12 +41,7 @@ bool MakeShop(Shop& shop, bool journal) {
   const char* pg = std::getenv("ORVO_BENCH_DB");
   const std::string db = pg && *pg ? pg : shop.dir + "/shop.db";
   ::setenv("ORVO_SHOP_FILES", (shop.dir + "/shop.db").c_str(), 1);
-  if (!CreateShop(db).ok()) return false;
-  std::string csv = "number,description,category,retail_price,stock\n";
-  for (int i = 1; i <= 20; ++i)
-    csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
-           ",1.25,2000000000\n";
-  if (!ImportItemsCsv(db, csv).ok()) return false;
+  if (!MakeBenchShop(db, kBenchSaleLines, 2000000000).ok()) return false;
   ShopServer::Options shopOptions{db, shop.dir};
   shopOptions.journal = journal;
   auto server = ShopServer::open(shopOptions);
