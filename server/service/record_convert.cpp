@@ -32,6 +32,19 @@ std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
+// The records are packed: their numbers may sit at any address, so they are copied, never
+// loaded or stored through a pointer of their type.
+template <typename T>
+T LoadPacked(const void* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <typename T>
+void StorePacked(void* at, T v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
 // A field of a row's table that the till's record carries: the field's name in the table,
 // how its value goes into the record and how it comes from one (null: a till never sets it;
 // false: the record's value is refused). Line fields carry the line's index.
@@ -74,11 +87,11 @@ RecordMember<Row, Record> Carried(const char* field, bool taken = true) {
       };
   } else if constexpr (std::is_floating_point_v<T>) {
     m.put = [](const RowField<Row>& f, const Row& r, Record& rec) {
-      rec.*M = static_cast<float>(f.access.getReal(r));
+      StorePacked<T>(&(rec.*M), static_cast<T>(f.access.getReal(r)));
     };
     if (taken)
       m.take = [](const RowField<Row>& f, const Record& rec, int, Row& r) {
-        const float v = rec.*M;
+        const float v = LoadPacked<T>(&(rec.*M));
         if (!Finite(v)) return false;
         f.access.setReal(r, v);
         return true;
@@ -87,13 +100,13 @@ RecordMember<Row, Record> Carried(const char* field, bool taken = true) {
     m.put = [](const RowField<Row>& f, const Row& r, Record& rec) {
       const std::int64_t v = f.access.getWhole(r);
       if constexpr (sizeof(T) == 8)
-        rec.*M = v;
+        StorePacked<T>(&(rec.*M), v);
       else
-        rec.*M = Clamp32(v);
+        StorePacked<T>(&(rec.*M), Clamp32(v));
     };
     if (taken)
       m.take = [](const RowField<Row>& f, const Record& rec, int, Row& r) {
-        f.access.setWhole(r, rec.*M);
+        f.access.setWhole(r, LoadPacked<T>(&(rec.*M)));
         return true;
       };
   }
@@ -103,7 +116,7 @@ RecordMember<Row, Record> Carried(const char* field, bool taken = true) {
 // A line field: element `line` of the record's array M (of texts, whole numbers or amounts).
 template <typename Row, typename Record, auto M>
 RecordMember<Row, Record> CarriedPerLine(const char* field) {
-  using T = std::remove_reference_t<decltype((std::declval<const Record&>().*M)[0])>;
+  using T = std::remove_cvref_t<decltype((std::declval<const Record&>().*M)[0])>;
   RecordMember<Row, Record> m{field};
   if constexpr (std::is_array_v<T>) {
     m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
@@ -111,14 +124,14 @@ RecordMember<Row, Record> CarriedPerLine(const char* field) {
     };
   } else if constexpr (std::is_floating_point_v<T>) {
     m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
-      const float v = (rec.*M)[line];
+      const float v = LoadPacked<T>(&(rec.*M)[line]);
       if (!Finite(v)) return false;
       f.access.setReal(r, v);
       return true;
     };
   } else {
     m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
-      f.access.setWhole(r, (rec.*M)[line]);
+      f.access.setWhole(r, LoadPacked<T>(&(rec.*M)[line]));
       return true;
     };
   }

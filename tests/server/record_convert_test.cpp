@@ -22,6 +22,12 @@ TEST(RecordConvert, EveryRecordMemberNamesAFieldOfItsTable) {
       << "first unpaired: " << UnpairedRecordMembers().front();
 }
 
+// A packed record member's value (gtest would bind a reference to it, at any address).
+template <typename T>
+T V(T v) {
+  return v;
+}
+
 std::string Text(const char* field, std::size_t size) { return ReadText(field, size); }
 template <std::size_t N>
 std::string Text(const char (&field)[N]) {
@@ -58,32 +64,32 @@ TEST(RecordConvert, AnItemsFieldsLandInTheirOwnMembers) {
   r.notes = "keep dry";
 
   const ItemRecord rec = ToItemRecord(r);
-  EXPECT_EQ(rec.number, 9000000001);
+  EXPECT_EQ(V(rec.number), 9000000001);
   EXPECT_EQ(Text(rec.description), "Caf\xe9 table");
   for (int k = 0; k < 4; ++k) EXPECT_EQ(Text(rec.sku[k]), "SKU-" + std::to_string(k + 1));
   EXPECT_EQ(Text(rec.orderCode), "OC-9");
   EXPECT_EQ(Text(rec.dateAdded), "03/01/2027");
   EXPECT_EQ(Text(rec.notes), "keep dry");
-  EXPECT_EQ(rec.displayCategory, 17);
-  EXPECT_EQ(rec.retailPrice, 12.5f);
-  EXPECT_EQ(rec.tradePrice, 10.25f);
-  EXPECT_EQ(rec.costPrice, 7.75f);
-  EXPECT_EQ(rec.taxCode, 3);
-  EXPECT_EQ(rec.inStock, INT32_MAX);
-  EXPECT_EQ(rec.restockLevel, 11);
-  EXPECT_EQ(rec.minimumOrder, 12);
-  EXPECT_EQ(rec.orderQuantity, 13);
-  EXPECT_EQ(rec.onOrder, 14);
-  EXPECT_EQ(rec.committed, 15);
-  EXPECT_EQ(rec.deliveryLead, 16);
-  EXPECT_EQ(rec.labelsToPrint, INT32_MIN);
-  EXPECT_EQ(rec.delivery, 1.5f);
-  EXPECT_EQ(rec.weight, 0.25f);
-  EXPECT_EQ(rec.stockPicture, 42);
-  EXPECT_EQ(rec.ownPicture, 1);
+  EXPECT_EQ(V(rec.displayCategory), 17);
+  EXPECT_EQ(V(rec.retailPrice), 12.5f);
+  EXPECT_EQ(V(rec.tradePrice), 10.25f);
+  EXPECT_EQ(V(rec.costPrice), 7.75f);
+  EXPECT_EQ(V(rec.taxCode), 3);
+  EXPECT_EQ(V(rec.inStock), INT32_MAX);
+  EXPECT_EQ(V(rec.restockLevel), 11);
+  EXPECT_EQ(V(rec.minimumOrder), 12);
+  EXPECT_EQ(V(rec.orderQuantity), 13);
+  EXPECT_EQ(V(rec.onOrder), 14);
+  EXPECT_EQ(V(rec.committed), 15);
+  EXPECT_EQ(V(rec.deliveryLead), 16);
+  EXPECT_EQ(V(rec.labelsToPrint), INT32_MIN);
+  EXPECT_EQ(V(rec.delivery), 1.5f);
+  EXPECT_EQ(V(rec.weight), 0.25f);
+  EXPECT_EQ(V(rec.stockPicture), 42);
+  EXPECT_EQ(V(rec.ownPicture), 1);
   EXPECT_EQ(rec.alternateFree(), 1);
-  EXPECT_EQ(rec.roundDown, 1);
-  EXPECT_EQ(rec.saleOrReturn, 1);
+  EXPECT_EQ(V(rec.roundDown), 1);
+  EXPECT_EQ(V(rec.saleOrReturn), 1);
 
   // Nothing else is written: the record of an empty row is all zero bytes but the defaults.
   ItemRow empty;
@@ -136,7 +142,7 @@ CustomerRow FullCustomer() {
 TEST(RecordConvert, ACustomersFieldsLandInTheirOwnMembersAndComeBack) {
   const CustomerRow r = FullCustomer();
   const CustomerRecord rec = ToCustomerRecord(r);
-  EXPECT_EQ(rec.number, 77);
+  EXPECT_EQ(V(rec.number), 77);
   const std::pair<std::string, std::string> texts[] = {
       {Text(rec.name), "Ann \xc5sa"},
       {Text(rec.road), "1 Road"},
@@ -166,14 +172,14 @@ TEST(RecordConvert, ACustomersFieldsLandInTheirOwnMembersAndComeBack) {
       {Text(rec.lastPayment), "02/01/2027"},
   };
   for (const auto& [got, want] : texts) EXPECT_EQ(got, want);
-  EXPECT_EQ(rec.group, 9);
-  EXPECT_EQ(rec.terms, 4);
-  EXPECT_EQ(rec.taxCode, 2);
-  EXPECT_EQ(rec.balance, -12.5f);
-  EXPECT_EQ(rec.creditLimit, 300.0f);
-  EXPECT_EQ(rec.totalPurchases, 99.5f);
-  EXPECT_EQ(rec.transactions, 6);
-  EXPECT_EQ(rec.lastReference, 31);
+  EXPECT_EQ(V(rec.group), 9);
+  EXPECT_EQ(V(rec.terms), 4);
+  EXPECT_EQ(V(rec.taxCode), 2);
+  EXPECT_EQ(V(rec.balance), -12.5f);
+  EXPECT_EQ(V(rec.creditLimit), 300.0f);
+  EXPECT_EQ(V(rec.totalPurchases), 99.5f);
+  EXPECT_EQ(V(rec.transactions), 6);
+  EXPECT_EQ(V(rec.lastReference), 31);
 
   // Back from a till: every field it may set, and none of the three the server keeps.
   CustomerRow back;
