@@ -44,36 +44,15 @@ class InProcess final : public ServerApi {
  public:
   explicit InProcess(ShopServer& shop) : service_(shop) {}
   Status bind(std::string_view) override { return Status::Ok(); }
-  Status itemLookup(const ItemLookupRequest& r, ItemRecord& o) override {
-    return service_.itemLookup(r, o);
-  }
-  Status customerLookup(const CustomerLookupRequest& r, CustomerRecord& o) override {
-    return service_.customerLookup(r, o);
-  }
-  Status getParameters(ParametersRecord& o) override { return service_.getParameters(o); }
-  Status nextCustomerNumber(CustomerNumberText& o) override {
-    return service_.nextCustomerNumber(o);
-  }
-  Status pictureChunk(PictureChunk& io) override { return service_.pictureChunk(io); }
-  Status firstButtonPage(ButtonPage& io) override { return service_.firstButtonPage(io); }
-  Status nextButtonPage(ButtonPage& io) override { return service_.nextButtonPage(io); }
-  Status addCustomer(const CustomerRecord& r, std::int32_t& o) override {
-    return service_.addCustomer(r, o);
-  }
-  Status amendCustomer(const CustomerRecord& r, std::int32_t& o) override {
-    return service_.amendCustomer(r, o);
-  }
-  Status commitSale(const TransactionRecord& r, std::int32_t& o) override {
-    return service_.commitSale(r, o);
-  }
-  Status commitRefund(const TransactionRecord& r, std::int32_t& o) override {
-    return service_.commitRefund(r, o);
-  }
-  Status cataloguePage(CataloguePage& io) override { return service_.cataloguePage(io); }
-  Status operatorLogon(OperatorLogon& o) override { return service_.operatorLogon(o); }
-  Status forwardSale(const ForwardedSale& s, std::int32_t& o) override {
-    return service_.forwardSale(s, o);
-  }
+  // Every operation passed to the service, made from the operation list.
+#define ORVO_IN_PROCESS_Out(method) return service_.method(out);
+#define ORVO_IN_PROCESS_InOut(method) return service_.method(req, out);
+#define ORVO_IN_PROCESS_Both(method) return service_.method(io);
+#define ORVO_IN_PROCESS_Returns(method) return service_.method(rec, result);
+#define ORVO_IN_PROCESS(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_SIGNATURE(form, method, Request, Reply) override{ORVO_IN_PROCESS_##form(method)}
+  ORVO_OPERATIONS(ORVO_IN_PROCESS)
+#undef ORVO_IN_PROCESS
 
  private:
   ShopService service_;
