@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_service.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_server.h"
@@ -31,47 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 std::map<std::string, std::vector<double>> g_latencies;  // microseconds per round trip
 
-// The PDU bytes one call puts on the wire each way at the default fragment size.
-std::size_t WireBytes(std::size_t stub) {
-  const std::size_t per = rpc::StubPerFragment(rpc::kTcpFragment);
-  const std::size_t frags = stub == 0 ? 1 : (stub + per - 1) / per;
-  return stub + frags * rpc::kCallHeaderSize;
-}
-
 double Micros(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
-
-// Answers with what a server would send and does nothing else, so the figures are the
-// runtime's, not a service's.
-class BenchService final : public OrvoService {
- public:
-  BenchService() { std::memset(&item_, 0x41, sizeof item_); }
-  Status itemLookup(const ItemLookupRequest&, ItemRecord& out) override {
-    out = item_;
-    return Status::Ok();
-  }
-  Status commitSale(const TransactionRecord&, std::int32_t& result) override {
-    result = 21;
-    return Status::Ok();
-  }
-  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return Unused(); }
-  Status getParameters(ParametersRecord&) override { return Unused(); }
-  Status nextCustomerNumber(CustomerNumberText&) override { return Unused(); }
-  Status pictureChunk(PictureChunk&) override { return Unused(); }
-  Status firstButtonPage(ButtonPage&) override { return Unused(); }
-  Status nextButtonPage(ButtonPage&) override { return Unused(); }
-  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return Unused(); }
-  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
-  Status cataloguePage(CataloguePage&) override { return Unused(); }
-  Status operatorLogon(OperatorLogon&) override { return Unused(); }
-  Status forwardSale(const ForwardedSale&, std::int32_t&) override { return Unused(); }
-
- private:
-  static Status Unused() { return Status::Invalid("not measured"); }
-  ItemRecord item_;
-};
 
 struct Rpc {
   Rpc() {
@@ -83,12 +46,6 @@ struct Rpc {
   rpc::RpcServer server{rpc::PlainOnLoopback()};
   OrvoClientStub api;
 };
-
-std::size_t StubOf(Op op, bool reply) {
-  const Operation& o = OperationOf(op);
-  std::vector<std::uint8_t> img(PackedSize(reply ? o.reply : o.request));
-  return reply ? EncodeReplyStub(o, img, 0).size() : EncodeRequestStub(o, img).size();
-}
 
 // Each iteration makes one call and one raw exchange of the call's byte counts, one after
 // the other, so that both see the same machine.

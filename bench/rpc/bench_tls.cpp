@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_service.h"
+#include "doubles/temp_folder.h"
 #include "platform/rpc/fragments.h"
 #include "platform/rpc/pdu.h"
 #include "platform/rpc/rpc_server.h"
@@ -39,53 +41,10 @@ double Micros(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-std::size_t WireBytes(std::size_t stub) {
-  const std::size_t per = rpc::StubPerFragment(rpc::kTcpFragment);
-  const std::size_t frags = stub == 0 ? 1 : (stub + per - 1) / per;
-  return stub + frags * rpc::kCallHeaderSize;
-}
-
-std::size_t StubOf(Op op, bool reply) {
-  const Operation& o = OperationOf(op);
-  std::vector<std::uint8_t> img(PackedSize(reply ? o.reply : o.request));
-  return reply ? EncodeReplyStub(o, img, 0).size() : EncodeRequestStub(o, img).size();
-}
-
-// Answers op 0 and op 9 as a server would and does nothing else.
-class BenchService final : public OrvoService {
- public:
-  BenchService() { std::memset(&item_, 0x41, sizeof item_); }
-  Status itemLookup(const ItemLookupRequest&, ItemRecord& out) override {
-    out = item_;
-    return Status::Ok();
-  }
-  Status commitSale(const TransactionRecord&, std::int32_t& result) override {
-    result = 21;
-    return Status::Ok();
-  }
-  Status customerLookup(const CustomerLookupRequest&, CustomerRecord&) override { return No(); }
-  Status getParameters(ParametersRecord&) override { return No(); }
-  Status nextCustomerNumber(CustomerNumberText&) override { return No(); }
-  Status pictureChunk(PictureChunk&) override { return No(); }
-  Status firstButtonPage(ButtonPage&) override { return No(); }
-  Status nextButtonPage(ButtonPage&) override { return No(); }
-  Status addCustomer(const CustomerRecord&, std::int32_t&) override { return No(); }
-  Status amendCustomer(const CustomerRecord&, std::int32_t&) override { return No(); }
-  Status commitRefund(const TransactionRecord&, std::int32_t&) override { return No(); }
-  Status cataloguePage(CataloguePage&) override { return No(); }
-  Status operatorLogon(OperatorLogon&) override { return No(); }
-  Status forwardSale(const ForwardedSale&, std::int32_t&) override { return No(); }
-
- private:
-  static Status No() { return Status::Invalid("not measured"); }
-  ItemRecord item_;
-};
-
 // A shop CA with the server's and one till's certificate, in a temporary folder.
 struct Credentials {
   Credentials() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
+    dir = folder.path();
     auto ca = tls::MakeAuthority("Bench CA", 30).value();
     write("ca.pem", ca.certificate);
     auto server = tls::IssueCertificate(ca, {"", tls::CertificateUse::kServer}).value();
@@ -97,12 +56,12 @@ struct Credentials {
     serverTls = tls::TlsContext::Load(tls::TlsContext::Role::kServer, files("server")).value();
     tillTls = tls::TlsContext::Load(tls::TlsContext::Role::kClient, files("till")).value();
   }
-  ~Credentials() { std::filesystem::remove_all(dir); }
   void write(const char* name, const std::string& text) { std::ofstream(dir / name) << text; }
   tls::CredentialFiles files(const std::string& who) const {
     return {(dir / (who + ".pem")).string(), (dir / (who + "-key.pem")).string(),
             (dir / "ca.pem").string()};
   }
+  testing_support::TempFolder folder;
   std::filesystem::path dir;
   std::shared_ptr<const tls::TlsContext> serverTls, tillTls;
 };

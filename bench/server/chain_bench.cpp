@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "admin/shop_admin.h"
+#include "bench_shop.h"
 #include "bench_support.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
@@ -199,17 +200,8 @@ class Bench {
     }
     // The shop's keys; the servers started below inherit it.
     ::setenv("ORVO_SHOP_FILES", files.c_str(), 1);
-    if (Status s = CreateShop(db); !s.ok()) {
-      failure = "init: " + s.message();
-      return {};
-    }
-    std::string csv = "number,description,category,retail_price,stock\n";
-    const int items = config.zipf ? kZipfItems : kItems;
-    for (int i = 1; i <= items; ++i)
-      csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
-             ",1.25," + std::to_string(kStock) + "\n";
-    if (auto n = ImportItemsCsv(db, csv); !n.ok()) {
-      failure = "import: " + n.status().message();
+    if (Status s = MakeBenchShop(db, config.zipf ? kZipfItems : kItems, kStock); !s.ok()) {
+      failure = s.message();
       return {};
     }
     return db;

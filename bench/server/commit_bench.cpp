@@ -11,7 +11,9 @@
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "bench_shop.h"
 #include "bench_support.h"
+#include "doubles/temp_folder.h"
 #include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
@@ -21,6 +23,7 @@ namespace orvo {
 namespace {
 
 struct Shop {
+  testing_support::TempFolder folder;
   std::string dir;
   std::unique_ptr<ShopServer> server;
   std::unique_ptr<ShopService> service;
@@ -32,19 +35,13 @@ Shop* g_shops[2] = {};
 std::atomic<int> g_tillIds{0};
 
 bool MakeShop(Shop& shop, bool journal) {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-bench-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) return false;
-  shop.dir = tmpl;
+  shop.dir = shop.folder.path().string();
+  if (shop.dir.empty()) return false;
   // ORVO_BENCH_DB names an empty PostgreSQL database to measure instead of a SQLite file.
   const char* pg = std::getenv("ORVO_BENCH_DB");
   const std::string db = pg && *pg ? pg : shop.dir + "/shop.db";
   ::setenv("ORVO_SHOP_FILES", (shop.dir + "/shop.db").c_str(), 1);
-  if (!CreateShop(db).ok()) return false;
-  std::string csv = "number,description,category,retail_price,stock\n";
-  for (int i = 1; i <= 20; ++i)
-    csv += std::to_string(i) + ",Bench item " + std::to_string(i) + "," + std::to_string(i % 18) +
-           ",1.25,2000000000\n";
-  if (!ImportItemsCsv(db, csv).ok()) return false;
+  if (!MakeBenchShop(db, kBenchSaleLines, 2000000000).ok()) return false;
   ShopServer::Options shopOptions{db, shop.dir};
   shopOptions.journal = journal;
   auto server = ShopServer::open(shopOptions);
@@ -142,7 +139,6 @@ int main(int argc, char** argv) {
     shop->rpc.reset();
     shop->service.reset();
     shop->server.reset();
-    std::filesystem::remove_all(shop->dir);
   }
   return 0;
 }

@@ -10,9 +10,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "admin/shop_admin.h"
+#include "doubles/temp_folder.h"
 
 namespace orvo {
 namespace {
@@ -59,16 +61,18 @@ const std::string& CustomersCsv() {
   return csv;
 }
 
-std::string FreshDir() {
-  std::string tmpl = (fs::temp_directory_path() / "orvo-import-bench-XXXXXX").string();
-  return mkdtemp(tmpl.data()) ? tmpl : std::string();
+// A new folder per run, made and removed while the timing is paused.
+std::string FreshDir(std::optional<testing_support::TempFolder>& folder) {
+  folder.emplace();
+  return folder->path().string();
 }
 
 void BM_ImportItemsCsv(benchmark::State& state) {
   const std::string& csv = Csv();
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string dir = FreshDir();
+    std::optional<testing_support::TempFolder> folder;
+    const std::string dir = FreshDir(folder);
     if (dir.empty() || !CreateShop(dir + "/shop.db").ok()) {
       state.SkipWithError("cannot make a shop");
       return;
@@ -77,7 +81,7 @@ void BM_ImportItemsCsv(benchmark::State& state) {
     auto n = ImportItemsCsv(dir + "/shop.db", csv);
     state.PauseTiming();
     if (!n.ok() || static_cast<std::int64_t>(*n) != Rows()) state.SkipWithError("import failed");
-    fs::remove_all(dir);
+    folder.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * Rows());
@@ -87,7 +91,8 @@ void BM_ReimportCustomersCsv(benchmark::State& state) {
   const std::string& csv = CustomersCsv();
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string dir = FreshDir();
+    std::optional<testing_support::TempFolder> folder;
+    const std::string dir = FreshDir(folder);
     if (dir.empty() || !CreateShop(dir + "/shop.db").ok() ||
         !ImportCustomersCsv(dir + "/shop.db", csv).ok()) {
       state.SkipWithError("cannot make a shop");
@@ -98,7 +103,7 @@ void BM_ReimportCustomersCsv(benchmark::State& state) {
     state.PauseTiming();
     if (!n.ok() || static_cast<std::int64_t>(*n) != Customers())
       state.SkipWithError("import failed");
-    fs::remove_all(dir);
+    folder.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * Customers());
@@ -109,7 +114,8 @@ void BM_ReimportCustomersCsv(benchmark::State& state) {
 void BM_BareSqliteInsert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string dir = FreshDir();
+    std::optional<testing_support::TempFolder> folder;
+    const std::string dir = FreshDir(folder);
     sqlite3* db = nullptr;
     sqlite3_open((dir + "/bare.db").c_str(), &db);
     sqlite3_exec(db,
@@ -141,7 +147,7 @@ void BM_BareSqliteInsert(benchmark::State& state) {
     state.PauseTiming();
     sqlite3_finalize(s);
     sqlite3_close(db);
-    fs::remove_all(dir);
+    folder.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * Rows());

@@ -31,6 +31,7 @@
 #include "shop/stock_adjustments.h"
 #include "shop/transaction_store.h"
 #include "shop/web_user_store.h"
+#include "store/utc_stamp.h"
 
 namespace orvo {
 namespace {

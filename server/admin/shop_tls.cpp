@@ -14,6 +14,7 @@
 #include "platform/tls/shop_authority.h"
 #include "shop/till_store.h"
 #include "store/pg_db.h"
+#include "store/utc_stamp.h"
 
 namespace orvo {
 namespace {
@@ -28,15 +29,6 @@ Status CheckShopExists(const std::string& dbPath) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
 }
 
 Status WriteText(const std::string& path, const std::string& text, unsigned mode) {
@@ -176,7 +168,7 @@ Status EnrolTill(const std::string& dbPath, const std::string& name, const std::
   if (Status s = WriteText((out / kTillAuthorityFile).string(), *caCert, 0644); !s.ok()) return s;
   // Recorded last: a till whose files could not be written is not enrolled.
   return journal::WithEntry(*c, dbPath, "enrolled till \"" + name + "\"", [&] {
-    return PutTill(*c, {name, described->fingerprint, UtcNow(), {}});
+    return PutTill(*c, {name, described->fingerprint, UtcStamp(), {}});
   });
 }
 
@@ -206,7 +198,7 @@ Status RevokeTillNamed(const std::string& dbPath, const std::string& name) {
   auto c = Connection::open(dbPath, SqliteDb::Mode::kReadWrite);
   if (!c.ok()) return c.status();
   return journal::WithEntry(*c, dbPath, "revoked till \"" + name + "\"",
-                            [&] { return RevokeTill(*c, name, UtcNow()); });
+                            [&] { return RevokeTill(*c, name, UtcStamp()); });
 }
 
 }  // namespace orvo

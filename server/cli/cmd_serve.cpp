@@ -20,6 +20,7 @@
 #include "service/shop_service.h"
 #include "service/till_registry.h"
 #include "store/pg_db.h"
+#include "store/utc_stamp.h"
 #include "web/back_office.h"
 
 namespace orvo {
@@ -72,13 +73,9 @@ void LogLine(const std::string& line) {
     std::fprintf(stderr, "orvo-server: %s\n", line.c_str());
     return;
   }
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const std::string stamp = UtcStamp();
   std::lock_guard lock(mu);
-  std::fprintf(stderr, "%s orvo-server: %s\n", stamp, line.c_str());
+  std::fprintf(stderr, "%s orvo-server: %s\n", stamp.c_str(), line.c_str());
 }
 
 // The commits, with the till that sent them: who sold what is on record.

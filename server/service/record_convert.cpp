@@ -1,4 +1,6 @@
-// Record <-> row conversion and validation.
+// Record <-> row conversion and validation, driven by the rows' field tables: each table of
+// record members below pairs a field with the record member that carries it and how the value
+// crosses, so a field the till's record carries is one entry here.
 #include "service/record_convert.h"
 
 #include <sodium.h>
@@ -6,19 +8,20 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/base/cp1252.h"
 #include "serverlink/record_text.h"
+#include "shop/customer_fields.h"
+#include "shop/item_fields.h"
+#include "shop/transaction_fields.h"
 
 namespace orvo {
 namespace {
 
 void PutText(char* field, std::size_t size, const std::string& utf8) {
   WriteText(field, size, Utf8ToCp1252Strict(utf8).value_or(""));
-}
-template <std::size_t N>
-void PutText(char (&field)[N], const std::string& utf8) {
-  PutText(field, N, utf8);
 }
 
 bool Finite(float v) { return std::isfinite(v) && std::fabs(v) < 1e12f; }
@@ -29,78 +32,311 @@ std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
+// The records are packed: their numbers may sit at any address, so they are copied, never
+// loaded or stored through a pointer of their type.
+template <typename T>
+T LoadPacked(const void* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <typename T>
+void StorePacked(void* at, T v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+// A field of a row's table that the till's record carries: the field's name in the table,
+// how its value goes into the record and how it comes from one (null: a till never sets it;
+// false: the record's value is refused). Line fields carry the line's index.
+template <typename Row, typename Record>
+struct RecordMember {
+  const char* field;
+  void (*put)(const RowField<Row>&, const Row&, Record&) = nullptr;
+  bool (*take)(const RowField<Row>&, const Record&, int line, Row&) = nullptr;
+};
+
+// Texts: Windows-1252 in the record, NUL-terminated within the field; UTF-8 in the row.
+template <typename Row, typename Record>
+struct TextIn {
+  template <std::size_t N>
+  static void Put(const RowField<Row>& f, const Row& r, char (&field)[N]) {
+    PutText(field, N, f.access.getText(r));
+  }
+  template <std::size_t N>
+  static bool Take(const RowField<Row>& f, const char (&field)[N], Row& r) {
+    std::string utf8;
+    if (!FieldText(field, N, utf8)) return false;
+    f.access.text(r) = std::move(utf8);
+    return true;
+  }
+};
+
+// The record member M of a text, whole number (a 32-bit one clamped) or amount (a float, and
+// only a finite one taken from a till).
+template <typename Row, typename Record, auto M>
+RecordMember<Row, Record> Carried(const char* field, bool taken = true) {
+  using T = std::remove_reference_t<decltype(std::declval<Record&>().*M)>;
+  RecordMember<Row, Record> m{field};
+  if constexpr (std::is_array_v<T>) {
+    m.put = [](const RowField<Row>& f, const Row& r, Record& rec) {
+      TextIn<Row, Record>::Put(f, r, rec.*M);
+    };
+    if (taken)
+      m.take = [](const RowField<Row>& f, const Record& rec, int, Row& r) {
+        return TextIn<Row, Record>::Take(f, rec.*M, r);
+      };
+  } else if constexpr (std::is_floating_point_v<T>) {
+    m.put = [](const RowField<Row>& f, const Row& r, Record& rec) {
+      StorePacked<T>(&(rec.*M), static_cast<T>(f.access.getReal(r)));
+    };
+    if (taken)
+      m.take = [](const RowField<Row>& f, const Record& rec, int, Row& r) {
+        const float v = LoadPacked<T>(&(rec.*M));
+        if (!Finite(v)) return false;
+        f.access.setReal(r, v);
+        return true;
+      };
+  } else {
+    m.put = [](const RowField<Row>& f, const Row& r, Record& rec) {
+      const std::int64_t v = f.access.getWhole(r);
+      if constexpr (sizeof(T) == 8)
+        StorePacked<T>(&(rec.*M), v);
+      else
+        StorePacked<T>(&(rec.*M), Clamp32(v));
+    };
+    if (taken)
+      m.take = [](const RowField<Row>& f, const Record& rec, int, Row& r) {
+        f.access.setWhole(r, LoadPacked<T>(&(rec.*M)));
+        return true;
+      };
+  }
+  return m;
+}
+
+// A line field: element `line` of the record's array M (of texts, whole numbers or amounts).
+template <typename Row, typename Record, auto M>
+RecordMember<Row, Record> CarriedPerLine(const char* field) {
+  using T = std::remove_cvref_t<decltype((std::declval<const Record&>().*M)[0])>;
+  RecordMember<Row, Record> m{field};
+  if constexpr (std::is_array_v<T>) {
+    m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
+      return TextIn<Row, Record>::Take(f, (rec.*M)[line], r);
+    };
+  } else if constexpr (std::is_floating_point_v<T>) {
+    m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
+      const float v = LoadPacked<T>(&(rec.*M)[line]);
+      if (!Finite(v)) return false;
+      f.access.setReal(r, v);
+      return true;
+    };
+  } else {
+    m.take = [](const RowField<Row>& f, const Record& rec, int line, Row& r) {
+      f.access.setWhole(r, LoadPacked<T>(&(rec.*M)[line]));
+      return true;
+    };
+  }
+  return m;
+}
+
+// The members paired with their fields of `table`, resolved once by name.
+template <typename Row, typename Record>
+struct RecordMap {
+  struct Entry {
+    const RowField<Row>* field;
+    RecordMember<Row, Record> member;
+  };
+  std::vector<Entry> entries;
+  std::vector<std::string> unpaired;  // members naming no field of the table
+
+  RecordMap(const FieldTable<Row>& table, std::vector<RecordMember<Row, Record>> members) {
+    for (const auto& m : members) {
+      if (const RowField<Row>* f = FindField(table, m.field))
+        entries.push_back({f, m});
+      else
+        unpaired.push_back(m.field);
+    }
+  }
+  void put(const Row& r, Record& rec) const {
+    for (const Entry& e : entries)
+      if (e.member.put) e.member.put(*e.field, r, rec);
+  }
+  bool take(const Record& rec, int line, Row& r) const {
+    for (const Entry& e : entries)
+      if (e.member.take && !e.member.take(*e.field, rec, line, r)) return false;
+    return true;
+  }
+};
+
+using I = ItemRow;
+using IR = ItemRecord;
+
+template <int k>
+RecordMember<I, IR> Sku(const char* field) {
+  RecordMember<I, IR> m{field};
+  m.put = [](const RowField<I>& f, const I& r, IR& rec) { TextIn<I, IR>::Put(f, r, rec.sku[k]); };
+  return m;
+}
+
+const RecordMap<I, IR>& ItemRecordMap() {
+  static const RecordMap<I, IR> map(
+      ItemFields(),
+      {
+          Carried<I, IR, &IR::number>("number"),
+          Carried<I, IR, &IR::description>("description"),
+          Sku<0>("sku1"),
+          Sku<1>("sku2"),
+          Sku<2>("sku3"),
+          Sku<3>("sku4"),
+          Carried<I, IR, &IR::orderCode>("order_code"),
+          Carried<I, IR, &IR::dateAdded>("date_added"),
+          Carried<I, IR, &IR::inStock>("stock"),
+          Carried<I, IR, &IR::restockLevel>("restock_level"),
+          Carried<I, IR, &IR::minimumOrder>("min_order"),
+          Carried<I, IR, &IR::orderQuantity>("order_quantity"),
+          Carried<I, IR, &IR::taxCode>("tax_code"),
+          Carried<I, IR, &IR::deliveryLead>("delivery_lead"),
+          Carried<I, IR, &IR::onOrder>("on_order"),
+          Carried<I, IR, &IR::committed>("committed"),
+          Carried<I, IR, &IR::labelsToPrint>("labels"),
+          Carried<I, IR, &IR::costPrice>("cost_price"),
+          Carried<I, IR, &IR::tradePrice>("trade_price"),
+          Carried<I, IR, &IR::retailPrice>("retail_price"),
+          Carried<I, IR, &IR::delivery>("delivery_charge"),
+          Carried<I, IR, &IR::weight>("weight"),
+          Carried<I, IR, &IR::stockPicture>("stock_picture"),
+          Carried<I, IR, &IR::roundDown>("round_down"),
+          {"alternate_free", [](const RowField<I>& f, const I& r,
+                                IR& rec) { rec.setAlternateFree(f.access.getWhole(r) ? 1 : 0); }},
+          Carried<I, IR, &IR::ownPicture>("own_picture"),
+          Carried<I, IR, &IR::saleOrReturn>("sale_or_return"),
+          Carried<I, IR, &IR::notes>("notes"),
+          Carried<I, IR, &IR::displayCategory>("category"),
+      });
+  return map;
+}
+
+using C = CustomerRow;
+using CR = CustomerRecord;
+
+// The server keeps these three; a till's record never sets them.
+constexpr bool kServerKept = false;
+
+const RecordMap<C, CR>& CustomerRecordMap() {
+  static const RecordMap<C, CR> map(
+      CustomerFields(), {
+                            Carried<C, CR, &CR::number>("number"),
+                            Carried<C, CR, &CR::name>("name"),
+                            Carried<C, CR, &CR::road>("road"),
+                            Carried<C, CR, &CR::area>("area"),
+                            Carried<C, CR, &CR::town>("town"),
+                            Carried<C, CR, &CR::postCode>("post_code"),
+                            Carried<C, CR, &CR::telephone>("telephone"),
+                            Carried<C, CR, &CR::extension>("extension"),
+                            Carried<C, CR, &CR::telephone2>("telephone2"),
+                            Carried<C, CR, &CR::fax>("fax"),
+                            Carried<C, CR, &CR::shipName>("ship_name"),
+                            Carried<C, CR, &CR::shipRoad>("ship_road"),
+                            Carried<C, CR, &CR::shipArea>("ship_area"),
+                            Carried<C, CR, &CR::shipTown>("ship_town"),
+                            Carried<C, CR, &CR::shipPostCode>("ship_post_code"),
+                            Carried<C, CR, &CR::contact>("contact"),
+                            Carried<C, CR, &CR::notes>("notes"),
+                            Carried<C, CR, &CR::group>("group"),
+                            Carried<C, CR, &CR::comment>("comment"),
+                            Carried<C, CR, &CR::card1>("card1"),
+                            Carried<C, CR, &CR::card2>("card2"),
+                            Carried<C, CR, &CR::card1Expiry>("card1_expiry"),
+                            Carried<C, CR, &CR::card2Expiry>("card2_expiry"),
+                            Carried<C, CR, &CR::terms>("terms"),
+                            Carried<C, CR, &CR::lastReference>("last_reference"),
+                            Carried<C, CR, &CR::comment2>("comment2"),
+                            Carried<C, CR, &CR::email>("email"),
+                            Carried<C, CR, &CR::totalPurchases>("total_purchases"),
+                            Carried<C, CR, &CR::origination>("origination", kServerKept),
+                            Carried<C, CR, &CR::lastUsed>("last_used", kServerKept),
+                            Carried<C, CR, &CR::lastPayment>("last_payment", kServerKept),
+                            Carried<C, CR, &CR::balance>("balance"),
+                            Carried<C, CR, &CR::creditLimit>("credit_limit"),
+                            Carried<C, CR, &CR::transactions>("transactions"),
+                            Carried<C, CR, &CR::taxCode>("tax_code"),
+                        });
+  return map;
+}
+
+using T = TransactionRow;
+using L = TransactionLineRow;
+using TR = TransactionRecord;
+
+const RecordMap<T, TR>& TransactionRecordMap() {
+  static const RecordMap<T, TR> map(TransactionFields(),
+                                    {
+                                        Carried<T, TR, &TR::number>("proposed_number"),
+                                        Carried<T, TR, &TR::customerNumber>("customer"),
+                                        Carried<T, TR, &TR::clerk>("clerk"),
+                                        Carried<T, TR, &TR::computerName>("computer"),
+                                        Carried<T, TR, &TR::paymentType>("payment_type"),
+                                        Carried<T, TR, &TR::time>("till_time"),
+                                        Carried<T, TR, &TR::date>("till_date"),
+                                        Carried<T, TR, &TR::note>("note"),
+                                        Carried<T, TR, &TR::customerName>("customer_name"),
+                                        Carried<T, TR, &TR::totalNonTaxable>("total_nontaxable"),
+                                        Carried<T, TR, &TR::totalTaxable>("total_taxable"),
+                                        Carried<T, TR, &TR::subtotal>("subtotal"),
+                                        Carried<T, TR, &TR::totalTax1>("total_tax1"),
+                                        Carried<T, TR, &TR::totalTax2>("total_tax2"),
+                                        Carried<T, TR, &TR::totalCost>("total_cost"),
+                                        Carried<T, TR, &TR::grandTotal>("grand_total"),
+                                        Carried<T, TR, &TR::totalDiscount>("total_discount"),
+                                        Carried<T, TR, &TR::paidCash>("paid_cash"),
+                                        Carried<T, TR, &TR::paidEft>("paid_eft"),
+                                        Carried<T, TR, &TR::paidOther>("paid_eft_other"),
+                                        Carried<T, TR, &TR::paidCheque>("paid_cheque"),
+                                        Carried<T, TR, &TR::balanceBefore>("balance_before"),
+                                        Carried<T, TR, &TR::balanceAfter>("balance_after"),
+                                        Carried<T, TR, &TR::refundForm>("repayment_form"),
+                                        Carried<T, TR, &TR::refundFaulty>("items_faulty"),
+                                    });
+  return map;
+}
+
+const RecordMap<L, TR>& TransactionLineRecordMap() {
+  static const RecordMap<L, TR> map(TransactionLineFields(),
+                                    {
+                                        CarriedPerLine<L, TR, &TR::itemNumbers>("item"),
+                                        CarriedPerLine<L, TR, &TR::descriptions>("description"),
+                                        CarriedPerLine<L, TR, &TR::nonTaxable>("nontaxable"),
+                                        CarriedPerLine<L, TR, &TR::taxable>("taxable"),
+                                        CarriedPerLine<L, TR, &TR::tax1>("tax1"),
+                                        CarriedPerLine<L, TR, &TR::tax2>("tax2"),
+                                        CarriedPerLine<L, TR, &TR::cost>("cost"),
+                                        CarriedPerLine<L, TR, &TR::discount>("discount"),
+                                        CarriedPerLine<L, TR, &TR::lineTotal>("total"),
+                                    });
+  return map;
+}
+
+// The record's customer address texts, which no row keeps: they must still end within their
+// fields.
+bool AddressTextsEnd(const TransactionRecord& rec) {
+  std::string unused;
+  return FieldText(rec.customerRoad, unused) && FieldText(rec.customerArea, unused) &&
+         FieldText(rec.customerTown, unused) && FieldText(rec.customerPostCode, unused) &&
+         FieldText(rec.customerTelephone, unused);
+}
+
 }  // namespace
 
 ItemRecord ToItemRecord(const ItemRow& r) {
   ItemRecord rec;
   std::memset(&rec, 0, sizeof rec);
-  rec.number = r.number;
-  PutText(rec.description, r.description);
-  for (int i = 0; i < 4; ++i) PutText(rec.sku[i], r.sku[i]);
-  PutText(rec.orderCode, r.orderCode);
-  PutText(rec.dateAdded, r.dateAdded);
-  rec.inStock = Clamp32(r.stock);
-  rec.restockLevel = Clamp32(r.restockLevel);
-  rec.minimumOrder = Clamp32(r.minOrder);
-  rec.orderQuantity = Clamp32(r.orderQuantity);
-  rec.taxCode = r.taxCode;
-  rec.deliveryLead = Clamp32(r.deliveryLead);
-  rec.onOrder = Clamp32(r.onOrder);
-  rec.committed = Clamp32(r.committed);
-  rec.labelsToPrint = Clamp32(r.labels);
-  rec.costPrice = static_cast<float>(r.costPrice);
-  rec.tradePrice = static_cast<float>(r.tradePrice);
-  rec.retailPrice = static_cast<float>(r.retailPrice);
-  rec.delivery = static_cast<float>(r.deliveryCharge);
-  rec.weight = static_cast<float>(r.weight);
-  rec.stockPicture = r.stockPicture;
-  rec.roundDown = r.roundDown ? 1 : 0;
-  rec.setAlternateFree(r.alternateFree ? 1 : 0);
-  rec.ownPicture = r.ownPicture ? 1 : 0;
-  rec.saleOrReturn = r.saleOrReturn ? 1 : 0;
-  PutText(rec.notes, r.notes);
-  rec.displayCategory = r.category;
+  ItemRecordMap().put(r, rec);
   return rec;
 }
 
 CustomerRecord ToCustomerRecord(const CustomerRow& r) {
   CustomerRecord rec;
   std::memset(&rec, 0, sizeof rec);
-  rec.number = r.number;
-  PutText(rec.name, r.name);
-  PutText(rec.road, r.road);
-  PutText(rec.area, r.area);
-  PutText(rec.town, r.town);
-  PutText(rec.postCode, r.postCode);
-  PutText(rec.telephone, r.telephone);
-  PutText(rec.extension, r.extension);
-  PutText(rec.telephone2, r.telephone2);
-  PutText(rec.fax, r.fax);
-  PutText(rec.shipName, r.shipName);
-  PutText(rec.shipRoad, r.shipRoad);
-  PutText(rec.shipArea, r.shipArea);
-  PutText(rec.shipTown, r.shipTown);
-  PutText(rec.shipPostCode, r.shipPostCode);
-  PutText(rec.contact, r.contact);
-  PutText(rec.notes, r.notes);
-  rec.group = Clamp32(r.group);
-  PutText(rec.comment, r.comment);
-  PutText(rec.card1, r.card1);
-  PutText(rec.card2, r.card2);
-  PutText(rec.card1Expiry, r.card1Expiry);
-  PutText(rec.card2Expiry, r.card2Expiry);
-  rec.terms = r.terms;
-  rec.lastReference = Clamp32(r.lastReference);
-  PutText(rec.comment2, r.comment2);
-  PutText(rec.email, r.email);
-  rec.totalPurchases = static_cast<float>(r.totalPurchases);
-  PutText(rec.origination, r.origination);
-  PutText(rec.lastUsed, r.lastUsed);
-  PutText(rec.lastPayment, r.lastPayment);
-  rec.balance = static_cast<float>(r.balance);
-  rec.creditLimit = static_cast<float>(r.creditLimit);
-  rec.transactions = Clamp32(r.transactions);
-  rec.taxCode = r.taxCode;
+  CustomerRecordMap().put(r, rec);
   return rec;
 }
 
@@ -111,93 +347,30 @@ bool FieldText(const char* field, std::size_t size, std::string& utf8) {
 }
 
 bool FromCustomerRecord(const CustomerRecord& rec, CustomerRow& r) {
-  r.number = rec.number;
-  const bool texts =
-      FieldText(rec.name, r.name) && FieldText(rec.road, r.road) && FieldText(rec.area, r.area) &&
-      FieldText(rec.town, r.town) && FieldText(rec.postCode, r.postCode) &&
-      FieldText(rec.telephone, r.telephone) && FieldText(rec.extension, r.extension) &&
-      FieldText(rec.telephone2, r.telephone2) && FieldText(rec.fax, r.fax) &&
-      FieldText(rec.shipName, r.shipName) && FieldText(rec.shipRoad, r.shipRoad) &&
-      FieldText(rec.shipArea, r.shipArea) && FieldText(rec.shipTown, r.shipTown) &&
-      FieldText(rec.shipPostCode, r.shipPostCode) && FieldText(rec.contact, r.contact) &&
-      FieldText(rec.notes, r.notes) && FieldText(rec.comment, r.comment) &&
-      FieldText(rec.card1, r.card1) && FieldText(rec.card2, r.card2) &&
-      FieldText(rec.card1Expiry, r.card1Expiry) && FieldText(rec.card2Expiry, r.card2Expiry) &&
-      FieldText(rec.comment2, r.comment2) && FieldText(rec.email, r.email);
-  if (!texts) return false;
-  const float balance = rec.balance, limit = rec.creditLimit, purchases = rec.totalPurchases;
-  if (!Finite(balance) || !Finite(limit) || !Finite(purchases)) return false;
-  r.group = rec.group;
-  r.terms = rec.terms;
-  r.taxCode = rec.taxCode;
-  r.balance = balance;
-  r.creditLimit = limit;
-  r.totalPurchases = purchases;
-  r.transactions = rec.transactions;
-  r.lastReference = rec.lastReference;
-  return true;
+  return CustomerRecordMap().take(rec, 0, r);
 }
 
 bool FromTransactionRecord(const TransactionRecord& rec, bool refund, TransactionRow& t) {
   const std::int32_t count = rec.count;
   if (count < 1 || count > TransactionRecord::kMaxLines) return false;
   t.refund = refund;
-  t.proposedNumber = rec.number;
-  t.customer = rec.customerNumber;
-  t.clerk = rec.clerk;
-  std::string road;
-  const bool texts = FieldText(rec.computerName, t.computer) &&
-                     FieldText(rec.paymentType, t.paymentType) && FieldText(rec.time, t.tillTime) &&
-                     FieldText(rec.date, t.tillDate) && FieldText(rec.note, t.note) &&
-                     FieldText(rec.customerName, t.customerName) &&
-                     FieldText(rec.customerRoad, road) && FieldText(rec.customerArea, road) &&
-                     FieldText(rec.customerTown, road) && FieldText(rec.customerPostCode, road) &&
-                     FieldText(rec.customerTelephone, road);
-  if (!texts) return false;
-  const float totals[] = {rec.totalNonTaxable, rec.totalTaxable, rec.subtotal,   rec.totalTax1,
-                          rec.totalTax2,       rec.totalCost,    rec.grandTotal, rec.totalDiscount,
-                          rec.paidCash,        rec.paidEft,      rec.paidOther,  rec.paidCheque,
-                          rec.balanceBefore,   rec.balanceAfter};
-  for (float v : totals) {
-    if (!Finite(v)) return false;
-  }
-  t.totalNontaxable = totals[0];
-  t.totalTaxable = totals[1];
-  t.subtotal = totals[2];
-  t.totalTax1 = totals[3];
-  t.totalTax2 = totals[4];
-  t.totalCost = totals[5];
-  t.grandTotal = totals[6];
-  t.totalDiscount = totals[7];
-  t.paidCash = totals[8];
-  t.paidEft = totals[9];
-  t.paidEftOther = totals[10];
-  t.paidCheque = totals[11];
-  t.balanceBefore = totals[12];
-  t.balanceAfter = totals[13];
-  t.repaymentForm = rec.refundForm;
-  t.itemsFaulty = rec.refundFaulty;
+  if (!TransactionRecordMap().take(rec, 0, t) || !AddressTextsEnd(rec)) return false;
   t.lines.clear();
   t.lines.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     TransactionLineRow line;
-    line.item = rec.itemNumbers[i];
-    if (!FieldText(rec.descriptions[i], line.description)) return false;
-    const float amounts[] = {rec.nonTaxable[i], rec.taxable[i],  rec.tax1[i],     rec.tax2[i],
-                             rec.cost[i],       rec.discount[i], rec.lineTotal[i]};
-    for (float v : amounts) {
-      if (!Finite(v)) return false;
-    }
-    line.nontaxable = amounts[0];
-    line.taxable = amounts[1];
-    line.tax1 = amounts[2];
-    line.tax2 = amounts[3];
-    line.cost = amounts[4];
-    line.discount = amounts[5];
-    line.total = amounts[6];
+    if (!TransactionLineRecordMap().take(rec, i, line)) return false;
     t.lines.push_back(std::move(line));
   }
   return true;
+}
+
+std::vector<std::string> UnpairedRecordMembers() {
+  std::vector<std::string> out;
+  for (const auto* names : {&ItemRecordMap().unpaired, &CustomerRecordMap().unpaired,
+                            &TransactionRecordMap().unpaired, &TransactionLineRecordMap().unpaired})
+    out.insert(out.end(), names->begin(), names->end());
+  return out;
 }
 
 std::string TransactionFingerprint(const TransactionRecord& rec) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
@@ -28,6 +29,10 @@ bool FromCustomerRecord(const CustomerRecord& rec, CustomerRow& row);
 // A sale or refund from a till: false when the count is outside 1-400, a text is not
 // terminated within its field, or an amount is not finite.
 bool FromTransactionRecord(const TransactionRecord& rec, bool refund, TransactionRow& row);
+
+// The record members whose field the rows' tables no longer name (renamed or removed there):
+// each would silently stop crossing between the till and the database. Empty when they agree.
+std::vector<std::string> UnpairedRecordMembers();
 
 // What makes two arrivals the same sale: customer, lines and totals (not the time and date
 // stamps, the payment fields or the refund's repayment choice).

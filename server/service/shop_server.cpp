@@ -28,6 +28,7 @@
 #include "shop/till_attempts.h"
 #include "shop/transaction_store.h"
 #include "store/pg_db.h"
+#include "store/utc_stamp.h"
 
 namespace orvo {
 
@@ -84,14 +85,7 @@ std::string DateNow() {
   return buf;
 }
 
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+std::string UtcNow() { return UtcStamp(); }
 
 ItemRecord ItemOrNone(const std::optional<ItemRow>& row) {
   if (row) return ToItemRecord(*row);

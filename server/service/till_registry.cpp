@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "shop/till_store.h"
+#include "store/utc_stamp.h"
 
 namespace orvo {
 
@@ -28,11 +29,7 @@ Status TillRegistry::admit(const rpc::TlsPeer& peer) {
   if (it == active->end()) return Status::Refused("not an enrolled till (or revoked)");
   if (it->second != peer.fingerprint)
     return Status::Refused("not the certificate the till was enrolled with");
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const std::string stamp = UtcStamp();
   std::lock_guard lock(mu_);
   lastSeen_[it->first] = stamp;
   return Status::Ok();

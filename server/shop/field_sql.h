@@ -3,11 +3,29 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shop/row_fields.h"
 #include "store/statement.h"
 
 namespace orvo {
+
+// The column as both dialects read it: a keyword of either (web_changes' user, which
+// PostgreSQL reads as the session's role) in double quotes, any other name bare.
+inline std::string SqlColumn(std::string_view column) {
+  static constexpr std::string_view kKeywords[] = {
+      "all",     "analyse",  "analyze", "and",     "any",        "as",         "asc",    "both",
+      "case",    "cast",     "check",   "collate", "column",     "constraint", "create", "default",
+      "desc",    "distinct", "do",      "else",    "end",        "except",     "false",  "for",
+      "foreign", "from",     "grant",   "group",   "having",     "in",         "index",  "into",
+      "is",      "join",     "key",     "limit",   "not",        "null",       "offset", "on",
+      "only",    "or",       "order",   "primary", "references", "returning",  "select", "table",
+      "then",    "to",       "true",    "union",   "unique",     "user",       "using",  "values",
+      "when",    "where",    "window",  "with"};
+  for (std::string_view k : kKeywords)
+    if (column == k) return "\"" + std::string(column) + "\"";
+  return std::string(column);
+}
 
 // "a, b, c" of the fields (all, or only those of the row's own table), each after `prefix`.
 template <typename Row>
@@ -18,7 +36,7 @@ std::string ColumnList(const FieldTable<Row>& table, bool ownOnly = false, const
     if (ownOnly && (!f.ownTable || !f.written)) continue;
     if (!out.empty()) out += ", ";
     out += f.ownTable ? prefix : otherPrefix;
-    out += f.column;
+    out += SqlColumn(f.column);
   }
   return out;
 }
@@ -32,10 +50,10 @@ std::string SelectList(const FieldTable<Row>& table, const char* prefix = "",
   for (const auto& f : table) {
     if (!out.empty()) out += ", ";
     out += f.ownTable ? prefix : otherPrefix;
-    out += f.column;
+    out += SqlColumn(f.column);
     if (*(f.ownTable ? prefix : otherPrefix)) {
       out += " AS ";
-      out += f.column;
+      out += SqlColumn(f.column);
     }
   }
   return out;

@@ -28,7 +28,7 @@ Status UpdateFields(Connection& c, const char* tableName, const FieldTable<Row>&
     if (!f.ownTable || !names.count(f.name)) continue;
     set.push_back(&f);
     if (n++) sql += ", ";
-    sql += std::string(f.column) + " = ?" + std::to_string(n);
+    sql += SqlColumn(f.column) + " = ?" + std::to_string(n);
   }
   for (const auto& [column, value] : derived) {
     if (n++) sql += ", ";

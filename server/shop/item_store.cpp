@@ -5,6 +5,7 @@
 #include "shop/field_update.h"
 #include "shop/item_fields.h"
 #include "shop/stock_adjustments.h"
+#include "store/utc_stamp.h"
 
 namespace orvo {
 namespace {

@@ -4,33 +4,16 @@
 namespace orvo {
 
 Result<std::optional<TillNewest>> ForwardedUnder(Connection& c, const OfflineSaleKey& key) {
-  auto s = c.stmt(
-      "SELECT t.number, t.kind, t.proposed_number, t.fingerprint, t.stored_ms, t.customer, "
-      "t.grand_total, t.payment_type, t.paid_cash, t.paid_eft, t.paid_eft_other, t.paid_cheque, "
-      "t.repayment_form, t.items_faulty, t.balance_after, t.replays FROM offline_sales o "
-      "JOIN transactions t ON t.number = o.number WHERE o.till = ?1 AND o.enrolled = ?2 AND "
-      "o.offline_number = ?3");
+  auto s = c.stmt("SELECT " ORVO_TILL_NEWEST_COLUMNS(
+      "t.") " FROM offline_sales o "
+            "JOIN transactions t ON t.number = o.number WHERE o.till = ?1 AND o.enrolled = ?2 AND "
+            "o.offline_number = ?3");
   if (!s.ok()) return s.status();
   Statement& q = **s;
   q.bind(1, key.till).bind(2, static_cast<std::int64_t>(key.enrolled ? 1 : 0));
   q.bind(3, key.offlineNumber);
   std::optional<TillNewest> found;
-  if (q.step()) {
-    TillNewest n;
-    n.number = q.int64(0);
-    n.refund = q.text(1) == "refund";
-    n.proposedNumber = q.int64(2);
-    const std::vector<std::uint8_t> fp = q.blob(3);
-    n.fingerprint.assign(fp.begin(), fp.end());
-    n.storedMs = q.int64(4);
-    n.customer = q.int64(5);
-    n.grandTotal = q.real(6);
-    n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
-    n.itemsFaulty = q.int32(13);
-    n.balanceAfter = q.real(14);
-    n.replays = q.int64(15);
-    found = std::move(n);
-  }
+  if (q.step()) found = ReadTillNewest(q);
   if (!q.status().ok()) return q.status();
   q.reset();
   return found;

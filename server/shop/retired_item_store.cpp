@@ -1,13 +1,37 @@
 // SQL of retired items and of removing an item.
 #include "shop/retired_item_store.h"
 
+#include "shop/field_sql.h"
+#include "store/query_rows.h"
+
 namespace orvo {
+
+const FieldTable<RetiredItemRow>& RetiredItemFields() {
+  using K = FieldKind;
+  using R = RetiredItemRow;
+  static const FieldTable<R> table = {
+      {"number", "number", K::kWhole, 0, 0, nullptr, false, true, Member<&R::number>()},
+      {"retired_at", "retired_at", K::kText, 0, 0, nullptr, false, true, Member<&R::retiredAt>()},
+      {"user", "user", K::kText, 0, 0, nullptr, false, true, Member<&R::user>()},
+      {"description", "description", K::kText, 0, 0, nullptr, false, true,
+       Member<&R::description>()},
+      {"stock", "stock", K::kWhole, 0, 0, nullptr, false, true, Member<&R::stock>()},
+      {"csv", "csv", K::kText, 0, 0, nullptr, false, true, Member<&R::csv>()},
+  };
+  return table;
+}
+
 namespace {
 
-constexpr char kColumns[] = "number, retired_at, \"user\", description, stock, csv";
-
 RetiredItemRow Read(const Statement& s) {
-  return {s.int64(0), s.text(1), s.text(2), s.text(3), s.int64(4), s.text(5)};
+  RetiredItemRow r;
+  ReadFields(RetiredItemFields(), s, r);
+  return r;
+}
+
+std::string Selected(const char* after) {
+  return "SELECT " + SelectList(RetiredItemFields(), "retired_items.") + " FROM retired_items" +
+         after;
 }
 
 }  // namespace
@@ -25,19 +49,18 @@ Status DeleteItem(Connection& c, std::int64_t number) {
 }
 
 Status RetireItem(Connection& c, const RetiredItemRow& r) {
-  auto s = c.stmt(
-      "INSERT INTO retired_items(number, retired_at, \"user\", description, stock, csv) "
-      "VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+  static const std::string sql = "INSERT INTO retired_items(" +
+                                 ColumnList(RetiredItemFields(), true) + ") VALUES(" +
+                                 Placeholders(OwnFieldCount(RetiredItemFields())) + ")";
+  auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
-  (*s)->bind(1, r.number).bind(2, r.retiredAt).bind(3, r.user).bind(4, r.description);
-  (*s)->bind(5, r.stock).bind(6, r.csv);
+  BindFields(RetiredItemFields(), **s, r);
   if (Status st = (*s)->run(); !st.ok()) return st;
   return DeleteItem(c, r.number);
 }
 
 Result<std::optional<RetiredItemRow>> RetiredItemByNumber(Connection& c, std::int64_t number) {
-  static const std::string sql =
-      std::string("SELECT ") + kColumns + " FROM retired_items WHERE number = ?1";
+  static const std::string sql = Selected(" WHERE number = ?1");
   auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
   (*s)->bind(1, number);
@@ -49,16 +72,12 @@ Result<std::optional<RetiredItemRow>> RetiredItemByNumber(Connection& c, std::in
 }
 
 Result<std::vector<RetiredItemRow>> RetiredItems(Connection& c, int limit) {
-  static const std::string sql = std::string("SELECT ") + kColumns +
-                                 " FROM retired_items ORDER BY retired_at DESC, number LIMIT ?1";
+  static const std::string sql = Selected(" ORDER BY retired_at DESC, number LIMIT ?1");
   auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
   (*s)->bind(1, static_cast<std::int64_t>(limit));
-  std::vector<RetiredItemRow> out;
-  while ((*s)->step()) out.push_back(Read(**s));
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<RetiredItemRow>>(
+      **s, [](const Statement& row, auto& out) { out.push_back(Read(row)); });
 }
 
 Status ForgetRetiredItem(Connection& c, std::int64_t number) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/status.h"
+#include "shop/row_fields.h"
 #include "store/connection.h"
 
 namespace orvo {
@@ -20,6 +21,9 @@ struct RetiredItemRow {
   std::int64_t stock = 0;
   std::string csv;  // the item as its CSV file's header and row
 };
+
+// The retired_items columns (no CSV file or form shows them; `csv` is the item's own text).
+const FieldTable<RetiredItemRow>& RetiredItemFields();
 
 // Moves the item out of items (and its stock row with it), inside the caller's transaction.
 Status RetireItem(Connection& c, const RetiredItemRow& row);

@@ -1,16 +1,14 @@
 // SQL of the settings and counters tables.
 #include "shop/settings_store.h"
 
+#include "store/query_rows.h"
+
 namespace orvo {
 
 Result<std::map<std::string, std::string>> AllSettings(Connection& c) {
   auto s = c.stmt("SELECT name, value FROM settings");
   if (!s.ok()) return s.status();
-  std::map<std::string, std::string> out;
-  while ((*s)->step()) out[(*s)->text(0)] = (*s)->text(1);
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return RowsAsMap<std::string, std::string>(**s);
 }
 
 Result<bool> SettingOn(Connection& c, const char* name) {

@@ -3,16 +3,9 @@
 
 #include <ctime>
 
-namespace orvo {
+#include "store/utc_stamp.h"
 
-std::string UtcStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+namespace orvo {
 
 Status RecordStockAdjustment(Connection& c, std::int64_t item, std::int64_t delta,
                              const std::string& who, const std::string& reason) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/connection.h"
+#include "store/utc_stamp.h"  // the changes' time stamps
 
 namespace orvo {
 
@@ -24,8 +25,5 @@ struct StockDrift {
   std::int64_t expected = 0;  // from the adjustments, sales and refunds
 };
 Result<std::vector<StockDrift>> StockDrifts(const Database& db);
-
-// The time of a change, UTC, ISO 8601.
-std::string UtcStamp();
 
 }  // namespace orvo

@@ -3,11 +3,7 @@
 
 namespace orvo {
 
-#define ATTEMPT_COLUMNS                                                                  \
-  "SELECT t.number, t.kind, t.proposed_number, t.fingerprint, t.stored_ms, t.customer, " \
-  "t.grand_total, t.payment_type, t.paid_cash, t.paid_eft, t.paid_eft_other, "           \
-  "t.paid_cheque, t.repayment_form, t.items_faulty, t.balance_after, t.replays, "        \
-  "t.peer_address, "
+#define ATTEMPT_COLUMNS "SELECT " ORVO_TILL_NEWEST_COLUMNS("t.") ", t.peer_address, "
 #define ATTEMPT_WHERE                                                                   \
   " FROM till_attempts a JOIN transactions t ON t.number = a.number WHERE a.till = ?1 " \
   "AND a.enrolled = ?2 AND a.kind = ?3 AND a.proposed_number = ?4 AND a.fingerprint = ?5"
@@ -31,19 +27,7 @@ Result<std::optional<StoredAttempt>> AttemptOfTill(Connection& c, const std::str
   std::optional<StoredAttempt> found;
   if (q.step()) {
     StoredAttempt a;
-    TillNewest& n = a.stored;
-    n.number = q.int64(0);
-    n.refund = q.text(1) == "refund";
-    n.proposedNumber = q.int64(2);
-    const std::vector<std::uint8_t> stored = q.blob(3);
-    n.fingerprint.assign(stored.begin(), stored.end());
-    n.storedMs = q.int64(4);
-    n.customer = q.int64(5);
-    n.grandTotal = q.real(6);
-    n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
-    n.itemsFaulty = q.int32(13);
-    n.balanceAfter = q.real(14);
-    n.replays = q.int64(15);
+    a.stored = ReadTillNewest(q);
     a.peerAddress = q.text(16);
     a.newest = q.int64(17) != 0;
     found = std::move(a);

@@ -1,6 +1,8 @@
 // SQL of the tills' newest transactions.
 #include "shop/till_sales.h"
 
+#include "store/query_rows.h"
+
 namespace orvo {
 
 Result<std::map<std::string, TillLastSale>> LastSalePerTill(Connection& c) {
@@ -12,11 +14,10 @@ Result<std::map<std::string, TillLastSale>> LastSalePerTill(Connection& c) {
       "SELECT n.till, t.number, t.committed_at FROM (SELECT till, max(number) AS number "
       "FROM transactions GROUP BY till) n JOIN transactions t ON t.number = n.number");
   if (!s.ok()) return s.status();
-  std::map<std::string, TillLastSale> out;
-  while ((*s)->step()) out[(*s)->text(0)] = {(*s)->int64(1), (*s)->text(2)};
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::map<std::string, TillLastSale>>(
+      **s, [](const Statement& row, std::map<std::string, TillLastSale>& out) {
+        out[row.text(0)] = {row.int64(1), row.text(2)};
+      });
 }
 
 }  // namespace orvo

@@ -2,8 +2,26 @@
 #include "shop/till_store.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
+
+#include "shop/field_sql.h"
+#include "store/query_rows.h"
 
 namespace orvo {
+
+const FieldTable<TillRow>& TillFields() {
+  using K = FieldKind;
+  using T = TillRow;
+  static const FieldTable<T> table = {
+      {"name", "name", K::kText, 0, 32, "Till", false, true, Member<&T::name>()},
+      {"fingerprint", "fingerprint", K::kText, 0, 64, "Certificate", false, true,
+       Member<&T::fingerprint>()},
+      {"enrolled", "enrolled", K::kText, 0, 0, "Enrolled", false, true, Member<&T::enrolled>()},
+      {"revoked", "revoked", K::kText, 0, 0, "Revoked", false, true, Member<&T::revoked>(), false},
+  };
+  return table;
+}
 
 Status CheckTillName(const std::string& name) {
   const auto plain = [](char ch) {
@@ -19,24 +37,24 @@ Status CheckTillName(const std::string& name) {
 }
 
 Result<std::vector<TillRow>> AllTills(Connection& c) {
-  auto s = c.stmt("SELECT name, fingerprint, enrolled, revoked FROM tills ORDER BY name");
+  static const std::string sql =
+      "SELECT " + SelectList(TillFields(), "tills.") + " FROM tills ORDER BY name";
+  auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
-  std::vector<TillRow> out;
-  while ((*s)->step())
-    out.push_back({(*s)->text(0), (*s)->text(1), (*s)->text(2),
-                   (*s)->isNull(3) ? std::string() : (*s)->text(3)});
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<TillRow>>(**s, [](const Statement& row, auto& out) {
+    ReadFields(TillFields(), row, out.emplace_back());  // a NULL revoked reads as empty
+  });
 }
 
 Status PutTill(Connection& c, const TillRow& till) {
   if (Status s = CheckTillName(till.name); !s.ok()) return s;
-  auto s = c.stmt(
-      "INSERT OR REPLACE INTO tills(name, fingerprint, enrolled, revoked) VALUES(?1, ?2, ?3, "
-      "NULL)");
+  // Enrolling again clears the revocation (named here, so that PostgreSQL's upsert sets it too).
+  static const std::string sql = "INSERT OR REPLACE INTO tills(" + ColumnList(TillFields(), true) +
+                                 ", revoked) VALUES(" + Placeholders(OwnFieldCount(TillFields())) +
+                                 ", NULL)";
+  auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
-  (*s)->bind(1, till.name).bind(2, till.fingerprint).bind(3, till.enrolled);
+  BindFields(TillFields(), **s, till);
   return (*s)->run();
 }
 
@@ -60,11 +78,7 @@ Status RevokeTill(Connection& c, const std::string& name, const std::string& whe
 Result<std::map<std::string, std::string>> ActiveTills(Connection& c) {
   auto s = c.stmt("SELECT name, fingerprint FROM tills WHERE revoked IS NULL");
   if (!s.ok()) return s.status();
-  std::map<std::string, std::string> out;
-  while ((*s)->step()) out[(*s)->text(0)] = (*s)->text(1);
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return RowsAsMap<std::string, std::string>(**s);
 }
 
 }  // namespace orvo

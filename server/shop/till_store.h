@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "shop/row_fields.h"
 #include "store/connection.h"
 
 namespace orvo {
@@ -16,6 +17,9 @@ struct TillRow {
   std::string enrolled;     // UTC, ISO 8601
   std::string revoked;      // empty while enrolled
 };
+
+// The tills columns; `revoked` is set only by RevokeTill, never by PutTill.
+const FieldTable<TillRow>& TillFields();
 
 // 1 to 32 letters, digits, '-', '_' or '.', starting with a letter or digit.
 Status CheckTillName(const std::string& name);

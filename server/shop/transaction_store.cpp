@@ -50,37 +50,33 @@ Result<std::int64_t> NextTransactionNumber(Connection& c) {
   return Counter(c, "first_transaction", 1);
 }
 
+TillNewest ReadTillNewest(const Statement& q) {
+  TillNewest n;
+  n.number = q.int64(0);
+  n.refund = q.text(1) == "refund";
+  n.proposedNumber = q.int64(2);
+  const std::vector<std::uint8_t> fingerprint = q.blob(3);
+  n.fingerprint.assign(fingerprint.begin(), fingerprint.end());
+  n.storedMs = q.int64(4);
+  n.customer = q.int64(5);
+  n.grandTotal = q.real(6);
+  n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
+  n.itemsFaulty = q.int32(13);
+  n.balanceAfter = q.real(14);
+  n.replays = q.int64(15);
+  return n;
+}
+
 Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string& till,
                                                bool enrolled) {
-  auto s = c.stmt(
-      "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
-      "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
-      "items_faulty, balance_after, replays FROM transactions WHERE number = "
-      "(SELECT number FROM till_newest WHERE till = ?1 AND enrolled = ?2)",
-      "SELECT number, kind, proposed_number, fingerprint, stored_ms, customer, grand_total, "
-      "payment_type, paid_cash, paid_eft, paid_eft_other, paid_cheque, repayment_form, "
-      "items_faulty, balance_after, replays FROM transactions WHERE till = ?1 AND enrolled = ?2 "
-      "ORDER BY number DESC LIMIT 1");
+  auto s = c.stmt("SELECT " ORVO_TILL_NEWEST_COLUMNS("") " FROM transactions WHERE number = "
+                  "(SELECT number FROM till_newest WHERE till = ?1 AND enrolled = ?2)",
+                  "SELECT " ORVO_TILL_NEWEST_COLUMNS("") " FROM transactions WHERE till = ?1 "
+                  "AND enrolled = ?2 ORDER BY number DESC LIMIT 1");
   if (!s.ok()) return s.status();
   (*s)->bind(1, till).bind(2, static_cast<std::int64_t>(enrolled ? 1 : 0));
   std::optional<TillNewest> newest;
-  if ((*s)->step()) {
-    const Statement& q = **s;
-    TillNewest n;
-    n.number = q.int64(0);
-    n.refund = q.text(1) == "refund";
-    n.proposedNumber = q.int64(2);
-    const std::vector<std::uint8_t> fingerprint = q.blob(3);
-    n.fingerprint.assign(fingerprint.begin(), fingerprint.end());
-    n.storedMs = q.int64(4);
-    n.customer = q.int64(5);
-    n.grandTotal = q.real(6);
-    n.payment = {q.text(7), q.real(8), q.real(9), q.real(10), q.real(11), q.int32(12)};
-    n.itemsFaulty = q.int32(13);
-    n.balanceAfter = q.real(14);
-    n.replays = q.int64(15);
-    newest = std::move(n);
-  }
+  if ((*s)->step()) newest = ReadTillNewest(**s);
   if (!(*s)->status().ok()) return (*s)->status();
   (*s)->reset();
   return newest;

@@ -37,6 +37,15 @@ struct TillNewest {
   std::int64_t replays = 0;
 };
 
+// The columns of a TillNewest in the order ReadTillNewest takes them, each after `p` (a
+// string literal: "" or a table's alias such as "t.").
+#define ORVO_TILL_NEWEST_COLUMNS(p)                                                                \
+  p "number, " p "kind, " p "proposed_number, " p "fingerprint, " p "stored_ms, " p "customer, " p \
+    "grand_total, " p "payment_type, " p "paid_cash, " p "paid_eft, " p "paid_eft_other, " p       \
+    "paid_cheque, " p "repayment_form, " p "items_faulty, " p "balance_after, " p "replays"
+// A TillNewest from the first sixteen columns of the current row.
+TillNewest ReadTillNewest(const Statement& q);
+
 // The newest sale or refund stored for `till` (an enrolled till's name or a computer name).
 Result<std::optional<TillNewest>> NewestOfTill(Connection& c, const std::string& till,
                                                bool enrolled);

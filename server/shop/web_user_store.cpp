@@ -1,7 +1,11 @@
 // SQL of the web_users and web_changes tables.
 #include "shop/web_user_store.h"
 
+#include <string>
+#include <utility>
+
 #include "shop/field_sql.h"
+#include "store/query_rows.h"
 
 namespace orvo {
 using W = WebUserRow;
@@ -19,6 +23,27 @@ const FieldTable<W>& WebUserFields() {
       {"disabled", "disabled", K::kFlag, 0, 1, nullptr, false, true, Member<&W::disabled>()},
   };
   return table;
+}
+
+const FieldTable<WebChangeRow>& WebChangeFields() {
+  using K = FieldKind;
+  using C = WebChangeRow;
+  static const FieldTable<C> table = {
+      {"at", "at", K::kText, 0, 0, "When (UTC)", false, true, Member<&C::at>()},
+      {"user", "user", K::kText, 0, 0, "User", false, true, Member<&C::user>()},
+      {"what", "what", K::kText, 0, 0, "Change", false, true, Member<&C::what>()},
+  };
+  return table;
+}
+
+std::string WebChangeInsertSql(const FieldTable<WebChangeRow>& table) {
+  return "INSERT INTO web_changes(" + ColumnList(table, true) + ") VALUES(" +
+         Placeholders(OwnFieldCount(table)) + ")";
+}
+
+std::string WebChangeSelectSql(const FieldTable<WebChangeRow>& table) {
+  return "SELECT " + SelectList(table, "web_changes.") +
+         " FROM web_changes ORDER BY id DESC LIMIT ?1";
 }
 
 namespace {
@@ -52,11 +77,8 @@ Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c) {
   auto s = c.stmt(WEB_USER_SQL("SELECT ", " FROM web_users ORDER BY name"));
   if (!s.ok()) return s.status();
-  std::vector<WebUserRow> out;
-  while ((*s)->step()) out.push_back(ReadWebUser(**s));
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<WebUserRow>>(
+      **s, [](const Statement& row, auto& out) { out.push_back(ReadWebUser(row)); });
 }
 
 Status PutWebUser(Connection& c, const std::string& name, const std::string& passwordHash,
@@ -103,22 +125,21 @@ Status SetWebUserFailures(Connection& c, const std::string& name, int failures,
 }
 
 Status AppendWebChange(Connection& c, const WebChangeRow& change) {
-  // "user" quoted: PostgreSQL reads a bare user as the session's role.
-  auto s = c.stmt("INSERT INTO web_changes(at, \"user\", what) VALUES(?1, ?2, ?3)");
+  static const std::string sql = WebChangeInsertSql(WebChangeFields());
+  auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
-  (*s)->bind(1, change.at).bind(2, change.user).bind(3, change.what);
+  BindFields(WebChangeFields(), **s, change);
   return (*s)->run();
 }
 
 Result<std::vector<WebChangeRow>> RecentWebChanges(Connection& c, int limit) {
-  auto s = c.stmt("SELECT at, \"user\", what FROM web_changes ORDER BY id DESC LIMIT ?1");
+  static const std::string sql = WebChangeSelectSql(WebChangeFields());
+  auto s = c.stmt(sql.c_str());
   if (!s.ok()) return s.status();
   (*s)->bind(1, static_cast<std::int64_t>(limit));
-  std::vector<WebChangeRow> out;
-  while ((*s)->step()) out.push_back({(*s)->text(0), (*s)->text(1), (*s)->text(2)});
-  if (!(*s)->status().ok()) return (*s)->status();
-  (*s)->reset();
-  return out;
+  return CollectRows<std::vector<WebChangeRow>>(**s, [](const Statement& row, auto& out) {
+    ReadFields(WebChangeFields(), row, out.emplace_back());
+  });
 }
 
 }  // namespace orvo

@@ -29,6 +29,12 @@ struct WebChangeRow {
 
 // The web_users columns, written once (no CSV file or form shows them).
 const FieldTable<WebUserRow>& WebUserFields();
+// The web_changes columns with the change log page's captions.
+const FieldTable<WebChangeRow>& WebChangeFields();
+// The change log's texts as made from `table`: the insert (one parameter per field, in table
+// order) and the newest-first select (its limit the one parameter).
+std::string WebChangeInsertSql(const FieldTable<WebChangeRow>& table);
+std::string WebChangeSelectSql(const FieldTable<WebChangeRow>& table);
 
 Result<std::optional<WebUserRow>> WebUserByName(Connection& c, const std::string& name);
 Result<std::vector<WebUserRow>> AllWebUsers(Connection& c);

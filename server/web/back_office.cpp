@@ -10,6 +10,7 @@
 
 #include "admin/shop_tls.h"
 #include "shop/web_user_store.h"
+#include "store/utc_stamp.h"
 #include "web/accounts.h"
 #include "web/assets.h"
 #include "web/cookies.h"
@@ -29,14 +30,7 @@ struct BackOffice::Impl {
   std::string chartJs;
 };
 
-std::string NowUtc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
+std::string NowUtc() { return UtcStamp(); }
 
 Status WebContext::logChange(const Session& who, const std::string& what) {
   if (Status s = AppendWebChange(db, {NowUtc(), who.user, what}); !s.ok()) return s;

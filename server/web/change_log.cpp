@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "shop/field_sql.h"
+
 namespace orvo::web {
 namespace {
 
@@ -112,8 +114,9 @@ KindSql BuildSql(const KindWords* kind) {
     }
   }
   out.count = "SELECT count(*) FROM web_changes" + where;
-  out.page = "SELECT at, \"user\", what FROM web_changes" + where + " ORDER BY id DESC LIMIT ?" +
-             std::to_string(next) + " OFFSET ?" + std::to_string(next + 1);
+  out.page = "SELECT " + SelectList(WebChangeFields(), "web_changes.") + " FROM web_changes" +
+             where + " ORDER BY id DESC LIMIT ?" + std::to_string(next) + " OFFSET ?" +
+             std::to_string(next + 1);
   return out;
 }
 
@@ -183,8 +186,7 @@ Result<ChangePage> ReadChanges(Connection& c, const ChangeFilter& f) {
   BindFilter(**page, f, sql);
   const int last = 4 + static_cast<int>(sql.match.size() + sql.notMatch.size());
   (*page)->bind(last, f.pageSize).bind(last + 1, (f.page - 1) * f.pageSize);
-  while ((*page)->step())
-    out.rows.push_back({(*page)->text(0), (*page)->text(1), (*page)->text(2)});
+  while ((*page)->step()) ReadFields(WebChangeFields(), **page, out.rows.emplace_back());
   if (!(*page)->status().ok()) return (*page)->status();
   (*page)->reset();
 

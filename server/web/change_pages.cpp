@@ -56,6 +56,16 @@ std::string FilterForm(const ChangeFilter& f, const std::vector<std::string>& us
          "changes</a></form>";
 }
 
+// The change log table's captions, with the kind before what was done.
+std::string Headings() {
+  std::string out;
+  for (const auto& field : WebChangeFields()) {
+    if (std::string(field.name) == "what") out += "<th>Kind</th>";
+    out += "<th>" + Escape(field.label ? field.label : field.name) + "</th>";
+  }
+  return out;
+}
+
 std::string RenderChangePage(const ChangeFilter& f, const ChangePage& p) {
   std::string out = FilterForm(f, p.users);
   if (p.rows.empty())
@@ -78,13 +88,18 @@ std::string RenderChangePage(const ChangeFilter& f, const ChangePage& p) {
          "; " + std::to_string(first) + "-" +
          std::to_string(first + static_cast<std::int64_t>(p.rows.size()) - 1) +
          " shown. <a href=\"" + Escape("/changes.csv?" + FilterQuery(f)) +
-         "\">These changes as CSV</a></p>" + pager +
-         "<table class=\"stack changes\"><thead><tr><th>When (UTC)</th><th>User</th><th>Kind</th>"
-         "<th>What was done</th></tr></thead><tbody>";
-  for (const WebChangeRow& c : p.rows)
-    out += "<tr><td data-label=\"When\">" + Escape(c.at) + "</td><td data-label=\"User\">" +
-           Escape(c.user) + "</td><td data-label=\"Kind\">" + Escape(KindOfChange(c.what).label) +
-           "</td><td data-label=\"What\">" + Escape(c.what) + "</td></tr>";
+         "\">These changes as CSV</a></p>" + pager + "<table class=\"stack changes\"><thead><tr>" +
+         Headings() + "</tr></thead><tbody>";
+  for (const WebChangeRow& c : p.rows) {
+    out += "<tr>";
+    for (const auto& field : WebChangeFields()) {
+      if (std::string(field.name) == "what")
+        out += "<td data-label=\"Kind\">" + Escape(KindOfChange(c.what).label) + "</td>";
+      out += "<td data-label=\"" + Escape(field.label ? field.label : field.name) + "\">" +
+             Escape(field.access.getText(c)) + "</td>";
+    }
+    out += "</tr>";
+  }
   return out + "</tbody></table>" + pager;
 }
 

@@ -7,21 +7,11 @@
 #include "shop/item_store.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
+#include "store/utc_stamp.h"
 #include "web/sessions.h"
 
 namespace orvo::web {
-namespace {
-
-std::string Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ImportJobs::~ImportJobs() {
   for (std::thread& t : threads_) t.join();
@@ -66,7 +56,7 @@ std::string ImportJobs::start(const std::string& dbPath, std::string csv, const 
         update([&](ImportProgress& p) { p.done = done; });
     }
     const std::string what = "imported " + DescribeItemImport(tally) + " from a CSV file";
-    if (Status s = AppendWebChange(*c, {Now(), user, what}); !s.ok())
+    if (Status s = AppendWebChange(*c, {UtcStamp(), user, what}); !s.ok())
       return fail("The shop database failed: " + s.message());
     auto journal = journal::Journal::open(dbPath, false);
     if (!journal.ok())

@@ -1,4 +1,4 @@
-// HTML of the sales page.
+// HTML of the sales page and the changes log.
 #include "web/html.h"
 #include "web/views.h"
 
@@ -137,6 +137,20 @@ std::string RenderSales(const SalesView& v) {
     }
   }
   return out + "</table></div>" + pager;
+}
+
+std::string RenderChanges(const std::vector<WebChangeRow>& changes,
+                          const FieldTable<WebChangeRow>& fields) {
+  if (changes.empty()) return "<p>No changes have been made in the back office yet.</p>";
+  std::string out = "<table><tr>";
+  for (const auto& f : fields) out += "<th>" + Escape(f.label ? f.label : f.name) + "</th>";
+  out += "</tr>";
+  for (const WebChangeRow& c : changes) {
+    out += "<tr>";
+    for (const auto& f : fields) out += "<td>" + Escape(f.access.getText(c)) + "</td>";
+    out += "</tr>";
+  }
+  return out + "</table>";
 }
 
 }  // namespace orvo::web

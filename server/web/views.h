@@ -124,5 +124,8 @@ std::string RenderSales(const SalesView& v);
 std::string ConflictTable(const std::vector<FieldChange>& conflicts);
 // The list of a form's refused fields, each with why.
 std::string ProblemList(const std::vector<FieldProblem>& problems);
+// The change log, its columns and captions those of `fields`.
+std::string RenderChanges(const std::vector<WebChangeRow>& changes,
+                          const FieldTable<WebChangeRow>& fields = WebChangeFields());
 
 }  // namespace orvo::web

@@ -71,10 +71,7 @@ const CustomerRecord& FindCustomer(Terminal& t, const Prompts& prompts) {
   return t.customer;
 }
 
-void AssociateCustomer(Terminal& t, const Prompts& prompts) {
-  const CustomerRecord& c = FindCustomer(t, prompts);
-  if (c.number == 0) return;
-  TransactionRecord& b = t.basket;
+void PutCustomerInSale(const CustomerRecord& c, TransactionRecord& b) {
   b.customerNumber = c.number;
   WriteText(b.customerName, ReadText(c.name));
   WriteText(b.customerRoad, ReadText(c.road));
@@ -82,6 +79,12 @@ void AssociateCustomer(Terminal& t, const Prompts& prompts) {
   WriteText(b.customerTown, ReadText(c.town));
   WriteText(b.customerPostCode, ReadText(c.postCode));
   WriteText(b.customerTelephone, ReadText(c.telephone));
+}
+
+void AssociateCustomer(Terminal& t, const Prompts& prompts) {
+  const CustomerRecord& c = FindCustomer(t, prompts);
+  if (c.number == 0) return;
+  PutCustomerInSale(c, t.basket);
   t.sys.ui->messageBox(Owner::kMainWindow, Cp1252ToUtf8(ReadText(c.name)), "Customer associated");
 }
 

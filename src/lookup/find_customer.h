@@ -13,6 +13,7 @@ namespace orvo {
 
 struct Terminal;
 struct CustomerRecord;
+struct TransactionRecord;
 
 inline constexpr char kCustomerSearchCaption[] = "Customer search";
 inline constexpr char kNoMatch[] = "No match found";
@@ -25,6 +26,10 @@ const CustomerRecord& FindCustomer(Terminal& t, const Prompts& prompts);
 // the Basket and the name is shown ("Customer associated"). Nothing changes for number 0.
 // (The command table keeps it from running while a payment dialog is open.)
 void AssociateCustomer(Terminal& t, const Prompts& prompts);
+
+// The customer's number, name and address lines into the sale (as association and a sale on
+// account both put them there).
+void PutCustomerInSale(const CustomerRecord& c, TransactionRecord& sale);
 
 // The search after the prompt, as Find customer and Amend customer share it: number 0 or the
 // customer found in the working copy. `showCard`: a number search shows the card (Find);

@@ -130,13 +130,7 @@ void StampForCustomer(Terminal& t) {
   const CustomerRecord& c = t.customer;
   const LocalTime now = Now(t.sys);
   b.number = t.live.nextTransactionNumber;
-  b.customerNumber = c.number;
-  WriteText(b.customerName, ReadText(c.name));
-  WriteText(b.customerRoad, ReadText(c.road));
-  WriteText(b.customerArea, ReadText(c.area));
-  WriteText(b.customerTown, ReadText(c.town));
-  WriteText(b.customerPostCode, ReadText(c.postCode));
-  WriteText(b.customerTelephone, ReadText(c.telephone));
+  PutCustomerInSale(c, b);
   WriteText(b.time, SaleTimeText(now));
   WriteText(b.date, SaleDateText(now, *t.sys.dates));
   b.clerk = static_cast<std::int32_t>(t.live.operatorNumber);

@@ -8,11 +8,11 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/system/services.h"
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
 #include "serverlink/item_record.h"
 #include "serverlink/parameters_record.h"
+#include "serverlink/services.h"
 #include "serverlink/transaction_record.h"
 #include "tillaccounts/till_counters.h"
 

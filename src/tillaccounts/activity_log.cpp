@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/base/number_text.h"
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_services.h"
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
@@ -53,7 +53,7 @@ std::string Str(std::string_view s) { return std::string(s); }
 
 // Opens bun4.dat for appending, writes the lines in order, closes it. Write errors after a
 // successful open are not reported: the entry is a record, not a transaction.
-bool Append(const Services& sys, Entry kind, const std::vector<std::string>& lines) {
+bool Append(const UiServices& sys, Entry kind, const std::vector<std::string>& lines) {
   auto file = AppendFile::Open(sys.file(kLogFile));
   if (!file.ok()) {
     const OpenFailure& f = kOpenFailure[static_cast<int>(kind)];
@@ -70,7 +70,7 @@ std::string Date(const std::string& clock) { return Str(ClockDate(clock)); }
 
 }  // namespace
 
-bool RotateActivityLog(const Services& sys) {
+bool RotateActivityLog(const UiServices& sys) {
   auto log = sys.file(kLogFile);
   std::uint64_t size = 0;
   {
@@ -91,13 +91,13 @@ bool RotateActivityLog(const Services& sys) {
   return true;
 }
 
-bool LogSwitchedOn(const Services& sys) {
+bool LogSwitchedOn(const UiServices& sys) {
   std::string c = ClockText(sys);
   return Append(sys, Entry::kSwitchedOn,
                 {CFormat("\r\n%s %s  Switched on.\r\n", Hm(c).c_str(), Date(c).c_str())});
 }
 
-bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNumber,
+bool LogLogon(const UiServices& sys, const LocalTime& at, std::int64_t operatorNumber,
               std::string_view operatorName) {
   return Append(sys, Entry::kLogon,
                 {CFormat("\r\n%02d:%02d %02d/%02d/%d  User %lld, %s, logged on.\r\n", at.hour,
@@ -105,8 +105,8 @@ bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNum
                          static_cast<long long>(operatorNumber), Str(operatorName).c_str())});
 }
 
-bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines, double total,
-             int clerk, std::string_view operatorName, std::string_view paymentType,
+bool LogSale(const UiServices& sys, int transaction, std::span<const SaleLogLine> lines,
+             double total, int clerk, std::string_view operatorName, std::string_view paymentType,
              const LoggedCustomer* customer) {
   std::string c = ClockText(sys);
   std::vector<std::string> out;
@@ -124,7 +124,7 @@ bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> 
   return Append(sys, Entry::kSale, out);
 }
 
-bool LogAccountSale(const Services& sys, std::int64_t transaction, double total, int clerk,
+bool LogAccountSale(const UiServices& sys, std::int64_t transaction, double total, int clerk,
                     std::string_view operatorName, int items, std::string_view paymentType,
                     LoggedCustomer customer) {
   std::string c = ClockText(sys);
@@ -137,7 +137,7 @@ bool LogAccountSale(const Services& sys, std::int64_t transaction, double total,
                          Str(customer.name).c_str())});
 }
 
-bool LogRefund(const Services& sys, int refund, double total, int clerk,
+bool LogRefund(const UiServices& sys, int refund, double total, int clerk,
                std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer) {
   std::string c = ClockText(sys);
   int f = static_cast<int>(form);
@@ -153,7 +153,7 @@ bool LogRefund(const Services& sys, int refund, double total, int clerk,
 namespace {
 
 // The heading and "Assoc" lines the operator's entries share.
-std::vector<std::string> Headed(const Services& sys, const char* what, std::int64_t op,
+std::vector<std::string> Headed(const UiServices& sys, const char* what, std::int64_t op,
                                 std::string_view opName) {
   LocalTime t = Now(sys);
   std::string c = ClockText(t);
@@ -163,15 +163,15 @@ std::vector<std::string> Headed(const Services& sys, const char* what, std::int6
 
 }  // namespace
 
-bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
-                    LoggedCustomer customer) {
+bool LogNewCustomer(const UiServices& sys, std::int64_t operatorNumber,
+                    std::string_view operatorName, LoggedCustomer customer) {
   auto out = Headed(sys, "New customer", operatorNumber, operatorName);
   out.push_back(CFormat("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
                         Str(customer.name).c_str()));
   return Append(sys, Entry::kNewCustomer, out);
 }
 
-bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
+bool LogCustomerUpdate(const UiServices& sys, std::int64_t operatorNumber,
                        std::string_view operatorName, LoggedCustomer customer, double balance) {
   auto out = Headed(sys, "Customer update", operatorNumber, operatorName);
   out.push_back(CFormat("Customer %lld, %s\r\n", static_cast<long long>(customer.number),
@@ -180,7 +180,7 @@ bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
   return Append(sys, Entry::kCustomerUpdate, out);
 }
 
-bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
+bool LogTillCloseout(const UiServices& sys, std::int64_t operatorNumber,
                      std::string_view operatorName, const TillFigures& f) {
   auto out = Headed(sys, "Till closeout", operatorNumber, operatorName);
   const struct {
@@ -197,14 +197,14 @@ bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
   return Append(sys, Entry::kTillCloseout, out);
 }
 
-bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+bool LogPettyCash(const UiServices& sys, std::int64_t operatorNumber, std::string_view operatorName,
                   double amount) {
   auto out = Headed(sys, "Petty cash payment", operatorNumber, operatorName);
   out.push_back(CFormat("Total: %s\r\n", CFormat("%.2f", amount).c_str()));
   return Append(sys, Entry::kPettyCash, out);
 }
 
-bool LogSwitchedOff(const Services& sys, std::int64_t operatorNumber,
+bool LogSwitchedOff(const UiServices& sys, std::int64_t operatorNumber,
                     std::string_view operatorName) {
   std::string c = ClockText(sys);
   return Append(sys, Entry::kSwitchedOff,

@@ -16,7 +16,7 @@
 namespace orvo {
 
 struct LocalTime;
-struct Services;
+struct UiServices;
 
 inline constexpr const char* kLogFile = "bun4.dat";
 inline constexpr const char* kOldLogFile = "bun2.dat";
@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kLogRotateAbove = 100000;  // bytes; exactly this
 // Once per start, in open data: when bun4.dat has grown past 100000 bytes it becomes
 // bun2.dat (replacing the old one). False, after telling the user, when bun4.dat cannot
 // be opened for writing: the start must not go on.
-bool RotateActivityLog(const Services& sys);
+bool RotateActivityLog(const UiServices& sys);
 
 struct SaleLogLine {
   std::int64_t item = 0;
@@ -38,33 +38,33 @@ struct LoggedCustomer {
 };
 
 // Start-up, after open data.
-bool LogSwitchedOn(const Services& sys);
+bool LogSwitchedOn(const UiServices& sys);
 // A logon at `at` (the stored logon time). Its message is owned by the main window.
-bool LogLogon(const Services& sys, const LocalTime& at, std::int64_t operatorNumber,
+bool LogLogon(const UiServices& sys, const LocalTime& at, std::int64_t operatorNumber,
               std::string_view operatorName);
 // A committed sale. `customer` adds the customer line after the heading; the commit
 // passes none for the sales it logs (those without a customer).
-bool LogSale(const Services& sys, int transaction, std::span<const SaleLogLine> lines, double total,
-             int clerk, std::string_view operatorName, std::string_view paymentType,
+bool LogSale(const UiServices& sys, int transaction, std::span<const SaleLogLine> lines,
+             double total, int clerk, std::string_view operatorName, std::string_view paymentType,
              const LoggedCustomer* customer = nullptr);
 // A sale put on a customer's account.
-bool LogAccountSale(const Services& sys, std::int64_t transaction, double total, int clerk,
+bool LogAccountSale(const UiServices& sys, std::int64_t transaction, double total, int clerk,
                     std::string_view operatorName, int items, std::string_view paymentType,
                     LoggedCustomer customer);
 // A committed refund; the customer line is written also for number 0 and no name.
-bool LogRefund(const Services& sys, int refund, double total, int clerk,
+bool LogRefund(const UiServices& sys, int refund, double total, int clerk,
                std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer);
-bool LogNewCustomer(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
-                    LoggedCustomer customer);
-bool LogCustomerUpdate(const Services& sys, std::int64_t operatorNumber,
+bool LogNewCustomer(const UiServices& sys, std::int64_t operatorNumber,
+                    std::string_view operatorName, LoggedCustomer customer);
+bool LogCustomerUpdate(const UiServices& sys, std::int64_t operatorNumber,
                        std::string_view operatorName, LoggedCustomer customer, double balance);
 // The closeout's figures; petty cash is logged as counted (positive).
-bool LogTillCloseout(const Services& sys, std::int64_t operatorNumber,
+bool LogTillCloseout(const UiServices& sys, std::int64_t operatorNumber,
                      std::string_view operatorName, const TillFigures& figures);
-bool LogPettyCash(const Services& sys, std::int64_t operatorNumber, std::string_view operatorName,
+bool LogPettyCash(const UiServices& sys, std::int64_t operatorNumber, std::string_view operatorName,
                   double amount);
 // Shutdown: the "Switched off" and "Operator" lines.
-bool LogSwitchedOff(const Services& sys, std::int64_t operatorNumber,
+bool LogSwitchedOff(const UiServices& sys, std::int64_t operatorNumber,
                     std::string_view operatorName);
 
 }  // namespace orvo

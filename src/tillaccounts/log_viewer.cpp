@@ -2,8 +2,8 @@
 #include "tillaccounts/log_viewer.h"
 
 #include "platform/base/cp1252.h"
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
+#include "platform/ui/ui_services.h"
 #include "tillaccounts/activity_log.h"
 
 namespace orvo {
@@ -87,7 +87,7 @@ void LogViewerProc::command(Dialog& d, int id) {
   }
 }
 
-void ShowLogViewer(const Services& sys) {
+void ShowLogViewer(const UiServices& sys) {
   const std::filesystem::path file = sys.file(kLogFile);
   // Created empty when missing, as the next writer would.
   if (!AppendFile::Open(file).ok() || !InputFile::Open(file).ok()) {
@@ -97,7 +97,7 @@ void ShowLogViewer(const Services& sys) {
   sys.ui->runModal(LogViewerTemplate(), proc);
 }
 
-void ShowPreviousLogViewer(const Services& sys) {
+void ShowPreviousLogViewer(const UiServices& sys) {
   const std::filesystem::path file = sys.file(kOldLogFile);
   if (!InputFile::Open(file).ok()) {
     sys.ui->messageBox(Owner::kMainWindow, "Previous log file does not yet exist.", "Problem");

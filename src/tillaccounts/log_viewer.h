@@ -12,7 +12,7 @@
 
 namespace orvo {
 
-struct Services;
+struct UiServices;
 
 namespace logedit {
 inline constexpr int kDetail = 1600;  // group box " Detail:"
@@ -54,9 +54,9 @@ class LogViewerProc final : public DialogProc {
 
 // "Display log file": bun4.dat, created empty when it does not exist. When it cannot be
 // opened, "Data file: bun4.dat." / "Problem" and an empty page.
-void ShowLogViewer(const Services& sys);
+void ShowLogViewer(const UiServices& sys);
 // "Display previous log file": bun2.dat; "Previous log file does not yet exist." /
 // "Problem" and no viewer when there is none.
-void ShowPreviousLogViewer(const Services& sys);
+void ShowPreviousLogViewer(const UiServices& sys);
 
 }  // namespace orvo

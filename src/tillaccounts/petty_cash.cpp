@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/system/services.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_services.h"
 #include "tillaccounts/activity_log.h"
 #include "tillaccounts/till_figures.h"
 
@@ -36,7 +36,7 @@ double RoundedToCents(double amount) {
   return text[0] == '-' ? -v : v;
 }
 
-bool RecordPettyCash(const Services& sys, TillCounters& counters, std::string_view entry,
+bool RecordPettyCash(const UiServices& sys, TillCounters& counters, std::string_view entry,
                      std::int64_t operatorNumber, std::string_view operatorName) {
   const std::optional<double> amount = PettyCashAmount(entry);
   if (!amount) {

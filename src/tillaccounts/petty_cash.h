@@ -11,7 +11,7 @@
 
 namespace orvo {
 
-struct Services;
+struct UiServices;
 
 inline constexpr const char* kPettyCashPrompt = "Please enter the amount (say 4.20):";
 
@@ -28,7 +28,7 @@ double RoundedToCents(double amount);
 // counted. Otherwise the counter grows first; when bun4.dat cannot be opened the payment stays
 // counted but unlogged ("Data file: bun4.dat, not present." / "Fatal error"); else it ends
 // with "Recorded" / "Petty cash payment". Returns whether the amount was counted.
-bool RecordPettyCash(const Services& sys, TillCounters& counters, std::string_view entry,
+bool RecordPettyCash(const UiServices& sys, TillCounters& counters, std::string_view entry,
                      std::int64_t operatorNumber, std::string_view operatorName);
 
 }  // namespace orvo

@@ -26,7 +26,7 @@ int FieldNumber(std::string_view text, std::size_t from, std::size_t len) {
 
 }  // namespace
 
-LocalTime Now(const Services& sys) {
+LocalTime Now(const SystemServices& sys) {
   static const SystemClock machine;
   return (sys.clock ? *sys.clock : static_cast<const Clock&>(machine)).now();
 }
@@ -36,14 +36,14 @@ std::string ClockText(const LocalTime& t) {
   std::snprintf(buf, sizeof buf, "%02d:%02d%02d/%02d/%d", t.hour, t.minute, t.day, t.month, t.year);
   return buf;
 }
-std::string ClockText(const Services& sys) { return ClockText(Now(sys)); }
+std::string ClockText(const SystemServices& sys) { return ClockText(Now(sys)); }
 
 std::string DateText(const LocalTime& t) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%d", t.day, t.month, t.year);
   return buf;
 }
-std::string DateText(const Services& sys) { return DateText(Now(sys)); }
+std::string DateText(const SystemServices& sys) { return DateText(Now(sys)); }
 
 std::string ClockTime(std::string_view c) {
   if (c.size() < 5) return std::string(c);
@@ -78,6 +78,6 @@ std::string EntryDate(const LocalTime& t, const DateFormatter& dates) {
   std::snprintf(buf, sizeof buf, "%2d/%2d/%d", t.day, t.month, t.year);
   return buf;
 }
-std::string EntryDate(const Services& sys) { return EntryDate(Now(sys), *sys.dates); }
+std::string EntryDate(const SystemServices& sys) { return EntryDate(Now(sys), *sys.dates); }
 
 }  // namespace orvo

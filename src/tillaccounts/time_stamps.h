@@ -11,17 +11,17 @@
 namespace orvo {
 
 class DateFormatter;
-struct Services;
+struct SystemServices;
 
 inline constexpr const char* kShortDatePicture = "ddd d MMM yy";
 inline constexpr std::size_t kShortDateBuffer = 80;  // the short date fits in 79 characters
 
 // "%02d:%02d%02d/%02d/%d": hour, minute, day, month, year (09:0517/12/2026).
 std::string ClockText(const LocalTime& t);
-std::string ClockText(const Services& sys);
+std::string ClockText(const SystemServices& sys);
 // "%02d/%02d/%d": day, month, year.
 std::string DateText(const LocalTime& t);
-std::string DateText(const Services& sys);
+std::string DateText(const SystemServices& sys);
 
 // The hour and minute digits of a clock text as "HH:MM", and its date part (from char 5).
 std::string ClockTime(std::string_view clockText);
@@ -35,9 +35,9 @@ bool ShortDate(const DateFormatter& dates, std::string& text);
 
 // Today's short date, else "%2d/%2d/%d" (day, month, year).
 std::string EntryDate(const LocalTime& t, const DateFormatter& dates);
-std::string EntryDate(const Services& sys);
+std::string EntryDate(const SystemServices& sys);
 
 // The clock of `sys`, or the machine's when it has none.
-LocalTime Now(const Services& sys);
+LocalTime Now(const SystemServices& sys);
 
 }  // namespace orvo

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "doubles/temp_folder.h"
 #include "payment/pending_commit.h"
 #include "server_process.h"
 #include "serverlink/parameters_record.h"
@@ -26,11 +27,6 @@ namespace {
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-e2e-XXXXXX").string();
-  return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 
 // Runs orvo-till in `folder` until `done` says so (at most ~15 s), then stops it.
@@ -79,7 +75,8 @@ TEST(TillAgainstDemoServer, AnEnrolledTillReachesTheServerAcrossTheLanOverTls) {
   if (access(till.c_str(), X_OK) != 0) GTEST_SKIP() << "build/bin/orvo-till is not built";
   const std::string lan = LanAddress();
   if (lan.empty()) GTEST_SKIP() << "this machine has no non-loopback IPv4 address";
-  const std::string dir = TempDir();
+  const testing_support::TempFolder temp;
+  const std::string dir = temp.path().string();
   ASSERT_FALSE(dir.empty());
   std::string out;
   ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
@@ -104,13 +101,13 @@ TEST(TillAgainstDemoServer, AnEnrolledTillReachesTheServerAcrossTheLanOverTls) {
   const std::string text = Slurp(log);
   EXPECT_NE(text.find("refused a plain connection from " + lan), std::string::npos) << text;
   EXPECT_EQ(text.find("refused the till"), std::string::npos) << text;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
   const std::string till = std::string(ORVO_BINARY_DIR) + "/bin/orvo-till";
   if (access(till.c_str(), X_OK) != 0) GTEST_SKIP() << "build/bin/orvo-till is not built";
-  const std::string dir = TempDir();
+  const testing_support::TempFolder temp;
+  const std::string dir = temp.path().string();
   ASSERT_FALSE(dir.empty());
   std::string out;
   ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
@@ -166,7 +163,6 @@ TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
   ParametersRecord rec;
   std::memcpy(&rec, cfg.data(), sizeof rec);
   EXPECT_EQ(ReadText(rec.serverName), server.address());
-  std::filesystem::remove_all(dir);
 }
 
 // The program itself settles a sale left pending by an earlier run before anything else: the
@@ -175,7 +171,8 @@ TEST(TillAgainstDemoServer, StartsOnlineAndFetchesItsSettings) {
 TEST(TillAgainstDemoServer, StartsBySettlingASaleLeftPending) {
   const std::string till = std::string(ORVO_BINARY_DIR) + "/bin/orvo-till";
   if (access(till.c_str(), X_OK) != 0) GTEST_SKIP() << "build/bin/orvo-till is not built";
-  const std::string dir = TempDir();
+  const testing_support::TempFolder temp;
+  const std::string dir = temp.path().string();
   ASSERT_FALSE(dir.empty());
   std::string out;
   ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
@@ -210,7 +207,6 @@ TEST(TillAgainstDemoServer, StartsBySettlingASaleLeftPending) {
   EXPECT_NE(out.find("E2E-TILL"), std::string::npos) << out;
   const std::string log = Slurp(folder + "/bun4.dat");
   EXPECT_NE(log.find("Transaction 1\r\n101  Gin London Dry 70cl"), std::string::npos) << log;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ namespace {
 
 class AdminCli : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = MakeTempDir(); }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { dir_ = folder_.path().string(); }
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + "/" + name) << text;
   }
+  testing_support::TempFolder folder_;
   std::string dir_;
 };
 

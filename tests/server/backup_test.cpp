@@ -74,13 +74,10 @@ class Backup : public ShopFixture {
     ShopFixture::SetUp();
     ASSERT_TRUE(
         ImportItemsCsv(db_, "number,description,category,stock\n30,Bulk Rice,3,1000000\n").ok());
-    out_ = MakeTempDir();
+    out_ = outFolder_.path().string();
     ASSERT_FALSE(out_.empty());
   }
-  void TearDown() override {
-    fs::remove_all(out_);
-    ShopFixture::TearDown();
-  }
+  testing_support::TempFolder outFolder_;
   std::string out_;
 };
 

@@ -222,7 +222,8 @@ TEST_F(CsvImport, SearchesFindWhatRowByRowWritesFind) {
       "number,description,sku1,sku2\n1,Apple Juice,ZZ-901,5000001\n2,apple pie,,\n"
       "30,New One,NEW-030,ZZ-930\n31,New Two,,new-031\n";
   // The same rows written one by one, as the till-facing paths write them.
-  const std::string reference = MakeTempDir() + "/reference.db";
+  const testing_support::TempFolder referenceFolder;
+  const std::string reference = referenceFolder.path().string() + "/reference.db";
   ASSERT_TRUE(CreateShop(reference).ok());
   ASSERT_TRUE(ImportCustomersCsv(reference, kCustomersCsv).ok());
   {
@@ -267,7 +268,8 @@ TEST_F(CsvImport, SearchesFindWhatRowByRowWritesFind) {
 TEST_F(CsvImport, CustomerNamesFindWhatRowByRowWritesFind) {
   const std::string update =
       "number,name,town\n1,JONES SMITH,MILLTOWN\n5,ANNE SMITHSON,MILLTOWN\n6,JOHNSON LTD,X\n";
-  const std::string reference = MakeTempDir() + "/reference.db";
+  const testing_support::TempFolder referenceFolder;
+  const std::string reference = referenceFolder.path().string() + "/reference.db";
   ASSERT_TRUE(CreateShop(reference).ok());
   {
     auto c = Connection::open(reference, SqliteDb::Mode::kReadWrite);
@@ -329,7 +331,8 @@ TEST(CsvImportIntoAnEmptyShop, FindsWhatRowByRowWritesFindAndLeavesTheSchemaWhol
   // 30 before 25: a number below the highest so far replaces, as into any shop.
   const std::string csv = std::string(kItemsCsv) + "30,Apple Late,5,1.00,1,3,LATE-30,,ORD30,0,0\n" +
                           "25,apple early,5,1.00,1,3,EARLY-25,AJ-025,ORD25,0,0\n";
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string empty = dir + "/empty.db", reference = dir + "/reference.db";
   for (const std::string& db : {empty, reference}) {
     ASSERT_TRUE(CreateShop(db).ok());
@@ -375,7 +378,6 @@ TEST(CsvImportIntoAnEmptyShop, FindsWhatRowByRowWritesFindAndLeavesTheSchemaWhol
   auto found = ItemBySku(*c, "qq-00", 0);
   ASSERT_TRUE(found.ok() && *found);
   EXPECT_EQ((*found)->number, 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

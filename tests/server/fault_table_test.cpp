@@ -39,7 +39,7 @@ constexpr std::int64_t kStartStock = 100000;
 class FaultTable : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
+    dir_ = folder_.path().string();
     ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/shop.db";
     ASSERT_TRUE(CreateShop(db_).ok());
@@ -49,16 +49,14 @@ class FaultTable : public ::testing::TestWithParam<Row> {
                     .ok());
     start();
   }
-  void TearDown() override {
-    proxyServer_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { proxyServer_.reset(); }
   void start() {
     proxyServer_ = std::make_unique<ServerProcess>(db_, std::vector<std::string>{}, "127.0.0.1:0",
                                                    dir_ + "/server.log");
     port_ = proxyServer_->port();
   }
 
+  testing_support::TempFolder folder_;
   std::string dir_, db_;
   std::unique_ptr<ServerProcess> proxyServer_;
   std::atomic<int> port_{0};

@@ -36,7 +36,7 @@ constexpr std::int64_t kSoldAt = 1'796'000'000;
 class ForwardFaults : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
+    dir_ = folder_.path().string();
     ASSERT_FALSE(dir_.empty());
     db_ = dir_ + "/shop.db";
     ASSERT_TRUE(CreateShop(db_).ok());
@@ -47,10 +47,7 @@ class ForwardFaults : public ::testing::TestWithParam<Row> {
                     .ok());
     start();
   }
-  void TearDown() override {
-    server_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { server_.reset(); }
   void start() {
     server_ = std::make_unique<ServerProcess>(db_, std::vector<std::string>{}, "127.0.0.1:0",
                                               dir_ + "/server.log");
@@ -69,6 +66,7 @@ class ForwardFaults : public ::testing::TestWithParam<Row> {
     return -1;
   }
 
+  testing_support::TempFolder folder_;
   std::string dir_, db_;
   std::unique_ptr<ServerProcess> server_;
   std::atomic<int> port_{0};
@@ -105,8 +103,9 @@ TEST_P(ForwardFaults, EveryForwardIsStoredOnceWithItsStock) {
     numberOf[n] = r - answer::kNumberOffset;
   }
   EXPECT_GE(failures, row.forwards / 2 - 1);
-  if (row.fault == Fault::kKillAfterReply || row.fault == Fault::kKillAtOnce)
+  if (row.fault == Fault::kKillAfterReply || row.fault == Fault::kKillAtOnce) {
     EXPECT_GE(kills, row.forwards / 2 - 1);
+  }
   server_->stop(SIGTERM);
 
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);

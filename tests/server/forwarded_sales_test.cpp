@@ -466,7 +466,8 @@ TEST(ForwardedSalesMoved, IntoPostgresKeepTheirKeysAndWaitingCounts) {
   if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
   PgTestServer& pg = PgTestServer::Get();
   if (!pg.up()) GTEST_SKIP() << pg.why();
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string file = dir + "/shop.db";
   ASSERT_TRUE(CreateShop(file).ok());
   ASSERT_TRUE(ImportItemsCsv(file, kItemsCsv).ok());
@@ -503,7 +504,6 @@ TEST(ForwardedSalesMoved, IntoPostgresKeepTheirKeysAndWaitingCounts) {
   ASSERT_TRUE(waiting.ok());
   EXPECT_EQ(waiting->at("front").waiting, 3);
   pg.dropDatabase(target);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -44,36 +44,15 @@ class InProcess final : public ServerApi {
  public:
   explicit InProcess(ShopServer& shop) : service_(shop) {}
   Status bind(std::string_view) override { return Status::Ok(); }
-  Status itemLookup(const ItemLookupRequest& r, ItemRecord& o) override {
-    return service_.itemLookup(r, o);
-  }
-  Status customerLookup(const CustomerLookupRequest& r, CustomerRecord& o) override {
-    return service_.customerLookup(r, o);
-  }
-  Status getParameters(ParametersRecord& o) override { return service_.getParameters(o); }
-  Status nextCustomerNumber(CustomerNumberText& o) override {
-    return service_.nextCustomerNumber(o);
-  }
-  Status pictureChunk(PictureChunk& io) override { return service_.pictureChunk(io); }
-  Status firstButtonPage(ButtonPage& io) override { return service_.firstButtonPage(io); }
-  Status nextButtonPage(ButtonPage& io) override { return service_.nextButtonPage(io); }
-  Status addCustomer(const CustomerRecord& r, std::int32_t& o) override {
-    return service_.addCustomer(r, o);
-  }
-  Status amendCustomer(const CustomerRecord& r, std::int32_t& o) override {
-    return service_.amendCustomer(r, o);
-  }
-  Status commitSale(const TransactionRecord& r, std::int32_t& o) override {
-    return service_.commitSale(r, o);
-  }
-  Status commitRefund(const TransactionRecord& r, std::int32_t& o) override {
-    return service_.commitRefund(r, o);
-  }
-  Status cataloguePage(CataloguePage& io) override { return service_.cataloguePage(io); }
-  Status operatorLogon(OperatorLogon& o) override { return service_.operatorLogon(o); }
-  Status forwardSale(const ForwardedSale& s, std::int32_t& o) override {
-    return service_.forwardSale(s, o);
-  }
+  // Every operation passed to the service, made from the operation list.
+#define ORVO_IN_PROCESS_Out(method) return service_.method(out);
+#define ORVO_IN_PROCESS_InOut(method) return service_.method(req, out);
+#define ORVO_IN_PROCESS_Both(method) return service_.method(io);
+#define ORVO_IN_PROCESS_Returns(method) return service_.method(rec, result);
+#define ORVO_IN_PROCESS(n, e, method, form, Request, Reply, name, wait) \
+  ORVO_SIGNATURE(form, method, Request, Reply) override{ORVO_IN_PROCESS_##form(method)}
+  ORVO_OPERATIONS(ORVO_IN_PROCESS)
+#undef ORVO_IN_PROCESS
 
  private:
   ShopService service_;
@@ -182,7 +161,8 @@ void CopyShop(const std::string& from, const std::string& to) {
 
 TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   {
@@ -229,14 +209,14 @@ TEST(Migration, MovesAShopAndEveryOperationAnswersAsBefore) {
     ASSERT_TRUE(raw.ok());
     EXPECT_EQ(*SchemaVersion(*raw), LatestSchemaVersion());
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Each till's newest transaction, which the replay rule asks for, is what the stored sales
 // say: after the move of an old shop, and after sales made since.
 TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
   if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   auto c = Connection::open(db, SqliteDb::Mode::kReadWrite);
@@ -268,7 +248,6 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
     EXPECT_EQ(newest("TILL2"), t.number);
   }
   EXPECT_EQ(newest("TILL1"), plain("TILL1"));
-  std::filesystem::remove_all(dir);
 }
 
 // A till that sent its last sale to the previous server and retries it minutes after the
@@ -277,7 +256,8 @@ TEST(Migration, EachTillsNewestTransactionFollowsTheStoredSales) {
 TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
   if (PostgresBackend()) GTEST_SKIP() << "the shop file's own migration";
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   CopyShop(kData + "/shop_schema1.db", db);
   const std::int64_t upgradedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -308,7 +288,6 @@ TEST(Migration, ARetryAcrossTheUpgradeIsAnsweredAsAReplay) {
   auto n = c->stmt("SELECT count(*) FROM transactions");
   ASSERT_TRUE(n.ok() && (*n)->step());
   EXPECT_EQ((*n)->int64(0), count + 1);
-  std::filesystem::remove_all(dir);
 }
 
 // Runs constant SQL on a SQLite file outside the shop's own code.
@@ -342,7 +321,8 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
   PgTestServer& pg = PgTestServer::Get();
   if (!pg.up()) GTEST_SKIP() << pg.why();
   ASSERT_GE(sodium_init(), 0);
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   ASSERT_TRUE(CreateShop(db).ok());
   ASSERT_TRUE(ImportItemsCsv(db, kItemsCsv).ok());
@@ -404,13 +384,13 @@ TEST(Migration, BackOfficeChangesMoveAndAFailedMoveLeavesTheTargetAsItWas) {
   ASSERT_TRUE(after.ok() && after->size() == 1u);
   EXPECT_EQ(after->front().what, "item 6 price");
   pg.dropDatabase(target);
-  std::filesystem::remove_all(dir);
 }
 
 // `migrate --from` a file that is not a shop refuses, and leaves the file byte for byte as it
 // was: no write-ahead log, no shop tables put into someone else's database.
 TEST(Migration, AFileThatIsNotAShopIsLeftUntouched) {
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   struct Case {
     const char* name;
     const char* sql;  // made into a SQLite database when given, else written as text
@@ -435,7 +415,6 @@ TEST(Migration, AFileThatIsNotAShopIsLeftUntouched) {
     EXPECT_TRUE(*ReadWholeFile(path) == *before) << c.name << " was changed";
     EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
   }
-  std::filesystem::remove_all(dir);
 }
 
 // Makes the expected answers: run with --gtest_also_run_disabled_tests and

@@ -120,7 +120,9 @@ TEST_F(OfflinePages, ListFindsByTillAndOfflineNumberAndShowsWhatWentBelowZero) {
       const bool want = std::find(k.shown.begin(), k.shown.end(), n) != k.shown.end();
       EXPECT_EQ(Has(page, listed(n)), want) << "sale " << n;
     }
-    if (k.shown.empty()) EXPECT_TRUE(Has(page, "No offline sale matches."));
+    if (k.shown.empty()) {
+      EXPECT_TRUE(Has(page, "No offline sale matches."));
+    }
   }
   auto bad = get("/offline-sales?offline=twelve");
   ASSERT_TRUE(bad);

@@ -163,7 +163,7 @@ class DatabaseOutages : public ::testing::Test {
  protected:
   void SetUp() override {
     if (PostgresBackend()) GTEST_SKIP() << "runs once, on PostgreSQL servers of its own";
-    dir_ = MakeTempDir();
+    dir_ = folder_.path().string();
     ASSERT_FALSE(dir_.empty());
     // The clusters' folders inside must be reachable by the account PostgreSQL runs as.
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all |
@@ -177,7 +177,6 @@ class DatabaseOutages : public ::testing::Test {
   void TearDown() override {
     standby_.reset();
     primary_.reset();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   static std::string Address(const std::string& hosts, const std::string& extra = {}) {
     return "postgresql:///shop?host=" + hosts + "&user=orvo" + extra;
@@ -217,6 +216,7 @@ class DatabaseOutages : public ::testing::Test {
     EXPECT_EQ(**ItemStock(*c, 30), kStock - static_cast<std::int64_t>(stored.size()));
   }
 
+  testing_support::TempFolder folder_;
   std::string dir_;
   std::unique_ptr<Cluster> primary_, standby_;
 };

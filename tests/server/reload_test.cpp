@@ -32,7 +32,8 @@ bool WaitForText(const std::string& path, const std::string& text) {
 }
 
 TEST(Reload, SighupReloadsTheCertificateAndKeepsTheConnections) {
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   ASSERT_FALSE(dir.empty());
   std::string out;
   ASSERT_EQ(RunServerCommand({"demo", dir + "/shop"}, &out), 0) << out;
@@ -62,13 +63,13 @@ TEST(Reload, SighupReloadsTheCertificateAndKeepsTheConnections) {
   const std::regex line(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ orvo-server: .+)");
   for (std::string l; std::getline(lines, l);) EXPECT_TRUE(std::regex_match(l, line)) << l;
   server.stop(SIGTERM);
-  std::filesystem::remove_all(dir);
 }
 
 // Under systemd, standard error is the journal's stream (JOURNAL_STREAM names it), which
 // stamps every line itself: the server's lines carry no time of their own there.
 TEST(Reload, LinesToTheJournalCarryNoTimeOfTheirOwn) {
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   ASSERT_FALSE(dir.empty());
   std::string out;
   ASSERT_EQ(RunServerCommand({"init", "--db", dir + "/shop.db"}, &out), 0) << out;
@@ -86,7 +87,6 @@ TEST(Reload, LinesToTheJournalCarryNoTimeOfTheirOwn) {
   std::istringstream lines(Slurp(log));
   for (std::string l; std::getline(lines, l);) EXPECT_EQ(l.rfind("orvo-server: ", 0), 0u) << l;
   server.stop(SIGTERM);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

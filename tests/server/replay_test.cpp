@@ -303,7 +303,8 @@ namespace {
 // takes the upgrade's time, so that a retry of it soon after the upgrade is a replay and one
 // after the replay time is not.
 TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndTakeTheUpgradesTime) {
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   ASSERT_FALSE(dir.empty());
   std::int64_t upgradeFrom = 0, upgradeTo = 0;
   {
@@ -338,7 +339,6 @@ TEST(ReplaySchema, RowsFromBeforeKeepTheirComputerAsTillAndTakeTheUpgradesTime) 
             RetryVerdict::kReplay);
   EXPECT_EQ(JudgeRetry(**newest, false, 7, "\x01", upgradeTo + 11 * kMinute, 10 * kMinute),
             RetryVerdict::kTooOld);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,17 +16,13 @@
 #include <vector>
 
 #include "admin/shop_admin.h"
+#include "doubles/temp_folder.h"
 #include "pg_test_server.h"
 #include "serverlink/record_text.h"
 #include "service/shop_server.h"
 #include "shop/shop_rows.h"
 
 namespace orvo::testing {
-
-inline std::string MakeTempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-server-XXXXXX").string();
-  return mkdtemp(tmpl.data()) ? tmpl : std::string();
-}
 
 // A new shop's database for a test whose files go to `dir`: a file there, or on the
 // PostgreSQL backend a new database (its keys and certificates then go to `dir` too).
@@ -80,7 +76,8 @@ inline const char kCustomersCsv[] =
 class ShopFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = MakeTempDir();
+    folder_ = std::make_unique<testing_support::TempFolder>();  // a new one each SetUp
+    dir_ = folder_->path().string();
     ASSERT_FALSE(dir_.empty());
     db_ = ShopDatabase(dir_);
     if (db_.empty()) GTEST_SKIP() << PgTestServer::Get().why();
@@ -98,7 +95,7 @@ class ShopFixture : public ::testing::Test {
   void TearDown() override {
     shop_.reset();
     DropShopDatabase(db_);
-    std::filesystem::remove_all(dir_);
+    folder_.reset();
   }
   void open() {
     shop_.reset();
@@ -126,6 +123,7 @@ class ShopFixture : public ::testing::Test {
     for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>(i * 7 + 3));
   }
 
+  std::unique_ptr<testing_support::TempFolder> folder_;
   std::string dir_, db_, pictures_;
   std::unique_ptr<ShopServer> shop_;
   std::atomic<std::int64_t> nowMs_{0};  // the server's clock; 0: the system's

@@ -10,7 +10,7 @@
 
 #include "doubles/recording_canvas.h"
 #include "doubles/test_services.h"
-#include "platform/system/services.h"
+#include "serverlink/services.h"
 #include "serverlink/terminal.h"
 #include "shell/command_ids.h"
 

@@ -13,10 +13,11 @@
 #include "doubles/fixed_clock.h"
 #include "doubles/long_names_dates.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/temp_folder.h"
 #include "doubles/test_services.h"
 #include "platform/system/date_format.h"
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
+#include "serverlink/services.h"
 #include "tillaccounts/time_stamps.h"
 
 namespace orvo {
@@ -25,14 +26,12 @@ namespace {
 class ActivityLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orvo-log-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    sys.folder = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    sys.folder = folder_.path();
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
   }
-  void TearDown() override { std::filesystem::remove_all(sys.folder); }
   void WriteSized(const char* name, std::size_t n, char fill) {
     ASSERT_TRUE(AppendToFile(sys.file(name), std::string(n, fill)).ok());
   }
@@ -44,6 +43,7 @@ class ActivityLog : public ::testing::Test {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 30, 4}};
   EnglishDateFormatter dates;
+  testing_support::TempFolder folder_;
   TestServices sys;
 };
 

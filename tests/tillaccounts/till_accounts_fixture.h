@@ -10,6 +10,7 @@
 
 #include "doubles/fixed_clock.h"
 #include "doubles/scripted_ui.h"
+#include "doubles/temp_folder.h"
 #include "doubles/test_services.h"
 #include "platform/system/clock.h"
 #include "platform/system/date_format.h"
@@ -21,14 +22,12 @@ namespace orvo {
 class TillAccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/orvo-day-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    sys.folder = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    sys.folder = folder_.path();
     sys.ui = &ui;
     sys.clock = &clock;
     sys.dates = &dates;
   }
-  void TearDown() override { std::filesystem::remove_all(sys.folder); }
   std::string Log() {
     auto r = ReadWholeFile(sys.file(kLogFile));
     return r.ok() ? *r : std::string("<none>");
@@ -43,6 +42,7 @@ class TillAccountsTest : public ::testing::Test {
   ScriptedUi ui{[](const std::string& m) { ADD_FAILURE() << m; }};
   FixedClock clock{LocalTime{2026, 12, 17, 9, 5, 30, 4}};
   EnglishDateFormatter dates;
+  testing_support::TempFolder folder_;
   TestServices sys;
 };
 

@@ -1,6 +1,8 @@
-// The outside world as the till's subsystems see it: every service comes in through this
-// struct so that tests can replace any of them. Every pointer is set, always: the shell's
-// start-up sets the real ones, tests their doubles (tests/support: TestServices).
+// The outside world as the lowest layers see it: the clock, the date formatter and the working
+// folder. The layers above extend it with what they know of (`UiServices` adds the dialog
+// host, serverlink's `Services` the printers, ports and the server), so each folder gets only
+// the services it can name. Every pointer is set, always: the shell's start-up sets the real
+// ones, tests their doubles (tests/support: TestServices).
 #pragma once
 
 #include <filesystem>
@@ -8,20 +10,12 @@
 
 namespace orvo {
 
-class Ui;
 class Clock;
 class DateFormatter;
-class Printers;
-class Ports;
-class ServerApi;
 
-struct Services {
-  Ui* ui = nullptr;
+struct SystemServices {
   Clock* clock = nullptr;
   DateFormatter* dates = nullptr;
-  Printers* printers = nullptr;
-  Ports* ports = nullptr;
-  ServerApi* server = nullptr;
   std::filesystem::path folder;  // the working folder: orvc.cfg, bun4.dat, pictures
   std::string computerName;      // host name, at most 15 characters
   std::filesystem::path machineIdFile =

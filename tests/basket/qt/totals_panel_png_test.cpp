@@ -13,9 +13,9 @@
 #include "doubles/basket_views.h"
 #include "doubles/test_services.h"
 #include "platform/gdi/qt/qt_canvas.h"
-#include "platform/system/services.h"
 #include "resources/resources.h"
 #include "serverlink/record_text.h"
+#include "serverlink/services.h"
 
 namespace orvo {
 namespace {

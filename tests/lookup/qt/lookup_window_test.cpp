@@ -20,6 +20,7 @@
 #include "admin/shop_admin.h"
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
+#include "doubles/temp_folder.h"
 #include "lookup/customer_templates.h"
 #include "lookup/item_templates.h"
 #include "lookup/pick_list.h"
@@ -69,9 +70,8 @@ void Press(QWidget* d, int id) {
 class LookupWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-lookup-qt-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     till_ = dir_ / "till";
     std::filesystem::create_directories(till_);
     std::string out;
@@ -113,8 +113,6 @@ class LookupWindow : public ::testing::Test {
     window_.reset();
     t_.reset();
     server_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   EntryEdit& entry() { return window_->entry(); }
   void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -141,6 +139,7 @@ class LookupWindow : public ::testing::Test {
     return r.ok() ? *r : r.status().message();
   }
 
+  testing_support::TempFolder folder_;
   std::filesystem::path dir_, till_;
   std::string db_;
   std::unique_ptr<ServerProcess> server_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "admin/shop_admin.h"
+#include "doubles/temp_folder.h"
 #include "shop/transaction_store.h"
 #include "store/connection.h"
 
@@ -19,9 +20,8 @@ namespace orvo::testing {
 class LinkShop : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-link-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     db_ = (dir_ / "shop.db").string();
     ASSERT_TRUE(CreateShop(db_).ok());
     ASSERT_TRUE(ImportItemsCsv(db_,
@@ -29,10 +29,6 @@ class LinkShop : public ::testing::Test {
                                "201,Tea Towel,3,4.50,0,10\n"
                                "202,Oven Glove,3,6.00,0,10\n")
                     .ok());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::filesystem::path tillFolder(const char* name) {
     const std::filesystem::path f = dir_ / name;
@@ -51,6 +47,7 @@ class LinkShop : public ::testing::Test {
     return q->step() ? q->int64(0) : -1;
   }
 
+  testing_support::TempFolder folder_;
   std::filesystem::path dir_;
   std::string db_;
 };

@@ -28,6 +28,7 @@
 #include "doubles/basket_views.h"
 #include "doubles/fixed_clock.h"
 #include "doubles/recording_printers.h"
+#include "doubles/temp_folder.h"
 #include "doubles/test_services.h"
 #include "payment/payment_templates.h"
 #include "platform/gdi/qt/qt_canvas.h"
@@ -126,9 +127,8 @@ bool SaveOver(QWidget& main, QWidget* dialog, const char* name) {
 class CashSaleEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "orvo-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(folder_.path().empty());
+    dir_ = folder_.path();
     till_ = dir_ / "till";
     std::filesystem::create_directories(till_);
     std::filesystem::create_directories(dir_ / "pictures");
@@ -144,12 +144,9 @@ class CashSaleEndToEnd : public ::testing::Test {
     ASSERT_NE(server_->port(), 0) << "orvo-server did not start";
     App();
   }
-  void TearDown() override {
-    server_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { server_.reset(); }
 
+  testing_support::TempFolder folder_;
   std::filesystem::path dir_, till_;
   std::string db_;
   std::unique_ptr<testing::ServerProcess> server_;

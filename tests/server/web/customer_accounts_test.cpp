@@ -571,7 +571,8 @@ TEST(CustomerAccountsMigration, PaymentsMoveWithTheShop) {
   if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
   PgTestServer& pg = PgTestServer::Get();
   if (!pg.up()) GTEST_SKIP() << pg.why();
-  const std::string dir = MakeTempDir();
+  const testing_support::TempFolder folder;
+  const std::string dir = folder.path().string();
   const std::string db = dir + "/shop.db";
   ASSERT_TRUE(CreateShop(db).ok());
   ASSERT_TRUE(ImportCustomersCsv(db, kCustomersCsv).ok());
@@ -602,7 +603,6 @@ TEST(CustomerAccountsMigration, PaymentsMoveWithTheShop) {
     EXPECT_DOUBLE_EQ((*rows)[1].balanceAfter, 79.00);
   }
   pg.dropDatabase(target);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include "shop/item_fields.h"
 #include "shop/item_store.h"
 #include "shop/operator_store.h"
+#include "shop/retired_item_store.h"
+#include "shop/till_store.h"
 #include "shop/transaction_fields.h"
 #include "shop/web_user_store.h"
 #include "store/connection.h"
+#include "store/query_rows.h"
 #include "web/views.h"
 
 namespace orvo {
@@ -77,6 +80,35 @@ TEST(ItemFieldTable, OneChangeRenamesTheSqlColumnTheCsvHeaderAndTheWebCaptionTog
   EXPECT_NE(web::RenderItemEdit(v, "token").find("Order code (39)"), std::string::npos);
 }
 
+// The change log's table drives its texts and its page: one entry renamed and captioned anew
+// changes both, and the keyword column is quoted for both dialects wherever it is named.
+TEST(WebChangeFieldTable, OneChangeRenamesTheSqlColumnAndThePageCaptionTogether) {
+  FieldTable<WebChangeRow> table = WebChangeFields();
+  for (auto& f : table) {
+    if (std::string(f.name) != "what") continue;
+    f.column = "detail";
+    f.label = "Change made";
+  }
+  const std::string insert = WebChangeInsertSql(table), select = WebChangeSelectSql(table);
+  for (const std::string& sql : {insert, select}) {
+    EXPECT_NE(sql.find("detail"), std::string::npos) << sql;
+    EXPECT_EQ(sql.find("what"), std::string::npos) << sql;
+    EXPECT_NE(sql.find("\"user\""), std::string::npos) << sql;
+    EXPECT_EQ(sql.find(" user"), std::string::npos) << sql;
+  }
+  EXPECT_NE(WebChangeSelectSql(WebChangeFields()).find("web_changes.what AS what"),
+            std::string::npos);
+
+  const std::vector<WebChangeRow> rows = {{"2027-01-03T09:00:00Z", "owner", "item 4 <price>"}};
+  const std::string page = web::RenderChanges(rows, table);
+  EXPECT_NE(page.find("<th>Change made</th>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<th>Change</th>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<td>item 4 &lt;price&gt;</td>"), std::string::npos) << page;
+  const std::string shipped = web::RenderChanges(rows);
+  EXPECT_NE(shipped.find("<th>When (UTC)</th><th>User</th><th>Change</th>"), std::string::npos)
+      << shipped;
+}
+
 // On the PostgreSQL backend (ORVO_TEST_BACKEND=postgres) the shop is a new database there.
 class ShopSchema : public ::testing::Test {
  protected:
@@ -107,13 +139,11 @@ class ShopSchema : public ::testing::Test {
                        "SELECT column_name, data_type FROM information_schema.columns "
                        "WHERE table_schema = current_schema() AND table_name = ?1");
     EXPECT_TRUE(s.ok());
-    std::map<std::string, std::string> out;
-    if (!s.ok()) return out;
+    if (!s.ok()) return {};
     (*s)->bind(1, table);
-    while ((*s)->step()) out[(*s)->text(0)] = (*s)->text(1);
-    EXPECT_TRUE((*s)->status().ok()) << (*s)->status().message();
-    (*s)->reset();
-    return out;
+    auto out = RowsAsMap<std::string, std::string>(**s);
+    EXPECT_TRUE(out.ok()) << out.status().message();
+    return out.ok() ? *out : std::map<std::string, std::string>();
   }
   // Every field of `table` is a column of `own` (or of `other`) of the field's type.
   template <typename Row>
@@ -140,6 +170,9 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   expectColumns(OperatorFields(), "operators");
   expectColumns(TransactionFields(), "transactions");
   expectColumns(TransactionLineFields(), "transaction_lines");
+  expectColumns(WebChangeFields(), "web_changes");
+  expectColumns(TillFields(), "tills");
+  expectColumns(RetiredItemFields(), "retired_items");
   // And a real row goes through the texts made from the table.
   ItemRow r;
   r.number = 42;
@@ -169,6 +202,64 @@ TEST_F(ShopSchema, HoldsEveryColumnOfTheFieldTablesWithTheirTypes) {
   const ItemRow again = ReadItemFields(**q);
   (*q)->reset();
   EXPECT_EQ(ItemsToCsv({again}), ItemsToCsv({r}));
+}
+
+// The change log, the tills and the retired items through the texts their tables make, on
+// either dialect: the quoted user columns, and a till enrolled again after its revocation is
+// active again.
+TEST_F(ShopSchema, ChangeLogTillsAndRetiredItemsGoThroughTheTextsOfTheirTables) {
+  ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:00:00Z", "owner", "item 4 price"}).ok());
+  ASSERT_TRUE(AppendWebChange(*db_, {"2027-01-03T09:05:00Z", "clerk", "stock of item 4"}).ok());
+  auto changes = RecentWebChanges(*db_, 10);
+  ASSERT_TRUE(changes.ok()) << changes.status().message();
+  ASSERT_EQ(changes->size(), 2u);
+  EXPECT_EQ(changes->at(0).at, "2027-01-03T09:05:00Z");
+  EXPECT_EQ(changes->at(0).user, "clerk");
+  EXPECT_EQ(changes->at(1).what, "item 4 price");
+
+  ASSERT_TRUE(PutTill(*db_, {"till-1", "ab12", "2027-01-03T08:00:00Z", ""}).ok());
+  ASSERT_TRUE(PutTill(*db_, {"till-2", "cd34", "2027-01-03T08:01:00Z", ""}).ok());
+  ASSERT_TRUE(RevokeTill(*db_, "till-1", "2027-01-03T10:00:00Z").ok());
+  auto all = AllTills(*db_);
+  ASSERT_TRUE(all.ok()) << all.status().message();
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ(all->at(0).name, "till-1");
+  EXPECT_EQ(all->at(0).revoked, "2027-01-03T10:00:00Z");
+  EXPECT_EQ(all->at(1).fingerprint, "cd34");
+  EXPECT_EQ(all->at(1).revoked, "");
+  auto active = ActiveTills(*db_);
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->count("till-1"), 0u);
+
+  ASSERT_TRUE(PutTill(*db_, {"till-1", "ef56", "2027-01-03T11:00:00Z", ""}).ok());
+  all = AllTills(*db_);
+  ASSERT_TRUE(all.ok());
+  EXPECT_EQ(all->at(0).fingerprint, "ef56");
+  EXPECT_EQ(all->at(0).enrolled, "2027-01-03T11:00:00Z");
+  EXPECT_EQ(all->at(0).revoked, "");
+  active = ActiveTills(*db_);
+  ASSERT_TRUE(active.ok());
+  EXPECT_EQ(active->at("till-1"), "ef56");
+
+  ItemRow item;
+  item.number = 9;
+  item.description = "Old stock";
+  ASSERT_TRUE(UpsertItem(*db_, item).ok());
+  ASSERT_TRUE(RetireItem(*db_, {9, "2027-01-03T12:00:00Z", "manager", "Old stock", -2,
+                                "number,description\n9,Old stock\n"})
+                  .ok());
+  auto retired = RetiredItems(*db_, 10);
+  ASSERT_TRUE(retired.ok()) << retired.status().message();
+  ASSERT_EQ(retired->size(), 1u);
+  EXPECT_EQ(retired->at(0).user, "manager");
+  EXPECT_EQ(retired->at(0).stock, -2);
+  EXPECT_EQ(retired->at(0).csv, "number,description\n9,Old stock\n");
+  auto one = RetiredItemByNumber(*db_, 9);
+  ASSERT_TRUE(one.ok() && one->has_value());
+  EXPECT_EQ((*one)->retiredAt, "2027-01-03T12:00:00Z");
+  auto gone = ItemByNumber(*db_, 9);
+  ASSERT_TRUE(gone.ok());
+  EXPECT_FALSE(gone->has_value());
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ def changes_cases(shop):
     shop.get("/changes")
     Select(shop.driver.find_element(By.NAME, "kind")).select_by_visible_text("Settings")
     shop.submit(None, 'form[action="/changes"] button[type="submit"]')
-    whats = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=What]")]
+    whats = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=Change]")]
     check(whats and all(w.startswith("set ") for w in whats) and
           any(w.startswith("set First tax rate to 8.5 %") for w in whats),
           "the settings' changes say what was set in plain words (%s)" % whats[:2])
@@ -221,7 +221,7 @@ def changes_cases(shop):
     # By user, by day; a day that is not one; a user name that is SQL.
     shop.get("/changes?user=owner&kind=operators")
     users = {r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=User]")}
-    whats = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=What]")]
+    whats = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=Change]")]
     check(users == {"owner"} and any("PIN cleared" in w for w in whats),
           "the log filtered by user and kind (%s)" % users)
     for query, expect in (("from=2000-01-01&to=2000-12-31", "No changes match."),
@@ -242,10 +242,10 @@ def changes_cases(shop):
         shop.https.post(session, "/settings/save", {"heading3": "Line %d" % i})
     shop.get("/changes?kind=settings")
     count = shop.driver.find_element(By.CSS_SELECTOR, "main p.count").text
-    first_page = len(shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=What]"))
-    newest = shop.driver.find_element(By.CSS_SELECTOR, "td[data-label=What]").text
+    first_page = len(shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=Change]"))
+    newest = shop.driver.find_element(By.CSS_SELECTOR, "td[data-label=Change]").text
     shop.driver.find_element(By.CSS_SELECTOR, "nav.pager a[rel=next]").click()
-    second = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=What]")]
+    second = [r.text for r in shop.driver.find_elements(By.CSS_SELECTOR, "td[data-label=Change]")]
     total = int(count.split()[0])
     check(first_page == 50 and "Line 59" in newest and len(second) == min(50, total - 50) and
           "kind=settings" in shop.path() and all(w.startswith("set ") for w in second),

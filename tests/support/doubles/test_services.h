@@ -8,7 +8,7 @@
 #include "doubles/recording_printers.h"
 #include "doubles/scripted_ui.h"
 #include "platform/system/date_format.h"
-#include "platform/system/services.h"
+#include "serverlink/services.h"
 
 namespace orvo {
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/system/services.h"
 #include "platform/system/work_files.h"
 #include "platform/ui/qt/qt_ui.h"
+#include "serverlink/services.h"
 #include "tillaccounts/activity_log.h"
 #include "tillaccounts/log_viewer.h"
 #include "tillaccounts/till_dialogs.h"
