@@ -105,7 +105,9 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
 
   c.setTextAlign(TextAlign::kCentre);
   // The customer associated with the sale, after its number.
-  std::string heading = "Transaction: " + std::to_string(p.nextTransactionNumber);
+  std::string heading = t.numberSign.empty()
+                            ? "Transaction: " + std::to_string(p.nextTransactionNumber)
+                            : Cp1252ToUtf8(t.numberSign);
   if (b.customerNumber != 0) {
     std::string name = ReadText(b.customerName);
     if (name.size() > 20) name.resize(20);

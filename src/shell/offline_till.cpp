@@ -1,0 +1,118 @@
+// Starting and stopping the parts of offline selling, and the sign.
+#include "shell/offline_till.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "payment/offline_commit.h"
+#include "platform/ui/ui.h"
+#include "serverlink/config_file.h"
+#include "serverlink/orvo_client_stub.h"
+#include "serverlink/sell_offline.h"
+#include "serverlink/terminal.h"
+#include "serverlink/till_credentials.h"
+
+namespace orvo {
+namespace {
+
+constexpr std::chrono::milliseconds kBackgroundReplyTimeout{5000};
+
+std::string ServerName(const Terminal& t) {
+  return std::string(t.live.serverName, strnlen(t.live.serverName, sizeof t.live.serverName));
+}
+
+PasswordKeyFiles Keys(const Terminal& t) {
+  return {t.sys.file(kConfigKeyFileName), t.sys.machineIdFile};
+}
+
+// Started without the server: the operators log on with the logon data kept with the
+// catalogue, which is as new as the last pass that reached the server.
+void TakeLocalLogon(Terminal& t, const LocalCatalogue& catalogue) {
+  Result<std::optional<OperatorLogon>> logon = catalogue.logon(Keys(t));
+  if (!logon.ok() || !logon->has_value()) return;
+  const OperatorLogon& l = **logon;
+  std::memcpy(t.live.operatorNames, l.names, sizeof l.names);
+  std::memcpy(t.live.passwords, l.passwords, sizeof l.passwords);
+  std::memcpy(t.live.logonListAndFont, l.hidden, sizeof l.hidden);
+}
+
+}  // namespace
+
+OfflineTill::Links TillOfflineLinks(const Terminal& t) {
+  OfflineTill::Links links;
+  const std::filesystem::path folder = t.sys.folder;
+  links.make = [folder]() -> std::unique_ptr<ServerApi> {
+    rpc::RpcClientOptions link = TillLinkOptions(folder, LinkOptionsFromEnvironment());
+    // A background call is answered in milliseconds; a long wait would only hold the exit.
+    link.replyTimeout = std::min(link.replyTimeout, kBackgroundReplyTimeout);
+    return std::make_unique<OrvoClientStub>(link);
+  };
+  return links;
+}
+
+std::unique_ptr<OfflineTill> OfflineTill::Start(Terminal& t, Links links) {
+  if (!SellsOffline(t.live)) return nullptr;
+  const std::filesystem::path file = t.sys.file(kLocalCatalogueFile);
+  std::error_code ec;
+  // Away at the start with no catalogue from before: there is nothing to sell from.
+  if (!t.online && !std::filesystem::exists(file, ec)) return nullptr;
+  std::unique_ptr<OfflineTill> till(new OfflineTill(t));
+  auto catalogue = LocalCatalogue::Open(file);
+  if (!catalogue.ok()) {
+    t.sys.ui->messageBox(Owner::kMainWindow, catalogue.status().message(), "Problem");
+    return nullptr;
+  }
+  till->catalogue_ = std::move(*catalogue);
+  auto queue = OfflineQueue::Open(t.sys.file(kOfflineQueueFolder));
+  if (!queue.ok()) {
+    t.sys.ui->messageBox(Owner::kMainWindow, queue.status().message(), "Problem");
+    return nullptr;
+  }
+  till->queue_ = std::move(*queue);
+  for (const std::string& name : till->queue_->damaged())
+    t.sys.ui->messageBox(Owner::kMainWindow,
+                         "The offline sale kept in " + name +
+                             " cannot be read: it was set aside for the shop to look at.",
+                         "Problem");
+
+  till->server_ = t.sys.server;
+  till->link_ = std::make_unique<OfflineLink>(*t.sys.server, *till->catalogue_, *till->queue_);
+  t.sys.server = till->link_.get();
+  if (!t.online) {
+    till->link_->wentOffline();
+    TakeLocalLogon(t, *till->catalogue_);
+  }
+  // Kept but perhaps not counted and logged when the till stopped.
+  FinishOfflineSales(t);
+
+  const std::string server = ServerName(t);
+  CatalogueUpdater::Options updates;
+  updates.serverName = server;
+  updates.keys = Keys(t);
+  updates.every = links.catalogueEvery;
+  till->updater_ = std::make_unique<CatalogueUpdater>(links.make(), *till->catalogue_, updates);
+  OfflineForwarder::Options forwards;
+  forwards.serverName = server;
+  forwards.retry = links.retry;
+  till->forwarder_ = std::make_unique<OfflineForwarder>(links.make(), *till->link_, forwards);
+  till->refreshSign();
+  return till;
+}
+
+OfflineTill::~OfflineTill() {
+  forwarder_.reset();
+  updater_.reset();
+  if (server_ != nullptr) t_.sys.server = server_;
+  t_.numberSign.clear();
+}
+
+bool OfflineTill::refreshSign() {
+  std::string sign = link_->sign();
+  if (sign == t_.numberSign) return false;
+  t_.numberSign = std::move(sign);
+  return true;
+}
+
+}  // namespace orvo
