@@ -14,10 +14,10 @@ namespace {
 
 // Every table of the shop, parents before the rows that refer to them.
 constexpr const char* kTables[] = {
-    "settings",   "counters",       "operators",      "items",
-    "item_stock", "customers",      "transactions",   "transaction_lines",
-    "tills",      "web_users",      "web_changes",    "stock_adjustments",
-    "journal",    "journal_totals", "journal_checks", "retired_items"};
+    "settings",      "counters",          "operators",         "items",          "item_stock",
+    "customers",     "transactions",      "transaction_lines", "tills",          "web_users",
+    "web_changes",   "stock_adjustments", "journal",           "journal_totals", "journal_checks",
+    "retired_items", "offline_sales",     "till_waiting"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};

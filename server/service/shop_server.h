@@ -1,4 +1,4 @@
-// The eleven operations of the Orvo server over one shop database. Safe to call from many
+// The operations of the Orvo server over one shop database. Safe to call from many
 // connection threads at once: reads borrow pooled connections, writes go through the one
 // writer's commit queue.
 #pragma once
@@ -84,6 +84,9 @@ class ShopServer {
   // For tills that sell while the server is away (catalogue_pages.cpp).
   Status cataloguePage(CataloguePage& io);
   Result<OperatorLogon> operatorLogon();
+  // A sale made while the server was away (forwarded_sales.cpp): stored once under the till's
+  // offline number, answered as commits are.
+  std::int32_t forwardSale(const ForwardedSale& rec, const CallOrigin& from = {});
 
   const CommitQueue& commitQueue() const { return *writer_; }
 

@@ -2,8 +2,6 @@
 // fault (the till shows its network error); updates answer with their refusal codes.
 #include "service/shop_service.h"
 
-#include "platform/rpc/rpc_status.h"
-
 namespace orvo {
 namespace {
 
@@ -50,8 +48,8 @@ Status ShopService::commitRefund(const TransactionRecord& rec, std::int32_t& res
 Status ShopService::cataloguePage(CataloguePage& io) { return shop_.cataloguePage(io); }
 Status ShopService::operatorLogon(OperatorLogon& out) { return Take(shop_.operatorLogon(), out); }
 Status ShopService::forwardSale(const ForwardedSale& sale, std::int32_t& result) {
-  (void)sale, (void)result;
-  return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+  result = shop_.forwardSale(sale, ServedCallOrigin());
+  return Status::Ok();
 }
 
 }  // namespace orvo

@@ -467,6 +467,29 @@ CREATE TRIGGER items_change_delete AFTER DELETE ON items BEGIN
     ON CONFLICT(number) DO UPDATE SET change = excluded.change;
 END;
 )sql"},
+    // Sales a till made while the server was away, forwarded later: each stored once under the
+    // till's own offline number, dated when it was sold; and what each till last said was still
+    // waiting behind its forwards (oldest: seconds since 1970 UTC, 0 none).
+    {12, R"sql(
+CREATE TABLE offline_sales(
+  number INTEGER PRIMARY KEY REFERENCES transactions(number),
+  till TEXT NOT NULL,
+  enrolled INTEGER NOT NULL,
+  offline_number INTEGER NOT NULL,
+  sold_at TEXT NOT NULL,
+  forwarded_at TEXT NOT NULL,
+  UNIQUE (till, enrolled, offline_number)
+);
+CREATE TABLE till_waiting(
+  till TEXT NOT NULL,
+  enrolled INTEGER NOT NULL,
+  waiting INTEGER NOT NULL,
+  oldest INTEGER NOT NULL,
+  offline_number INTEGER NOT NULL,
+  told_at TEXT NOT NULL,
+  PRIMARY KEY (till, enrolled)
+) WITHOUT ROWID;
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -795,6 +818,26 @@ BEGIN
 END $$ LANGUAGE plpgsql;
 CREATE TRIGGER items_change_note AFTER INSERT OR UPDATE OR DELETE ON items
   FOR EACH ROW EXECUTE FUNCTION items_change_note();
+)sql"},
+    {12, R"sql(
+CREATE TABLE offline_sales(
+  number bigint PRIMARY KEY REFERENCES transactions(number),
+  till text NOT NULL,
+  enrolled bigint NOT NULL,
+  offline_number bigint NOT NULL,
+  sold_at text NOT NULL,
+  forwarded_at text NOT NULL,
+  UNIQUE (till, enrolled, offline_number)
+);
+CREATE TABLE till_waiting(
+  till text NOT NULL,
+  enrolled bigint NOT NULL,
+  waiting bigint NOT NULL,
+  oldest bigint NOT NULL,
+  offline_number bigint NOT NULL,
+  told_at text NOT NULL,
+  PRIMARY KEY (till, enrolled)
+);
 )sql"},
 };
 

@@ -7,6 +7,7 @@
 #include "service/parameter_settings.h"
 #include "shop/account_effect.h"
 #include "web/html.h"
+#include "web/offline_views.h"
 #include "web/views.h"
 
 namespace orvo::web {
@@ -216,13 +217,21 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   return out + "<p><button type=\"submit\">Save settings</button></p></form>";
 }
 
+namespace {
+std::string WaitingOf(const TillsView& v, const std::string& till) {
+  auto w = v.waiting.find(till);
+  return w == v.waiting.end() ? std::string() : WaitingText(w->second, v.now);
+}
+}  // namespace
+
 std::string RenderTills(const TillsView& v, const std::string&) {
   if (v.tills.empty())
     return "<p>No tills are enrolled. Enrol one on the server: <code>orvo-server enrol-till NAME "
            "--out DIR</code>.</p>";
   std::string out =
       "<div class=\"scroll\"><table class=\"stack\"><thead><tr><th>Till</th><th>Connected "
-      "now</th><th>Last sale</th><th>Last seen (UTC)</th><th>Enrolled (UTC)</th><th>State</th>"
+      "now</th><th>Last sale</th><th>Waiting offline</th><th>Last seen (UTC)</th><th>Enrolled "
+      "(UTC)</th><th>State</th>"
       "<th>Certificate</th><th></th></tr></thead><tbody>";
   for (const TillRow& t : v.tills) {
     auto seen = v.lastSeen.find(t.name);
@@ -236,6 +245,7 @@ std::string RenderTills(const TillsView& v, const std::string&) {
            (sale == v.lastSale.end() ? std::string("<span class=\"muted\">none</span>")
                                      : "number " + std::to_string(sale->second.number) + " at " +
                                            Escape(sale->second.committedAt)) +
+           "</td><td data-label=\"Waiting offline\">" + Escape(WaitingOf(v, t.name)) +
            "</td><td data-label=\"Last seen\">" +
            (seen == v.lastSeen.end()
                 ? std::string("<span class=\"muted\">not since the server started</span>")

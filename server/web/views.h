@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "shop/offline_sales.h"
 #include "shop/shop_rows.h"
 #include "shop/till_sales.h"
 #include "shop/till_store.h"
@@ -91,6 +93,8 @@ struct TillsView {
   std::map<std::string, std::string> lastSeen;
   std::optional<std::set<std::string>> connected;  // unknown without a running server
   std::map<std::string, TillLastSale> lastSale;
+  std::map<std::string, TillWaiting> waiting;  // what each till last said it still holds
+  std::time_t now = 0;
 };
 std::string RenderTills(const TillsView& v, const std::string& csrf);
 
