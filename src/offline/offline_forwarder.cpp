@@ -2,6 +2,8 @@
 // server is away.
 #include "offline/offline_forwarder.h"
 
+#include <future>
+
 #include "offline/catalogue_sync.h"
 #include "serverlink/parameters_record.h"
 
@@ -73,8 +75,12 @@ bool OfflineForwarder::step() {
     return true;
   }
   const ForwardedSale sale = ForwardedSaleOf(*next, queue.behind(next->offlineNumber));
+  // The last mark is made to last while this forward is on its way.
+  std::future<Status> syncing = std::async(std::launch::async, [&queue] { return queue.sync(); });
   std::int32_t r = 0;
   const Status s = server_->forwardSale(sale, r);
+  const Status synced = syncing.get();
+  if (!synced.ok()) return false;
   if (!s.ok()) {
     if (IsMissingOperation(s)) progress_.unsupported = true;
     till_.wentOffline();
@@ -86,7 +92,10 @@ bool OfflineForwarder::step() {
                                          stored ? r - (kStoredFrom + 1) : r);
   if (!kept.ok()) return false;  // sent again later: answered as a replay
   (stored ? progress_.forwarded : progress_.refused) += 1;
-  if (!queue.oldestWaiting()) till_.backOnline();
+  if (!queue.oldestWaiting()) {
+    if (!queue.sync().ok()) return false;
+    till_.backOnline();
+  }
   return true;
 }
 

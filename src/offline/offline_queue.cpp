@@ -19,6 +19,10 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'R', 'V', 'O', 'O', 'F', 'F', '1'};
 constexpr char kSuffix[] = ".sale";
+constexpr char kMarksFile[] = "marks";
+// A mark: number, what, three zeros, answer, checksum of the twelve bytes before it.
+constexpr std::size_t kMarkSize = 16;
+constexpr std::uint8_t kMarkApplied = 1, kMarkForwarded = 2, kMarkRefused = 3;
 constexpr std::size_t kCounterCount = std::tuple_size_v<decltype(TillCounters::value)>;
 constexpr std::size_t kSize =
     sizeof kMagic + 4 + 4 + 8 + 4 + 4 + 8 * kCounterCount + 8 + 4 + sizeof(TransactionRecord) + 8;
@@ -111,8 +115,18 @@ Result<OfflineSale> DecodeOfflineSale(ByteSpan bytes) {
 }
 
 Result<std::unique_ptr<OfflineQueue>> OfflineQueue::Open(const std::filesystem::path& folder) {
+  return Load(folder, true);
+}
+
+Result<std::unique_ptr<OfflineQueue>> OfflineQueue::Read(const std::filesystem::path& folder) {
+  return Load(folder, false);
+}
+
+Result<std::unique_ptr<OfflineQueue>> OfflineQueue::Load(const std::filesystem::path& folder,
+                                                         bool writing) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
+  const bool created = !std::filesystem::exists(folder / kMarksFile, ec);
+  if (writing && !std::filesystem::is_directory(folder, ec)) {
     std::filesystem::create_directory(folder, ec);
     if (ec) return Status::IoError(folder.string() + ": " + ec.message());
     SyncFolder(folder.parent_path().empty() ? "." : folder.parent_path());
@@ -127,14 +141,15 @@ Result<std::unique_ptr<OfflineQueue>> OfflineQueue::Open(const std::filesystem::
     const std::int32_t number = NumberOfName(bare);
     if (number == 0) continue;
     highest = std::max(highest, number);
-    if (bare != name) {
-      q->damaged_.push_back(name);
+    if (bare != name || (!writing && name.ends_with(".tmp"))) {
+      if (bare != name) q->damaged_.push_back(name);
       continue;
     }
     Result<Bytes> bytes = ReadWholeFileBytes(entry.path());
     Result<OfflineSale> sale =
         bytes.ok() ? DecodeOfflineSale(*bytes) : Result<OfflineSale>(bytes.status());
     if (!sale.ok() || sale->offlineNumber != number) {
+      if (!writing) continue;
       const std::string aside = name + ".damaged";
       (void)RenameFile(entry.path(), folder / aside);
       q->damaged_.push_back(aside);
@@ -148,6 +163,39 @@ Result<std::unique_ptr<OfflineQueue>> OfflineQueue::Open(const std::filesystem::
   });
   std::sort(q->damaged_.begin(), q->damaged_.end());
   q->next_ = highest + 1;
+
+  // The marks, up to the first that is not whole (a power cut while it was written); the
+  // journal goes on from there.
+  const std::filesystem::path marks = folder / kMarksFile;
+  if (writing) {
+    q->marks_ = ::open(marks.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (q->marks_ < 0) return Status::IoError(marks.string() + ": cannot open");
+  }
+  Result<Bytes> journal = ReadWholeFileBytes(marks);
+  if (!journal.ok() && journal.status().code() == Status::Code::kNotFound && !writing)
+    journal = Bytes{};
+  if (!journal.ok()) return journal.status();
+  std::size_t good = 0;
+  for (; good + kMarkSize <= journal->size(); good += kMarkSize) {
+    const std::uint8_t* e = journal->data() + good;
+    const std::uint8_t what = e[4];
+    if (LoadU32(e + 12) != static_cast<std::uint32_t>(Checksum(e, 12)) || what < kMarkApplied ||
+        what > kMarkRefused)
+      break;
+    OfflineSale* s = q->entry(static_cast<std::int32_t>(LoadU32(e)));
+    if (s == nullptr) continue;  // a sale set aside as damaged
+    if (what == kMarkApplied) {
+      s->applied = true;
+    } else {
+      s->state = what == kMarkForwarded ? OfflineState::kForwarded : OfflineState::kRefused;
+      s->answer = static_cast<std::int32_t>(LoadU32(e + 8));
+    }
+  }
+  if (!writing) return q;
+  if (good != journal->size() && ::ftruncate(q->marks_, static_cast<off_t>(good)) != 0)
+    return Status::IoError(marks.string() + ": cannot cut its torn end");
+  if (::lseek(q->marks_, 0, SEEK_END) < 0) return Status::IoError(marks.string() + ": cannot seek");
+  if (created) SyncFolder(folder);
   return q;
 }
 
@@ -164,6 +212,7 @@ Status OfflineQueue::write(const OfflineSale& s) const {
 
 Result<OfflineSale> OfflineQueue::add(OfflineSale s) {
   std::lock_guard lock(mu_);
+  if (marks_ < 0) return Status::Invalid("the offline queue is open for reading only");
   if (next_ > 99999999) return Status::Invalid("the till's offline numbers are used up");
   s.offlineNumber = next_;
   if (Status st = write(s); !st.ok()) return st;
@@ -172,28 +221,65 @@ Result<OfflineSale> OfflineQueue::add(OfflineSale s) {
   return s;
 }
 
-template <typename Change>
-Status OfflineQueue::change(std::int32_t number, Change&& how) {
+OfflineSale* OfflineQueue::entry(std::int32_t number) {
+  auto it =
+      std::lower_bound(sales_.begin(), sales_.end(), number,
+                       [](const OfflineSale& s, std::int32_t n) { return s.offlineNumber < n; });
+  return it != sales_.end() && it->offlineNumber == number ? &*it : nullptr;
+}
+
+Status OfflineQueue::syncLocked() {
+  if (!unsynced_) return Status::Ok();
+  if (::fsync(marks_) != 0) return Status::IoError("offline queue: cannot flush its marks");
+  unsynced_ = false;
+  return Status::Ok();
+}
+
+Status OfflineQueue::sync() {
   std::lock_guard lock(mu_);
-  auto it = std::find_if(sales_.begin(), sales_.end(),
-                         [&](const OfflineSale& x) { return x.offlineNumber == number; });
-  if (it == sales_.end()) return Status::NotFound("no offline sale " + std::to_string(number));
-  OfflineSale s = *it;
-  how(s);
-  if (Status st = write(s); !st.ok()) return st;
-  *it = s;
+  return syncLocked();
+}
+
+// The mark before this one is made to last first: marks are on disk in the order written.
+Status OfflineQueue::append(std::int32_t number, std::uint8_t what, std::int32_t answer) {
+  if (marks_ < 0) return Status::Invalid("the offline queue is open for reading only");
+  if (Status s = syncLocked(); !s.ok()) return s;
+  std::uint8_t e[kMarkSize] = {};
+  StoreU32(e, static_cast<std::uint32_t>(number));
+  e[4] = what;
+  StoreU32(e + 8, static_cast<std::uint32_t>(answer));
+  StoreU32(e + 12, static_cast<std::uint32_t>(Checksum(e, 12)));
+  if (::write(marks_, e, sizeof e) != static_cast<ssize_t>(sizeof e))
+    return Status::IoError("offline queue: cannot write its marks");
+  unsynced_ = true;
   return Status::Ok();
 }
 
 Status OfflineQueue::markApplied(std::int32_t number) {
-  return change(number, [](OfflineSale& s) { s.applied = true; });
+  std::lock_guard lock(mu_);
+  OfflineSale* s = entry(number);
+  if (s == nullptr) return Status::NotFound("no offline sale " + std::to_string(number));
+  if (Status st = append(number, kMarkApplied, 0); !st.ok()) return st;
+  if (Status st = syncLocked(); !st.ok()) return st;
+  s->applied = true;
+  return Status::Ok();
 }
 
 Status OfflineQueue::markAnswered(std::int32_t number, OfflineState state, std::int32_t answer) {
-  return change(number, [&](OfflineSale& s) {
-    s.state = state;
-    s.answer = answer;
-  });
+  std::lock_guard lock(mu_);
+  OfflineSale* s = entry(number);
+  if (s == nullptr) return Status::NotFound("no offline sale " + std::to_string(number));
+  const std::uint8_t what = state == OfflineState::kForwarded ? kMarkForwarded : kMarkRefused;
+  if (Status st = append(number, what, answer); !st.ok()) return st;
+  s->state = state;
+  s->answer = answer;
+  return Status::Ok();
+}
+
+OfflineQueue::~OfflineQueue() {
+  if (marks_ < 0) return;
+  (void)syncLocked();
+  ::close(marks_);
 }
 
 std::optional<OfflineSale> OfflineQueue::oldestWaiting() const {

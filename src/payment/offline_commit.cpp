@@ -164,7 +164,7 @@ bool PendingHeldOffline(const Terminal& t, const TransactionRecord& record) {
   if (!std::filesystem::is_directory(folder, ec)) return false;
   if (OfflineLink* link = OfflineLinkOf(t))
     return link->queue().heldOnlineAttempt(record).has_value();
-  Result<std::unique_ptr<OfflineQueue>> queue = OfflineQueue::Open(folder);
+  Result<std::unique_ptr<OfflineQueue>> queue = OfflineQueue::Read(folder);
   return queue.ok() && (*queue)->heldOnlineAttempt(record).has_value();
 }
 

@@ -142,7 +142,7 @@ TEST_F(OfflineSelling, KilledAtEachStepOfKeepingASaleTheTillHoldsItOnce) {
       {DiskCall::kRename, ".sale"},      // kept
       {DiskCall::kFsync, "/bun4.dat"},   // logged
       {DiskCall::kRename, "/orvc.cfg"},  // counted
-      {DiskCall::kRename, ".sale"},      // marked as finished at the till
+      {DiskCall::kFsync, "/marks"},      // marked as finished at the till
   };
   ServerProcess server(db_);
   ASSERT_NE(server.port(), 0);

@@ -68,7 +68,7 @@ class OfflineShop : public RestartShop {
 
   // What the till's offline queue holds on disk (read anew).
   static std::vector<OfflineSale> queued(const std::filesystem::path& folder) {
-    auto q = OfflineQueue::Open(folder / kOfflineQueueFolder);
+    auto q = OfflineQueue::Read(folder / kOfflineQueueFolder);
     return q.ok() ? (*q)->all() : std::vector<OfflineSale>{};
   }
   static bool saidNetworkError(const Till& till) {
