@@ -92,6 +92,7 @@ bool OfflineForwarder::step() {
                                          stored ? r - (kStoredFrom + 1) : r);
   if (!kept.ok()) return false;  // sent again later: answered as a replay
   (stored ? progress_.forwarded : progress_.refused) += 1;
+  if (stored) progress_.lastNumber = r - (kStoredFrom + 1);
   if (!queue.oldestWaiting()) {
     if (!queue.sync().ok()) return false;
     till_.backOnline();

@@ -25,9 +25,10 @@ namespace orvo {
 ForwardedSale ForwardedSaleOf(const OfflineSale& s, const QueueCounts& behind);
 
 struct ForwardProgress {
-  std::atomic<std::int64_t> forwarded{0};  // sales stored (or found stored) by this run
-  std::atomic<std::int64_t> refused{0};    // sales refused by the server in this run
-  std::atomic<bool> unsupported{false};    // the server has no operation 13
+  std::atomic<std::int64_t> forwarded{0};   // sales stored (or found stored) by this run
+  std::atomic<std::int64_t> refused{0};     // sales refused by the server in this run
+  std::atomic<bool> unsupported{false};     // the server has no operation 13
+  std::atomic<std::int32_t> lastNumber{0};  // the server's number of the last sale stored
 };
 
 class OfflineForwarder {

@@ -37,6 +37,11 @@ class OfflineLink final : public ServerApi {
   // The server answered and nothing waits any more (the forwarder).
   void backOnline() { offline_.store(false); }
 
+  // The name the server keeps this till's offline sales under: its enrolled name, else the
+  // computer name (a plain link).
+  const std::string& tillName() const { return tillName_; }
+  void setTillName(std::string name) { tillName_ = std::move(name); }
+
   OfflineQueue& queue() { return queue_; }
   const LocalCatalogue& catalogue() const { return catalogue_; }
 
@@ -53,6 +58,7 @@ class OfflineLink final : public ServerApi {
   const LocalCatalogue& catalogue_;
   OfflineQueue& queue_;
   std::atomic<bool> offline_{false};
+  std::string tillName_;
 };
 
 }  // namespace orvo

@@ -94,7 +94,10 @@ std::optional<OfflineSale> Keep(Terminal& t, OfflineLink& link, const Transactio
 OfflineLink* OfflineLinkOf(const Terminal& t) { return dynamic_cast<OfflineLink*>(t.sys.server); }
 
 std::string OfflineSaleNumber(const Terminal& t, std::int32_t offlineNumber) {
-  return CFormat("%s/%d", t.sys.computerName.c_str(), static_cast<int>(offlineNumber));
+  const OfflineLink* link = OfflineLinkOf(t);
+  const std::string& till =
+      link != nullptr && !link->tillName().empty() ? link->tillName() : t.sys.computerName;
+  return CFormat("%s/%d", till.c_str(), static_cast<int>(offlineNumber));
 }
 
 const char* OfflineRefusalOf(const Terminal& t, CommitKind kind) {

@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "payment/offline_commit.h"
+#include "platform/base/cp1252.h"
+#include "platform/system/work_files.h"
+#include "platform/tls/shop_authority.h"
 #include "platform/ui/ui.h"
 #include "serverlink/config_file.h"
 #include "serverlink/orvo_client_stub.h"
@@ -36,6 +39,18 @@ void TakeLocalLogon(Terminal& t, const LocalCatalogue& catalogue) {
   std::memcpy(t.live.operatorNames, l.names, sizeof l.names);
   std::memcpy(t.live.passwords, l.passwords, sizeof l.passwords);
   std::memcpy(t.live.logonListAndFont, l.hidden, sizeof l.hidden);
+}
+
+// An enrolled till is known to the server by its certificate's name, a plain one by its
+// computer name.
+std::string TillName(const Terminal& t) {
+  Result<Bytes> pem = ReadWholeFileBytes(t.sys.file("till.pem"));
+  if (pem.ok()) {
+    Result<tls::PeerCertificate> cert =
+        tls::DescribeCertificate(std::string(pem->begin(), pem->end()));
+    if (cert.ok() && !cert->commonName.empty()) return Utf8ToCp1252(cert->commonName);
+  }
+  return t.sys.computerName;
 }
 
 }  // namespace
@@ -79,6 +94,7 @@ std::unique_ptr<OfflineTill> OfflineTill::Start(Terminal& t, Links links) {
 
   till->server_ = t.sys.server;
   till->link_ = std::make_unique<OfflineLink>(*t.sys.server, *till->catalogue_, *till->queue_);
+  till->link_->setTillName(TillName(t));
   t.sys.server = till->link_.get();
   if (!t.online) {
     till->link_->wentOffline();
@@ -109,8 +125,15 @@ OfflineTill::~OfflineTill() {
 }
 
 bool OfflineTill::refreshSign() {
+  bool changed = false;
+  // The server numbered the forwarded sales: the next number shown follows them.
+  const std::int32_t last = forwarder_->progress().lastNumber.load();
+  if (last > 0 && last + 1 > t_.live.nextTransactionNumber) {
+    t_.live.nextTransactionNumber = last + 1;
+    changed = true;
+  }
   std::string sign = link_->sign();
-  if (sign == t_.numberSign) return false;
+  if (sign == t_.numberSign) return changed;
   t_.numberSign = std::move(sign);
   return true;
 }

@@ -38,7 +38,8 @@ class OfflineTill {
   OfflineForwarder& forwarder() { return *forwarder_; }
   const CatalogueUpdater* updater() const { return updater_.get(); }
 
-  // The sign in place of the transaction number is brought up to date; true when it changed.
+  // The sign in place of the transaction number, and the next number after the sales the
+  // server has numbered since, brought up to date; true when either changed.
   bool refreshSign();
 
  private:

@@ -88,6 +88,7 @@ TEST_F(Forwarding, AThousandOfflineSalesThenTheServerBackAreEachStoredOnce) {
   EXPECT_TRUE(allForwarded(folder, kSales));
   r.offline->refreshSign();
   EXPECT_EQ(r->t->numberSign, "");
+  EXPECT_EQ(r->t->live.nextTransactionNumber, stored()[0].number + 1);  // shown after them
   // Online again: the next sale is the server's, numbered by it.
   sell(r, 1, 202);
   EXPECT_EQ(stored().size(), static_cast<std::size_t>(kSales + 1));
