@@ -120,11 +120,16 @@ std::unique_ptr<OfflineTill> OfflineTill::Start(Terminal& t, Links links) {
 OfflineTill::~OfflineTill() {
   forwarder_.reset();
   updater_.reset();
-  if (server_ != nullptr) t_.sys.server = server_;
+  if (server_ != nullptr && t_.sys.server == link_.get()) t_.sys.server = server_;
   t_.numberSign.clear();
 }
 
 bool OfflineTill::refreshSign() {
+  // A server that keeps no catalogue: no offline selling (nothing to sell from), the window's
+  // own link as it was, unless sales already wait.
+  if (t_.sys.server == link_.get() && updater_->progress().unsupported.load() &&
+      !link_->offline() && link_->queue().counts().waiting == 0)
+    t_.sys.server = server_;
   bool changed = false;
   // The server numbered the forwarded sales: the next number shown follows them.
   const std::int32_t last = forwarder_->progress().lastNumber.load();
