@@ -10,9 +10,11 @@
 #include <array>
 #include <string>
 
+#include "admin/shop_admin.h"
 #include "offline_shop.h"
 #include "payment/offline_commit.h"
 #include "power_cut.h"
+#include "serverlink/logon.h"
 
 namespace orvo::testing {
 namespace {
@@ -186,6 +188,51 @@ TEST_F(OfflineSelling, KilledAtEachStepOfKeepingASaleTheTillHoldsItOnce) {
     ASSERT_EQ(after.size(), whole ? 2u : 1u);
     EXPECT_EQ(after.back().offlineNumber, whole ? 2 : 1);
   }
+}
+
+// The shop gives operator 2 a new name and PIN while the till runs; the till's next pass keeps
+// them with the catalogue; started again while the server is away, the till logs operator 2
+// on with them, not with the older ones in orvc.cfg.
+TEST_F(OfflineSelling, StartedWhileTheServerIsAwayTheOperatorsLogOnWithTheKeptLogonData) {
+  ServerProcess server(db_);
+  ASSERT_NE(server.port(), 0);
+  ASSERT_TRUE(SetOperator(db_, {2, "Bea", "1357"}).ok());
+  const std::filesystem::path folder = tillFolder("LOGON");
+  writeConfig(folder, {.port = server.port(), .operatorTwoPassword = "2468"});
+  {
+    auto r = start(folder, "LOGON", std::chrono::milliseconds(100));
+    ASSERT_TRUE(copied(r));
+    ASSERT_TRUE(SetOperator(db_, {2, "Cleo", "8642"}).ok());
+    auto local = LocalCatalogue::Open(folder / kLocalCatalogueFile);
+    ASSERT_TRUE(local.ok());
+    const PasswordKeyFiles keys{folder / kConfigKeyFileName, folder / "machine-id"};
+    ASSERT_TRUE(waitUntil([&] {
+      auto logon = (*local)->logon(keys);
+      return logon.ok() && logon->has_value() &&
+             std::string((**logon).names[1]).rfind("Cleo", 0) == 0;
+    }));
+  }  // ended without its exit, as by a power cut
+  server.stop(SIGKILL);
+
+  auto r = start(folder, "LOGON");
+  ASSERT_FALSE(r->t->online);
+  int shown = 0;
+  // Any other operator 2 is not logged on: the dialog is cancelled and the till left.
+  ScriptedUi& ui = r->ui;
+  ui.onModal("pasbo2", [&shown, &ui](ScriptedDialog& d) {
+    ++shown;
+    d.press(pasbo2::kDown);
+    EXPECT_EQ(d.text(pasbo2::kOperator), "2 Cleo");
+    if (d.text(pasbo2::kOperator) != "2 Cleo") {
+      ui.answer("No operator is logged on", kAnswerCancel);
+      return d.press(2);
+    }
+    d.type(pasbo2::kPassword, "8642");
+    d.press(1);
+  });
+  AfterSplash(*r->shell);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(+r->t->live.operatorNumber, 2);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ class OfflineShop : public RestartShop {
   };
 
   // A till started in `folder` and set to sell offline (this till's own choice).
-  static Running start(const std::filesystem::path& folder, const char* computer) {
+  static Running start(const std::filesystem::path& folder, const char* computer,
+                       std::chrono::milliseconds catalogueEvery = std::chrono::seconds(30)) {
     Running r;
     r.till = std::make_unique<Till>(folder, computer, std::chrono::milliseconds(1500));
     EXPECT_TRUE(RunStartup(*r.till->shell));
@@ -40,6 +41,7 @@ class OfflineShop : public RestartShop {
     t.live.setOptionLong(kOptKept3, kOfflineOn);
     OfflineTill::Links links = TillOfflineLinks(t);
     links.retry = std::chrono::milliseconds(50);
+    links.catalogueEvery = catalogueEvery;
     r.offline = OfflineTill::Start(t, links);
     EXPECT_NE(r.offline, nullptr);
     return r;
