@@ -36,7 +36,10 @@ class CatalogueSync : public ShopFixture {
     put(301, "Tea Towel", "TT1", {"5000111", "RED-TT"});
     put(302, "tea cosy", "TC1", {"", "5000112"});
     put(303, "Tea Towel", "TT2", {"500011", "BLUE-TT"});
-    put(304, "\xe9clair tin", "ET1", {"TT2"});
+    put(304,
+        "\xe9"
+        "clair tin",
+        "ET1", {"TT2"});
     put(305, "Teapot", "TP1", {"x5000111y"});
     shop_.reset();  // the server process owns the database from here
     server_ = std::make_unique<ServerProcess>(db_);
@@ -202,10 +205,28 @@ TEST_F(CatalogueSync, TheCopyAnswersTheSearchesForSellingAsTheServerDoes) {
     std::int64_t key;
     const char* text;
   } searches[] = {
-      {-1, "302"},       {-1, " 304abc"}, {-1, "999"},     {-1, "tea"},    {-1, "TEA TOWEL"},
-      {-1, "\xc9CLAIR"}, {-1, "ITEM 15"}, {-1, "zzz"},     {-1, ""},       {0, "tc1"},
-      {0, "5000112"},    {0, "TT2"},      {0, "500011"},   {0, "nothing"}, {-2, "500011"},
-      {-2, "tt"},        {-2, "5"},       {-2, "missing"}, {302, "tea"},   {-1, "+303"},
+      {-1, "302"},
+      {-1, " 304abc"},
+      {-1, "999"},
+      {-1, "tea"},
+      {-1, "TEA TOWEL"},
+      {-1,
+       "\xc9"
+       "CLAIR"},
+      {-1, "ITEM 15"},
+      {-1, "zzz"},
+      {-1, ""},
+      {0, "tc1"},
+      {0, "5000112"},
+      {0, "TT2"},
+      {0, "500011"},
+      {0, "nothing"},
+      {-2, "500011"},
+      {-2, "tt"},
+      {-2, "5"},
+      {-2, "missing"},
+      {302, "tea"},
+      {-1, "+303"},
   };
   for (const auto& q : searches) {
     SCOPED_TRACE(std::to_string(q.key) + " '" + q.text + "'");
