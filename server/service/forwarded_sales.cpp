@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "platform/base/number_text.h"
 #include "service/commit_checks.h"
 #include "service/record_convert.h"
 #include "service/shop_server.h"
@@ -49,7 +50,8 @@ namespace {
 
 // What the writer's job found, for the log once its batch is durable.
 struct ForwardOutcome {
-  enum class Kind { kStored, kRepeat, kStoredOnline } kind = Kind::kStored;
+  enum class Kind { kStored, kRepeat, kStoredOnline, kNumberTaken } kind = Kind::kStored;
+  std::int64_t taken = 0;         // kNumberTaken: the sale stored under the offline number
   std::int64_t shortItems = 0;    // items the sale took below zero stock
   std::int64_t unknownItems = 0;  // lines of items the shop does not have (stock not moved)
 };
@@ -68,14 +70,25 @@ Result<CommitQueue::Answer> AnswerRepeat(Connection& c, const TillNewest& n, con
 
 std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin& from) {
   const bool refund = rec.refund == 1;
-  if (!PlausibleTransaction(rec.transaction)) return answer::kInvalid;
   auto t = std::make_shared<TransactionRow>();
-  if (!FromTransactionRecord(rec.transaction, refund, *t)) return answer::kInvalid;
-  if (auto refused = RefusalOfForward(rec, *t)) return *refused;
+  std::optional<std::int32_t> refused;
+  if (!PlausibleTransaction(rec.transaction) || !FromTransactionRecord(rec.transaction, refund, *t))
+    refused = answer::kInvalid;
+  else
+    refused = RefusalOfForward(rec, *t);
   t->enrolled = !from.tillName.empty();
   t->till = t->enrolled ? std::string(from.tillName) : t->computer;
+  const std::int32_t offlineNumber = rec.offlineNumber;
+  if (refused) {
+    // Nothing the till can send again changes this: said once here, kept by the till.
+    log(std::string(refund ? "forwarded refund" : "forwarded sale") + " of " +
+        (t->enrolled ? "till " : "computer ") + t->till + " (offline number " +
+        std::to_string(offlineNumber) + ") refused with code " + std::to_string(*refused));
+    return *refused;
+  }
   t->peerAddress = std::string(PeerAddress(from.peer));
-  t->inconsistent = CheckTotals(rec.transaction).has_value();
+  const std::optional<TotalsMismatch> mismatch = CheckTotals(rec.transaction);
+  t->inconsistent = mismatch.has_value();
   const OfflineSaleKey key{t->till, t->enrolled, rec.offlineNumber};
   const std::string soldAt = *UtcSecondsText(rec.soldAt);
   const bool sentOnline = rec.sentOnline == 1;
@@ -97,8 +110,17 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         auto stored = ForwardedUnder(c, key);
         if (!stored.ok()) return stored.status();
         if (*stored) {
+          const TillNewest& n = **stored;
+          // Another sale under a number the till has used (its queue was lost and numbered
+          // again): refused, so that the till keeps it, rather than taken for a repeat.
+          if (n.refund != refund || n.proposedNumber != t->proposedNumber ||
+              n.fingerprint != fingerprint) {
+            outcome->kind = ForwardOutcome::Kind::kNumberTaken;
+            outcome->taken = n.number;
+            return CommitQueue::Answer{answer::kForwardNumberTaken};
+          }
           outcome->kind = ForwardOutcome::Kind::kRepeat;
-          return AnswerRepeat(c, **stored, nowText, journal);
+          return AnswerRepeat(c, n, nowText, journal);
         }
         if (sentOnline) {
           // The online commit of this very record may have been stored with its answer lost:
@@ -150,13 +172,16 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         }
         return CommitQueue::Answer{t->number + answer::kNumberOffset};
       },
-      refund ? answer::kRefundFileError : answer::kSaleFileError);
-  if (options_.log) {
+      answer::kForwardNotStored);
+  if (options_.log && r != answer::kForwardNotStored) {
     const std::string head = std::string(refund ? "forwarded refund" : "forwarded sale") + " of " +
                              (key.enrolled ? "till " : "computer ") + key.till +
                              " (offline number " + std::to_string(key.offlineNumber) + ", sold " +
                              soldAt + ")";
-    if (r < answer::kNumberOffset) {
+    if (outcome->kind == ForwardOutcome::Kind::kNumberTaken && r == answer::kForwardNumberTaken) {
+      log(head + " refused with code " + std::to_string(r) + ": the offline number is sale " +
+          std::to_string(outcome->taken) + "'s, whose contents differ");
+    } else if (r < answer::kNumberOffset) {
       log(head + " refused with code " + std::to_string(r));
     } else {
       const std::string number = std::to_string(r - answer::kNumberOffset);
@@ -170,8 +195,12 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
         case ForwardOutcome::Kind::kStored:
           log(head + " stored as number " + number +
               (outcome->shortItems
-                   ? "; " + std::to_string(outcome->shortItems) + " item(s) went below zero stock"
+                   ? "; " + std::to_string(outcome->shortItems) + " item(s) now below zero stock"
                    : std::string()) +
+              (mismatch ? "; marked inconsistent: its " + std::string(mismatch->figure) + " is " +
+                              FormatMoney(mismatch->stated) + " but its lines give " +
+                              FormatMoney(mismatch->fromLines)
+                        : std::string()) +
               (outcome->unknownItems ? "; " + std::to_string(outcome->unknownItems) +
                                            " item(s) the shop does not have: stock not moved"
                                      : std::string()));

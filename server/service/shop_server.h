@@ -42,6 +42,11 @@ inline constexpr std::int32_t kSaleInvalidCustomer = 2, kSaleUnknownItem = 4, kS
 inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3,
                               kRefundFileError = 5, kRefundInvalidItem = 8, kRefundNoCustomer = 10;
 inline constexpr std::int32_t kNumberOffset = 21;
+// Of a forwarded sale or refund (13): the till's offline number is already another sale's.
+inline constexpr std::int32_t kForwardNumberTaken = 7;
+// Not an answer: the database failed to store a forward. The call is answered with a fault, so
+// that the till sends the sale again later instead of keeping it as refused.
+inline constexpr std::int32_t kForwardNotStored = -1;
 }  // namespace answer
 
 struct CommitOutcome;
@@ -85,7 +90,7 @@ class ShopServer {
   Status cataloguePage(CataloguePage& io);
   Result<OperatorLogon> operatorLogon();
   // A sale made while the server was away (forwarded_sales.cpp): stored once under the till's
-  // offline number, answered as commits are.
+  // offline number, answered as commits are; answer::kForwardNotStored when the database failed.
   std::int32_t forwardSale(const ForwardedSale& rec, const CallOrigin& from = {});
 
   const CommitQueue& commitQueue() const { return *writer_; }

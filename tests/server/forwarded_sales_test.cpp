@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
+#include "admin/shop_migrate.h"
 #include "journal/journal_shop.h"
 #include "serverlink/forwarded_sale.h"
+#include "service/shop_service.h"
 #include "shop/item_store.h"
 #include "shop/offline_sales.h"
 #include "shop/stock_adjustments.h"
@@ -110,6 +115,30 @@ TEST_F(ForwardedSales, AForwardIsStoredOnceDatedWhenSoldAndARepeatIsAReplay) {
   journalSound();
 }
 
+TEST_F(ForwardedSales, AnotherSaleUnderAUsedOfflineNumberIsRefusedNotTakenForARepeat) {
+  // A till that lost its queue and numbers its offline sales from 1 again: answering these as
+  // repeats would have the till drop sales the shop never got.
+  ASSERT_EQ(forward(*Forward(*Sale({4}, "FRONT", 1), 1)), 1 + answer::kNumberOffset);
+  struct Case {
+    const char* what;
+    std::unique_ptr<ForwardedSale> f;
+  };
+  Case cases[] = {
+      {"other lines", Forward(*Sale({6, 6}, "FRONT", 1), 1)},
+      {"another proposed number", Forward(*Sale({4}, "FRONT", 9), 1)},
+      {"a refund", Forward(*Refund({4}, 0, 0, "FRONT", 1), 1, kSoldAt, true)},
+  };
+  for (Case& k : cases) EXPECT_EQ(forward(*k.f), answer::kForwardNumberTaken) << k.what;
+  EXPECT_EQ(stored().size(), 1u);
+  EXPECT_EQ(stock(4), 99);
+  EXPECT_EQ(stock(6), 10);
+  EXPECT_TRUE(logged("(offline number 1, sold " + *UtcSecondsText(kSoldAt) +
+                     ") refused with code 7: the offline number is sale 1's, whose contents "
+                     "differ"));
+  // The same sale again is still its repeat.
+  EXPECT_EQ(forward(*Forward(*Sale({4}, "FRONT", 1), 1)), 1 + answer::kNumberOffset);
+}
+
 TEST_F(ForwardedSales, OfflineNumbersAreTheTillsOwnAndNotConfusedWithOthers) {
   // Same offline number at two tills, and two numbers of one till with the same contents.
   const std::int32_t a1 = forward(*Forward(*Sale({1}, "A", 1), 1), "tilla");
@@ -172,7 +201,7 @@ TEST_F(ForwardedSales, StockGoesBelowZeroAndTheCheckStillAgrees) {
   EXPECT_EQ(stock(21), -2);
   EXPECT_EQ(stock(17), -2);
   EXPECT_EQ(stored().size(), 3u);
-  EXPECT_TRUE(logged("stored as number 1; 1 item(s) went below zero stock"));
+  EXPECT_TRUE(logged("stored as number 1; 1 item(s) now below zero stock"));
   EXPECT_TRUE(logged("1 item(s) the shop does not have: stock not moved"));
   shop_.reset();  // pending stock written
   auto drifts = StockDrifts(c.db());
@@ -240,6 +269,13 @@ TEST_F(ForwardedSales, WhatCanNeverBeStoredIsRefusedAndNothingStored) {
          f.transaction.refundForm = 3;
        },
        answer::kRefundInvalidCustomer},
+      {"a refund to a customer",
+       [](ForwardedSale& f) {
+         f.refund = 1;
+         WriteText(f.transaction.paymentType, "Refund");
+         f.transaction.customerNumber = 2;
+       },
+       answer::kRefundInvalidCustomer},
       {"a refund not paid as one", [](ForwardedSale& f) { f.refund = 1; },
        answer::kRefundInvalidType},
   };
@@ -250,10 +286,66 @@ TEST_F(ForwardedSales, WhatCanNeverBeStoredIsRefusedAndNothingStored) {
   }
   EXPECT_TRUE(stored().empty());
   EXPECT_EQ(stock(4), 100);
+  EXPECT_TRUE(logged("forwarded sale of till front (offline number 1) refused with code 2"));
+  EXPECT_TRUE(logged("forwarded refund of till front (offline number 1) refused with code 3"));
   // A cash refund is forwarded like a sale, and gives its goods back.
   auto refund = Forward(*Refund({4}, 0, 0, "FRONT", 2), 1, kSoldAt, true);
   EXPECT_EQ(forward(*refund), 1 + answer::kNumberOffset);
   EXPECT_EQ(stock(4), 101);
+  // Totals its lines cannot give are no reason to refuse: the goods are gone. Stored, marked.
+  auto odd = Forward(*Sale({4, 4}, "FRONT", 3), 2);
+  odd->transaction.grandTotal = 0.5f;
+  odd->transaction.paidCash = 0.5f;
+  EXPECT_EQ(forward(*odd), 2 + answer::kNumberOffset);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_TRUE(rows.front().inconsistent);
+  EXPECT_FALSE(rows.back().inconsistent);
+  EXPECT_TRUE(
+      logged("stored as number 2; marked inconsistent: its grand total is 0.50 but its "
+             "lines give 2.00"));
+}
+
+// A database failure is no refusal: the call fails, so the till sends the sale again later
+// (a refusal would have it kept as refused for good), and nothing of it stays behind.
+TEST_F(ForwardedSales, AStorageFailureFailsTheCallAndLeavesNothing) {
+  {
+    Connection c = connect();
+    if (c.postgres()) {
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE FUNCTION full_disk() RETURNS trigger AS $$ BEGIN "
+                            "RAISE EXCEPTION 'disk full'; END $$ LANGUAGE plpgsql")
+                      .ok());
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE TRIGGER full_disk BEFORE INSERT ON offline_sales FOR EACH ROW "
+                            "EXECUTE FUNCTION full_disk()")
+                      .ok());
+    } else {
+      ASSERT_TRUE(c.db()
+                      .exec("CREATE TRIGGER full_disk BEFORE INSERT ON offline_sales "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                      .ok());
+    }
+  }
+  auto f = Forward(*Sale({4, 4}, "FRONT", 1), 1);
+  EXPECT_EQ(forward(*f), answer::kForwardNotStored);
+  ShopService service(*shop_);
+  std::int32_t r = 0;
+  const Status s = service.forwardSale(*f, r);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.code(), Status::Code::kIoError);
+  EXPECT_TRUE(stored().empty());  // the sale's row went with the failed mark
+  EXPECT_EQ(stock(4), 100);
+  EXPECT_TRUE(logged("forwarded sale not stored: "));
+  {
+    Connection c = connect();
+    ASSERT_TRUE(c.db()
+                    .exec(c.postgres() ? "DROP TRIGGER full_disk ON offline_sales"
+                                       : "DROP TRIGGER full_disk")
+                    .ok());
+  }
+  EXPECT_EQ(forward(*f), 1 + answer::kNumberOffset);  // sent again: the first number
+  EXPECT_EQ(stock(4), 98);
 }
 
 TEST_F(ForwardedSales, TwoTillsForwardingAtOnceGetDistinctNumbers) {
@@ -336,6 +428,82 @@ TEST_F(ForwardedSales, EachTillsWaitingCountIsWhatItsNewestForwardSaid) {
   EXPECT_EQ(waiting->at("back").oldest, 0);
   EXPECT_EQ(waiting->at("side").waiting, 0);
   EXPECT_EQ(waiting->at("side").oldest, 0);
+}
+
+// Two servers on one PostgreSQL database: a till whose forward went to one and whose repeat
+// went to the other (it moved when the first stopped answering) has one sale.
+TEST_F(ForwardedSales, TwoServersOnOneDatabaseStoreEachForwardOnce) {
+  if (!PostgresBackend()) GTEST_SKIP() << "several servers share a PostgreSQL database only";
+  auto other = ShopServer::open({db_, pictures_});
+  ASSERT_TRUE(other.ok()) << other.status().message();
+  constexpr int kForwards = 30;
+  std::vector<std::int32_t> answers[2];
+  std::thread sides[2];
+  ShopServer* servers[2] = {shop_.get(), other->get()};
+  for (int s = 0; s < 2; ++s) {
+    sides[s] = std::thread([&, s] {
+      for (int n = 1; n <= kForwards; ++n) {
+        auto f = Forward(*Sale({14}, "FRONT", n), n);
+        answers[s].push_back(servers[s]->forwardSale(*f, {"front", "10.0.0.9:5000"}));
+      }
+    });
+  }
+  for (std::thread& t : sides) t.join();
+  ASSERT_EQ(answers[0].size(), answers[1].size());
+  for (int i = 0; i < kForwards; ++i) {
+    EXPECT_GE(answers[0][i], answer::kNumberOffset) << "offline sale " << i + 1;
+    EXPECT_EQ(answers[0][i], answers[1][i]) << "offline sale " << i + 1;
+  }
+  other->reset();
+  EXPECT_EQ(stored().size(), static_cast<std::size_t>(kForwards));
+  EXPECT_EQ(stock(14), 500 - kForwards);
+  journalSound();
+}
+
+// A shop moved from its file into PostgreSQL keeps its forwarded sales and their keys: a
+// repeat that reaches the moved shop is still the replay.
+TEST(ForwardedSalesMoved, IntoPostgresKeepTheirKeysAndWaitingCounts) {
+  if (!PostgresBackend()) GTEST_SKIP() << "moves a shop into PostgreSQL";
+  PgTestServer& pg = PgTestServer::Get();
+  if (!pg.up()) GTEST_SKIP() << pg.why();
+  const std::string dir = MakeTempDir();
+  const std::string file = dir + "/shop.db";
+  ASSERT_TRUE(CreateShop(file).ok());
+  ASSERT_TRUE(ImportItemsCsv(file, kItemsCsv).ok());
+  auto sale = Forward(*Sale({21}, "FRONT", 1), 1);
+  sale->waitingAfter = 3;
+  sale->oldestWaiting = kSoldAt + 60;
+  {
+    auto shop = ShopServer::open({file, dir});
+    ASSERT_TRUE(shop.ok()) << shop.status().message();
+    ASSERT_EQ((*shop)->forwardSale(*sale, {"front", "a:1"}), 1 + answer::kNumberOffset);
+  }
+  const std::string target = pg.createDatabase();
+  ASSERT_FALSE(target.empty());
+  ::setenv("ORVO_SHOP_FILES", file.c_str(), 1);
+  auto moved = MigrateShop(file, target);
+  ASSERT_TRUE(moved.ok()) << moved.status().message();
+  std::map<std::string, std::int64_t> rows;
+  for (const MigratedTable& t : *moved) rows[t.name] = t.rows;
+  EXPECT_EQ(rows["offline_sales"], 1);
+  EXPECT_EQ(rows["till_waiting"], 1);
+  {
+    auto shop = ShopServer::open({target, dir});
+    ASSERT_TRUE(shop.ok()) << shop.status().message();
+    EXPECT_EQ((*shop)->forwardSale(*sale, {"front", "a:1"}), 1 + answer::kNumberOffset);
+  }
+  auto c = Connection::open(target, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto all = RecentTransactions(*c, 0, false);
+  ASSERT_TRUE(all.ok());
+  ASSERT_EQ(all->size(), 1u);
+  EXPECT_EQ(all->front().replays, 1);
+  EXPECT_EQ(**ItemStock(*c, 21), -1);
+  auto waiting = WaitingPerTill(*c);
+  ASSERT_TRUE(waiting.ok());
+  EXPECT_EQ(waiting->at("front").waiting, 3);
+  pg.dropDatabase(target);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
