@@ -25,7 +25,11 @@ Status OfflineLink::bind(std::string_view serverName) { return server_.bind(serv
 
 std::string OfflineLink::sign() const {
   const QueueCounts c = queue_.counts();
-  if (!offline() && c.waiting == 0) return {};
+  if (!offline() && c.waiting == 0) {
+    // Kept at the till for the shop to see to: shown as long as they are there.
+    if (c.refused == 0) return {};
+    return CFormat("%d sale%s refused by the server", c.refused, c.refused == 1 ? "" : "s");
+  }
   std::string text =
       CFormat("Offline \x97 %d sale%s waiting", c.waiting, c.waiting == 1 ? "" : "s");
   if (c.refused > 0) text += CFormat(", %d refused by the server", c.refused);

@@ -45,8 +45,9 @@ class OfflineLink final : public ServerApi {
   OfflineQueue& queue() { return queue_; }
   const LocalCatalogue& catalogue() const { return catalogue_; }
 
-  // What shows in place of the transaction number (Windows-1252), empty while online with
-  // nothing waiting: "Offline — 3 sales waiting".
+  // What shows in place of the transaction number (Windows-1252): "Offline — 3 sales
+  // waiting" while offline or while sales wait; online with none waiting, the sales the
+  // server refused ("1 sale refused by the server"), else nothing.
   std::string sign() const;
 
  private:

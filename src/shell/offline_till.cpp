@@ -8,6 +8,7 @@
 
 #include "payment/offline_commit.h"
 #include "platform/base/cp1252.h"
+#include "platform/base/number_text.h"
 #include "platform/system/work_files.h"
 #include "platform/tls/shop_authority.h"
 #include "platform/ui/ui.h"
@@ -122,6 +123,22 @@ OfflineTill::~OfflineTill() {
   updater_.reset();
   if (server_ != nullptr && t_.sys.server == link_.get()) t_.sys.server = server_;
   t_.numberSign.clear();
+}
+
+void OfflineTill::tellRefused() {
+  const std::int64_t seen = forwarder_->progress().refused.load();
+  if (seen == refusedSeen_) return;
+  refusedSeen_ = seen;
+  for (const OfflineSale& s : link_->queue().all()) {
+    if (s.state != OfflineState::kRefused || !toldRefused_.insert(s.offlineNumber).second) continue;
+    t_.sys.ui->messageBox(
+        Owner::kMainWindow,
+        CFormat("The server refused %s %s, %s (answer %d): it stays at the till, marked "
+                "refused by the server.",
+                s.refund ? "refund" : "sale", OfflineSaleNumber(t_, s.offlineNumber).c_str(),
+                FormatMoney(s.record.grandTotal).c_str(), static_cast<int>(s.answer)),
+        "Offline");
+  }
 }
 
 bool OfflineTill::refreshSign() {

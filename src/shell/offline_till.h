@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "offline/catalogue_sync.h"
@@ -38,6 +39,9 @@ class OfflineTill {
   OfflineForwarder& forwarder() { return *forwarder_; }
   const CatalogueUpdater* updater() const { return updater_.get(); }
 
+  // Tells the cashier, once each, of the sales the server refused (kept, never dropped).
+  void tellRefused();
+
   // The sign in place of the transaction number, and the next number after the sales the
   // server has numbered since, brought up to date; true when either changed.
   bool refreshSign();
@@ -52,6 +56,8 @@ class OfflineTill {
   std::unique_ptr<OfflineLink> link_;
   std::unique_ptr<CatalogueUpdater> updater_;
   std::unique_ptr<OfflineForwarder> forwarder_;
+  std::set<std::int32_t> toldRefused_;
+  std::int64_t refusedSeen_ = -1;  // the forwarder's count when last looked
 };
 
 // The links of the real program: new client stubs with the till's credentials.

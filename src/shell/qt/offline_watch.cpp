@@ -28,6 +28,7 @@ OfflineWatch::~OfflineWatch() {
 
 void OfflineWatch::check() {
   if (till_->refreshSign() && repaint_) repaint_();
+  till_->tellRefused();
   const CatalogueUpdater* updater = till_->updater();
   if (!toldCatalogue_ && updater != nullptr && updater->progress().unsupported) {
     toldCatalogue_ = true;

@@ -235,5 +235,46 @@ TEST_F(Forwarding, AnOnlineCommitStoredWithItsAnswerLostIsNotStoredAgain) {
   EXPECT_TRUE(allForwarded(folder, 1));
 }
 
+// A till whose queue was lost numbers its offline sales from 1 again: the server refuses a
+// different sale under a number it already holds. The till keeps that sale, marked refused,
+// tells the cashier once and shows it where the transaction number shows; nothing else is
+// stored.
+TEST_F(Forwarding, ASaleTheServerRefusesIsKeptMarkedAndShown) {
+  auto server = std::make_unique<ServerProcess>(db_);
+  const int port = server->port();
+  ASSERT_NE(port, 0);
+  const std::filesystem::path folder = tillFolder("RENUM");
+  copyCatalogue(folder, "RENUM", port);
+  server->stop(SIGKILL);
+  {
+    auto r = start(folder, "RENUM");
+    sell(r, 1, 201);
+    server = std::make_unique<ServerProcess>(db_, std::vector<std::string>{},
+                                             "127.0.0.1:" + std::to_string(port));
+    ASSERT_TRUE(drained(r));
+  }
+  server->stop(SIGKILL);
+  std::filesystem::remove_all(folder / kOfflineQueueFolder);
+  auto r = start(folder, "RENUM");
+  sell(r, 1, 202);
+  server = std::make_unique<ServerProcess>(db_, std::vector<std::string>{},
+                                           "127.0.0.1:" + std::to_string(port));
+  ASSERT_TRUE(waitUntil([&] { return r.offline->link().queue().counts().refused == 1; }));
+  const auto q = queued(folder);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].state, OfflineState::kRefused);
+  EXPECT_EQ(q[0].record.itemNumbers[0], 202);
+  EXPECT_EQ(stored().size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return !r.offline->link().offline(); }));
+  r.offline->refreshSign();
+  EXPECT_EQ(r->t->numberSign, "1 sale refused by the server");
+  r.offline->tellRefused();
+  r.offline->tellRefused();  // told once
+  int told = 0;
+  for (const auto& m : r->ui.messages())
+    if (m.text.find("The server refused sale RENUM/1") != std::string::npos) ++told;
+  EXPECT_EQ(told, 1) << r->lastMessage();
+}
+
 }  // namespace
 }  // namespace orvo::testing
