@@ -95,6 +95,13 @@ class ShopServer {
 
   const CommitQueue& commitQueue() const { return *writer_; }
 
+  // A back-office change made by the writer, in line with the tills' sales: `change` runs
+  // inside a batch and returns what it did in words, which go into the journal as made by
+  // `who`. A refusal of `change` (Status::Refused) comes back as it is, with nothing changed;
+  // a failure of the database too, logged as a failure of `what`.
+  using OfficeChange = std::function<Result<std::string>(Connection&)>;
+  Status officeChange(const char* what, const std::string& who, OfficeChange change);
+
  private:
   ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,
              std::unique_ptr<journal::Journal> journal);

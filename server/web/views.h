@@ -17,6 +17,7 @@
 #include "web/import_jobs.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/statement_report.h"
 
 namespace orvo::web {
 
@@ -55,6 +56,7 @@ std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
                                  const std::string& csrf);
 
 struct CustomerListView {
+  bool mayManage = true;  // new customers, export and import
   std::string query;
   std::vector<CustomerRow> customers;
 };
@@ -66,7 +68,12 @@ struct CustomerEditView {
   FormFields openedForm;
   std::vector<FieldProblem> problems;
   std::vector<FieldChange> conflicts;
-  std::vector<TransactionRow> history;
+  std::vector<AccountEntry> history;  // newest first
+  bool mayEdit = true;                // a clerk sees the fields without a form
+  bool mayTakePayments = true, mayCorrect = true;
+  // What was typed into a refused payment or correction, shown again.
+  std::string payForm, payAmount, payNote, fixAmount, fixReason;
+  std::string payError, fixError;  // why it was refused, beside its form
 };
 std::string RenderCustomerList(const CustomerListView& v);
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf);

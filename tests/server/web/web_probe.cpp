@@ -3,6 +3,8 @@
 //   orvo_web_probe heading ADDR        prints heading line 1 of the Parameters record (op 2)
 //   orvo_web_probe sales ADDR ITEM     commits a few sales (one of them inconsistent) and a
 //                                      refund, as tills would
+//   orvo_web_probe credit ADDR ITEM CUSTOMER  commits a sale of two lines at 4.25 on the
+//                                      customer's account
 //   orvo_web_probe forward ADDR ITEM FOLDER
 //                                      forwards two sales made offline at the till enrolled in
 //                                      FOLDER (its credentials), one of them a repeat, with two
@@ -141,6 +143,18 @@ int main(int argc, char** argv) {
     auto refund = Sale(item, 2.50f, 1, "TILL1", "Refund", 1, proposed);
     if (!api.commitRefund(*refund, r).ok() || r < 21) return 1;
     std::printf("ok\n");
+    return 0;
+  }
+  if (what == "credit" && argc == 5) {
+    auto sale = Sale(std::stoll(argv[3]), 4.25f, 2, "TILL1", "Credit", 1, 1);
+    sale->customerNumber = std::stoll(argv[4]);
+    sale->paidCash = 0;
+    std::int32_t r = 0;
+    if (Status st = api.commitSale(*sale, r); !st.ok() || r < 21) {
+      std::fprintf(stderr, "sale on account refused: %d %s\n", r, st.message().c_str());
+      return 1;
+    }
+    std::printf("%d\n", r - 21);
     return 0;
   }
   std::fprintf(stderr, "unknown command\n");
