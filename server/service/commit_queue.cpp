@@ -1,6 +1,8 @@
 // Group commit of the writer thread.
 #include "service/commit_queue.h"
 
+#include "store/pg_db.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,6 +30,7 @@ constexpr int kRetries = 8;
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer, BatchHooks hooks)
     : writer_(std::move(writer)),
       hooks_(std::move(hooks)),
+      pg_(dynamic_cast<const PgDb*>(&writer_->db())),
       answerThread_([this] { answerLoop(); }),
       thread_([this] { loop(); }) {}
 
@@ -47,7 +50,8 @@ CommitQueue::~CommitQueue() {
   answerThread_.join();
 }
 
-std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why) {
+std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why,
+                              std::shared_ptr<const SaleForecast> forecast) {
   std::future<Reply> answer;
   {
     std::lock_guard lock(mu_);
@@ -55,7 +59,7 @@ std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why) {
       if (why) *why = Status::IoError("the server is stopping");
       return failure;
     }
-    queue_.push_back(Pending{std::move(job), failure, {}});
+    queue_.push_back(Pending{std::move(job), failure, {}, std::move(forecast)});
     answer = queue_.back().answer.get_future();
   }
   wake_.notify_one();
@@ -171,6 +175,22 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // every job is told it failed, as for a failed BEGIN
     began = false;
   }
+  // Whatever way the batch ends, the next one starts with nothing deferred or read ahead.
+  struct EndSetBased {
+    const PgDb* pg;
+    BatchReads& reads;
+    ~EndSetBased() {
+      if (pg) pg->deferWrites(false);
+      reads.clear();
+    }
+  } endSetBased{pg_, reads_};
+  const bool setBased = began && !savepoints && pg_;
+  if (setBased && !beginSetBased(c, batch).ok()) {
+    // As for a job that failed: the batch runs again, job by job.
+    (void)c.db().exec("ROLLBACK");
+    stock_.clear();
+    return false;
+  }
   if (began && !savepoints && hooks_.begin) hooks_.begin();
   auto rolledBack = [this] {
     if (hooks_.rolledBack) hooks_.rolledBack();
@@ -202,6 +222,14 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       return true;
     }
   }
+  // The jobs' deferred writes: a failure among them is a failed job's (the batch runs again,
+  // job by job, and finds which).
+  if (setBased && !pg_->flushWrites().ok()) {
+    (void)c.db().exec("ROLLBACK");
+    stock_.clear();
+    rolledBack();
+    return false;
+  }
   bool committed = false;
   if (began && hooks_.beforeCommit && !keep(hooks_.beforeCommit(c))) {
     // Nothing commits: the ROLLBACK below fails every job of the batch.
@@ -223,6 +251,20 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     failAll();
   }
   return true;
+}
+
+Status CommitQueue::beginSetBased(Connection& c, const std::deque<Pending>& batch) {
+  std::vector<const SaleForecast*> sales;
+  for (const Pending& p : batch) {
+    if (!p.forecast) break;
+    sales.push_back(p.forecast.get());
+  }
+  // A batch with other jobs is read job by job: they may change what the sales read.
+  if (sales.size() == batch.size()) {
+    if (Status s = reads_.readAhead(c, stock_, sales); !s.ok()) return s;
+  }
+  pg_->deferWrites(true);
+  return Status::Ok();
 }
 
 void CommitQueue::release() {
