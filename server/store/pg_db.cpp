@@ -490,7 +490,11 @@ Status PgDb::send(const std::string& name, int count, const char* const* values,
                   const int* formats) const {
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1)
     return Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
-  if (PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0) != 1) {
+  // Each write is followed by a sync: PostgreSQL's idle-in-transaction timeout only runs once
+  // it has answered a sync, and a server stopped between two writes must not hold the shop's
+  // lock for ever.
+  if (PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0) != 1 ||
+      PQpipelineSync(conn_) != 1) {
     Status s = Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
     (void)flushWrites();  // what went before, answered; this one failed anyway
     ran("", false);
@@ -504,31 +508,26 @@ Status PgDb::flushWrites() const {
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return Status::Ok();
   const int sent = std::exchange(sent_, 0);
   Status first;
-  if (PQpipelineSync(conn_) != 1) {
-    first = Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
-  } else {
-    // Each write's answer ends with a null result; the sync's own answer comes last.
-    int ends = 0;
-    for (;;) {
-      PGresult* r = PQgetResult(conn_);
-      if (!r) {
-        if (PQstatus(conn_) != CONNECTION_OK || ++ends > sent) break;
-        continue;
-      }
-      const ExecStatusType st = PQresultStatus(r);
-      if (st == PGRES_PIPELINE_SYNC) {
-        PQclear(r);
-        break;
-      }
-      if (st == PGRES_PIPELINE_ABORTED) {  // after the failure kept below: says nothing more
-        PQclear(r);
-        continue;
-      }
-      Status s = check(r, "statement");
-      if (!s.ok() && first.ok()) first = std::move(s);
+  // Each write's answer ends with a null result, and its sync's answer follows. Only the first
+  // failure says why: the rest of the transaction fails after it.
+  int syncs = 0, ends = 0;
+  while (syncs < sent) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) != CONNECTION_OK || ++ends > sent) break;
+      continue;
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_PIPELINE_SYNC) {
+      ++syncs;
+      PQclear(r);
+    } else if (st == PGRES_PIPELINE_ABORTED || !first.ok()) {
+      PQclear(r);
+    } else if (Status s = check(r, "statement"); !s.ok()) {
+      first = std::move(s);
     }
   }
-  if (first.ok() && PQstatus(conn_) != CONNECTION_OK)
+  if (first.ok() && (syncs < sent || PQstatus(conn_) != CONNECTION_OK))
     first = Status::IoError("database connection lost: " + Trimmed(PQerrorMessage(conn_)));
   (void)PQexitPipelineMode(conn_);
   if (!first.ok()) ran("", false);
