@@ -490,28 +490,35 @@ Status PgDb::send(const std::string& name, int count, const char* const* values,
                   const int* formats) const {
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1)
     return Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
+  bool sent = PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0) == 1;
+  if (sent) ++sent_;
   // Each write is followed by a sync: PostgreSQL's idle-in-transaction timeout only runs once
   // it has answered a sync, and a server stopped between two writes must not hold the shop's
   // lock for ever.
-  if (PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0) != 1 ||
-      PQpipelineSync(conn_) != 1) {
+  if (sent && PQpipelineSync(conn_) == 1) {
+    ++syncs_;
+  } else {
+    sent = false;
+  }
+  if (!sent) {
     Status s = Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
     (void)flushWrites();  // what went before, answered; this one failed anyway
     ran("", false);
     return s;
   }
-  if (++sent_ >= kMostSent) return flushWrites();
+  if (sent_ >= kMostSent) return flushWrites();
   return Status::Ok();
 }
 
 Status PgDb::flushWrites() const {
   if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return Status::Ok();
   const int sent = std::exchange(sent_, 0);
+  const int syncs = std::exchange(syncs_, 0);
   Status first;
-  // Each write's answer ends with a null result, and its sync's answer follows. Only the first
+  // Each write's answer ends with a null result, and each sync is answered. Only the first
   // failure says why: the rest of the transaction fails after it.
-  int syncs = 0, ends = 0;
-  while (syncs < sent) {
+  int synced = 0, ends = 0;
+  while (synced < syncs) {
     PGresult* r = PQgetResult(conn_);
     if (!r) {
       if (PQstatus(conn_) != CONNECTION_OK || ++ends > sent) break;
@@ -519,7 +526,7 @@ Status PgDb::flushWrites() const {
     }
     const ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_PIPELINE_SYNC) {
-      ++syncs;
+      ++synced;
       PQclear(r);
     } else if (st == PGRES_PIPELINE_ABORTED || !first.ok()) {
       PQclear(r);
@@ -527,7 +534,7 @@ Status PgDb::flushWrites() const {
       first = std::move(s);
     }
   }
-  if (first.ok() && (syncs < sent || PQstatus(conn_) != CONNECTION_OK))
+  if (first.ok() && (synced < syncs || PQstatus(conn_) != CONNECTION_OK))
     first = Status::IoError("database connection lost: " + Trimmed(PQerrorMessage(conn_)));
   (void)PQexitPipelineMode(conn_);
   if (!first.ok()) ran("", false);

@@ -159,7 +159,8 @@ class PgDb final : public Database {
   mutable std::chrono::steady_clock::time_point lostAt_{}, nextTry_{};
   mutable std::chrono::milliseconds pause_{0};
   mutable bool deferring_ = false;
-  mutable int sent_ = 0;  // writes sent whose answers have not been read
+  mutable int sent_ = 0;   // writes sent whose answers have not been read
+  mutable int syncs_ = 0;  // syncs sent whose answers have not been read
 };
 
 }  // namespace orvo

@@ -1,7 +1,9 @@
 // PostgreSQL batches of sales, read set-based and written without waiting: what a batch holds
 // together (a retry beside its first attempt, a refused sale, stock running out, a failing
-// write) is answered as sale by sale, and a server killed with -9 in the middle of such a
-// batch leaves every acknowledged sale stored once and nothing of the batch behind.
+// write) is answered as sale by sale; a server killed with -9 in the middle of such a batch
+// leaves every acknowledged sale stored once and nothing of the batch behind; and a server
+// stopped in the middle of one holds up another server of the database only until
+// PostgreSQL ends its idle session.
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -287,6 +289,106 @@ TEST_F(PgBatchCommit, KillNineInTheMiddleOfABatchLeavesEveryAcknowledgedSaleOnce
                   "s.stock <> 1000000 - (SELECT count(*) FROM transaction_lines l WHERE "
                   "l.item = s.number)"),
             0);
+}
+
+TEST_F(PgBatchCommit, AServerStoppedInTheMiddleOfABatchHoldsUpTheOtherOnlyUntilItsSessionEnds) {
+  shop_.reset();
+  std::string csv = "number,description,category,stock\n";
+  for (int item = 30; item < 50; ++item)
+    csv += std::to_string(item) + ",Bulk " + std::to_string(item) + ",3,1000000\n";
+  ASSERT_TRUE(ImportItemsCsv(db_, csv).ok());
+  ServerProcess a(db_), b(db_);
+  ASSERT_NE(a.port(), 0);
+  ASSERT_NE(b.port(), 0);
+
+  // Even tills sell at A, odd ones at B; a refused or failed sale is sent again as it is.
+  constexpr int kTills = 16;
+  std::mutex mu;
+  std::vector<std::pair<std::string, std::int64_t>> acks;  // computer, number
+  std::atomic<int> atA{0}, atB{0};
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kTills; ++t) {
+    threads.emplace_back([&, t] {
+      OrvoClientStub api;
+      if (!api.bind((t % 2 == 0 ? a : b).address()).ok()) return;
+      const std::string computer = "TILL" + std::to_string(t);
+      std::int64_t proposed = 1;
+      while (!done) {
+        std::int32_t r = 0;
+        if (!api.commitSale(*TwentyLines(computer, proposed), r).ok() ||
+            r < answer::kNumberOffset) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        ++(t % 2 == 0 ? atA : atB);
+        std::lock_guard lock(mu);
+        acks.emplace_back(computer, r - answer::kNumberOffset);
+        proposed = r - answer::kNumberOffset + 1;
+      }
+    });
+  }
+  while (atA + atB < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  // A is stopped until it is caught holding the lock in a transaction that has written, in
+  // whatever state its session is (B's batches hold it only milliseconds).
+  auto watch = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(watch.ok());
+  auto holder = watch->stmt(
+      "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity s ON s.pid = l.pid WHERE "
+      "l.locktype = 'advisory' AND l.granted AND s.backend_xid IS NOT NULL AND "
+      "s.xact_start < now() - interval '300 milliseconds'");
+  ASSERT_TRUE(holder.ok());
+  bool held = false;
+  for (int i = 0; i < 100 && !held; ++i) {
+    a.signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE((*holder)->step());
+    held = (*holder)->int64(0) > 0;
+    (*holder)->reset();
+    if (!held) {
+      a.signal(SIGCONT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  }
+  ASSERT_TRUE(held) << "server A was never caught in the middle of a batch";
+  const int bBefore = atB;
+  const auto stopped = std::chrono::steady_clock::now();
+  while (atB < bBefore + 20 &&
+         std::chrono::steady_clock::now() - stopped < std::chrono::seconds(15))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+  EXPECT_GE(atB, bBefore + 20) << "B committed nothing while A was stopped";
+  EXPECT_LT(waited, 10);
+  a.signal(SIGCONT);
+  const int aBefore = atA;
+  const auto resumed = std::chrono::steady_clock::now();
+  while (atA < aBefore + 20 &&
+         std::chrono::steady_clock::now() - resumed < std::chrono::seconds(15))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(atA, aBefore + 20) << "A did not commit again after it went on";
+  done = true;
+  for (std::thread& t : threads) t.join();
+  a.stop(SIGTERM);
+  b.stop(SIGTERM);
+
+  // A's batch was rolled back, not acknowledged: every acknowledged sale once with its lines.
+  auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
+  ASSERT_TRUE(c.ok());
+  auto stored = c->stmt(
+      "SELECT count(*), (SELECT count(*) FROM transaction_lines WHERE transaction_number = "
+      "?1) FROM transactions WHERE number = ?1 AND computer = ?2");
+  ASSERT_TRUE(stored.ok());
+  for (const auto& [computer, number] : acks) {
+    (*stored)->bind(1, number).bind(2, computer);
+    ASSERT_TRUE((*stored)->step());
+    EXPECT_EQ((*stored)->int64(0), 1) << "acknowledged sale " << number;
+    EXPECT_EQ((*stored)->int64(1), 20) << "acknowledged sale " << number;
+    (*stored)->reset();
+  }
+  EXPECT_EQ(count("SELECT count(*) FROM transactions"), static_cast<std::int64_t>(acks.size()));
+  EXPECT_EQ(count("SELECT max(number) - min(number) + 1 - count(*) FROM transactions"), 0);
 }
 
 }  // namespace
