@@ -249,8 +249,30 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // as above
     rolledBack();
     failAll();
+  } else if (committed && setBased) {
+    // Committed without waiting for the disk (the shop's lock is free for the other servers
+    // meanwhile); its tills are answered once it is durable.
+    Status durable = waitDurable(c);
+    if (!durable.ok()) {
+      first = std::move(durable);
+      failAll();
+    }
   }
   return true;
+}
+
+Status CommitQueue::waitDurable(Connection& c) {
+  // A transaction of its own that writes to the log (a message that nobody reads) and commits
+  // as the session commits (synchronous, and to a synchronous standby where there is one):
+  // once it is durable, so is everything logged before it, the batch among it. Only on the
+  // session that committed the batch: a session opened again (after a failover, say) would
+  // say nothing of it.
+  pg_->deferWrites(false);
+  auto s = c.stmt("VALUES (pg_logical_emit_message(true, 'orvo', ''))");
+  Status durable = s.ok() ? (*s)->run() : s.status();
+  if (durable.ok() && pg_->session() != batchSession_)
+    durable = Status::IoError("database connection lost before the commit was known durable");
+  return durable;
 }
 
 Status CommitQueue::beginSetBased(Connection& c, const std::deque<Pending>& batch) {
@@ -263,6 +285,10 @@ Status CommitQueue::beginSetBased(Connection& c, const std::deque<Pending>& batc
   if (sales.size() == batch.size()) {
     if (Status s = reads_.readAhead(c, stock_, sales); !s.ok()) return s;
   }
+  // The COMMIT does not wait for the disk while it holds the shop's lock: waitDurable() waits
+  // after it, before anyone is answered.
+  if (Status s = c.db().exec("SET LOCAL synchronous_commit = off"); !s.ok()) return s;
+  batchSession_ = pg_->session();
   pg_->deferWrites(true);
   return Status::Ok();
 }

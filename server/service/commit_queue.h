@@ -86,6 +86,8 @@ class CommitQueue {
   bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<Reply>& answers);
   // PostgreSQL, a batch without savepoints: reads ahead for its jobs and defers their writes.
   Status beginSetBased(Connection& c, const std::deque<Pending>& batch);
+  // After a set-based batch committed: waits until it is durable.
+  Status waitDurable(Connection& c);
   void answerLoop();
   // Writes the pending stock moves in a transaction of their own.
   void fold();
@@ -104,7 +106,8 @@ class CommitQueue {
   BatchHooks hooks_;
   StockLedger ledger_;
   BatchStock stock_{ledger_, *writer_};
-  const PgDb* pg_;  // the writer on PostgreSQL, else null
+  const PgDb* pg_;                  // the writer on PostgreSQL, else null
+  std::uint64_t batchSession_ = 0;  // the session a set-based batch began on
   BatchReads reads_;
   bool released_ = true;  // nothing held since the last release()
   std::atomic<std::uint64_t> itemChanges_{0};
