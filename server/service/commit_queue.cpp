@@ -249,7 +249,7 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // as above
     rolledBack();
     failAll();
-  } else if (committed && setBased) {
+  } else if (committed && setBased && batchSession_ != 0) {
     // Committed without waiting for the disk (the shop's lock is free for the other servers
     // meanwhile); its tills are answered once it is durable.
     Status durable = waitDurable(c);
@@ -286,9 +286,13 @@ Status CommitQueue::beginSetBased(Connection& c, const std::deque<Pending>& batc
     if (Status s = reads_.readAhead(c, stock_, sales); !s.ok()) return s;
   }
   // The COMMIT does not wait for the disk while it holds the shop's lock: waitDurable() waits
-  // after it, before anyone is answered.
-  if (Status s = c.db().exec("SET LOCAL synchronous_commit = off"); !s.ok()) return s;
-  batchSession_ = pg_->session();
+  // after it, before anyone is answered. (Not for a sale or two: the shop is quiet, and the
+  // extra round trips would only add to their wait.)
+  batchSession_ = 0;
+  if (batch.size() > kAnswerDirectly) {
+    if (Status s = c.db().exec("SET LOCAL synchronous_commit = off"); !s.ok()) return s;
+    batchSession_ = pg_->session();
+  }
   pg_->deferWrites(true);
   return Status::Ok();
 }

@@ -106,8 +106,10 @@ class CommitQueue {
   BatchHooks hooks_;
   StockLedger ledger_;
   BatchStock stock_{ledger_, *writer_};
-  const PgDb* pg_;                  // the writer on PostgreSQL, else null
-  std::uint64_t batchSession_ = 0;  // the session a set-based batch began on
+  const PgDb* pg_;  // the writer on PostgreSQL, else null
+  // The session a set-based batch that commits without waiting for the disk began on; 0 when
+  // the batch commits as usual.
+  std::uint64_t batchSession_ = 0;
   BatchReads reads_;
   bool released_ = true;  // nothing held since the last release()
   std::atomic<std::uint64_t> itemChanges_{0};
