@@ -66,6 +66,7 @@ class BenchService final : public OrvoService {
   Status commitRefund(const TransactionRecord&, std::int32_t&) override { return Unused(); }
   Status cataloguePage(CataloguePage&) override { return Unused(); }
   Status operatorLogon(OperatorLogon&) override { return Unused(); }
+  Status forwardSale(const ForwardedSale&, std::int32_t&) override { return Unused(); }
 
  private:
   static Status Unused() { return Status::Invalid("not measured"); }

@@ -74,6 +74,7 @@ class BenchService final : public OrvoService {
   Status commitRefund(const TransactionRecord&, std::int32_t&) override { return No(); }
   Status cataloguePage(CataloguePage&) override { return No(); }
   Status operatorLogon(OperatorLogon&) override { return No(); }
+  Status forwardSale(const ForwardedSale&, std::int32_t&) override { return No(); }
 
  private:
   static Status No() { return Status::Invalid("not measured"); }

@@ -1,6 +1,7 @@
 // Any bytes as the records a till sends: the first byte picks the operation, the rest fills
 // the record. Lookups, pictures and pages run against a small shop; sales, refunds and
-// customers go through the checks and the replay fingerprint (not stored, to keep runs fast).
+// customers go through the checks and the replay fingerprint, forwarded sales through the checks
+// of a forward (none stored, to keep runs fast).
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "admin/shop_admin.h"
+#include "service/forwarded_sales.h"
 #include "service/record_convert.h"
 #include "service/shop_server.h"
 
@@ -54,7 +56,7 @@ std::unique_ptr<Record> Fill(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   orvo::ShopServer* shop = Shop();
-  const std::uint8_t op = data[0] % 8;
+  const std::uint8_t op = data[0] % 9;
   ++data;
   --size;
   switch (op) {
@@ -82,6 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
       (void)orvo::TransactionFingerprint(*rec);
+      break;
+    }
+    case 8: {
+      auto rec = Fill<orvo::ForwardedSale>(data, size);
+      orvo::TransactionRow row;
+      if (orvo::FromTransactionRecord(rec->transaction, rec->refund == 1, row)) {
+        // What a forward refuses is refused whatever the server holds; a sale it takes has a
+        // time of sale that can be written.
+        if (!orvo::RefusalOfForward(*rec, row) && !orvo::UtcSecondsText(rec->soldAt)) std::abort();
+      }
       break;
     }
     default: {

@@ -1,5 +1,6 @@
-// Any bytes as a Cookie header, as the values of an item form and as a day: parsed or
-// refused, never a crash; escaped text never holds markup characters.
+// Any bytes as a Cookie header, as the values of an item form, as a day and as an amount on
+// account: parsed or refused, never a crash; escaped text never holds markup characters, and
+// an amount taken is never zero nor past the limit.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,10 +8,12 @@
 #include <string_view>
 
 #include "csv/shop_csv.h"
+#include "shop/account_payments.h"
 #include "web/cookies.h"
 #include "web/html.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/statement_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -32,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)orvo::web::LocalMidnightUtc(text, 1);
   (void)orvo::web::AddDays(text, -13);
   (void)orvo::web::LocalHour(text);
+  (void)orvo::web::LocalTimeText(text);
+  for (bool sign : {false, true}) {
+    std::int64_t cents = 0;
+    if (orvo::ParseAmountCents(text, sign, cents).empty() &&
+        (cents == 0 || cents > orvo::kMaxAccountCents || cents < -orvo::kMaxAccountCents ||
+         (!sign && cents < 0)))
+      std::abort();
+  }
   return 0;
 }

@@ -14,10 +14,10 @@ namespace {
 
 // Every table of the shop, parents before the rows that refer to them.
 constexpr const char* kTables[] = {
-    "settings",   "counters",       "operators",      "items",
-    "item_stock", "customers",      "transactions",   "transaction_lines",
-    "tills",      "web_users",      "web_changes",    "stock_adjustments",
-    "journal",    "journal_totals", "journal_checks", "retired_items"};
+    "settings",      "counters",          "operators",         "items",          "item_stock",
+    "customers",     "transactions",      "transaction_lines", "tills",          "web_users",
+    "web_changes",   "stock_adjustments", "journal",           "journal_totals", "journal_checks",
+    "retired_items", "account_payments", "offline_sales", "till_waiting"};
 // Tables that tell a used shop from a new one (a new one has counters of its migrations).
 constexpr const char* kShopData[] = {"settings",  "operators",    "items",
                                      "customers", "transactions", "tills"};
@@ -150,7 +150,9 @@ Result<std::vector<MigratedTable>> MigrateShop(const std::string& from, const st
        {"SELECT setval(pg_get_serial_sequence('stock_adjustments', 'id'), coalesce(max(id), 0) + "
         "1, false) FROM stock_adjustments",
         "SELECT setval(pg_get_serial_sequence('web_changes', 'id'), coalesce(max(id), 0) + 1, "
-        "false) FROM web_changes"}) {
+        "false) FROM web_changes",
+        "SELECT setval(pg_get_serial_sequence('account_payments', 'id'), coalesce(max(id), 0) + "
+        "1, false) FROM account_payments"}) {
     if (Status s = dst.exec(sql); !s.ok()) return s;
   }
   for (const MigratedTable& t : done) {

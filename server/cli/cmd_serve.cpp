@@ -217,9 +217,11 @@ void CloseRevokedTills(TillRegistry& tills, rpc::RpcServer& server) {
 // The back office of --web; the exit code when it cannot start (`started` stays empty),
 // 0 otherwise. `shown` is its host as a URL writes it.
 int StartBackOffice(const ServeOptions& o, TillRegistry* tills, rpc::RpcServer& server,
-                    std::unique_ptr<web::BackOffice>& started, std::string& shown) {
+                    ShopServer& shop, std::unique_ptr<web::BackOffice>& started,
+                    std::string& shown) {
   web::BackOfficeOptions wo;
   wo.database = o.db;
+  wo.shop = &shop;
   if (!SplitListen(o.web, wo.host, wo.port)) {
     std::cerr << "orvo-server: --web wants ADDR:PORT, not \"" << o.web << "\"\n";
     return 2;
@@ -289,7 +291,8 @@ int CmdServe(const ServeOptions& o) {
   std::unique_ptr<web::BackOffice> backOffice;
   std::string webHost;
   if (!o.web.empty()) {
-    if (int rc = StartBackOffice(o, tills.get(), server, backOffice, webHost); rc != 0) return rc;
+    if (int rc = StartBackOffice(o, tills.get(), server, **shop, backOffice, webHost); rc != 0)
+      return rc;
   }
   std::printf("orvo-server: serving %s on %s:%u (pictures from %s)\n", o.db.c_str(), host.c_str(),
               static_cast<unsigned>(*bound), options.pictureFolder.c_str());

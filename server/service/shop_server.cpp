@@ -616,6 +616,33 @@ std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int6
   return r;
 }
 
+Status ShopServer::officeChange(const char* what, const std::string& who, OfficeChange change) {
+  constexpr std::int64_t kChanged = 0, kRefused = 1, kFailed = -1;
+  auto refusal = std::make_shared<Status>();
+  Status why;
+  const std::int64_t r = writer_->run(
+      [this, who, change = std::move(change), refusal](Connection& c,
+                                                       BatchStock&) -> Result<CommitQueue::Answer> {
+        auto done = change(c);
+        if (!done.ok()) {
+          if (done.status().code() != Status::Code::kRefused) return done.status();
+          *refusal = done.status();
+          return CommitQueue::Answer{kRefused, true};
+        }
+        if (journal_) {
+          if (Status s = journal_->appendNote(c, journal::kChange, who, *done); !s.ok()) return s;
+        }
+        return CommitQueue::Answer{kChanged};
+      },
+      kFailed, &why);
+  if (r == kChanged) return Status::Ok();
+  if (r == kRefused) return *refusal;
+  if (!why.ok() && options_.log) {
+    if (auto line = failures_.line(why, nowMs())) log(std::string(what) + " not stored: " + *line);
+  }
+  return why.ok() ? Status::IoError("the shop database did not store it") : why;
+}
+
 namespace {
 thread_local bool answeredAsReplay = false;
 }  // namespace

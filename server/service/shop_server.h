@@ -1,4 +1,4 @@
-// The eleven operations of the Orvo server over one shop database. Safe to call from many
+// The operations of the Orvo server over one shop database. Safe to call from many
 // connection threads at once: reads borrow pooled connections, writes go through the one
 // writer's commit queue.
 #pragma once
@@ -15,6 +15,7 @@
 #include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
+#include "serverlink/forwarded_sale.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/orvo_server_skeleton.h"
@@ -41,6 +42,11 @@ inline constexpr std::int32_t kSaleInvalidCustomer = 2, kSaleUnknownItem = 4, kS
 inline constexpr std::int32_t kRefundInvalidType = 2, kRefundInvalidCustomer = 3,
                               kRefundFileError = 5, kRefundInvalidItem = 8, kRefundNoCustomer = 10;
 inline constexpr std::int32_t kNumberOffset = 21;
+// Of a forwarded sale or refund (13): the till's offline number is already another sale's.
+inline constexpr std::int32_t kForwardNumberTaken = 7;
+// Not an answer: the database failed to store a forward. The call is answered with a fault, so
+// that the till sends the sale again later instead of keeping it as refused.
+inline constexpr std::int32_t kForwardNotStored = -1;
 }  // namespace answer
 
 struct CommitOutcome;
@@ -83,8 +89,18 @@ class ShopServer {
   // For tills that sell while the server is away (catalogue_pages.cpp).
   Status cataloguePage(CataloguePage& io);
   Result<OperatorLogon> operatorLogon();
+  // A sale made while the server was away (forwarded_sales.cpp): stored once under the till's
+  // offline number, answered as commits are; answer::kForwardNotStored when the database failed.
+  std::int32_t forwardSale(const ForwardedSale& rec, const CallOrigin& from = {});
 
   const CommitQueue& commitQueue() const { return *writer_; }
+
+  // A back-office change made by the writer, in line with the tills' sales: `change` runs
+  // inside a batch and returns what it did in words, which go into the journal as made by
+  // `who`. A refusal of `change` (Status::Refused) comes back as it is, with nothing changed;
+  // a failure of the database too, logged as a failure of `what`.
+  using OfficeChange = std::function<Result<std::string>(Connection&)>;
+  Status officeChange(const char* what, const std::string& who, OfficeChange change);
 
  private:
   ShopServer(Options options, PinVault vault, std::unique_ptr<Connection> writer,

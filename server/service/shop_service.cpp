@@ -47,5 +47,12 @@ Status ShopService::commitRefund(const TransactionRecord& rec, std::int32_t& res
 }
 Status ShopService::cataloguePage(CataloguePage& io) { return shop_.cataloguePage(io); }
 Status ShopService::operatorLogon(OperatorLogon& out) { return Take(shop_.operatorLogon(), out); }
+Status ShopService::forwardSale(const ForwardedSale& sale, std::int32_t& result) {
+  result = shop_.forwardSale(sale, ServedCallOrigin());
+  // A sale that can be stored is never refused for a failure of the moment.
+  if (result == answer::kForwardNotStored)
+    return Status::IoError("the shop database failed; the till sends the sale again later");
+  return Status::Ok();
+}
 
 }  // namespace orvo

@@ -79,7 +79,7 @@ const FieldTable<CustomerRow>& CustomerFields() {
       Text<&C::card2Expiry>("card2_expiry", "card2_expiry", 19),
       Text<&C::origination>("origination", "origination", 11),
       Account(Text<&C::lastUsed>("last_used", "last_used", 15)),
-      Text<&C::lastPayment>("last_payment", "last_payment", 15),
+      Account(Text<&C::lastPayment>("last_payment", "last_payment", 15)),
       Whole<&C::lastReference>("last_reference", "last_reference", 0, 2147483647),
   };
   return table;

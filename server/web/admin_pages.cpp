@@ -283,6 +283,11 @@ void GetTills(WebContext& c, const httplib::Request& req, httplib::Response& res
     v.lastSale = std::move(sales).value();
   else
     f.error = "The shop database failed: " + sales.status().message();
+  if (auto waiting = WaitingPerTill(c.db); waiting.ok())
+    v.waiting = std::move(waiting).value();
+  else
+    f.error = "The shop database failed: " + waiting.status().message();
+  v.now = std::time(nullptr);
   const std::string revoked = Param(req, "revoked");
   if (!revoked.empty())
     f.notice = "Till \"" + revoked + "\" is revoked; its connections close within a second.";

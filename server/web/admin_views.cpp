@@ -1,4 +1,4 @@
-// HTML of the customer, operator, settings and till pages.
+// HTML of the operator, settings and till pages.
 #include <httplib.h>
 
 #include <set>
@@ -7,85 +7,10 @@
 #include "service/parameter_settings.h"
 #include "shop/account_effect.h"
 #include "web/html.h"
+#include "web/offline_views.h"
 #include "web/views.h"
 
 namespace orvo::web {
-std::string RenderCustomerList(const CustomerListView& v) {
-  std::string out =
-      "<form class=\"search\" method=\"get\" action=\"/customers\"><label>Name contains, or "
-      "number <input type=\"search\" name=\"q\" value=\"" +
-      Escape(v.query) +
-      "\"></label><button type=\"submit\">Search</button> <a href=\"/customers/edit\">New "
-      "customer</a></form>";
-  if (v.customers.empty()) return out + "<p>No customers match.</p>";
-  out +=
-      "<table><tr><th class=\"num\">Number</th><th>Name</th><th>Town</th><th>Telephone</th><th "
-      "class=\"num\">Balance</th><th class=\"num\">Credit limit</th><th>Card 1</th></tr>";
-  for (const CustomerRow& c : v.customers) {
-    const std::string n = std::to_string(c.number);
-    out += "<tr><td class=\"num\"><a href=\"/customers/edit?number=" + n + "\">" + n +
-           "</a></td><td>" + Escape(c.name) + "</td><td>" + Escape(c.town) + "</td><td>" +
-           Escape(c.telephone) + "</td><td class=\"num\">" + Money(c.balance) +
-           "</td><td class=\"num\">" + Money(c.creditLimit) + "</td><td>" + Escape(c.card1) +
-           "</td></tr>";
-  }
-  return out + "</table>";
-}
-
-std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf) {
-  std::string out = ConflictTable(v.conflicts) + ProblemList(v.problems);
-  out += "<form method=\"post\" action=\"/customers/save\">" + CsrfField(csrf) +
-         Hidden("new", v.isNew ? "1" : "0") + "<div class=\"grid\">";
-  for (const auto& c : CustomerColumns()) {
-    const std::string name = c.name;
-    const bool card = name == "card1" || name == "card2";
-    std::string value = c.format(v.shown);
-    if (c.field && !c.field->editable) {
-      out += "<label>" + Escape(name) + " <input type=\"text\" value=\"" + Escape(value) +
-             "\" readonly><small>kept by the server from sales and payments</small></label>";
-      continue;
-    }
-    if (!v.isNew) {
-      const std::string was =
-          v.keepOpened ? Field(v.openedForm, "was_" + name) : c.format(v.opened);
-      out += Hidden("was_" + name, was);
-    }
-    if (name == "number") {
-      out += "<label>Number <input type=\"text\" name=\"number\" value=\"" + Escape(value) + "\"" +
-             (v.isNew ? "" : " readonly") + "></label>";
-    } else if (card) {
-      out += "<label>" + Escape(name) + " <input type=\"text\" name=\"" + name +
-             "\" value=\"\" autocomplete=\"off\" placeholder=\"" +
-             Escape(value.empty() ? "none" : value) +
-             "\"><small>empty keeps it; <input type=\"checkbox\" name=\"remove_" + name +
-             "\" value=\"1\"> remove</small></label>";
-    } else {
-      out += TextInput(name, name, value);
-    }
-  }
-  out +=
-      "</div><p><button type=\"submit\">Save</button> <a href=\"/customers\">Back to the "
-      "customers</a></p></form>";
-  if (v.isNew) return out;
-  out += "<h2>Balance history</h2>";
-  if (v.history.empty()) return out + "<p>No sales or refunds for this customer.</p>";
-  out +=
-      "<table><tr><th class=\"num\">Number</th><th>Committed "
-      "(UTC)</th><th>Kind</th><th>Payment</th><th class=\"num\">Total</th><th "
-      "class=\"num\">Balance before</th><th class=\"num\">Balance after</th></tr>";
-  for (const TransactionRow& t : v.history) {
-    const bool moves = MovesAccount(t.refund, t.paymentType, t.repaymentForm);
-    out += "<tr><td class=\"num\">" + std::to_string(t.number) + "</td><td>" +
-           Escape(t.committedAt) + "</td><td>" + (t.refund ? "Refund" : "Sale") + "</td><td>" +
-           Escape(t.paymentType) +
-           (t.refund ? std::string(" (") + (moves ? "to account" : "paid out") + ")" : "") +
-           "</td><td class=\"num\">" + Money(t.grandTotal) + "</td><td class=\"num\">" +
-           (moves ? Money(t.balanceBefore) : "") + "</td><td class=\"num\">" +
-           (moves ? Money(t.balanceAfter) : "") + "</td></tr>";
-  }
-  return out + "</table>";
-}
-
 namespace {
 
 // The Parameters record's switches that keep an action to operators 1 and 2, in words.
@@ -216,13 +141,21 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   return out + "<p><button type=\"submit\">Save settings</button></p></form>";
 }
 
+namespace {
+std::string WaitingOf(const TillsView& v, const std::string& till) {
+  auto w = v.waiting.find(till);
+  return w == v.waiting.end() ? std::string() : WaitingText(w->second, v.now);
+}
+}  // namespace
+
 std::string RenderTills(const TillsView& v, const std::string&) {
   if (v.tills.empty())
     return "<p>No tills are enrolled. Enrol one on the server: <code>orvo-server enrol-till NAME "
            "--out DIR</code>.</p>";
   std::string out =
       "<div class=\"scroll\"><table class=\"stack\"><thead><tr><th>Till</th><th>Connected "
-      "now</th><th>Last sale</th><th>Last seen (UTC)</th><th>Enrolled (UTC)</th><th>State</th>"
+      "now</th><th>Last sale</th><th>Waiting offline</th><th>Last seen (UTC)</th><th>Enrolled "
+      "(UTC)</th><th>State</th>"
       "<th>Certificate</th><th></th></tr></thead><tbody>";
   for (const TillRow& t : v.tills) {
     auto seen = v.lastSeen.find(t.name);
@@ -236,6 +169,7 @@ std::string RenderTills(const TillsView& v, const std::string&) {
            (sale == v.lastSale.end() ? std::string("<span class=\"muted\">none</span>")
                                      : "number " + std::to_string(sale->second.number) + " at " +
                                            Escape(sale->second.committedAt)) +
+           "</td><td data-label=\"Waiting offline\">" + Escape(WaitingOf(v, t.name)) +
            "</td><td data-label=\"Last seen\">" +
            (seen == v.lastSeen.end()
                 ? std::string("<span class=\"muted\">not since the server started</span>")

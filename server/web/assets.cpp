@@ -62,6 +62,13 @@ table.record th { width: 14em; }
   table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
   form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
 }
+@media print {
+  header, .noprint, p.notice { display: none; }
+  body, main { background: #fff; margin: 0; padding: 0; max-width: none; }
+  table { width: 100%; font-size: 10pt; }
+  th, td { padding: .2em .35em; }
+  .card { border: 0; padding: 0 1em 0 0; }
+}
 )css";
 
 // Draws every <canvas class="takings"> from its data-labels and data-values (comma lists):

@@ -244,7 +244,7 @@ const std::vector<Route>& BackOfficeRoutes() {
     for (const auto* group :
          {&ItemRoutes(), &CustomerRoutes(), &OperatorRoutes(), &SettingsRoutes(), &TillRoutes(),
           &SalesRoutes(), &ReportRoutes(), &ChangesRoutes(), &JournalRoutes(), &AccountRoutes(),
-          &RetiredItemRoutes(), &StockRoutes(), &BulkItemRoutes()})
+          &RetiredItemRoutes(), &StockRoutes(), &BulkItemRoutes(), &OfflineRoutes()})
       all.insert(all.end(), group->begin(), group->end());
     return all;
   }();

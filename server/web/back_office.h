@@ -11,6 +11,10 @@
 
 #include "platform/base/status.h"
 
+namespace orvo {
+class ShopServer;
+}  // namespace orvo
+
 namespace orvo::web {
 
 struct BackOfficeOptions {
@@ -22,6 +26,8 @@ struct BackOfficeOptions {
   // The tills connected now, from the running server.
   std::function<std::set<std::string>()> tillsConnected;
   std::function<void(const std::string&)> log;  // one line per change and sign-in
+  // The running server, whose single writer takes the payments on account.
+  ShopServer* shop = nullptr;
 };
 
 class BackOffice {

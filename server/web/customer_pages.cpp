@@ -1,11 +1,19 @@
-// Customers: search, the edit form, balance history. Card numbers are never sent to the page.
+// Customers: search, the edit form, the account's payments and corrections, the balance
+// history. Card numbers are never sent to the page.
+#include <ctime>
+#include <memory>
 #include <set>
 
 #include "csv/shop_csv.h"
+#include "service/shop_server.h"
+#include "shop/account_payments.h"
 #include "shop/card_numbers.h"
 #include "shop/customer_fields.h"
 #include "shop/customer_store.h"
-#include "shop/transaction_store.h"
+#include "shop/web_user_store.h"
+#include "web/customer_csv_pages.h"
+#include "web/statement_pages.h"
+#include "web/statement_report.h"
 #include "web/views.h"
 #include "web/web_context.h"
 
@@ -41,9 +49,12 @@ void ShowEdit(WebContext& c, httplib::Response& res, const Session& s, CustomerE
   f.error = error;
   f.notice = notice;
   if (!v.isNew) {
-    auto h = CustomerTransactions(c.db, v.shown.number, 50);
+    auto h = RecentAccountHistory(c.db, v.shown.number, 50);
     if (h.ok()) v.history = *h;
   }
+  v.mayEdit = RoleHas(s.role, Right::kManage);
+  v.mayTakePayments = RoleHas(s.role, Right::kTakePayments);
+  v.mayCorrect = RoleHas(s.role, Right::kManage);
   SendPage(res, Page(f, RenderCustomerEdit(v, s.csrf)), status);
 }
 
@@ -55,6 +66,7 @@ namespace {
 void GetCustomers(WebContext& c, const httplib::Request& req, httplib::Response& res,
                   const Session& s) {
   CustomerListView v;
+  v.mayManage = RoleHas(s.role, Right::kManage);
   v.query = Param(req, "q");
   Frame f = FrameFor(s, "Customers", "/customers");
   std::lock_guard lock(c.dbMutex);
@@ -94,10 +106,14 @@ void GetCustomersEdit(WebContext& c, const httplib::Request& req, httplib::Respo
     return SendPage(res, Page(f, ""), 404);
   }
   v.shown = v.opened = Masked(**row, c.vault);
-  ShowEdit(
-      c, res, s, v, "",
-      Param(req, "saved").empty() ? "" : "Saved. The tills see it at their next customer lookup.",
-      200);
+  std::string notice;
+  if (!Param(req, "saved").empty())
+    notice = "Saved. The tills see it at their next customer lookup.";
+  if (Param(req, "posted") == "payment")
+    notice = "The payment is stored; the balance is now " + Money(v.shown.balance) + ".";
+  if (Param(req, "posted") == "correction")
+    notice = "The correction is stored; the balance is now " + Money(v.shown.balance) + ".";
+  ShowEdit(c, res, s, v, "", notice, 200);
 }
 
 // POST /customers/save
@@ -180,14 +196,111 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");
 }
 
+// Now as the tills stamp a customer's last use and last payment: "hh:mmdd/mm/yyyy".
+std::string LocalStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%H:%M%d/%m/%Y", &tm);
+  return buf;
+}
+
+// A payment or a correction, taken by the server's single writer as the tills' sales are:
+// the balance, its history row, the change log and the journal in one transaction.
+void PostAccountPosting(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                        const Session& s, bool correction) {
+  const std::int64_t number = ParseNumber(Param(req, "number"));
+  CustomerEditView typed;
+  if (correction) {
+    typed.fixAmount = Param(req, "amount");
+    typed.fixReason = Param(req, "reason");
+  } else {
+    typed.payForm = Param(req, "form");
+    typed.payAmount = Param(req, "amount");
+    typed.payNote = Param(req, "note");
+  }
+  // The page again with what was typed and why nothing was changed.
+  auto refuse = [&](const std::string& why, int status) {
+    std::lock_guard lock(c.dbMutex);
+    auto row = number > 0 ? CustomerByNumber(c.db, number)
+                          : Result<std::optional<CustomerRow>>(std::optional<CustomerRow>());
+    if (!row.ok() || !*row) {
+      Frame f = FrameFor(s, "Customer", "/customers");
+      f.error = row.ok() ? "There is no such customer; nothing was changed." : why;
+      return SendPage(res, Page(f, ""), row.ok() ? 404 : 500);
+    }
+    CustomerEditView v = typed;
+    (correction ? v.fixError : v.payError) = why;
+    v.shown = v.opened = Masked(**row, c.vault);
+    ShowEdit(c, res, s, v, why, "", status);
+  };
+  if (number <= 0) return refuse("", 404);
+  std::int64_t cents = 0;
+  const std::string amount = correction ? typed.fixAmount : typed.payAmount;
+  if (std::string why = ParseAmountCents(amount, correction, cents); !why.empty())
+    return refuse("The amount " + why + "; nothing was changed.", 422);
+  if (!c.options.shop)
+    return refuse(
+        "Payments on account are taken by the shop's running server (serve --web), and this "
+        "back office runs without it; nothing was changed.",
+        503);
+  AccountPosting posting;
+  posting.customer = number;
+  posting.kind = correction ? kAccountCorrection : kAccountPayment;
+  posting.form = typed.payForm;
+  posting.cents = cents;
+  posting.note = correction ? typed.fixReason : typed.payNote;
+  posting.user = s.user;
+  posting.at = NowUtc();
+  posting.stamp = LocalStamp();
+  auto stored = std::make_shared<std::string>();
+  Status st = c.options.shop->officeChange(
+      correction ? "balance correction" : "payment on account", s.user,
+      [posting, stored](Connection& db) -> Result<std::string> {
+        auto row = PostAccountPayment(db, posting);
+        if (!row.ok()) return row.status();
+        std::string what = DescribeAccountPayment(*row);
+        if (Status w = AppendWebChange(db, {posting.at, posting.user, what}); !w.ok()) return w;
+        *stored = what;
+        return what;
+      });
+  if (st.code() == Status::Code::kRefused)
+    return refuse(st.message() + " Nothing was changed.", 422);
+  if (!st.ok())
+    return refuse("The shop database failed; nothing was changed: " + st.message(), 500);
+  c.log("web user \"" + s.user + "\" " + *stored);
+  Redirect(res, "/customers/edit?number=" + std::to_string(number) +
+                    (correction ? "&posted=correction#account" : "&posted=payment#account"));
+}
+
+// POST /customers/payment
+void PostPayment(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                 const Session& s) {
+  PostAccountPosting(c, req, res, s, false);
+}
+
+// POST /customers/correction
+void PostCorrection(WebContext& c, const httplib::Request& req, httplib::Response& res,
+                    const Session& s) {
+  PostAccountPosting(c, req, res, s, true);
+}
+
 }  // namespace
 
 const std::vector<Route>& CustomerRoutes() {
-  static const std::vector<Route> routes = {
-      {Method::kGet, "/customers", &GetCustomers, Right::kSignedIn},
-      {Method::kGet, "/customers/edit", &GetCustomersEdit, Right::kSignedIn},
-      {Method::kPost, "/customers/save", &PostCustomersSave, Right::kManage},
-  };
+  static const std::vector<Route> routes = [] {
+    std::vector<Route> r = {
+        {Method::kGet, "/customers", &GetCustomers, Right::kSignedIn},
+        {Method::kGet, "/customers/edit", &GetCustomersEdit, Right::kSignedIn},
+        {Method::kPost, "/customers/save", &PostCustomersSave, Right::kManage},
+        {Method::kPost, "/customers/payment", &PostPayment, Right::kTakePayments},
+        {Method::kPost, "/customers/correction", &PostCorrection, Right::kManage},
+    };
+    for (const Route& csv : CustomerCsvRoutes()) r.push_back(csv);
+    for (const Route& statement : StatementRoutes()) r.push_back(statement);
+    return r;
+  }();
   return routes;
 }
 

@@ -45,8 +45,9 @@ struct NavEntry {
 constexpr NavEntry kNav[] = {{"/sales", "Sales"},         {"/reports", "Reports"},
                              {"/items", "Items"},         {"/customers", "Customers"},
                              {"/operators", "Operators"}, {"/settings", "Settings"},
-                             {"/tills", "Tills"},         {"/changes", "Changes"},
-                             {"/journal", "Journal"},     {"/accounts", "Accounts"}};
+                             {"/tills", "Tills"},         {"/offline-sales", "Offline sales"},
+                             {"/changes", "Changes"},     {"/journal", "Journal"},
+                             {"/accounts", "Accounts"}};
 
 }  // namespace
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <array>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "shop/offline_sales.h"
 #include "shop/shop_rows.h"
 #include "shop/till_sales.h"
 #include "shop/till_store.h"
@@ -15,6 +17,7 @@
 #include "web/import_jobs.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/statement_report.h"
 
 namespace orvo::web {
 
@@ -53,6 +56,7 @@ std::string RenderImportProgress(const ImportProgress& p, const std::string& id,
                                  const std::string& csrf);
 
 struct CustomerListView {
+  bool mayManage = true;  // new customers, export and import
   std::string query;
   std::vector<CustomerRow> customers;
 };
@@ -64,7 +68,12 @@ struct CustomerEditView {
   FormFields openedForm;
   std::vector<FieldProblem> problems;
   std::vector<FieldChange> conflicts;
-  std::vector<TransactionRow> history;
+  std::vector<AccountEntry> history;  // newest first
+  bool mayEdit = true;                // a clerk sees the fields without a form
+  bool mayTakePayments = true, mayCorrect = true;
+  // What was typed into a refused payment or correction, shown again.
+  std::string payForm, payAmount, payNote, fixAmount, fixReason;
+  std::string payError, fixError;  // why it was refused, beside its form
 };
 std::string RenderCustomerList(const CustomerListView& v);
 std::string RenderCustomerEdit(const CustomerEditView& v, const std::string& csrf);
@@ -91,6 +100,8 @@ struct TillsView {
   std::map<std::string, std::string> lastSeen;
   std::optional<std::set<std::string>> connected;  // unknown without a running server
   std::map<std::string, TillLastSale> lastSale;
+  std::map<std::string, TillWaiting> waiting;  // what each till last said it still holds
+  std::time_t now = 0;
 };
 std::string RenderTills(const TillsView& v, const std::string& csrf);
 

@@ -98,6 +98,7 @@ const std::vector<Route>& AccountRoutes();
 const std::vector<Route>& RetiredItemRoutes();
 const std::vector<Route>& StockRoutes();
 const std::vector<Route>& BulkItemRoutes();
+const std::vector<Route>& OfflineRoutes();
 // Every page of the back office but sign-in and sign-out, in registration order.
 const std::vector<Route>& BackOfficeRoutes();
 // Registers each route behind the check of its right (GETs and POSTs as RouteGet/RoutePost).

@@ -7,6 +7,7 @@
 #include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
+#include "serverlink/forwarded_sale.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/parameters_record.h"
@@ -102,6 +103,16 @@ constexpr auto kCataloguePage = [] {
   return m;
 }();
 
+// The forwarded sale's header, then the Transaction record's members.
+constexpr auto kForwardedSale = [] {
+  constexpr std::size_t kHead = 6, kRest = std::size(kTransaction);
+  std::array<NdrMember, kHead + kRest> m{};
+  const NdrMember head[kHead] = {L(), L(), H(), L(), L(), H()};
+  for (std::size_t i = 0; i < kHead; ++i) m[i] = head[i];
+  for (std::size_t i = 0; i < kRest; ++i) m[kHead + i] = kTransaction[i];
+  return m;
+}();
+
 static_assert(PackedSize(kParameters) == sizeof(ParametersRecord));
 static_assert(PackedSize(kItem) == sizeof(ItemRecord));
 static_assert(PackedSize(kCustomer) == sizeof(CustomerRecord));
@@ -112,6 +123,7 @@ static_assert(PackedSize(kPictureChunk) == sizeof(PictureChunk));
 static_assert(PackedSize(kButtonPage) == sizeof(ButtonPage));
 static_assert(PackedSize(kCataloguePage) == sizeof(CataloguePage));
 static_assert(PackedSize(kOperatorLogon) == sizeof(OperatorLogon));
+static_assert(PackedSize(kForwardedSale) == sizeof(ForwardedSale));
 
 }  // namespace
 
@@ -125,5 +137,6 @@ NdrLayout PictureChunkLayout() { return kPictureChunk; }
 NdrLayout ButtonPageLayout() { return kButtonPage; }
 NdrLayout CataloguePageLayout() { return kCataloguePage; }
 NdrLayout OperatorLogonLayout() { return kOperatorLogon; }
+NdrLayout ForwardedSaleLayout() { return kForwardedSale; }
 
 }  // namespace orvo

@@ -16,5 +16,6 @@ NdrLayout PictureChunkLayout();
 NdrLayout ButtonPageLayout();
 NdrLayout CataloguePageLayout();
 NdrLayout OperatorLogonLayout();
+NdrLayout ForwardedSaleLayout();
 
 }  // namespace orvo

@@ -59,6 +59,10 @@ template <>
 NdrLayout LayoutOf<OperatorLogon>() {
   return OperatorLogonLayout();
 }
+template <>
+NdrLayout LayoutOf<ForwardedSale>() {
+  return ForwardedSaleLayout();
+}
 
 // What each form carries: a request structure unless the call has an [out] reference only,
 // a reply structure unless it answers with a long alone.

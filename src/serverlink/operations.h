@@ -10,7 +10,8 @@
 //                reply   = [reply structure] [align(4) int32 result]
 // Operations 0-3 have an [out] reference only, 4-6 one [in,out] reference (the same
 // structure both ways), 7-10 an [in] record by value and a long result. Operations from 11
-// on are this server's own (for tills that sell while it is away): a server without them
+// on are this server's own (for tills that sell while it is away; 13 forwards a sale made
+// offline and answers as 9/10 do): a server without them
 // answers them with an operation-range fault. Rows are only ever added, never changed.
 #pragma once
 
@@ -41,6 +42,7 @@ struct ButtonPage;
 struct TransactionRecord;
 struct CataloguePage;
 struct OperatorLogon;
+struct ForwardedSale;
 using CustomerNumberText = std::array<char, 40>;
 
 // X(opnum, enumerator, method, form, request record, reply record, name, please-wait).
@@ -65,7 +67,8 @@ using CustomerNumberText = std::array<char, 40>;
   X(10, kCommitRefund, commitRefund, Returns, TransactionRecord, void, "commit refund", true)    \
   X(11, kCataloguePage, cataloguePage, Both, CataloguePage, CataloguePage, "catalogue page",     \
     false)                                                                                       \
-  X(12, kOperatorLogon, operatorLogon, Out, void, OperatorLogon, "operator logon", false)
+  X(12, kOperatorLogon, operatorLogon, Out, void, OperatorLogon, "operator logon", false)        \
+  X(13, kForwardSale, forwardSale, Returns, ForwardedSale, void, "forward sale", false)
 
 // The signature of an operation's method, by its form.
 #define ORVO_SIGNATURE_Out(method, Request, Reply) Status method(Reply& out)

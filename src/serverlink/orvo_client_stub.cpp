@@ -11,6 +11,7 @@
 #include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
+#include "serverlink/forwarded_sale.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/parameters_record.h"

@@ -71,6 +71,9 @@ class CountingApi final : public ServerApi {
   }
   Status cataloguePage(CataloguePage& io) override { return real_.cataloguePage(io); }
   Status operatorLogon(OperatorLogon& o) override { return real_.operatorLogon(o); }
+  Status forwardSale(const ForwardedSale& s, std::int32_t& res) override {
+    return real_.forwardSale(s, res);
+  }
 
  private:
   static Status Down() { return Status::Rpc(0x6BE, "call failed"); }

@@ -1,6 +1,7 @@
 // A TCP proxy between tills and the server that reads the RPC PDUs going through and, for the
-// commit calls (operations 9 and 10) its plan picks, loses the request, loses the reply,
-// resets the connection halfway through the reply, or has the server killed.
+// commit calls (operations 9 and 10, and 13, a sale forwarded from offline) its plan picks, loses
+// the request, loses the reply, resets the connection halfway through the reply, or has the server
+// killed.
 #pragma once
 
 #include <arpa/inet.h>
@@ -138,7 +139,7 @@ class DroppingProxy {
       if (type == 0 && (flags & 1) && pdu.size() >= 24) {  // the first fragment of a call
         const int opnum = pdu[22] | (pdu[23] << 8);
         fault = Fault::kNone;
-        if (opnum == 9 || opnum == 10) fault = plan_(commits_++);
+        if (opnum == 9 || opnum == 10 || opnum == 13) fault = plan_(commits_++);
         if (fault == Fault::kDropRequest) break;
       }
       if (!WriteAll(server, pdu.data(), pdu.size())) break;

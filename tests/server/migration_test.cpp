@@ -71,6 +71,9 @@ class InProcess final : public ServerApi {
   }
   Status cataloguePage(CataloguePage& io) override { return service_.cataloguePage(io); }
   Status operatorLogon(OperatorLogon& o) override { return service_.operatorLogon(o); }
+  Status forwardSale(const ForwardedSale& s, std::int32_t& o) override {
+    return service_.forwardSale(s, o);
+  }
 
  private:
   ShopService service_;

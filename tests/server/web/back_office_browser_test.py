@@ -135,6 +135,9 @@ def main():
             return out[1]
 
         subprocess.run([args.probe, "sales", rpc, "1101"], check=True, capture_output=True)
+        # TILL-A forwards what it sold while the server was away: the whisky (102) had none.
+        forwarded = subprocess.run([args.probe, "forward", rpc, "102", os.path.join(tmp, "TILL-A")],
+                                   check=True, capture_output=True, text=True).stdout.split()
 
         # Outside the browser: the certificate is the shop's; no session, no page.
         status, headers, body = https.request("GET", "/items")
@@ -497,6 +500,23 @@ def main():
               re.search(r"TILL-B\s+\S+Z\s+\S+Z", listed) and not re.search(r"TILL-A\s+\S+Z\s+\S+Z", listed),
               "a till is revoked from the tills page")
 
+        driver.get(base + "/offline-sales")
+        page = driver.page_source
+        check("2 offline sales" in page and "TILL-A" in page and
+              'data-label="Stock now">-42<' in page,
+              "the offline sales page lists TILL-A's two forwarded sales and the whisky at -42")
+        shot("offline_sales")
+        phone_shot("offline_sales")
+        driver.find_element(By.CSS_SELECTOR,
+                            'a[href="/offline-sales/sale?number=%s"]' % forwarded[0]).click()
+        page = driver.page_source
+        check("Price as sold" in page and 'data-label="Item\'s price now">34.00<' in page and
+              'data-label="Price as sold">0.75<' in page,
+              "an offline sale shows its price as sold beside the item's price now")
+        shot("offline_sale")
+        driver.get(base + "/tills")
+        check("2 waiting, oldest " in driver.page_source,
+              "the tills page shows what TILL-A still holds")
         for page_name, path in (("customers", "/customers"), ("customer_edit", None),
                                 ("operators", "/operators"), ("settings", "/settings"),
                                 ("tills", "/tills"), ("changes", "/changes")):

@@ -3,16 +3,25 @@
 //   orvo_web_probe heading ADDR        prints heading line 1 of the Parameters record (op 2)
 //   orvo_web_probe sales ADDR ITEM     commits a few sales (one of them inconsistent) and a
 //                                      refund, as tills would
+//   orvo_web_probe credit ADDR ITEM CUSTOMER  commits a sale of two lines at 4.25 on the
+//                                      customer's account
+//   orvo_web_probe forward ADDR ITEM FOLDER
+//                                      forwards two sales made offline at the till enrolled in
+//                                      FOLDER (its credentials), one of them a repeat, with two
+//                                      more still waiting at the till
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 
+#include "serverlink/forwarded_sale.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/parameters_record.h"
 #include "serverlink/record_text.h"
+#include "serverlink/till_credentials.h"
 #include "serverlink/transaction_record.h"
 
 namespace {
@@ -52,6 +61,31 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string what = argv[1];
+  if (what == "forward" && argc == 5) {
+    OrvoClientStub till(TillLinkOptions(argv[4]));
+    if (!till.bind(argv[2]).ok()) return 1;
+    const std::int64_t item = std::stoll(argv[3]);
+    const std::int64_t soldAt = static_cast<std::int64_t>(std::time(nullptr)) - 3600;
+    for (int n = 1; n <= 2; ++n) {
+      auto f = std::make_unique<ForwardedSale>();
+      std::memset(f.get(), 0, sizeof *f);
+      f->offlineNumber = n;
+      f->soldAt = soldAt + n * 60;
+      f->waitingAfter = 2;
+      f->oldestWaiting = soldAt + 180;
+      f->transaction = *Sale(item, 0.75f, n == 1 ? 40 : 2, "OFFLINE", "Cash", 1, n);
+      std::int32_t first = 0, again = 0;
+      // The second is sent twice, as after a lost answer: one sale, one number.
+      if (Status st = till.forwardSale(*f, first);
+          !st.ok() || first < 21 ||
+          (n == 2 && (!till.forwardSale(*f, again).ok() || again != first))) {
+        std::fprintf(stderr, "forward refused: %d %d %s\n", first, again, st.message().c_str());
+        return 1;
+      }
+      std::printf("%d\n", first - 21);
+    }
+    return 0;
+  }
   OrvoClientStub api;
   if (!api.bind(argv[2]).ok()) return 1;
   if (what == "price" && argc == 4) {
@@ -109,6 +143,18 @@ int main(int argc, char** argv) {
     auto refund = Sale(item, 2.50f, 1, "TILL1", "Refund", 1, proposed);
     if (!api.commitRefund(*refund, r).ok() || r < 21) return 1;
     std::printf("ok\n");
+    return 0;
+  }
+  if (what == "credit" && argc == 5) {
+    auto sale = Sale(std::stoll(argv[3]), 4.25f, 2, "TILL1", "Credit", 1, 1);
+    sale->customerNumber = std::stoll(argv[4]);
+    sale->paidCash = 0;
+    std::int32_t r = 0;
+    if (Status st = api.commitSale(*sale, r); !st.ok() || r < 21) {
+      std::fprintf(stderr, "sale on account refused: %d %s\n", r, st.message().c_str());
+      return 1;
+    }
+    std::printf("%d\n", r - 21);
     return 0;
   }
   std::fprintf(stderr, "unknown command\n");

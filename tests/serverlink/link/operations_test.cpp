@@ -1,4 +1,4 @@
-// The eleven operations client -> server over loopback, byte for byte, and the NDR layout
+// The operations client -> server over loopback, byte for byte, and the NDR layout
 // of every record against an offset computation of the test's own.
 #include "serverlink/operations.h"
 
@@ -98,19 +98,39 @@ TEST_P(EveryOperation, EveryOperationRoundTripsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(FragmentSizes, EveryOperation, ::testing::Values(1432, 5840));
 
+TEST(ForwardSale, GoesByteForByteAndAServerWithoutItAnswersOperationRange) {
+  FixedOrvoServer server(rpc::RpcServerOptions{1432});
+  ASSERT_TRUE(server.listening());
+  FixedOrvoService& s = server.service;
+  OrvoClientStub api(rpc::RpcClientOptions{1432});
+  ASSERT_TRUE(api.bind(server.serverName()).ok());
+  auto sale = std::make_unique<ForwardedSale>();
+  FillPattern(*sale, 15);
+  std::int32_t r = -1;
+  const Status missing = api.forwardSale(*sale, r);
+  EXPECT_EQ(missing.rpcStatus(), rpc::kProcnumOutOfRange);
+
+  s.forwardsSales = true;
+  s.forwardResult = 4021;
+  ASSERT_TRUE(api.forwardSale(*sale, r).ok());
+  EXPECT_EQ(r, 4021);
+  EXPECT_TRUE(Same(*sale, s.receivedForward));
+  EXPECT_EQ(s.forwards, 1);
+}
+
 TEST(OperationsTable, IsInOpnumOrderWithTheDocumentedShapes) {
   const auto& ops = Operations();
   for (std::size_t i = 0; i < ops.size(); ++i) EXPECT_EQ(static_cast<std::size_t>(ops[i].op), i);
   // Packed sizes of what goes each way.
   const std::size_t request[] = {38,   46,   0,     0,     2044,  1424, 1424,
-                                 2094, 2094, 31934, 31934, 60032, 0};
-  const std::size_t reply[] = {1874, 2094, 43030, 40, 2044, 1424, 1424, 0, 0, 0, 0, 60032, 4400};
+                                 2094, 2094, 31934, 31934, 60032, 0,    31966};
+  const std::size_t reply[] = {1874, 2094, 43030, 40, 2044, 1424, 1424, 0, 0, 0, 0, 60032, 4400, 0};
   ASSERT_EQ(ops.size(), std::size(request));
   for (std::size_t i = 0; i < ops.size(); ++i) {
     EXPECT_EQ(PackedSize(ops[i].request), request[i]) << i;
     EXPECT_EQ(PackedSize(ops[i].reply), reply[i]) << i;
-    EXPECT_EQ(ops[i].returnsLong, i >= 7 && i <= 10) << i;
-    // The catalogue operations run in the background, behind no box.
+    EXPECT_EQ(ops[i].returnsLong, (i >= 7 && i <= 10) || i == 13) << i;
+    // The catalogue operations and forwarding run in the background, behind no box.
     EXPECT_EQ(ops[i].pleaseWait, i <= 1 || (i >= 7 && i <= 10)) << i;
   }
 }
@@ -149,6 +169,7 @@ TEST(OperationsTable, RecordsGoOnTheWireMemberByMemberAtNdrAlignment) {
       {"Item", ItemLayout(), 1874},
       {"Customer", CustomerLayout(), 2094},
       {"Transaction", TransactionLayout(), 31934},
+      {"forwarded sale", ForwardedSaleLayout(), 31966},
       {"item lookup", ItemLookupRequestLayout(), 38, true},
       {"customer lookup", CustomerLookupRequestLayout(), 46, true},
       {"picture chunk", PictureChunkLayout(), 2044, true},

@@ -115,13 +115,21 @@ Status FixedOrvoService::commitRefund(const TransactionRecord& rec, std::int32_t
   return Status::Ok();
 }
 
-// The fixed server answers the eleven operations only, as a server without the catalogue
+// The fixed server answers the eleven operations only, as a server without the offline
 // operations does.
 Status FixedOrvoService::cataloguePage(CataloguePage&) {
   return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
 }
 Status FixedOrvoService::operatorLogon(OperatorLogon&) {
   return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+}
+Status FixedOrvoService::forwardSale(const ForwardedSale& sale, std::int32_t& result) {
+  std::lock_guard lock(mu);
+  if (!forwardsSales) return Status::Rpc(rpc::kNcaOpRangeError, "no such operation");
+  ++forwards;
+  receivedForward = sale;
+  result = forwardResult;
+  return Status::Ok();
 }
 
 FixedOrvoServer::FixedOrvoServer(rpc::RpcServerOptions options)

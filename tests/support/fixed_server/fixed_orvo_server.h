@@ -13,6 +13,7 @@
 #include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/customer_record.h"
+#include "serverlink/forwarded_sale.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
 #include "serverlink/orvo_server_skeleton.h"
@@ -44,6 +45,11 @@ class FixedOrvoService final : public OrvoService {
   PictureChunk receivedChunk{};
   ButtonPage receivedPage{};
   std::array<int, 11> calls{};  // calls per opnum
+  // Off: forwarded sales answer an operation-range fault, as a server without operation 13.
+  bool forwardsSales = false;
+  std::int32_t forwardResult = 21;
+  ForwardedSale receivedForward{};
+  int forwards = 0;
 
   ORVO_OPERATION_OVERRIDES
 };
