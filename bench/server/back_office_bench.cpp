@@ -6,11 +6,17 @@
 //  2. SKU "contains" search (a part of an SK number): p50/p95 (target p95 <= 10 ms).
 //  3. The Sales page of the day: p50/p95 (target p95 <= 1 s) and the server's peak memory
 //     (target <= 256 MB).
+//  4. Every page an owner opens (items list and search, an item, stock history of a sold and
+//     of an unsold item, low stock, customers, the Sales page's first and last pages, the
+//     reports of the day and of the month, changes, tills, journal state, the day's
+//     transactions CSV): p50/p95 and the server's peak memory while each is loaded.
 // Beside each, the same request count of GET /static/style.css (a page with no database work)
 // on the same connections, as the floor of the HTTPS round trip.
 //
-// Usage: bench_back_office [--shop SHOP.db] [--sales N] [--requests N (per client)]
-//                          [--sales-requests N (per client)] [--server PATH]
+// Usage: bench_back_office [--shop SHOP.db] [--items N (in the shop; default 1000000)]
+//                          [--sales N] [--requests N (per client)]
+//                          [--sales-requests N (per client)] [--page-requests N (per client)]
+//                          [--server PATH]
 //                          [--memory-cap MiB (the server is stopped past it; default 4096)]
 // Pin it with taskset; the server it starts inherits the CPUs.
 #include <fcntl.h>
@@ -204,6 +210,12 @@ Figures Clients(int port, int requests, const PathOf& path) {
   return all;
 }
 
+// A page of the owner's round: its p50/p95 and the server's peak while it was loaded.
+void PageRow(const char* what, const Figures& f, double peakMiB) {
+  std::printf("  %-34s %6zu %9.1f %9.1f   peak %7.1f MiB\n", what, f.ms.size(), f.p(0.5), f.p(0.95),
+              peakMiB);
+}
+
 void Row(const char* what, const Figures& f, const Figures& floor, double targetMs) {
   std::printf("  %-34s %6zu %9.1f %9.1f   floor p50 %5.1f p95 %5.1f   target p95 <= %.0f ms: %s\n",
               what, f.ms.size(), f.p(0.5), f.p(0.95), floor.p(0.5), floor.p(0.95), targetMs,
@@ -215,7 +227,8 @@ int Main(int argc, char** argv) {
   // A write to a connection the server has closed is an error to retry, not the end.
   std::signal(SIGPIPE, SIG_IGN);
   std::string shop = std::string(ORVO_BINARY_DIR) + "/bench-cache/shop-1m.db";
-  int sales = 60000, requests = 200, salesRequests = 1;
+  int sales = 60000, requests = 200, salesRequests = 5, pageRequests = 10;
+  std::int64_t items = 1000000;
   double memoryCapMiB = 4096;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -231,6 +244,10 @@ int Main(int argc, char** argv) {
       requests = std::max(1, std::atoi(argv[++i]));
     else if (a == "--sales-requests" && i + 1 < argc)
       salesRequests = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--page-requests" && i + 1 < argc)
+      pageRequests = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--items" && i + 1 < argc)
+      items = std::max<std::int64_t>(100, std::atoll(argv[++i]));
   }
   if (!fs::exists(shop) || !fs::exists(shop + ".key")) {
     std::fprintf(stderr,
@@ -258,7 +275,8 @@ int Main(int argc, char** argv) {
       std::fprintf(stderr, "the server did not start (its log: %s.log)\n", db.c_str());
       status = 1;
     } else {
-      std::printf("back office, 1M items, %d clients; load %s\n", kClients, LoadText().c_str());
+      std::printf("back office, %lld items, %d clients; load %s\n", static_cast<long long>(items),
+                  kClients, LoadText().c_str());
       const auto c0 = Clock::now();
       if (!CommitSales("127.0.0.1:" + std::to_string(server.rpcPort()), sales)) status = 1;
       std::printf("  %d sales of 20 lines committed in %.1f s\n", sales,
@@ -307,6 +325,47 @@ int Main(int argc, char** argv) {
             "%s)\n",
             searchPeak, pagePeak, std::max(searchPeak, pagePeak) <= 244 ? "met" : "NOT MET");
         if (page.ms.empty()) status = 1;
+      }
+      if (status == 0) {
+        // The owner's round of pages; the bench's sales sell items 1-20.
+        const auto fixed = [](std::string p) {
+          return PathOf([p](std::mt19937_64&) { return p; });
+        };
+        const auto item = [items](const char* base, std::int64_t from) {
+          return PathOf([base, from, items](std::mt19937_64& r) {
+            return base +
+                   std::to_string(from + static_cast<std::int64_t>(
+                                             r() % static_cast<std::uint64_t>(items - from + 1)));
+          });
+        };
+        const std::int64_t lastPage = (sales + 99) / 100;
+        const std::vector<std::pair<const char*, PathOf>> pages = {
+            {"items list", fixed("/items")},
+            {"items search \"Widget Steel\"", fixed("/items?q=Widget+Steel")},
+            {"an item", item("/items/edit?number=", 1)},
+            {"stock history, a sold item", PathOf([](std::mt19937_64& r) {
+               return "/items/stock-history?number=" + std::to_string(1 + r() % 20);
+             })},
+            {"stock history, an unsold item", item("/items/stock-history?number=", 21)},
+            {"low stock", fixed("/items/low-stock")},
+            {"customers", fixed("/customers")},
+            {"customers search \"Sm\"", fixed("/customers?q=Sm")},
+            {"Sales page of the day, first page", fixed("/sales")},
+            {"Sales page of the day, last page", fixed("/sales?page=" + std::to_string(lastPage))},
+            {"report of the day", fixed("/reports?period=day")},
+            {"report of the month", fixed("/reports?period=month")},
+            {"changes", fixed("/changes")},
+            {"tills", fixed("/tills")},
+            {"journal state", fixed("/journal")},
+            {"transactions CSV of the day", fixed("/reports/transactions.csv?period=day")},
+        };
+        std::printf("  pages, %d requests a client (ms)\n", pageRequests);
+        for (const auto& [what, path] : pages) {
+          server.resetPeak();
+          const Figures f = Clients(port, pageRequests, path);
+          PageRow(what, f, server.memoryMiB("VmHWM"));
+          if (f.ms.empty()) status = 1;
+        }
       }
       std::printf("load after: %s\n", LoadText().c_str());
     }

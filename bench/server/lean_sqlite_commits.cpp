@@ -7,11 +7,15 @@
 // second on a connection of their own, as the server runs them. With --reads each sale also
 // makes the reads the server's commit rule makes: the till's attempt under the sale's key
 // (and whether it is the till's newest), the out-of-stock setting and the stock of every
-// line's item. Prepared statements throughout.
+// line's item. With --journal each sale also writes the rows the server's journal writes for
+// it (no hashing or signing, only the rows): an entry of the same size (a 300-byte body, the
+// two hashes and the signature), 16 entries a statement, and each batch the running totals
+// of its tills and of the shop. Prepared statements throughout.
 //
 // Usage: bench_lean_sqlite_commits --db SHOP --sales N [--batch 64] [--tills 64] [--reads]
-//                                  [--items 1000000] [--seed S]
-// Prints one line: "lean: N sales in S s: R sales/s (batches of B, reads on|off)".
+//                                  [--journal] [--items 1000000] [--seed S]
+// Prints one line: "lean: N sales in S s: R sales/s (batches of B, reads on|off, journal
+// rows on|off)".
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -57,7 +61,7 @@ bool Step(sqlite3* db, sqlite3_stmt* s, bool row = false) {
   const int rc = sqlite3_step(s);
   if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(db, sqlite3_sql(s));
   const bool got = rc == SQLITE_ROW;
-  if (!row || got) sqlite3_reset(s);
+  if (!row || !got) sqlite3_reset(s);  // a row stays readable until the caller resets
   return got;
 }
 
@@ -118,12 +122,29 @@ const char* const kHeadSql =
     "VALUES(?1, 'sale', ?2, ?3, ?4, ?5, 0, '', 1, ?6, 0, 25.0, 25.0, 4.4, 0, 0, 29.4, 0, 29.4, "
     "0, 0, 0, 0, 0, 'Cash', '12:00', '', '', 0, 0, ?2, 0, ?7, '127.0.0.1:50000', 0)";
 
+constexpr int kEntriesPerInsert = 16;
+
+std::string JournalInsertSql(int rows) {
+  std::string s =
+      "INSERT INTO journal(seq, at, kind, ref, body, prev_hash, hash, signature) VALUES ";
+  for (int r = 0; r < rows; ++r) s += r ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
+  return s;
+}
+
+// One entry's columns as the server stores a sale's: sizes, not contents, matter here.
+struct LeanEntry {
+  long long seq, ref;
+  std::string at;
+  unsigned char body[300], prev[32], hash[32], signature[64];
+};
+
 struct Options {
   const char* db = nullptr;
   long long sales = 0;
   int batch = 64;
   int tills = 64;
   bool reads = false;
+  bool journal = false;
   long long items = 1000000;
   unsigned seed = 77;
 };
@@ -147,6 +168,8 @@ Options Parse(int argc, char** argv) {
       o.seed = static_cast<unsigned>(std::atoll(argv[++i]));
     else if (a == "--reads")
       o.reads = true;
+    else if (a == "--journal")
+      o.journal = true;
     else {
       std::fprintf(stderr, "lean: unknown argument %s\n", a.c_str());
       std::exit(2);
@@ -155,7 +178,7 @@ Options Parse(int argc, char** argv) {
   if (!o.db || o.sales <= 0) {
     std::fprintf(stderr,
                  "usage: bench_lean_sqlite_commits --db SHOP --sales N [--batch B] "
-                 "[--tills T] [--reads] [--items N] [--seed S]\n");
+                 "[--tills T] [--reads] [--journal] [--items N] [--seed S]\n");
     std::exit(2);
   }
   return o;
@@ -192,6 +215,28 @@ int main(int argc, char** argv) {
   sqlite3_stmt* through =
       Prepare(db, "INSERT OR REPLACE INTO counters(name, value) VALUES('stock_through', ?1)");
   sqlite3_stmt* highest = Prepare(db, "SELECT max(number) FROM transactions");
+  sqlite3_stmt* entries[kEntriesPerInsert + 1] = {};
+  for (int n = 1; n <= kEntriesPerInsert && o.journal; ++n)
+    entries[n] = Prepare(db, JournalInsertSql(n));
+  sqlite3_stmt* totals =
+      o.journal ? Prepare(db,
+                          "INSERT INTO journal_totals(scope, day, day_from, head, totals) "
+                          "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(scope) DO UPDATE SET day = "
+                          "excluded.day, day_from = excluded.day_from, head = excluded.head, "
+                          "totals = excluded.totals")
+                : nullptr;
+  long long seq = 1;
+  if (o.journal) {
+    sqlite3_stmt* head = Prepare(db, "SELECT max(seq) FROM journal");
+    if (Step(db, head, true)) {
+      seq = sqlite3_column_int64(head, 0) + 1;
+      sqlite3_reset(head);
+    }
+    sqlite3_finalize(head);
+  }
+  std::vector<LeanEntry> batchEntries;
+  std::vector<int> batchTills;
+  unsigned char totalsBlob[11 * 8] = {};
 
   // The single writer keeps the next number itself.
   long long number = 1;
@@ -253,8 +298,57 @@ int main(int argc, char** argv) {
         moved[item[l]] -= 1;
       }
       Step(db, lines);
+      if (o.journal) {
+        LeanEntry e;
+        e.seq = seq++;
+        e.ref = number;
+        e.at = committedAt;
+        std::memset(e.body, static_cast<int>(number & 0xff), sizeof e.body);
+        std::memset(e.hash, static_cast<int>(e.seq & 0xff), sizeof e.hash);
+        std::memset(e.prev, static_cast<int>((e.seq - 1) & 0xff), sizeof e.prev);
+        std::memset(e.signature, 7, sizeof e.signature);
+        batchEntries.push_back(std::move(e));
+        batchTills.push_back(till);
+      }
       ++number;
     }
+    // The journal's rows go in just before the commit, as the server's flush writes them.
+    for (std::size_t first = 0; first < batchEntries.size(); first += kEntriesPerInsert) {
+      const int n =
+          static_cast<int>(std::min<std::size_t>(kEntriesPerInsert, batchEntries.size() - first));
+      sqlite3_stmt* q = entries[n];
+      int p = 0;
+      for (int k = 0; k < n; ++k) {
+        const LeanEntry& e = batchEntries[first + k];
+        sqlite3_bind_int64(q, ++p, e.seq);
+        sqlite3_bind_text(q, ++p, e.at.data(), static_cast<int>(e.at.size()), SQLITE_STATIC);
+        sqlite3_bind_text(q, ++p, "sale", 4, SQLITE_STATIC);
+        sqlite3_bind_int64(q, ++p, e.ref);
+        sqlite3_bind_blob(q, ++p, e.body, sizeof e.body, SQLITE_STATIC);
+        sqlite3_bind_blob(q, ++p, e.prev, sizeof e.prev, SQLITE_STATIC);
+        sqlite3_bind_blob(q, ++p, e.hash, sizeof e.hash, SQLITE_STATIC);
+        sqlite3_bind_blob(q, ++p, e.signature, sizeof e.signature, SQLITE_STATIC);
+      }
+      Step(db, q);
+    }
+    if (o.journal && !batchEntries.empty()) {
+      std::sort(batchTills.begin(), batchTills.end());
+      batchTills.erase(std::unique(batchTills.begin(), batchTills.end()), batchTills.end());
+      batchTills.push_back(-1);  // the shop's own row
+      for (int till : batchTills) {
+        const std::string scope = till < 0 ? std::string() : tillNames[till];
+        totalsBlob[0] = static_cast<unsigned char>(seq);
+        sqlite3_bind_text(totals, 1, scope.data(), static_cast<int>(scope.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(totals, 2, "2027-01-03", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(totals, 3, 1);
+        sqlite3_bind_int64(totals, 4, seq - 1);
+        sqlite3_bind_blob(totals, 5, totalsBlob, sizeof totalsBlob, SQLITE_STATIC);
+        Step(db, totals);
+      }
+    }
+    batchEntries.clear();
+    batchTills.clear();
     const bool fold = done >= o.sales || Clock::now() - folded >= std::chrono::seconds(5);
     if (fold) {
       for (const auto& [i, delta] : moved) {
@@ -270,10 +364,13 @@ int main(int argc, char** argv) {
     if (fold) folded = Clock::now();
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("lean: %lld sales in %.2f s: %.0f sales/s (batches of %d, reads %s)\n", done, seconds,
-              static_cast<double>(done) / seconds, o.batch, o.reads ? "on" : "off");
-  for (sqlite3_stmt* s : {head, lines, attempt, setting, stock, addStock, through, highest})
+  std::printf(
+      "lean: %lld sales in %.2f s: %.0f sales/s (batches of %d, reads %s, journal rows %s)\n", done,
+      seconds, static_cast<double>(done) / seconds, o.batch, o.reads ? "on" : "off",
+      o.journal ? "on" : "off");
+  for (sqlite3_stmt* s : {head, lines, attempt, setting, stock, addStock, through, highest, totals})
     sqlite3_finalize(s);
+  for (sqlite3_stmt* s : entries) sqlite3_finalize(s);
   sqlite3_close(db);
   return 0;
 }

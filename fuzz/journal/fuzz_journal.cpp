@@ -1,6 +1,6 @@
-// Any bytes as an entry body and as every kind of payload: a refusal or fields, never a crash
-// or a read past the end; what parses as an entry, a sale's digest record, a note, totals or a
-// day encodes back to the same bytes.
+// Any bytes as an entry body, as every kind of payload and as a transaction's record in each
+// format: a refusal or fields, never a crash or a read past the end; what parses as an entry, a
+// sale's digest record, a note, totals or a day encodes back to the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   TransactionPayload t;
   (void)ParseTransactionPayload(bytes, t);
+  for (std::int64_t format = kOldestFormat; format <= kFormat; ++format) {
+    orvo::TransactionRow row;
+    (void)ParseTransaction(bytes, row, format);
+  }
   RecordPayload r;
   if (ParseRecordPayload(bytes, false, r) &&
       RecordPayloadBytes(r) != orvo::Bytes(data, data + size))

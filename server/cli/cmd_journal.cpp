@@ -35,7 +35,10 @@ int Verify(const JournalArgs& a) {
   if (r.sound()) {
     std::cout << "journal: " << r.entries << " entries (" << r.firstSeq << " to " << r.lastSeq
               << ") verified: hashes, signatures, sequence"
-              << (a.from == 0 && a.to == 0 ? ", totals and every stored transaction" : "")
+              << (a.from == 0 && a.to == 0
+                      ? ", totals and every stored transaction"
+                      : ", totals and the stored transactions of its entries (" +
+                            std::to_string(r.read) + " entries read)")
               << "\nhead: " << r.headHash << "\njournal: sound\n";
     return 0;
   }

@@ -12,11 +12,12 @@ std::int64_t Cents(double amount) {
 }
 
 CanonicalWriter& CanonicalWriter::integer(std::int64_t v) {
-  // Grown once per field, not once per byte: a sale's record is a few hundred fields.
+  // Appended from a stack copy: a resize would zero the bytes first, and a sale's record is a
+  // few hundred fields.
   const auto u = static_cast<std::uint64_t>(v);
-  const std::size_t at = out_.size();
-  out_.resize(at + 8);
-  for (int i = 0; i < 8; ++i) out_[at + i] = static_cast<std::uint8_t>(u >> (8 * (7 - i)));
+  std::uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(u >> (8 * (7 - i)));
+  out_.insert(out_.end(), b, b + 8);
   return *this;
 }
 
@@ -26,10 +27,10 @@ CanonicalWriter& CanonicalWriter::text(std::string_view v) {
 
 CanonicalWriter& CanonicalWriter::bytes(ByteSpan v) {
   const auto n = static_cast<std::uint32_t>(v.size());
-  const std::size_t at = out_.size();
-  out_.resize(at + 4 + v.size());
-  for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<std::uint8_t>(n >> (8 * (3 - i)));
-  if (!v.empty()) std::memcpy(out_.data() + at + 4, v.data(), v.size());
+  std::uint8_t b[4];
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<std::uint8_t>(n >> (8 * (3 - i)));
+  out_.insert(out_.end(), b, b + 4);
+  out_.insert(out_.end(), v.begin(), v.end());
   return *this;
 }
 

@@ -27,6 +27,7 @@ class CanonicalWriter {
   CanonicalWriter& bytes(ByteSpan v);
   CanonicalWriter& money(double amount) { return integer(Cents(amount)); }
   const Bytes& data() const { return out_; }
+  void clear() { out_.clear(); }  // keeps the room, for a writer used again
   Bytes take() { return std::move(out_); }
 
  private:

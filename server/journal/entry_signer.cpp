@@ -1,10 +1,17 @@
-// The caller signs too; helpers join in for batches large enough to share.
+// During a batch the helpers look for entries every so often instead of being woken for each:
+// a wake-up costs the waking thread (the writer) a system call and an interrupt of another
+// processor, far more on a virtual machine than the look costs a helper. Between batches they
+// sleep until the next one's first entry.
 #include "journal/entry_signer.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace orvo::journal {
 namespace {
-// Fewer entries than this are signed by the caller alone: waking helpers costs more.
-constexpr std::size_t kShareFrom = 8;
+// A helper that found nothing looks again later each time, up to the longest pause: between
+// entries coming every 50 us and every few hundred, it wakes about as often as they come.
+constexpr std::chrono::microseconds kFirstLook{50}, kLongestLook{400};
 }  // namespace
 
 EntrySigner::EntrySigner(const JournalKey& key, int threads) : key_(key) {
@@ -15,62 +22,69 @@ EntrySigner::~EntrySigner() {
   {
     std::lock_guard lock(mu_);
     stopping_ = true;
+    open_ = false;
+    queue_.clear();
   }
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-void EntrySigner::signFrom(std::vector<Entry>& entries) {
-  std::size_t signedHere = 0;
-  for (std::size_t i; (i = next_.fetch_add(1)) < entries.size(); ++signedHere) {
-    Entry& e = entries[i];
-    Hash h{};
-    std::copy(e.hash.begin(), e.hash.end(), h.begin());
-    const Signature sig = key_.sign(h);
-    e.signature.assign(sig.begin(), sig.end());
-  }
-  std::lock_guard lock(mu_);
-  finished_ += signedHere;
-  if (finished_ == entries.size()) done_.notify_all();
+void EntrySigner::signFirst(std::unique_lock<std::mutex>& lock) {
+  Entry* e = queue_.front();
+  queue_.pop_front();
+  ++signing_;
+  lock.unlock();
+  Hash h{};
+  std::copy_n(e->hash.begin(), std::min(e->hash.size(), h.size()), h.begin());
+  const Signature sig = key_.sign(h);
+  e->signature.assign(sig.begin(), sig.end());
+  lock.lock();
+  if (--signing_ == 0) done_.notify_all();
 }
 
 void EntrySigner::work() {
-  std::uint64_t seen = 0;
   std::unique_lock lock(mu_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+    wake_.wait(lock, [this] { return stopping_ || open_; });
     if (stopping_) return;
-    seen = generation_;
-    std::vector<Entry>* job = job_;
-    if (!job) continue;  // woke after the caller had signed everything itself
-    ++busy_;
-    lock.unlock();
-    signFrom(*job);
-    lock.lock();
-    if (--busy_ == 0) done_.notify_all();
+    std::chrono::microseconds pause = kFirstLook;
+    while (open_) {
+      if (!queue_.empty()) {
+        signFirst(lock);
+        pause = kFirstLook;
+        continue;
+      }
+      lock.unlock();
+      std::this_thread::sleep_for(pause);
+      lock.lock();
+      pause = std::min(pause * 2, kLongestLook);
+    }
   }
 }
 
-void EntrySigner::signAll(std::vector<Entry>& entries) {
-  if (entries.empty()) return;
-  next_ = 0;
-  if (entries.size() < kShareFrom || threads_.empty()) {
-    finished_ = 0;
-    signFrom(entries);
-    return;
-  }
+void EntrySigner::add(Entry& e) {
+  bool first = false;
   {
     std::lock_guard lock(mu_);
-    job_ = &entries;
-    finished_ = 0;
-    ++generation_;
+    queue_.push_back(&e);
+    first = !open_;
+    open_ = true;
   }
-  wake_.notify_all();
-  signFrom(entries);
+  if (first) wake_.notify_all();
+}
+
+void EntrySigner::finish() {
   std::unique_lock lock(mu_);
-  // Every entry signed, and no helper still holding the job.
-  done_.wait(lock, [&] { return finished_ == entries.size() && busy_ == 0; });
-  job_ = nullptr;
+  open_ = false;
+  while (!queue_.empty()) signFirst(lock);
+  done_.wait(lock, [this] { return signing_ == 0; });
+}
+
+void EntrySigner::cancel() {
+  std::unique_lock lock(mu_);
+  open_ = false;
+  queue_.clear();
+  done_.wait(lock, [this] { return signing_ == 0; });
 }
 
 }  // namespace orvo::journal

@@ -1,9 +1,9 @@
-// Signs many entries at once on a few threads of its own: Ed25519 costs ~12 us an entry, which
-// the single writer thread would otherwise spend between a batch's last job and its COMMIT.
+// Signs a batch's entries on helper threads of its own while the batch goes on: Ed25519 costs
+// ~12 us an entry, which the single writer thread would otherwise spend before its COMMIT.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,21 +20,27 @@ class EntrySigner {
   EntrySigner(const EntrySigner&) = delete;
   EntrySigner& operator=(const EntrySigner&) = delete;
 
-  // Fills in every entry's signature of its hash; returns when all are signed.
-  void signAll(std::vector<Entry>& entries);
+  // Queues `e` (its hash known) for a helper to sign; `e` must stay where it is until
+  // finish() or cancel() has returned. The first entry of a batch wakes the helpers.
+  void add(Entry& e);
+  // Ends the batch: signs what no helper has taken yet and waits for the rest, so that every
+  // added entry is signed.
+  void finish();
+  // Ends the batch without its signatures: forgets the queued entries and waits for those
+  // being signed.
+  void cancel();
 
  private:
   void work();
-  void signFrom(std::vector<Entry>& entries);
+  // Takes the first queued entry and signs it with the lock released.
+  void signFirst(std::unique_lock<std::mutex>& lock);
 
   const JournalKey& key_;
   std::mutex mu_;
   std::condition_variable wake_, done_;
-  std::vector<Entry>* job_ = nullptr;
-  std::atomic<std::size_t> next_{0};
-  std::size_t finished_ = 0;
-  std::uint64_t generation_ = 0;
-  int busy_ = 0;
+  std::deque<Entry*> queue_;
+  bool open_ = false;  // a batch is going on: the helpers look for entries
+  int signing_ = 0;    // entries being signed now
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -42,7 +42,8 @@ Journal::Journal(JournalKey key, Clock clock) : key_(std::move(key)), clock_(std
 Journal::~Journal() = default;
 
 void Journal::beginBatch() {
-  if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 3);
+  if (!signer_) signer_ = std::make_unique<EntrySigner>(key_, 2);
+  signer_->cancel();  // nothing is left from an earlier batch; cheap when so
   pending_.clear();
   dirty_.clear();
   deferred_ = true;
@@ -50,6 +51,7 @@ void Journal::beginBatch() {
 }
 
 void Journal::abortBatch() {
+  if (signer_) signer_->cancel();  // before the entries it may be signing go
   pending_.clear();
   dirty_.clear();
   deferred_ = false;
@@ -61,16 +63,25 @@ Status Journal::flushBatch(Connection& c) {
   Status s = Status::Ok();
   if (!cache_ && (!pending_.empty() || !dirty_.empty()))
     s = Status::IoError("the journal's batch failed; nothing of it is written");
+  if (signer_) {
+    if (s.ok())
+      signer_->finish();
+    else
+      signer_->cancel();
+  }
   if (s.ok() && !pending_.empty()) {
-    signer_->signAll(pending_);
+    const Entry* rows[kEntriesPerInsert];
     for (std::size_t first = 0; s.ok() && first < pending_.size(); first += kEntriesPerInsert) {
       const std::size_t n = std::min(kEntriesPerInsert, pending_.size() - first);
-      s = InsertEntries(c, pending_.data() + first, n);
+      for (std::size_t i = 0; i < n; ++i) rows[i] = &pending_[first + i];
+      s = InsertEntries(c, rows, n);
     }
   }
-  for (const std::string& name : dirty_) {
-    if (!s.ok()) break;
-    s = PutScope(c, name, cache_->scopes[name]);
+  if (s.ok() && !dirty_.empty()) {
+    std::vector<std::pair<const std::string*, const Scope*>> scopes;
+    scopes.reserve(dirty_.size());
+    for (const std::string& name : dirty_) scopes.emplace_back(&name, &cache_->scopes[name]);
+    s = PutScopes(c, scopes);
   }
   pending_.clear();
   dirty_.clear();
@@ -84,6 +95,15 @@ Status Journal::putScope(Connection& c, const std::string& name, const Scope& ro
     return Status::Ok();
   }
   return PutScope(c, name, row);
+}
+
+void Journal::stampTexts(std::int64_t ms) {
+  const std::int64_t second = ms / 1000;
+  if (second == stampSecond_) return;
+  const std::string stamp = UtcStamp(second * 1000);
+  stampPrefix_ = stamp.substr(0, stamp.size() - 4);  // without "000Z"
+  today_ = LocalDay(second * 1000);
+  stampSecond_ = second;
 }
 
 std::int64_t Journal::nowMs() const {
@@ -123,7 +143,15 @@ Result<Scope*> Journal::scope(Connection& c, const std::string& name) {
 Status Journal::append(Connection& c, const char* kind, std::int64_t ref, const Bytes& payload) {
   Entry e;
   e.seq = cache_ ? cache_->head.seq + 1 : 1;
-  e.at = UtcStamp(nowMs());
+  const std::int64_t ms = nowMs();
+  stampTexts(ms);
+  const int milli = static_cast<int>(ms % 1000);
+  e.at.reserve(stampPrefix_.size() + 4);
+  e.at = stampPrefix_;
+  e.at += static_cast<char>('0' + milli / 100);
+  e.at += static_cast<char>('0' + milli / 10 % 10);
+  e.at += static_cast<char>('0' + milli % 10);
+  e.at += 'Z';
   e.kind = kind;
   e.ref = ref;
   e.body = EntryBody(e.seq, e.at, e.kind, ref, payload);
@@ -135,6 +163,7 @@ Status Journal::append(Connection& c, const char* kind, std::int64_t ref, const 
   if (deferred_) {
     cache_->head = Head{e.seq, e.hash};
     pending_.push_back(std::move(e));
+    signer_->add(pending_.back());
   } else {
     const Signature sig = key_.sign(hash);
     e.signature.assign(sig.begin(), sig.end());
@@ -168,17 +197,19 @@ Status Journal::writeDay(Connection& c, const std::string& till, Scope& row, std
 
 Status Journal::appendTransaction(Connection& c, const TransactionRow& t) {
   Status s = sync(c);
+  Scope* till = nullptr;
   if (s.ok()) {
-    const std::string today = LocalDay(nowMs());
-    auto till = scope(c, t.till);
-    if (!till.ok()) {
-      s = till.status();
+    stampTexts(nowMs());
+    const std::string today = today_;
+    auto found = scope(c, t.till);
+    if (!found.ok()) {
+      s = found.status();
     } else {
-      Scope& row = **till;
-      if (!row.day.empty() && row.day != today) s = writeDay(c, t.till, row, t.number - 1);
-      if (s.ok() && row.day != today) {
-        row.day = today;
-        row.dayFrom = t.number;
+      till = *found;
+      if (!till->day.empty() && till->day != today) s = writeDay(c, t.till, *till, t.number - 1);
+      if (s.ok() && till->day != today) {
+        till->day = today;
+        till->dayFrom = t.number;
       }
     }
   }
@@ -186,7 +217,6 @@ Status Journal::appendTransaction(Connection& c, const TransactionRow& t) {
     RecordPayload p;
     p.digest = RecordDigest(t);
     p.till = t.till;
-    Scope* till = *scope(c, t.till);  // read above
     auto shop = scope(c, "");
     if (!shop.ok()) {
       s = shop.status();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,9 +48,10 @@ class Journal {
   Status ensureGenesis(Connection& c);
 
   // A batch of the writer thread: from beginBatch() to flushBatch() every entry waits in
-  // memory, and flushBatch() signs them all at once (on helper threads) and writes them with
-  // the running totals, just before the batch commits. Only for a transaction that is rolled
-  // back as a whole (no savepoints): abortBatch() then forgets it all.
+  // memory while helper threads sign it, and flushBatch() waits for the last signatures and
+  // writes the entries with the running totals, just before the batch commits. Only for a
+  // transaction that is rolled back as a whole (no savepoints): abortBatch() then forgets it
+  // all.
   void beginBatch();
   Status flushBatch(Connection& c);
   void abortBatch();
@@ -62,6 +64,8 @@ class Journal {
     std::map<std::string, Scope> scopes;
   };
   std::int64_t nowMs() const;
+  // The entry time and the local day of `ms`, made again only when the second moves on.
+  void stampTexts(std::int64_t ms);
   Status sync(Connection& c);
   Result<Scope*> scope(Connection& c, const std::string& name);
   Status append(Connection& c, const char* kind, std::int64_t ref, const Bytes& payload);
@@ -71,10 +75,13 @@ class Journal {
   JournalKey key_;
   Clock clock_;
   std::optional<Cache> cache_;
-  bool deferred_ = false;     // inside beginBatch() .. flushBatch()
-  bool batchSynced_ = false;  // the batch has read the head
-  std::vector<Entry> pending_;
+  bool deferred_ = false;        // inside beginBatch() .. flushBatch()
+  bool batchSynced_ = false;     // the batch has read the head
+  std::deque<Entry> pending_;    // stays in place while the helpers sign it
   std::set<std::string> dirty_;  // scopes to write at the flush
+  std::int64_t stampSecond_ = -1;
+  std::string stampPrefix_;  // "2027-01-03T12:04:22."
+  std::string today_;        // LocalDay of that second
   std::unique_ptr<EntrySigner> signer_;
 };
 

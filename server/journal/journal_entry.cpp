@@ -18,8 +18,15 @@ Bytes EntryBody(std::int64_t seq, const std::string& at, const std::string& kind
 
 bool ParseEntryBody(ByteSpan body, Entry& e) {
   CanonicalReader r(body);
-  return r.integer(e.format) && (e.format == 1 || e.format == kFormat) && r.integer(e.seq) &&
-         r.text(e.at) && r.text(e.kind) && r.integer(e.ref) && r.bytes(e.payload) && r.atEnd();
+  return r.integer(e.format) && e.format >= kOldestFormat && e.format <= kFormat &&
+         r.integer(e.seq) && r.text(e.at) && r.text(e.kind) && r.integer(e.ref) &&
+         r.bytes(e.payload) && r.atEnd();
+}
+
+std::int64_t FormatOf(ByteSpan body) {
+  CanonicalReader r(body);
+  std::int64_t format = 0;
+  return r.integer(format) ? format : 0;
 }
 
 Hash ChainHash(ByteSpan prevHash, ByteSpan body) {
@@ -36,6 +43,8 @@ Hash ChainHash(ByteSpan prevHash, ByteSpan body) {
   EVP_DigestFinal_ex(ctx.get(), h.data(), &size);
   return h;
 }
+
+Hash Sha256(ByteSpan bytes) { return ChainHash({}, bytes); }
 
 Hash ZeroHash() { return Hash{}; }
 

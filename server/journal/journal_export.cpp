@@ -70,7 +70,8 @@ Result<std::string> ExportText(Connection& c, const PublicKey& key, const std::s
       // Only the newest entry's digest is of the row as stored: a replay changes the row.
       auto stored = StoredTransaction(c, e.ref);
       if (!stored.ok()) return stored.status();
-      record = ",\"record\":" + (*stored ? "\"" + Hex(TransactionBytes(**stored)) + "\"" : "null");
+      record = ",\"record\":" +
+               (*stored ? "\"" + Hex(TransactionBytes(**stored, FormatOf(e.body))) + "\"" : "null");
     }
     // Times and kinds are this program's own ASCII; everything else goes out as hex.
     lines += "{\"seq\":" + std::to_string(e.seq) + ",\"at\":\"" + e.at + "\",\"kind\":\"" + e.kind +

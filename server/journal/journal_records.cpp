@@ -3,6 +3,7 @@
 
 #include <sodium.h>
 
+#include <array>
 #include <functional>
 
 #include "platform/base/number_text.h"
@@ -94,11 +95,26 @@ double Money(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
 
 }  // namespace
 
-Bytes TotalsBytes(const Totals& t) {
+namespace {
+
+// The totals' bytes on the stack: two of them go into every sale's entry.
+constexpr std::size_t kTotalsSize = 11 * 8;
+std::array<std::uint8_t, kTotalsSize> TotalsArray(const Totals& t) {
   Totals copy = t;
-  CanonicalWriter w;
-  for (std::size_t i = 0; std::int64_t* f = TotalsFields(copy, i); ++i) w.integer(*f);
-  return w.take();
+  std::array<std::uint8_t, kTotalsSize> out{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; std::int64_t* f = TotalsFields(copy, i); ++i) {
+    const auto u = static_cast<std::uint64_t>(*f);
+    for (int b = 0; b < 8; ++b) out[at++] = static_cast<std::uint8_t>(u >> (8 * (7 - b)));
+  }
+  return out;
+}
+
+}  // namespace
+
+Bytes TotalsBytes(const Totals& t) {
+  const auto a = TotalsArray(t);
+  return Bytes(a.begin(), a.end());
 }
 
 bool ParseTotals(ByteSpan bytes, Totals& t) {
@@ -142,23 +158,41 @@ void Repay(Totals& totals, const TransactionRow& before, const TransactionRow& a
   totals.account += in.account - out.account;
 }
 
-Bytes TransactionBytes(const TransactionRow& t) {
-  CanonicalWriter w(512 + 128 * t.lines.size());
-  for (const Field& f : HeadFields()) {
-    if (f.integer)
-      w.integer(f.integer(t));
-    else
-      w.text(f.text(t));
-  }
+namespace {
+
+// The fields in the order HeadFields() and LineFields() name them, written straight: this is on
+// the writer's path of every sale.
+void WriteTransaction(CanonicalWriter& w, const TransactionRow& t, std::int64_t format) {
+  w.integer(t.number).text(t.refund ? kRefund : kSale).text(t.till);
+  w.integer(t.enrolled ? 1 : 0).text(t.computer).integer(t.proposedNumber).text(t.committedAt);
+  w.integer(t.storedMs).integer(t.customer).text(t.customerName).integer(t.clerk);
+  for (double m : {t.totalNontaxable, t.totalTaxable, t.subtotal, t.totalTax1, t.totalTax2,
+                   t.totalCost, t.grandTotal, t.totalDiscount})
+    w.money(m);
+  w.text(t.paymentType);
+  for (double m :
+       {t.paidCash, t.paidEft, t.paidEftOther, t.paidCheque, t.balanceBefore, t.balanceAfter})
+    w.money(m);
+  w.text(t.tillTime).text(t.tillDate).text(t.note);
+  w.integer(t.repaymentForm).integer(t.itemsFaulty).integer(t.replays);
+  if (format >= 3) w.text(t.peerAddress).integer(t.inconsistent ? 1 : 0);
   w.integer(static_cast<std::int64_t>(t.lines.size()));
   for (const TransactionLineRow& l : t.lines) {
     w.integer(l.item).text(l.description);
-    for (std::size_t i = 1; i < LineFields().size(); ++i) w.integer(LineFields()[i].integer(l));
+    for (double m : {l.nontaxable, l.taxable, l.tax1, l.tax2, l.cost, l.discount, l.total})
+      w.money(m);
   }
+}
+
+}  // namespace
+
+Bytes TransactionBytes(const TransactionRow& t, std::int64_t format) {
+  CanonicalWriter w(512 + 128 * t.lines.size());
+  WriteTransaction(w, t, format);
   return w.take();
 }
 
-bool ParseTransaction(ByteSpan bytes, TransactionRow& t) {
+bool ParseTransaction(ByteSpan bytes, TransactionRow& t, std::int64_t format) {
   CanonicalReader r(bytes);
   std::int64_t enrolled = 0, repaymentForm = 0, itemsFaulty = 0;
   std::string kind;
@@ -183,6 +217,13 @@ bool ParseTransaction(ByteSpan bytes, TransactionRow& t) {
   r.integer(repaymentForm);
   r.integer(itemsFaulty);
   r.integer(t.replays);
+  std::int64_t inconsistent = 0;
+  t.peerAddress.clear();
+  if (format >= 3) {
+    r.text(t.peerAddress);
+    r.integer(inconsistent);
+  }
+  t.inconsistent = inconsistent != 0;
   std::int64_t lines = 0;
   r.integer(lines);
   if (!r.ok() || (kind != kSale && kind != kRefund) || lines < 0 ||
@@ -241,16 +282,19 @@ std::string FirstDifference(const TransactionRow& recorded, const TransactionRow
   return {};
 }
 
-Bytes RecordDigest(const TransactionRow& t) {
-  const Bytes bytes = TransactionBytes(t);
-  Bytes digest(crypto_hash_sha256_BYTES);
-  crypto_hash_sha256(digest.data(), bytes.data(), bytes.size());
-  return digest;
+Bytes RecordDigest(const TransactionRow& t, std::int64_t format) {
+  // One buffer per thread, kept: a 20-line record is a few kilobytes, too large for the
+  // allocator's fast path on every sale.
+  thread_local CanonicalWriter w(4096);
+  w.clear();
+  WriteTransaction(w, t, format);
+  const Hash h = Sha256(w.data());
+  return Bytes(h.begin(), h.end());
 }
 
 Bytes RecordPayloadBytes(const RecordPayload& p) {
   CanonicalWriter w(256);
-  w.bytes(p.digest).text(p.till).bytes(TotalsBytes(p.tillTotals)).bytes(TotalsBytes(p.shop));
+  w.bytes(p.digest).text(p.till).bytes(TotalsArray(p.tillTotals)).bytes(TotalsArray(p.shop));
   if (p.replay) {
     w.text(p.before.type).money(p.before.cash).money(p.before.eft).money(p.before.eftOther);
     w.money(p.before.cheque).integer(p.before.repaymentForm);
@@ -291,7 +335,7 @@ void PaidAsBefore(TransactionRow& t, const PaymentFields& before) {
 
 Bytes TransactionPayloadBytes(const TransactionPayload& p) {
   CanonicalWriter w(768 + 128 * p.transaction.lines.size());
-  w.bytes(TransactionBytes(p.transaction)).bytes(TotalsBytes(p.till)).bytes(TotalsBytes(p.shop));
+  w.bytes(TransactionBytes(p.transaction, 1)).bytes(TotalsBytes(p.till)).bytes(TotalsBytes(p.shop));
   return w.take();
 }
 
@@ -299,7 +343,7 @@ bool ParseTransactionPayload(ByteSpan bytes, TransactionPayload& p) {
   CanonicalReader r(bytes);
   Bytes t, till, shop;
   return r.bytes(t) && r.bytes(till) && r.bytes(shop) && r.atEnd() &&
-         ParseTransaction(t, p.transaction) && ParseTotals(till, p.till) &&
+         ParseTransaction(t, p.transaction, 1) && ParseTotals(till, p.till) &&
          ParseTotals(shop, p.shop);
 }
 

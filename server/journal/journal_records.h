@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "journal/canonical_bytes.h"
+#include "journal/journal_entry.h"
 #include "shop/shop_rows.h"
 #include "shop/transaction_store.h"
 
@@ -38,15 +39,18 @@ void Count(Totals& totals, const TransactionRow& t, int sign = 1);
 // A replay that changed the payment: the first attempt's payment out, the retry's in.
 void Repay(Totals& totals, const TransactionRow& before, const TransactionRow& after);
 
-// The transaction with its lines, every stored field but the replay time and fingerprint.
-Bytes TransactionBytes(const TransactionRow& t);
-bool ParseTransaction(ByteSpan bytes, TransactionRow& t);
+// The transaction with its lines, every stored field but the replay time and fingerprint, as
+// entries of `format` record it (from format 3 with the till's address and the inconsistent
+// mark).
+Bytes TransactionBytes(const TransactionRow& t, std::int64_t format = kFormat);
+bool ParseTransaction(ByteSpan bytes, TransactionRow& t, std::int64_t format = kFormat);
 // The first field in which two transactions differ, in words ("grand total 12.50 -> 13.50",
 // "line 2 is missing"); empty when their canonical forms are equal.
 std::string FirstDifference(const TransactionRow& recorded, const TransactionRow& stored);
 
-// SHA-256 of TransactionBytes(t): what a sale, refund or replay entry holds of its record.
-Bytes RecordDigest(const TransactionRow& t);
+// SHA-256 of TransactionBytes(t, format): what a sale, refund or replay entry holds of its
+// record.
+Bytes RecordDigest(const TransactionRow& t, std::int64_t format = kFormat);
 
 // Payload of a sale, refund or replay: the digest of the transaction's bytes, its till, the
 // totals after it and, for a replay, how the transaction was paid until then (the stored

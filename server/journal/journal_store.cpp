@@ -11,7 +11,7 @@ Bytes BlobOrText(const Statement& q, int col) { return q.blob(col); }
   "customer, customer_name, clerk, total_nontaxable, total_taxable, subtotal, total_tax1, "  \
   "total_tax2, total_cost, grand_total, total_discount, payment_type, paid_cash, paid_eft, " \
   "paid_eft_other, paid_cheque, balance_before, balance_after, till_time, till_date, note, " \
-  "repayment_form, items_faulty, replays"
+  "repayment_form, items_faulty, replays, peer_address, inconsistent"
 
 TransactionRow ReadTransactionHead(const Statement& q) {
   TransactionRow t;
@@ -39,6 +39,8 @@ TransactionRow ReadTransactionHead(const Statement& q) {
   t.repaymentForm = q.int32(29);
   t.itemsFaulty = q.int32(30);
   t.replays = q.int64(31);
+  t.peerAddress = q.text(32);
+  t.inconsistent = q.int64(33) != 0;
   return t;
 }
 
@@ -80,9 +82,12 @@ Result<std::optional<Head>> ReadHead(Connection& c) {
   return head;
 }
 
-Status InsertEntry(Connection& c, const Entry& e) { return InsertEntries(c, &e, 1); }
+Status InsertEntry(Connection& c, const Entry& e) {
+  const Entry* one = &e;
+  return InsertEntries(c, &one, 1);
+}
 
-Status InsertEntries(Connection& c, const Entry* entries, std::size_t n) {
+Status InsertEntries(Connection& c, const Entry* const* entries, std::size_t n) {
   // "INSERT ... VALUES (8 parameters) x n", made once per n; the strings live for the
   // program's run (their addresses key the statement cache).
   static const auto* sql = [] {
@@ -100,7 +105,7 @@ Status InsertEntries(Connection& c, const Entry* entries, std::size_t n) {
   if (!s.ok()) return s.status();
   Statement& q = **s;
   for (std::size_t i = 0; i < n; ++i) {
-    const Entry& e = entries[i];
+    const Entry& e = *entries[i];
     q.add(e.seq).add(e.at).add(e.kind).add(e.ref);
     q.addBlob(e.body.data(), e.body.size()).addBlob(e.prevHash.data(), e.prevHash.size());
     q.addBlob(e.hash.data(), e.hash.size()).addBlob(e.signature.data(), e.signature.size());
@@ -167,18 +172,38 @@ Result<std::optional<Scope>> ReadScope(Connection& c, const std::string& scope) 
 }
 
 Status PutScope(Connection& c, const std::string& scope, const Scope& row) {
-  auto s = c.stmt(
-      "INSERT INTO journal_totals(scope, day, day_from, head, totals) VALUES(?1, ?2, ?3, ?4, ?5) "
-      "ON CONFLICT(scope) DO UPDATE SET day = excluded.day, day_from = excluded.day_from, "
-      "head = excluded.head, totals = excluded.totals");
-  if (!s.ok()) return s.status();
-  const Bytes totals = TotalsBytes(row.totals);
-  (*s)->add(scope)
-      .add(row.day)
-      .add(row.dayFrom)
-      .add(row.head)
-      .addBlob(totals.data(), totals.size());
-  return (*s)->run();
+  return PutScopes(c, {{&scope, &row}});
+}
+
+Status PutScopes(Connection& c,
+                 const std::vector<std::pair<const std::string*, const Scope*>>& rows) {
+  // As for the entries: one text per row count, kept for the program's run.
+  static const auto* sql = [] {
+    auto* all = new std::string[kEntriesPerInsert + 1];
+    for (std::size_t n = 1; n <= kEntriesPerInsert; ++n) {
+      std::string& s = all[n];
+      s = "INSERT INTO journal_totals(scope, day, day_from, head, totals) VALUES ";
+      for (std::size_t r = 0; r < n; ++r) s += r ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+      s += " ON CONFLICT(scope) DO UPDATE SET day = excluded.day, day_from = excluded.day_from, "
+           "head = excluded.head, totals = excluded.totals";
+    }
+    return all;
+  }();
+  for (std::size_t first = 0; first < rows.size(); first += kEntriesPerInsert) {
+    const std::size_t n = std::min(kEntriesPerInsert, rows.size() - first);
+    auto s = c.stmt(sql[n].c_str());
+    if (!s.ok()) return s.status();
+    Statement& q = **s;
+    Bytes totals[kEntriesPerInsert];
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto& [scope, row] = rows[first + i];
+      totals[i] = TotalsBytes(row->totals);
+      q.add(*scope).add(row->day).add(row->dayFrom).add(row->head);
+      q.addBlob(totals[i].data(), totals[i].size());
+    }
+    if (Status st = q.run(); !st.ok()) return st;
+  }
+  return Status::Ok();
 }
 
 Result<std::vector<std::pair<std::string, Scope>>> ReadScopes(Connection& c) {

@@ -22,7 +22,7 @@ Result<std::optional<Head>> ReadHead(Connection& c);
 Status InsertEntry(Connection& c, const Entry& e);
 // Up to kEntriesPerInsert entries in one statement.
 inline constexpr std::size_t kEntriesPerInsert = 16;
-Status InsertEntries(Connection& c, const Entry* entries, std::size_t n);
+Status InsertEntries(Connection& c, const Entry* const* entries, std::size_t n);
 // Entries numbered from `from` to `to` (0: to the newest), in order, with their stored
 // columns (body parsed into seq/at/kind/ref/payload only by the caller).
 Result<std::vector<Entry>> ReadEntries(Connection& c, std::int64_t from, std::int64_t to);
@@ -37,6 +37,9 @@ struct Scope {
 };
 Result<std::optional<Scope>> ReadScope(Connection& c, const std::string& scope);
 Status PutScope(Connection& c, const std::string& scope, const Scope& s);
+// Many scopes' rows, up to kEntriesPerInsert in one statement; the names must differ.
+Status PutScopes(Connection& c,
+                 const std::vector<std::pair<const std::string*, const Scope*>>& rows);
 Result<std::vector<std::pair<std::string, Scope>>> ReadScopes(Connection& c);
 
 // Every stored column the journal records, lines included; `from`..`to` by number (to 0:

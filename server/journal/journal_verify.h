@@ -20,6 +20,7 @@ struct Problem {
 
 struct VerifyReport {
   std::int64_t entries = 0;  // entries checked
+  std::int64_t read = 0;     // entries read from the journal, the checked ones and their context
   std::int64_t firstSeq = 0, lastSeq = 0;
   std::string headHash;           // hex of the newest entry checked
   std::vector<Problem> problems;  // in entry order; the first is the first bad entry
@@ -27,8 +28,9 @@ struct VerifyReport {
 };
 
 // Entries `from` to `to` (0, 0: the whole journal). A range checks the chain and the
-// transactions of its own entries; the whole journal also checks that no stored transaction
-// is without its entry and that the journal was not cut short.
+// transactions of its own entries, from the entry before it and the totals its tills' previous
+// entries carry, reading no more of the journal than that; the whole journal also checks that no
+// stored transaction is without its entry and that the journal was not cut short.
 Result<VerifyReport> VerifyJournal(Connection& c, const PublicKey& key, std::int64_t from = 0,
                                    std::int64_t to = 0);
 

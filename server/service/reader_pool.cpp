@@ -81,6 +81,9 @@ Result<std::unique_ptr<Connection>> ReaderPool::openReader() const {
   // SQLite reads the schema now, not in the first call that borrows the reader.
   if (c->sqlite() != nullptr) {
     if (Status s = c->db().exec("SELECT 1 FROM sqlite_schema LIMIT 1"); !s.ok()) return s;
+    if (limits_.spillToFiles) {
+      if (Status s = c->db().exec("PRAGMA temp_store=FILE"); !s.ok()) return s;
+    }
   }
   return std::make_unique<Connection>(std::move(c).value());
 }

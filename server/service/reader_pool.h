@@ -29,6 +29,9 @@ class ReaderPool {
     int cacheKiB = 2048;                   // page cache of each reader
     std::chrono::milliseconds idle{5000};  // a reader unused this long is closed
     std::size_t warm = DefaultWarm();      // kept open however idle (SQLite)
+    // SQLite: sorts and groupings larger than the page cache go to temporary files instead
+    // of memory, so that several large reports at once stay within the server's memory.
+    bool spillToFiles = false;
   };
   // Two per core of those the process may run on, at least four.
   static std::size_t DefaultReaders();

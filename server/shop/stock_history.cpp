@@ -9,12 +9,13 @@ namespace orvo {
 
 Result<std::vector<StockMove>> StockHistory(Connection& c, std::int64_t item, int limit) {
   std::vector<StockMove> out;
+  // The newest transactions of the item first, from the item's index, then their heads.
   auto sales = c.stmt(
       "SELECT t.number, t.committed_at, t.computer, t.clerk, CASE WHEN t.kind = 'refund' THEN 1 "
-      "ELSE 0 END, t.items_faulty, "
-      "count(*) FROM transaction_lines l JOIN transactions t ON t.number = l.transaction_number "
-      "WHERE l.item = ?1 GROUP BY t.number, t.committed_at, t.computer, t.clerk, t.kind, "
-      "t.items_faulty ORDER BY t.number DESC LIMIT ?2");
+      "ELSE 0 END, t.items_faulty, m.units FROM (SELECT transaction_number, count(*) AS units "
+      "FROM transaction_lines WHERE item = ?1 GROUP BY transaction_number "
+      "ORDER BY transaction_number DESC LIMIT ?2) m "
+      "JOIN transactions t ON t.number = m.transaction_number ORDER BY t.number DESC");
   if (!sales.ok()) return sales.status();
   (*sales)->bind(1, item).bind(2, static_cast<std::int64_t>(limit));
   while ((*sales)->step()) {

@@ -507,6 +507,15 @@ CREATE TABLE account_payments(
 );
 CREATE INDEX account_payments_by_customer ON account_payments(customer, at);
 )sql"},
+    // An item's stock history reads its newest sales from this index and stops at the page,
+    // however many sales the shop holds. The time index carries what a day's figures sum, so
+    // that the Sales page and the reports read it alone, not every head of the day.
+    {14, R"sql(
+CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
+DROP INDEX transactions_by_time;
+CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
+  computer, payment_type, clerk);
+)sql"},
 };
 
 // The same schema on PostgreSQL, version by version. The folded columns are bytea (compared
@@ -871,6 +880,12 @@ CREATE TABLE account_payments(
   "user" text NOT NULL
 );
 CREATE INDEX account_payments_by_customer ON account_payments(customer, at);
+)sql"},
+    {14, R"sql(
+CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
+DROP INDEX transactions_by_time;
+CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
+  computer, payment_type, clerk);
 )sql"},
 };
 

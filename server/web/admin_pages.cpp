@@ -269,17 +269,17 @@ namespace {
 // GET /tills
 void GetTills(WebContext& c, const httplib::Request& req, httplib::Response& res,
               const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   Frame f = FrameFor(s, "Tills", "/tills");
   TillsView v;
-  auto tills = AllTills(c.db);
+  auto tills = AllTills(*db);
   if (!tills.ok())
     f.error = "The shop database failed: " + tills.status().message();
   else
     v.tills = *tills;
   if (c.options.tillsLastSeen) v.lastSeen = c.options.tillsLastSeen();
   if (c.options.tillsConnected) v.connected = c.options.tillsConnected();
-  if (auto sales = LastSalePerTill(c.db); sales.ok())
+  if (auto sales = LastSalePerTill(*db); sales.ok())
     v.lastSale = std::move(sales).value();
   else
     f.error = "The shop database failed: " + sales.status().message();

@@ -45,6 +45,12 @@ Status WebContext::logChange(const Session& who, const std::string& what) {
   return Status::Ok();
 }
 
+ReaderPool::Lease WebContext::reader() {
+  auto lease = readers.borrow();
+  if (!lease.ok()) throw DatabaseUnavailable(lease.status().message());
+  return std::move(lease).value();
+}
+
 std::string Param(const httplib::Request& req, const std::string& name) {
   return req.has_param(name.c_str()) ? req.get_param_value(name.c_str()) : std::string();
 }
@@ -91,8 +97,8 @@ std::optional<Session> CurrentSession(WebContext& ctx, const httplib::Request& r
   // begun before it, and a role changed or the account disabled (here or on the command line)
   // counts from the next request. The shop's database failing is no reason to sign anyone
   // out: the page says what failed.
-  std::lock_guard lock(ctx.dbMutex);
-  auto user = WebUserByName(ctx.db, s->user);
+  auto db = ctx.reader();
+  auto user = WebUserByName(*db, s->user);
   if (user.ok()) {
     const auto role = *user ? ParseRole((**user).role) : std::nullopt;
     if (!*user || !SameToken((**user).passwordHash, s->credential) || (**user).disabled || !role) {
@@ -195,8 +201,9 @@ void RegisterSignIn(httplib::Server& server, WebContext& ctx) {
     } else {
       result = ctx.signIns.signIn(name, req.remote_addr, Param(req, "password"), std::time(nullptr),
                                   [&]() -> Result<std::optional<std::string>> {
-                                    std::lock_guard lock(ctx.dbMutex);
-                                    auto u = WebUserByName(ctx.db, name);
+                                    auto db = ctx.readers.borrow();
+                                    if (!db.ok()) return db.status();
+                                    auto u = WebUserByName(**db, name);
                                     if (!u.ok()) return u.status();
                                     if (!*u) return std::optional<std::string>();
                                     credential = (**u).passwordHash;
@@ -403,11 +410,17 @@ Result<std::unique_ptr<BackOffice>> BackOffice::Start(const BackOfficeOptions& o
     SendPage(res, Page(f, "<p><a href=\"/sales\">Back to the back office</a></p>"), res.status);
   });
   server.set_exception_handler(
-      [&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        ctx.log("back office: a request for " + req.path + " failed");
+      [&ctx](const httplib::Request& req, httplib::Response& res, std::exception_ptr e) {
         Frame f;
         f.title = "Error";
         f.error = "The request failed; nothing was changed.";
+        try {
+          if (e) std::rethrow_exception(e);
+        } catch (const DatabaseUnavailable& failed) {
+          f.error = std::string("The shop database failed: ") + failed.what();
+        } catch (...) {
+        }
+        ctx.log("back office: a request for " + req.path + " failed: " + f.error);
         SendPage(res, Page(f, ""), 500);
       });
 

@@ -42,14 +42,14 @@ std::int64_t ParseNumber(const std::string& text) {
   return CustomerColumns()[0].parse(text, probe).empty() ? probe.number : 0;
 }
 
-void ShowEdit(WebContext& c, httplib::Response& res, const Session& s, CustomerEditView v,
+void ShowEdit(Connection& db, httplib::Response& res, const Session& s, CustomerEditView v,
               const std::string& error, const std::string& notice, int status) {
   Frame f = FrameFor(s, v.isNew ? "New customer" : "Customer " + std::to_string(v.shown.number),
                      "/customers");
   f.error = error;
   f.notice = notice;
   if (!v.isNew) {
-    auto h = RecentAccountHistory(c.db, v.shown.number, 50);
+    auto h = RecentAccountHistory(db, v.shown.number, 50);
     if (h.ok()) v.history = *h;
   }
   v.mayEdit = RoleHas(s.role, Right::kManage);
@@ -69,14 +69,14 @@ void GetCustomers(WebContext& c, const httplib::Request& req, httplib::Response&
   v.mayManage = RoleHas(s.role, Right::kManage);
   v.query = Param(req, "q");
   Frame f = FrameFor(s, "Customers", "/customers");
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   if (const std::int64_t n = ParseNumber(v.query); n > 0) {
-    auto row = CustomerByNumber(c.db, n);
+    auto row = CustomerByNumber(*db, n);
     if (row.ok() && *row) v.customers.push_back(Masked(**row, c.vault));
   }
   std::int64_t after = 0;
   while (v.customers.size() < 50) {
-    auto row = CustomerByName(c.db, v.query, after);
+    auto row = CustomerByName(*db, v.query, after);
     if (!row.ok()) {
       f.error = row.status().message();
       break;
@@ -92,14 +92,14 @@ void GetCustomers(WebContext& c, const httplib::Request& req, httplib::Response&
 void GetCustomersEdit(WebContext& c, const httplib::Request& req, httplib::Response& res,
                       const Session& s) {
   CustomerEditView v;
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   if (Param(req, "number").empty()) {
     v.isNew = true;
-    auto high = HighestCustomerNumber(c.db);
+    auto high = HighestCustomerNumber(*db);
     v.shown.number = high.ok() ? *high + 1 : 1;
-    return ShowEdit(c, res, s, v, "", "", 200);
+    return ShowEdit(*db, res, s, v, "", "", 200);
   }
-  auto row = CustomerByNumber(c.db, ParseNumber(Param(req, "number")));
+  auto row = CustomerByNumber(*db, ParseNumber(Param(req, "number")));
   if (!row.ok() || !*row) {
     Frame f = FrameFor(s, "Customer", "/customers");
     f.error = "There is no such customer.";
@@ -113,7 +113,7 @@ void GetCustomersEdit(WebContext& c, const httplib::Request& req, httplib::Respo
     notice = "The payment is stored; the balance is now " + Money(v.shown.balance) + ".";
   if (Param(req, "posted") == "correction")
     notice = "The correction is stored; the balance is now " + Money(v.shown.balance) + ".";
-  ShowEdit(c, res, s, v, "", notice, 200);
+  ShowEdit(*db, res, s, v, "", notice, 200);
 }
 
 // POST /customers/save
@@ -125,18 +125,18 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   const std::int64_t number = ParseNumber(Param(req, "number"));
   v.shown.number = number;
   if (number <= 0)
-    return ShowEdit(c, res, s, v, "The number must be 1 to 10^17; nothing was saved.", "", 422);
+    return ShowEdit(c.db, res, s, v, "The number must be 1 to 10^17; nothing was saved.", "", 422);
   // Read under the write lock the save takes: a sale on account committed meanwhile stays.
   Transaction txn(c.db.db());
-  if (Status st = txn.begin(); !st.ok()) return ShowEdit(c, res, s, v, st.message(), "", 500);
+  if (Status st = txn.begin(); !st.ok()) return ShowEdit(c.db, res, s, v, st.message(), "", 500);
   auto stored = CustomerByNumber(c.db, number);
-  if (!stored.ok()) return ShowEdit(c, res, s, v, stored.status().message(), "", 500);
+  if (!stored.ok()) return ShowEdit(c.db, res, s, v, stored.status().message(), "", 500);
   if (v.isNew && *stored)
-    return ShowEdit(c, res, s, v,
+    return ShowEdit(c.db, res, s, v,
                     "Customer " + std::to_string(number) + " exists already; nothing was saved.",
                     "", 409);
   if (!v.isNew && !*stored)
-    return ShowEdit(c, res, s, v, "This customer no longer exists.", "", 404);
+    return ShowEdit(c.db, res, s, v, "This customer no longer exists.", "", 404);
   const CustomerRow storedMasked = v.isNew ? CustomerRow{} : Masked(**stored, c.vault);
   CustomerRow row = storedMasked;
   if (v.isNew) row.origination = "";
@@ -168,12 +168,13 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   if (!v.problems.empty()) {
     v.keepOpened = true;
     v.openedForm = req.params;
-    return ShowEdit(c, res, s, v, "Nothing was saved: correct the fields marked below.", "", 422);
+    return ShowEdit(c.db, res, s, v, "Nothing was saved: correct the fields marked below.", "",
+                    422);
   }
   if (!v.isNew) {
     v.conflicts = ChangedSinceOpened(CustomerColumns(), req.params, storedMasked, untouched);
     if (!v.conflicts.empty())
-      return ShowEdit(c, res, s, v,
+      return ShowEdit(c.db, res, s, v,
                       "Someone else changed this customer after you opened it (a sale on "
                       "account changes the balance too); your changes were not saved. "
                       "Their values are listed below; your entries are still in the form — "
@@ -191,7 +192,7 @@ void PostCustomersSave(WebContext& c, const httplib::Request& req, httplib::Resp
   if (st.ok()) st = c.logChange(s, what);
   if (st.ok()) st = txn.commit();
   if (!st.ok())
-    return ShowEdit(c, res, s, v, "The shop database failed; nothing was saved: " + st.message(),
+    return ShowEdit(c.db, res, s, v, "The shop database failed; nothing was saved: " + st.message(),
                     "", 500);
   Redirect(res, "/customers/edit?number=" + std::to_string(number) + "&saved=1");
 }
@@ -233,7 +234,7 @@ void PostAccountPosting(WebContext& c, const httplib::Request& req, httplib::Res
     CustomerEditView v = typed;
     (correction ? v.fixError : v.payError) = why;
     v.shown = v.opened = Masked(**row, c.vault);
-    ShowEdit(c, res, s, v, why, "", status);
+    ShowEdit(c.db, res, s, v, why, "", status);
   };
   if (number <= 0) return refuse("", 404);
   std::int64_t cents = 0;

@@ -115,14 +115,14 @@ std::string AskForm(const BulkAsk& a) {
 // GET /items/bulk (with preview=1: the changes it would make)
 void GetItemsBulk(WebContext& c, const httplib::Request& req, httplib::Response& res,
                   const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   const BulkAsk a = ReadAsk(req);
   Frame f = FrameFor(s, "Change many items", "/items");
   std::string body = AskForm(a);
   if (Param(req, "preview") == "1") {
     ItemQuery q = a.query;
     q.limit = 50;
-    auto page = SearchItems(c.db, q);
+    auto page = SearchItems(*db, q);
     if (!page.ok()) {
       f.error = "The shop database failed: " + page.status().message();
       return SendPage(res, Page(f, body), 500);

@@ -72,15 +72,15 @@ void GetItems(WebContext& c, const httplib::Request& req, httplib::Response& res
   q.offset = (view.page - 1) * view.pageSize;
   std::string error;
   {
-    std::lock_guard lock(c.dbMutex);
-    auto found = SearchItems(c.db, q);
+    auto db = c.reader();
+    auto found = SearchItems(*db, q);
     if (found.ok()) {
       view.total = found->total;
       view.items = std::move(found->items);
     } else {
       error = "The search failed: " + found.status().message();
     }
-    if (auto settings = AllSettings(c.db); settings.ok())
+    if (auto settings = AllSettings(*db); settings.ok())
       for (int i = 0; i < 18; ++i)
         if (auto it = settings->find("category_code" + std::to_string(i)); it != settings->end())
           view.categoryCodes[i] = it->second;
@@ -108,8 +108,8 @@ void GetItemsEdit(WebContext& c, const httplib::Request& req, httplib::Response&
     n = std::stoll(number);
   } catch (...) {
   }
-  std::lock_guard lock(c.dbMutex);
-  auto row = ItemByNumber(c.db, n);
+  auto db = c.reader();
+  auto row = ItemByNumber(*db, n);
   if (!row.ok() || !*row) {
     Frame f = FrameFor(s, "Item", "/items");
     f.error = row.ok() ? "There is no item " + number + "." : row.status().message();
@@ -270,26 +270,60 @@ void PostItemsStock(WebContext& c, const httplib::Request& req, httplib::Respons
   Redirect(res, "/items/edit?number=" + std::to_string(number) + "&saved=1");
 }
 
-// GET /items/export.csv
+// GET /items/export.csv: every item, sent a thousand at a time as they are read (a shop of a
+// million items never sits whole in memory), each slice on a reader borrowed for it. The first
+// slice is read here, so that a database that is down gives its error page.
 void GetItemsExportCsv(WebContext& c, const httplib::Request&, httplib::Response& res,
                        const Session& s) {
-  std::lock_guard lock(c.dbMutex);
-  auto rows = AllItems(c.db);
-  if (!rows.ok()) {
-    Frame f = FrameFor(s, "Items", "/items");
-    f.error = "The shop database failed: " + rows.status().message();
-    return SendPage(res, Page(f, ""), 500);
-  }
+  constexpr int kSlice = 1000;
+  constexpr int kAllItems = 18;  // the display category that is every item
+  struct Progress {
+    std::string pending;    // the text not sent yet
+    std::int64_t next = 0;  // the lowest number not read yet
+    bool last = false;      // the slice read was the last
+  };
+  auto progress = std::make_shared<Progress>();
   // Meant for a spreadsheet: no cell of it runs as a formula there.
-  auto csv = CsvForSpreadsheets(ItemsToCsv(*rows));
-  if (!csv.ok()) {
-    Frame f = FrameFor(s, "Items", "/items");
-    f.error = "The export failed: " + csv.status().message();
-    return SendPage(res, Page(f, ""), 500);
+  const auto slice = [](Connection& db, Progress& p, bool head) -> Status {
+    auto rows = ItemsFrom(db, kAllItems, p.next, kSlice);
+    if (!rows.ok()) return rows.status();
+    auto csv = CsvForSpreadsheets(ItemsToCsv(*rows));
+    if (!csv.ok()) return csv.status();
+    // Each slice's text starts with the head; the file has it once.
+    const std::size_t body = head ? 0 : std::min(csv->size(), csv->find('\n') + 1);
+    p.pending.assign(*csv, body);
+    p.last = rows->size() < static_cast<std::size_t>(kSlice);
+    if (!rows->empty()) p.next = rows->back().number + 1;
+    return Status::Ok();
+  };
+  {
+    auto db = c.reader();
+    if (Status st = slice(*db, *progress, true); !st.ok()) {
+      Frame f = FrameFor(s, "Items", "/items");
+      f.error = "The export failed: " + st.message();
+      return SendPage(res, Page(f, ""), 500);
+    }
   }
   res.set_header("Content-Disposition", "attachment; filename=\"items.csv\"");
   res.set_header("Cache-Control", "no-store");
-  res.set_content(*csv, "text/csv; charset=utf-8");
+  WebContext* ctx = &c;
+  res.set_chunked_content_provider(
+      "text/csv; charset=utf-8", [ctx, progress, slice](std::size_t, httplib::DataSink& sink) {
+        Progress& p = *progress;
+        if (!p.pending.empty() && !sink.write(p.pending.data(), p.pending.size())) return false;
+        p.pending.clear();
+        if (p.last) {
+          sink.done();
+          return true;
+        }
+        auto db = ctx->readers.borrow();
+        if (!db.ok()) return false;
+        if (Status st = slice(**db, p, false); !st.ok()) {
+          ctx->log("back office: the items export failed: " + st.message());
+          return false;  // the download ends broken, never as if complete
+        }
+        return true;
+      });
 }
 
 // GET /items/import

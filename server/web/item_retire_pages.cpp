@@ -139,13 +139,13 @@ void PostItemsDelete(WebContext& c, const httplib::Request& req, httplib::Respon
 // GET /items/retired
 void GetItemsRetired(WebContext& c, const httplib::Request& req, httplib::Response& res,
                      const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   Frame f = FrameFor(s, "Retired items", "/items");
   const std::string done = Param(req, "done");
   f.notice = done == "retired" ? "The item is retired: the tills no longer find it."
              : done == "back"  ? "The item is back: the tills find it again."
                                : "";
-  auto rows = RetiredItems(c.db, 500);
+  auto rows = RetiredItems(*db, 500);
   if (!rows.ok()) f.error = "The shop database failed: " + rows.status().message();
   std::string body =
       "<p class=\"muted\">Retired items are not sold; their sales stay in the history.</p>";

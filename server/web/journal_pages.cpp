@@ -35,8 +35,8 @@ std::string RenderJournal(const journal::JournalState& state, const std::string&
   return out;
 }
 
-void ShowJournal(WebContext& c, httplib::Response& res, Frame f, int status = 200) {
-  auto state = journal::ReadJournalState(c.db);
+void ShowJournal(WebContext& c, Connection& db, httplib::Response& res, Frame f, int status = 200) {
+  auto state = journal::ReadJournalState(db);
   if (!state.ok()) {
     f.error = state.status().message();
     return SendPage(res, Page(f, ""), 500);
@@ -49,8 +49,8 @@ void GetJournal(WebContext& c, const httplib::Request& req, httplib::Response& r
                 const Session& s) {
   Frame f = FrameFor(s, "Journal", "/journal");
   if (req.has_param("verified")) f.notice = "The journal was verified.";
-  std::lock_guard lock(c.dbMutex);
-  ShowJournal(c, res, f);
+  auto db = c.reader();
+  ShowJournal(c, *db, res, f);
 }
 
 void PostJournalVerify(WebContext& c, const httplib::Request&, httplib::Response& res,
@@ -60,7 +60,7 @@ void PostJournalVerify(WebContext& c, const httplib::Request&, httplib::Response
   if (!report.ok()) {
     Frame f = FrameFor(s, "Journal", "/journal");
     f.error = "The journal could not be verified: " + report.status().message();
-    return ShowJournal(c, res, f, 500);
+    return ShowJournal(c, c.db, res, f, 500);
   }
   Redirect(res, "/journal?verified=1");
 }
@@ -74,7 +74,7 @@ void GetJournalExport(WebContext& c, const httplib::Request& req, httplib::Respo
   if (!text.ok()) {
     Frame f = FrameFor(s, "Journal", "/journal");
     f.error = text.status().message() + "; nothing was exported.";
-    return ShowJournal(c, res, f, 422);
+    return ShowJournal(c, c.db, res, f, 422);
   }
   c.log("web user \"" + s.user + "\" exported the journal from " + from + " to " + to);
   res.set_header("Cache-Control", "no-store");

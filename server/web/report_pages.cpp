@@ -4,9 +4,11 @@
 #include "csv/csv_reader.h"
 #include "pdf/table_pdf.h"
 #include "shop/operator_store.h"
+#include "shop/transaction_page.h"
 #include "shop/transaction_store.h"
 #include "web/report_tables.h"
 #include "web/sales_summary.h"
+#include "web/transactions_csv.h"
 #include "web/web_context.h"
 
 namespace orvo::web {
@@ -50,12 +52,12 @@ void PeriodOf(const httplib::Request& req, std::string& from, std::string& to) {
 Result<std::vector<ReportTable>> Tables(WebContext& c, const httplib::Request& req,
                                         PeriodReport& report, std::string& from, std::string& to) {
   PeriodOf(req, from, to);
-  std::lock_guard lock(c.dbMutex);
-  auto r = ReportPeriod(c.db, from, to);
+  auto db = c.reader();
+  auto r = ReportPeriod(*db, from, to);
   if (!r.ok()) return r.status();
   report = std::move(*r);
   std::map<int, std::string> names;
-  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+  if (auto ops = AllOperators(*db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) names[op.number] = op.name;
   return ReportTables(report, names);
 }
@@ -130,43 +132,31 @@ void GetDayReportPdf(WebContext& c, const httplib::Request& req, httplib::Respon
   res.set_content(*bytes, "application/pdf");
 }
 
-// GET /reports/transactions.csv: every sale and refund of the period, one a line.
+// GET /reports/transactions.csv: every sale and refund of the period, one a line, sent as it
+// is read.
 void GetTransactionsCsv(WebContext& c, const httplib::Request& req, httplib::Response& res,
                         const Session& s) {
   std::string from, to;
   PeriodOf(req, from, to);
   const std::string fromUtc = LocalMidnightUtc(from), toUtc = LocalMidnightUtc(to, 1);
-  Result<std::vector<TransactionRow>> rows = Status::Invalid("");
+  Result<std::int64_t> through = Status::Invalid("");
   if (fromUtc.empty() || toUtc.empty() || toUtc <= fromUtc) {
-    rows =
+    through =
         Status::Invalid("\"" + from + "\" to \"" + to + "\" is not a period of days (yyyy-mm-dd).");
   } else {
-    std::lock_guard lock(c.dbMutex);
-    rows = TransactionsBetween(c.db, fromUtc, toUtc, false);
+    auto db = c.reader();
+    through = NewestTransactionNumber(*db);
   }
-  if (!rows.ok()) {
+  if (!through.ok()) {
     Frame f = FrameFor(s, "Reports", "/reports");
-    f.error = rows.status().message();
-    const bool bad = rows.status().code() == Status::Code::kInvalid;
+    f.error = through.status().message();
+    const bool bad = through.status().code() == Status::Code::kInvalid;
     return SendPage(res, Page(f, RenderReportForm(from, to)), bad ? 400 : 500);
-  }
-  std::string out =
-      CsvLine({"number", "kind", "committed_at", "till_time", "till_date", "computer", "till",
-               "operator", "payment_type", "customer", "customer_name", "total", "tax1", "tax2",
-               "discount", "cost", "replays", "inconsistent", "note"});
-  for (const TransactionRow& t : *rows) {
-    const double sign = t.refund ? -1 : 1;
-    out += CsvLine(
-        {std::to_string(t.number), t.refund ? "refund" : "sale", t.committedAt, t.tillTime,
-         t.tillDate, t.computer, t.till, std::to_string(t.clerk), t.paymentType,
-         t.customer ? std::to_string(t.customer) : "", t.customerName, Money(sign * t.grandTotal),
-         Money(sign * t.totalTax1), Money(sign * t.totalTax2), Money(sign * t.totalDiscount),
-         Money(sign * t.totalCost), std::to_string(t.replays), t.inconsistent ? "1" : "0", t.note});
   }
   const std::string file = "transactions-" + from + (from == to ? "" : "-to-" + to);
   res.set_header("Content-Disposition", "attachment; filename=\"" + file + ".csv\"");
   res.set_header("Cache-Control", "no-store");
-  res.set_content(out, "text/csv; charset=utf-8");
+  StreamTransactionsCsv(c, res, fromUtc, toUtc, *through);
 }
 
 }  // namespace

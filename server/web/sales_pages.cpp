@@ -1,7 +1,6 @@
 // Sales of a day, the changes log.
 #include "shop/operator_store.h"
 #include "shop/transaction_page.h"
-#include "shop/transaction_store.h"
 #include "shop/web_user_store.h"
 #include "web/views.h"
 #include "web/web_context.h"
@@ -26,49 +25,55 @@ void GetSales(WebContext& c, const httplib::Request& req, httplib::Response& res
   f.title = "Sales of " + v.day;
   f.scripts = {"/static/chart.min.js", "/static/sales-chart.js"};
   constexpr int kDays = 14;
-  std::lock_guard lock(c.dbMutex);
-  // The summary needs every transaction of the day, the list only one page with its lines.
-  auto day = TransactionsBetween(c.db, LocalMidnightUtc(v.day), LocalMidnightUtc(v.day, 1), false);
-  auto range = TransactionsBetween(c.db, LocalMidnightUtc(v.day, 1 - kDays),
-                                   LocalMidnightUtc(v.day, 1), false);
-  if (!day.ok() || !range.ok()) {
-    f.error = "The shop database failed: " + (day.ok() ? range.status() : day.status()).message();
-    return SendPage(res, Page(f, ""), 500);
+  auto db = c.reader();
+  // The figures are the database's sums; only the page shown is read row by row.
+  const std::string from = LocalMidnightUtc(v.day), to = LocalMidnightUtc(v.day, 1);
+  auto each = SalesSumsBetween(*db, from, to, SalesGroup::kEach);
+  auto before =
+      SalesSumsBetween(*db, LocalMidnightUtc(v.day, 1 - kDays), from, SalesGroup::kMinute);
+  for (const auto* r : {&each, &before}) {
+    if (!r->ok()) {
+      f.error = "The shop database failed: " + r->status().message();
+      return SendPage(res, Page(f, ""), 500);
+    }
   }
-  v.summary = Summarise(*day);
+  v.summary = SummaryOfSums(*each);
+  for (const SalesSums& g : *each) v.inconsistent += g.inconsistent;
   v.onlyInconsistent = Param(req, "inconsistent") == "1";
-  for (TransactionRow& t : *day) {
-    v.inconsistent += t.inconsistent ? 1 : 0;
-    if (!v.onlyInconsistent || t.inconsistent) v.transactions.push_back(std::move(t));
-  }
+  v.listed = v.onlyInconsistent ? v.inconsistent : v.summary.total.sales + v.summary.total.refunds;
   {
     const std::string page = Param(req, "page");
     if (!page.empty() && page.size() < 9 &&
         page.find_first_not_of("0123456789") == std::string::npos)
       v.page = std::max<std::int64_t>(1, std::stoll(page));
-    const auto size = static_cast<std::int64_t>(v.transactions.size());
-    const std::int64_t pages = std::max<std::int64_t>(1, (size + v.pageSize - 1) / v.pageSize);
+    const std::int64_t pages = std::max<std::int64_t>(1, (v.listed + v.pageSize - 1) / v.pageSize);
     v.page = std::min(v.page, pages);
-    const std::int64_t from = (v.page - 1) * v.pageSize;
-    const std::int64_t to = std::min(size, from + v.pageSize);
-    v.pageRows.assign(v.transactions.begin() + from, v.transactions.begin() + to);
-    if (!v.pageRows.empty()) {
-      auto lines = LinesOfTransactions(c.db, v.pageRows.front().number, v.pageRows.back().number);
-      if (!lines.ok()) {
-        f.error = "The shop database failed: " + lines.status().message();
-        return SendPage(res, Page(f, ""), 500);
-      }
-      for (TransactionRow& t : v.pageRows)
-        if (auto it = lines->find(t.number); it != lines->end()) t.lines = std::move(it->second);
+    auto rows = TransactionPageBetween(*db, from, to, v.onlyInconsistent, (v.page - 1) * v.pageSize,
+                                       static_cast<int>(v.pageSize));
+    if (!rows.ok()) {
+      f.error = "The shop database failed: " + rows.status().message();
+      return SendPage(res, Page(f, ""), 500);
     }
+    v.pageRows = std::move(rows).value();
+    std::vector<std::int64_t> numbers;
+    for (const TransactionRow& t : v.pageRows) numbers.push_back(t.number);
+    auto lines = LinesOfTransactions(*db, numbers);
+    if (!lines.ok()) {
+      f.error = "The shop database failed: " + lines.status().message();
+      return SendPage(res, Page(f, ""), 500);
+    }
+    for (TransactionRow& t : v.pageRows)
+      if (auto it = lines->find(t.number); it != lines->end()) t.lines = std::move(it->second);
   }
-  if (auto ops = AllOperators(c.db, c.vault); ops.ok())
+  if (auto ops = AllOperators(*db, c.vault); ops.ok())
     for (const OperatorRow& op : *ops) v.operatorNames[op.number] = op.name;
   std::map<std::string, double> byDay;
   for (int d = 1 - kDays; d <= 0; ++d) byDay[AddDays(v.day, d)] = 0;
-  for (const TransactionRow& t : *range) {
-    auto it = byDay.find(LocalDate(t.committedAt));
-    if (it != byDay.end()) it->second += t.refund ? -t.grandTotal : t.grandTotal;
+  for (const auto* sums : {&*before, &*each}) {
+    for (const SalesSums& g : *sums) {
+      auto it = byDay.find(LocalDate(g.minute + ":00Z"));
+      if (it != byDay.end()) it->second += g.takings;
+    }
   }
   v.byDay.assign(byDay.begin(), byDay.end());
   SendPage(res, Page(f, RenderSales(v)));
@@ -88,8 +93,8 @@ namespace {
 // GET /changes
 void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
   Frame f = FrameFor(s, "Changes made here", "/changes");
-  std::lock_guard lock(c.dbMutex);
-  auto rows = RecentWebChanges(c.db, 200);
+  auto db = c.reader();
+  auto rows = RecentWebChanges(*db, 200);
   if (!rows.ok()) f.error = rows.status().message();
   SendPage(res, Page(f, RenderChanges(rows.ok() ? *rows : std::vector<WebChangeRow>{})));
 }

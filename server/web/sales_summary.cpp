@@ -50,6 +50,12 @@ void Add(SalesFigure& f, const TransactionRow& t) {
   }
 }
 
+void Add(SalesFigure& f, const SalesSums& g) {
+  f.sales += static_cast<int>(g.sales);
+  f.refunds += static_cast<int>(g.refunds);
+  f.takings += g.takings;
+}
+
 }  // namespace
 
 int LocalHour(const std::string& utc) {
@@ -107,6 +113,20 @@ SalesSummary Summarise(const std::vector<TransactionRow>& transactions) {
     Add(s.byOperator[t.clerk], t);
     const int hour = LocalHour(t.committedAt);
     if (hour >= 0) Add(s.byHour[static_cast<std::size_t>(hour)], t);
+  }
+  return s;
+}
+
+SalesSummary SummaryOfSums(const std::vector<SalesSums>& each) {
+  SalesSummary s;
+  for (const SalesSums& g : each) {
+    Add(s.total, g);
+    Add(s.byTill[g.till], g);
+    Add(s.byPayment[g.payment], g);
+    Add(s.byOperator[g.clerk], g);
+    // A minute is inside one local hour in every zone (their offsets are whole minutes).
+    const int hour = LocalHour(g.minute + ":00Z");
+    if (hour >= 0) Add(s.byHour[static_cast<std::size_t>(hour)], g);
   }
   return s;
 }

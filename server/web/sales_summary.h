@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shop/shop_rows.h"
+#include "shop/transaction_page.h"
 
 namespace orvo::web {
 
@@ -34,5 +35,8 @@ std::string AddDays(const std::string& day, int days);
 std::string LocalToday();
 
 SalesSummary Summarise(const std::vector<TransactionRow>& transactions);
+// The same figures from the database's sums of a day by till, payment type, operator and
+// minute together.
+SalesSummary SummaryOfSums(const std::vector<SalesSums>& each);
 
 }  // namespace orvo::web

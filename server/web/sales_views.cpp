@@ -37,7 +37,9 @@ std::string RenderSales(const SalesView& v) {
       (v.onlyInconsistent ? " checked" : "") +
       "> only inconsistent</label><button type=\"submit\">Show</button><a href=\"/sales?day=" +
       Escape(v.nextDay) + "\">" + Escape(v.nextDay) +
-      " &rarr;</a> <a href=\"/sales\">Today</a></form>";
+      " &rarr;</a> <a href=\"/sales\">Today</a> <a "
+      "href=\"/reports/transactions.csv?period=day&amp;day=" +
+      Escape(v.day) + "\">Download the day (CSV)</a></form>";
   const SalesFigure& t = v.summary.total;
   out += "<div class=\"cards\"><div class=\"card\">Takings<b>" + Money(t.takings) +
          "</b></div><div class=\"card\">Sales<b>" + std::to_string(t.sales) +
@@ -87,10 +89,10 @@ std::string RenderSales(const SalesView& v) {
   out += FigureTable<std::string>(
       "Hour", hours, +[](const std::string& k) { return k; });
   out += "</div></div><h2>Transactions</h2>";
-  if (v.transactions.empty())
+  if (v.listed == 0)
     return out + (v.onlyInconsistent ? "<p>No inconsistent sales or refunds on this day.</p>"
                                      : "<p>No sales or refunds on this day.</p>");
-  const auto count = static_cast<std::int64_t>(v.transactions.size());
+  const std::int64_t count = v.listed;
   const std::int64_t pages = (count + v.pageSize - 1) / v.pageSize;
   std::string pager;
   if (pages > 1) {

@@ -28,9 +28,9 @@ std::optional<std::int64_t> WholeText(const std::string& text, bool mayBeNegativ
 // GET /items/stock-history?number=
 void GetStockHistory(WebContext& c, const httplib::Request& req, httplib::Response& res,
                      const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   const auto n = WholeText(Param(req, "number"), false);
-  auto item = n ? ItemByNumber(c.db, *n) : Result<std::optional<ItemRow>>(std::nullopt);
+  auto item = n ? ItemByNumber(*db, *n) : Result<std::optional<ItemRow>>(std::nullopt);
   if (!item.ok() || !*item) {
     Frame f = FrameFor(s, "Stock history", "/items");
     f.error = item.ok() ? "There is no item " + Param(req, "number") + "."
@@ -39,7 +39,7 @@ void GetStockHistory(WebContext& c, const httplib::Request& req, httplib::Respon
   }
   const ItemRow& r = **item;
   Frame f = FrameFor(s, "Stock history of item " + std::to_string(r.number), "/items");
-  auto moves = StockHistory(c.db, r.number, kHistoryRows);
+  auto moves = StockHistory(*db, r.number, kHistoryRows);
   if (!moves.ok()) f.error = "The shop database failed: " + moves.status().message();
   std::string body = "<p>" + Escape(r.description) + ": <b>" + std::to_string(r.stock) +
                      "</b> in stock now (minimum order " + std::to_string(r.minOrder) +
@@ -85,12 +85,12 @@ std::optional<std::int64_t> LevelParam(const httplib::Request& req, std::string&
 // GET /items/low-stock?level=
 void GetLowStock(WebContext& c, const httplib::Request& req, httplib::Response& res,
                  const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   Frame f = FrameFor(s, "Low stock", "/items");
   std::string error;
   const auto level = LevelParam(req, error);
   f.error = error;
-  auto rows = LowStockItems(c.db, level, kLowStockRows);
+  auto rows = LowStockItems(*db, level, kLowStockRows);
   if (!rows.ok()) f.error = "The shop database failed: " + rows.status().message();
   const std::string levelText = level ? std::to_string(*level) : "";
   std::string body =
@@ -132,10 +132,10 @@ void GetLowStock(WebContext& c, const httplib::Request& req, httplib::Response& 
 // GET /items/low-stock.csv?level=
 void GetLowStockCsv(WebContext& c, const httplib::Request& req, httplib::Response& res,
                     const Session& s) {
-  std::lock_guard lock(c.dbMutex);
+  auto db = c.reader();
   std::string error;
   const auto level = LevelParam(req, error);
-  auto rows = error.empty() ? LowStockItems(c.db, level, INT32_MAX)
+  auto rows = error.empty() ? LowStockItems(*db, level, INT32_MAX)
                             : Result<std::vector<ItemRow>>(Status::Invalid(error));
   if (!rows.ok()) {
     Frame f = FrameFor(s, "Low stock", "/items");

@@ -110,10 +110,10 @@ struct SalesView {
   std::string previousDay, nextDay;
   SalesSummary summary;
   std::vector<std::pair<std::string, double>> byDay;  // takings of the days up to `day`
-  std::vector<TransactionRow> transactions;           // the day's, without lines (the summary's)
   std::map<int, std::string> operatorNames;
   bool onlyInconsistent = false;  // the list shows only sales marked inconsistent
-  std::size_t inconsistent = 0;   // of the day's transactions
+  std::int64_t inconsistent = 0;  // of the day's transactions
+  std::int64_t listed = 0;        // in the list: all the day's, or its inconsistent ones
   // The page of the list: transactions [pageStart, pageStart + pageSize) with their lines.
   std::int64_t page = 1, pageSize = 100;
   std::vector<TransactionRow> pageRows;

@@ -1,5 +1,6 @@
-// What every page handler shares: the database (one connection, one request at a time), the
-// sessions, the change log, and the request helpers around cpp-httplib.
+// What every page handler shares: the database (a reader connection for each request's reads,
+// and one connection, one request at a time, for the writes), the sessions, the change log, and
+// the request helpers around cpp-httplib.
 #pragma once
 
 #include <httplib.h>
@@ -8,10 +9,12 @@
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "journal/journal.h"
+#include "service/reader_pool.h"
 #include "shop/pin_vault.h"
 #include "store/connection.h"
 #include "web/accounts.h"
@@ -24,10 +27,24 @@
 
 namespace orvo::web {
 
+// No reader connection could be had: the request ends with the database's failure on its page.
+struct DatabaseUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The back office's readers: a report of a busy month sorts millions of lines, and several at
+// once must not hold them all in memory.
+inline ReaderPool::Limits ReaderLimits() {
+  ReaderPool::Limits limits;
+  limits.spillToFiles = true;
+  return limits;
+}
+
 struct WebContext {
   BackOfficeOptions options;
-  std::mutex dbMutex;
+  std::mutex dbMutex;  // held by the writes (and the reads that decide them) on `db`
   Connection db;
+  ReaderPool readers;  // pages that only read take one of these, so they run side by side
   SessionTable sessions;
   SignInGate signIns;
   ImportJobs imports;
@@ -35,7 +52,13 @@ struct WebContext {
   std::unique_ptr<journal::Journal> journal;  // every change here is an entry
 
   WebContext(BackOfficeOptions o, Connection c, PinVault v)
-      : options(std::move(o)), db(std::move(c)), vault(std::move(v)) {}
+      : options(std::move(o)),
+        db(std::move(c)),
+        readers(options.database, ReaderLimits()),
+        vault(std::move(v)) {}
+  // A reader for this request's reads; it sees what was committed before it was borrowed.
+  // Throws DatabaseUnavailable when none can be opened.
+  ReaderPool::Lease reader();
   // Records a change in the web_changes table and the journal (inside the caller's
   // transaction) and the log.
   Status logChange(const Session& who, const std::string& what);

@@ -36,17 +36,21 @@ TEST(JournalBytes, AnEntryIsItsDocumentedFieldsInOrder) {
   const Bytes note = Cat({Text("owner"), Text("set heading1 to \"Caf\xc3\xa9\"")});
   EXPECT_EQ(NotePayloadBytes({"owner", "set heading1 to \"Caf\xc3\xa9\""}), note);
   const Bytes body = EntryBody(7, "2027-01-03T12:04:22.123Z", "change", 0, note);
-  EXPECT_EQ(body, Cat({Int(2), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"), Int(0),
+  EXPECT_EQ(body, Cat({Int(3), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"), Int(0),
                        Text(Str(note))}));
-  // Entries written as format 1 keep their form and still read.
+  EXPECT_EQ(FormatOf(body), 3);
+  // Entries written as format 1 or 2 keep their form and still read.
+  for (std::int64_t format : {1, 2}) {
+    Entry e;
+    ASSERT_TRUE(ParseEntryBody(Cat({Int(format), Int(7), Text("2027-01-03T12:04:22.123Z"),
+                                    Text("change"), Int(0), Text(Str(note))}),
+                               e));
+    EXPECT_EQ(e.format, format);
+    EXPECT_EQ(e.payload, note);
+  }
   Entry e;
-  ASSERT_TRUE(ParseEntryBody(Cat({Int(1), Int(7), Text("2027-01-03T12:04:22.123Z"), Text("change"),
-                                  Int(0), Text(Str(note))}),
-                             e));
-  EXPECT_EQ(e.format, 1);
-  EXPECT_EQ(e.payload, note);
   EXPECT_FALSE(
-      ParseEntryBody(Cat({Int(3), Int(7), Text("x"), Text("change"), Int(0), Text("")}), e));
+      ParseEntryBody(Cat({Int(4), Int(7), Text("x"), Text("change"), Int(0), Text("")}), e));
   // SHA-256 over the previous hash and the body: the empty body after zeros is a known value.
   EXPECT_EQ(Hex(ChainHash(ZeroHash(), {})),
             "66687aadf862bd776c8fc18b8e9f8e20089714856ee233b3902a591d0d5f2925");
@@ -82,6 +86,40 @@ TEST(JournalBytes, ASaleOrReplayEntryHoldsItsRecordsDigestTillTotalsAndThePaymen
   EXPECT_FALSE(ParseRecordPayload(Cat({Text("short"), Text("TILL1"), Text(Str(TotalsBytes(till))),
                                        Text(Str(TotalsBytes(shop)))}),
                                   false, back));
+}
+
+TEST(JournalBytes, FromFormat3ARecordAlsoHoldsTheTillsAddressAndTheInconsistentMark) {
+  TransactionRow t;
+  t.number = 5;
+  t.till = "TILL1";
+  t.replays = 2;
+  t.peerAddress = "192.0.2.7";
+  t.inconsistent = true;
+  const Bytes two = TransactionBytes(t, 2);
+  // Format 2: the replays, then the line count (none); format 3 puts the two between them.
+  ASSERT_GE(two.size(), 16u);
+  EXPECT_EQ(Bytes(two.end() - 16, two.end()), Cat({Int(2), Int(0)}));
+  const Bytes three = TransactionBytes(t, 3);
+  EXPECT_EQ(three, Cat({Bytes(two.begin(), two.end() - 8), Text("192.0.2.7"), Int(1), Int(0)}));
+  EXPECT_EQ(TransactionBytes(t), three);
+  EXPECT_EQ(RecordDigest(t), RecordDigest(t, 3));
+  // Each field moves the digest of a format 3 record; a format 2 record never held them, so
+  // entries written before still match their rows.
+  TransactionRow other = t;
+  other.peerAddress = "192.0.2.8";
+  EXPECT_NE(RecordDigest(other), RecordDigest(t));
+  EXPECT_EQ(RecordDigest(other, 2), RecordDigest(t, 2));
+  other = t;
+  other.inconsistent = false;
+  EXPECT_NE(RecordDigest(other), RecordDigest(t));
+  EXPECT_EQ(RecordDigest(other, 2), RecordDigest(t, 2));
+  TransactionRow back;
+  ASSERT_TRUE(ParseTransaction(three, back, 3));
+  EXPECT_EQ(back.peerAddress, "192.0.2.7");
+  EXPECT_TRUE(back.inconsistent);
+  ASSERT_TRUE(ParseTransaction(two, back, 2));
+  EXPECT_EQ(back.peerAddress, "");
+  EXPECT_FALSE(back.inconsistent);
 }
 
 TEST(JournalBytes, MoneyIsWholeCentsRoundedToTheNearest) {

@@ -328,6 +328,198 @@ TEST_F(Journal, EntriesWrittenInTheFirstFormatStillVerifyAndNameTheChangedField)
       << r.problems.front().what;
 }
 
+// The till's address and the inconsistent mark are recorded since format 3: a change to either
+// is found; entries written in format 2 never held them and still verify.
+TEST_F(Journal, TheTillsAddressAndTheInconsistentMarkAreRecordedAndAChangeToEitherIsFound) {
+  struct Case {
+    const char* what;
+    std::string sql;
+    std::int64_t number;
+  };
+  const std::vector<Case> cases = {
+      {"the address a sale came from changed",
+       "UPDATE transactions SET peer_address = '198.51.100.9' WHERE number = 1", 1},
+      {"a sale's inconsistent mark cleared",
+       "UPDATE transactions SET inconsistent = 0 WHERE number = 2", 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (!shop_) {
+      TearDown();
+      SetUp();
+    }
+    ASSERT_EQ(shop_->commitSale(*Sale({1, 2}, "TILL1", 1), {"", "192.0.2.7:40000"}), 1 + 21);
+    auto wrong = Sale({4}, "TILL2", 1);
+    wrong->grandTotal = 9;  // its lines say 1.00: stored as sent, marked
+    wrong->paidCash = 9;
+    ASSERT_EQ(shop_->commitSale(*wrong), 2 + 21);
+    shop_.reset();
+    Connection c = connect();
+    auto one = journal::StoredTransaction(c, 1);
+    auto two = journal::StoredTransaction(c, 2);
+    ASSERT_TRUE(one.ok() && *one && two.ok() && *two);
+    ASSERT_EQ((*one)->peerAddress, "192.0.2.7");
+    ASSERT_TRUE((*two)->inconsistent);
+    journal::VerifyReport r = verify();
+    ASSERT_TRUE(r.sound()) << r.problems.front().what;
+    exec(k.sql);
+    r = verify();
+    ASSERT_FALSE(r.sound());
+    EXPECT_EQ(r.problems.front().seq, entryOf(k.number));
+    EXPECT_NE(r.problems.front().what.find("transaction " + std::to_string(k.number) +
+                                           " no longer matches its entry"),
+              std::string::npos)
+        << r.problems.front().what;
+  }
+}
+
+TEST_F(Journal, EntriesWrittenInTheSecondFormatStillVerifyWithoutTheAddressOrTheMark) {
+  ASSERT_EQ(shop_->commitSale(*Sale({1, 2}, "TILL1", 1), {"", "192.0.2.7:40000"}), 1 + 21);
+  ASSERT_EQ(shop_->commitSale(*Sale({4}, "TILL2", 1)), 2 + 21);
+  shop_.reset();
+  // The chain as format 2 wrote it: each record's digest without the two fields, every entry
+  // numbered 2, chained and signed again with the shop's key.
+  auto key = journal::JournalKey::open(journal::JournalKey::pathFor(db_), false);
+  ASSERT_TRUE(key.ok());
+  Connection c = connect();
+  Bytes prev(32, 0);
+  for (Entry e : entries()) {
+    Entry body;
+    ASSERT_TRUE(journal::ParseEntryBody(e.body, body));
+    journal::RecordPayload p;
+    Bytes payload = body.payload;
+    if (journal::ParseRecordPayload(body.payload, e.kind == "replay", p)) {
+      auto stored = journal::StoredTransaction(c, e.ref);
+      ASSERT_TRUE(stored.ok() && *stored);
+      p.digest = journal::RecordDigest(**stored, 2);
+      payload = journal::RecordPayloadBytes(p);
+    }
+    e.body = journal::EntryBody(e.seq, e.at, e.kind, e.ref, payload, 2);
+    const journal::Hash h = journal::ChainHash(prev, e.body);
+    const journal::Signature sig = key->sign(h);
+    auto s = c.stmt(
+        "UPDATE journal SET body = ?1, prev_hash = ?2, hash = ?3, signature = ?4 "
+        "WHERE seq = ?5");
+    ASSERT_TRUE(s.ok());
+    (*s)->addBlob(e.body.data(), e.body.size())
+        .addBlob(prev.data(), prev.size())
+        .addBlob(h.data(), h.size())
+        .addBlob(sig.data(), sig.size())
+        .add(e.seq);
+    ASSERT_TRUE((*s)->run().ok());
+    prev.assign(h.begin(), h.end());
+  }
+  journal::VerifyReport r = verify();
+  EXPECT_TRUE(r.sound()) << r.problems.front().what;
+  exec("UPDATE transactions SET peer_address = '198.51.100.9' WHERE number = 1");
+  r = verify();
+  EXPECT_TRUE(r.sound()) << r.problems.front().what;
+  exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 2");
+  r = verify();
+  ASSERT_FALSE(r.sound());
+  EXPECT_EQ(r.problems.front().seq, entryOf(2));
+  // A new sale after them is written in the present format and chains on.
+  open();
+  ASSERT_EQ(shop_->commitSale(*Sale({5}, "TILL1", 2)), 3 + 21);
+  shop_.reset();
+  Entry last;
+  ASSERT_TRUE(
+      journal::ParseEntryBody(entries()[static_cast<std::size_t>(entryOf(3)) - 1].body, last));
+  EXPECT_EQ(last.format, journal::kFormat);
+  r = verify();
+  ASSERT_FALSE(r.sound());
+  EXPECT_EQ(r.problems.front().seq, entryOf(2));  // still only the changed sale
+  EXPECT_EQ(r.problems.size(), 1u) << r.problems.back().what;
+}
+
+// A range of a long journal: its own entries and the few it needs beside them are read, and it
+// finds in itself what the whole journal's verify finds there.
+TEST_F(Journal, ARangeReadsOnlyItsEntriesAndTheirContextAndFindsWhatTheWholeVerifyFinds) {
+  std::int64_t replayed = 0, replayedAfter = 0;
+  auto sell = [&] {
+    const char* tills[] = {"TILL1", "TILL2", "TILL3"};
+    std::int64_t proposed[3] = {1, 1, 1};
+    for (int n = 1; n <= 120; ++n) {
+      const int t = n % 3;
+      auto sale = Sale({n % 2 ? 14 : 16}, tills[t], proposed[t]);
+      ASSERT_EQ(shop_->commitSale(*sale), n + 21);
+      if (n == 91 || n == 101) {
+        // A retry paid by card: a replay entry right after the sale's.
+        WriteText(sale->paymentType, "EFT");
+        sale->paidCash = 0;
+        sale->paidEft = sale->grandTotal;
+        ASSERT_EQ(shop_->commitSale(*sale), n + 21);
+      }
+      ++proposed[t];
+    }
+    shop_.reset();
+    replayed = entryOf(91, "replay");
+    replayedAfter = entryOf(101);
+  };
+  // One bit of an entry's bytes changed, with its hash made again or not.
+  auto flip = [&](std::int64_t seq, bool rehash) {
+    Entry e = entries()[static_cast<std::size_t>(seq) - 1];
+    e.body.back() ^= 1;
+    if (rehash) {
+      const journal::Hash h = journal::ChainHash(e.prevHash, e.body);
+      e.hash.assign(h.begin(), h.end());
+    }
+    Connection c = connect();
+    auto s = c.stmt("UPDATE journal SET body = ?1, hash = ?2 WHERE seq = ?3");
+    ASSERT_TRUE(s.ok());
+    (*s)->addBlob(e.body.data(), e.body.size()).addBlob(e.hash.data(), e.hash.size()).add(e.seq);
+    ASSERT_TRUE((*s)->run().ok());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> tamper;
+    bool inRange;  // the range sees it as the whole verify does
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, true, ""},
+      {"a sale's total changed in the range",
+       [&] { exec("UPDATE transactions SET grand_total = grand_total + 5 WHERE number = 95"); },
+       true, "transaction 95 no longer matches its entry"},
+      {"an entry of the range changed, its hash recomputed but not its signature",
+       [&] { flip(entryOf(98), true); }, true, "its signature is not the shop's journal key's"},
+      {"the entry before the range changed", [&] { flip(replayed - 1, false); }, false,
+       "the entry before it (entry "},
+      {"an early entry changed", [&] { flip(12, false); }, false, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (!shop_) {
+      TearDown();
+      SetUp();
+    }
+    sell();
+    const std::int64_t total = static_cast<std::int64_t>(entries().size());
+    k.tamper();
+    auto range = journal::VerifyShopJournal(db_, replayed, replayedAfter);
+    ASSERT_TRUE(range.ok()) << range.status().message();
+    EXPECT_EQ(range->entries, replayedAfter - replayed + 1);
+    EXPECT_LT(range->read, total / 3) << "of " << total;
+    const journal::VerifyReport whole = verify();
+    if (k.says.empty()) {
+      EXPECT_TRUE(range->sound()) << range->problems.front().what;
+      // Outside the range, only the whole journal's verify sees the change.
+      EXPECT_EQ(whole.sound(), std::string(k.what) == "nothing changed");
+      continue;
+    }
+    ASSERT_FALSE(range->sound());
+    EXPECT_NE(range->problems.front().what.find(k.says), std::string::npos)
+        << range->problems.front().what;
+    if (k.inRange) {
+      ASSERT_FALSE(whole.sound());
+      EXPECT_EQ(range->problems.front().seq, whole.problems.front().seq);
+      EXPECT_EQ(range->problems.front().what, whole.problems.front().what);
+    } else {
+      EXPECT_EQ(range->problems.front().seq, replayed);
+    }
+  }
+}
+
 TEST_F(Journal, VerifyOnTheCommandLineExitsNonZeroAndNamesTheEntry) {
   sellAndStop();
   std::string out;

@@ -25,7 +25,7 @@ RECORD_KINDS = ("sale", "refund", "replay")
 
 
 def record_digest(body):
-    """The digest a format 2 sale, refund or replay entry holds: the first field of its payload."""
+    """The digest a format 2 or 3 sale, refund or replay entry holds: its payload's first field."""
     at = 16
     for _ in range(2):  # time, kind
         (n,) = struct.unpack(">I", body[at:at + 4])
@@ -61,12 +61,12 @@ def main():
             key.verify(digest, bytes.fromhex(e["signature"]))
         except nacl.exceptions.BadSignatureError:
             fail(n, f"entry {e['seq']}: bad signature")
-        # The body starts with the format (1 or 2) and the entry's number, 8 bytes big-endian.
+        # The body starts with the format (1 to 3) and the entry's number, 8 bytes big-endian.
         fmt, body_seq = struct.unpack(">qq", body[:16])
-        if fmt not in (1, 2) or body_seq != e["seq"] or (seq is not None and body_seq != seq + 1):
+        if fmt not in (1, 2, 3) or body_seq != e["seq"] or (seq is not None and body_seq != seq + 1):
             fail(n, f"entry {e['seq']}: out of sequence")
-        # Format 1 entries carry the record in their body; format 2 ones its digest.
-        if fmt == 2 and e["kind"] in RECORD_KINDS and "record" in e:
+        # Format 1 entries carry the record in their body; format 2 and 3 ones its digest.
+        if fmt >= 2 and e["kind"] in RECORD_KINDS and "record" in e:
             if e["record"] is None:
                 fail(n, f"entry {e['seq']}: transaction {e['ref']} is no longer stored")
             if hashlib.sha256(bytes.fromhex(e["record"])).digest() != record_digest(body):
