@@ -205,6 +205,8 @@ std::int32_t ShopServer::forwardSale(const ForwardedSale& rec, const CallOrigin&
                                            " item(s) the shop does not have: stock not moved"
                                      : std::string()));
           break;
+        case ForwardOutcome::Kind::kNumberTaken:  // refused above: never a number
+          break;
       }
     }
   }

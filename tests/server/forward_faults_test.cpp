@@ -105,8 +105,9 @@ TEST_P(ForwardFaults, EveryForwardIsStoredOnceWithItsStock) {
     numberOf[n] = r - answer::kNumberOffset;
   }
   EXPECT_GE(failures, row.forwards / 2 - 1);
-  if (row.fault == Fault::kKillAfterReply || row.fault == Fault::kKillAtOnce)
+  if (row.fault == Fault::kKillAfterReply || row.fault == Fault::kKillAtOnce) {
     EXPECT_GE(kills, row.forwards / 2 - 1);
+  }
   server_->stop(SIGTERM);
 
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
