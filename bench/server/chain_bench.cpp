@@ -6,10 +6,14 @@
 //   (bench_lean_pg_commits: the same writes in batches of 64 on one connection);
 // each in the worst case (every sale moves items 1-20, so every batch of every server wants
 // the same stock rows) and with a Zipf (s = 0.99) pick of each line's item from a shop of
-// 100 000 items. Every configuration runs on a new database; afterwards every acknowledged
-// sale must be stored once, the numbers gap-free, and every item's stock exact.
+// 100 000 items. The server also runs inside this program on PostgreSQL with its journal and
+// without it (a shop always keeps one: only here can it be left out). Every configuration runs
+// on a new database; afterwards every acknowledged sale must be stored once, the numbers
+// gap-free, and every item's stock exact.
 //   bench_server_chain [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH]
-// (--server: another orvo-server to measure, an earlier build say; default this build's).
+//                      [--before PATH]
+// (--server: another orvo-server to measure, an earlier build say; default this build's.
+// --before: the PostgreSQL rows again with that orvo-server, in the same run.)
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <signal.h>
@@ -34,9 +38,11 @@
 #include "admin/shop_admin.h"
 #include "bench_shop.h"
 #include "bench_support.h"
+#include "platform/rpc/rpc_server.h"
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/record_text.h"
 #include "serverlink/transaction_record.h"
+#include "service/shop_service.h"
 #include "store/connection.h"
 #include "zipf_items.h"
 
@@ -59,6 +65,7 @@ struct Cleanup {
 Cleanup g_cleanup;
 std::atomic<bool> g_interrupted{false};
 std::string g_serverBinary = std::string(ORVO_BINARY_DIR) + "/bin/orvo-server";
+std::string g_beforeBinary;  // --before
 
 // Starts `args` with the signals this program blocks unblocked again.
 pid_t Spawn(const std::vector<std::string>& args, int outFd, const std::string& errFile,
@@ -126,24 +133,33 @@ void WatchSignals(sigset_t set) {
 
 class Server {
  public:
-  Server(const std::string& db, const std::string& log) {
+  virtual ~Server() = default;
+  virtual bool up() const = 0;
+  virtual std::string address() const = 0;
+  // Answers what it took and writes its pending stock; false when it did not end cleanly.
+  virtual bool stop() = 0;
+};
+
+class ProcessServer final : public Server {
+ public:
+  ProcessServer(const std::string& binary, const std::string& db, const std::string& log) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     {
       std::lock_guard lock(g_cleanup.mu);
-      pid_ = Spawn({g_serverBinary, "serve", "--db", db, "--listen", "127.0.0.1:0",
-                    "--max-per-address", "256", "--allow-plain", "127.0.0.0/8"},
+      pid_ = Spawn({binary, "serve", "--db", db, "--listen", "127.0.0.1:0", "--max-per-address",
+                    "256", "--allow-plain", "127.0.0.0/8"},
                    fds[1], log, true);
       if (pid_ > 0) g_cleanup.servers.push_back(pid_);
     }
     close(fds[1]);
     port_ = ServingPort(fds[0]);
   }
-  ~Server() { stop(); }
-  bool up() const { return port_ > 0; }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  ~ProcessServer() override { stop(); }
+  bool up() const override { return port_ > 0; }
+  std::string address() const override { return "127.0.0.1:" + std::to_string(port_); }
   // SIGTERM and wait: the server answers what it took and writes its pending stock.
-  bool stop() {
+  bool stop() override {
     if (pid_ <= 0) return true;
     kill(pid_, SIGTERM);
     int status = 0;
@@ -162,11 +178,52 @@ class Server {
   int port_ = 0;
 };
 
+// The server inside this program, as orvo-server serves (plain RPC on loopback), with or
+// without its journal.
+class InProcessServer final : public Server {
+ public:
+  InProcessServer(const std::string& db, const std::string& files, bool journal) {
+    ShopServer::Options options{db, files + ".pictures"};
+    options.journal = journal;
+    auto server = ShopServer::open(options);
+    if (!server.ok()) {
+      std::fprintf(stderr, "in-process server: %s\n", server.status().message().c_str());
+      return;
+    }
+    server_ = std::move(*server);
+    service_ = std::make_unique<ShopService>(*server_);
+    rpc::RpcServerOptions rpcOptions = rpc::PlainOnLoopback();
+    rpcOptions.maxPerAddress = 256;
+    rpc_ = std::make_unique<rpc::RpcServer>(rpcOptions);
+    ServeOrvo(*rpc_, *service_);
+    auto port = rpc_->listen("127.0.0.1", 0);
+    if (port.ok()) port_ = *port;
+  }
+  ~InProcessServer() override { stop(); }
+  bool up() const override { return port_ > 0; }
+  std::string address() const override { return "127.0.0.1:" + std::to_string(port_); }
+  bool stop() override {
+    rpc_.reset();
+    service_.reset();
+    server_.reset();
+    return true;
+  }
+
+ private:
+  std::unique_ptr<ShopServer> server_;
+  std::unique_ptr<ShopService> service_;
+  std::unique_ptr<rpc::RpcServer> rpc_;
+  int port_ = 0;
+};
+
 struct Config {
   const char* name;
   bool postgres;
   int servers;
-  bool zipf = false;  // lines picked from kZipfItems items, not items 1-20
+  bool zipf = false;                // lines picked from kZipfItems items, not items 1-20
+  int journal = -1;                 // 1 or 0: one server in this program, with or without a journal
+  bool before = false;              // the --before orvo-server
+  const char* reference = nullptr;  // the set-based reference's row it is compared with
 };
 
 const ZipfItems& Zipf() {
@@ -241,8 +298,12 @@ class Bench {
     const std::string files = work_ + "/shop" + std::to_string(runs_ - 1) + ".db";
     std::vector<std::unique_ptr<Server>> servers;
     for (int s = 0; s < config.servers; ++s) {
-      servers.push_back(
-          std::make_unique<Server>(db, files + ".server" + std::to_string(s) + ".log"));
+      if (config.journal >= 0)
+        servers.push_back(std::make_unique<InProcessServer>(db, files, config.journal == 1));
+      else
+        servers.push_back(
+            std::make_unique<ProcessServer>(config.before ? g_beforeBinary : g_serverBinary, db,
+                                            files + ".server" + std::to_string(s) + ".log"));
       if (!servers.back()->up())
         return {0, "a server did not start (see " + files + ".server*.log)"};
     }
@@ -358,6 +419,12 @@ std::string Temp(const char* prefix) {
   return mkdtemp(tmpl.data()) ? tmpl : std::string();
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 std::string Cell(std::vector<double> v) {
   if (v.empty()) return "-";
   std::sort(v.begin(), v.end());
@@ -379,6 +446,8 @@ int Main(int argc, char** argv) {
       repeats = std::atoi(v), ++i;
     } else if (a == "--server" && v) {
       g_serverBinary = v, ++i;
+    } else if (a == "--before" && v) {
+      g_beforeBinary = v, ++i;
     } else if (a == "--tills" && v) {
       tillCounts.clear();
       for (const char* p = v; *p;) {
@@ -389,14 +458,17 @@ int Main(int argc, char** argv) {
       ++i;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH]\n",
+                   "usage: %s [--seconds S] [--repeats N] [--tills 1,8,64] [--server PATH] "
+                   "[--before PATH]\n",
                    argv[0]);
       return 2;
     }
   }
-  if (::access(g_serverBinary.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "no orvo-server program at %s\n", g_serverBinary.c_str());
-    return 2;
+  for (const std::string& binary : {g_serverBinary, g_beforeBinary}) {
+    if (!binary.empty() && ::access(binary.c_str(), X_OK) != 0) {
+      std::fprintf(stderr, "no orvo-server program at %s\n", binary.c_str());
+      return 2;
+    }
   }
   if (seconds <= 0 || repeats < 1 || tillCounts.empty() ||
       std::any_of(tillCounts.begin(), tillCounts.end(), [](int n) { return n < 1 || n > 200; })) {
@@ -429,28 +501,43 @@ int Main(int argc, char** argv) {
     return 1;
   }
 
-  const Config configs[] = {{"PostgreSQL, 2 servers", true, 2},
-                            {"PostgreSQL, 1 server", true, 1},
-                            {"SQLite, 1 server", false, 1},
-                            {"PostgreSQL, 2 servers, Zipf", true, 2, true},
-                            {"PostgreSQL, 1 server, Zipf", true, 1, true},
-                            {"SQLite, 1 server, Zipf", false, 1, true}};
+  const char* const kRef = "PostgreSQL, set-based reference";
+  const char* const kRefZipf = "PostgreSQL, set-based ref., Zipf";
+  std::vector<Config> configs = {
+      {"PostgreSQL, 2 servers", true, 2, false, -1, false, kRef},
+      {"PostgreSQL, 1 server", true, 1, false, -1, false, kRef},
+      {"PostgreSQL, in-process, journal", true, 1, false, 1, false, kRef},
+      {"PostgreSQL, in-process, no journal", true, 1, false, 0, false, kRef},
+      {"SQLite, 1 server", false, 1},
+      {"PostgreSQL, 2 servers, Zipf", true, 2, true, -1, false, kRefZipf},
+      {"PostgreSQL, 1 server, Zipf", true, 1, true, -1, false, kRefZipf},
+      {"PostgreSQL, in-proc., journal, Zipf", true, 1, true, 1, false, kRefZipf},
+      {"PostgreSQL, in-proc., no journal, Zipf", true, 1, true, 0, false, kRefZipf},
+      {"SQLite, 1 server, Zipf", false, 1, true}};
+  if (!g_beforeBinary.empty()) {
+    configs.insert(configs.begin() + 2,
+                   {{"before: PostgreSQL, 2 servers", true, 2, false, -1, true, kRef},
+                    {"before: PostgreSQL, 1 server", true, 1, false, -1, true, kRef}});
+    configs.insert(configs.end() - 1,
+                   {{"before: PostgreSQL, 2 servers, Zipf", true, 2, true, -1, true, kRefZipf},
+                    {"before: PostgreSQL, 1 server, Zipf", true, 1, true, -1, true, kRefZipf}});
+  }
   Bench bench(work, pg, seconds);
   // results[config][tills] over the repeats; the repeats go round every configuration so
   // that a noisy moment does not fall on one configuration only.
   std::vector<std::vector<std::vector<double>>> results(
-      std::size(configs), std::vector<std::vector<double>>(tillCounts.size()));
+      configs.size(), std::vector<std::vector<double>>(tillCounts.size()));
   // The set-based references of the PostgreSQL rows (one connection, batches of 64).
-  const Config references[] = {{"PostgreSQL, set-based reference", true, 0},
-                               {"PostgreSQL, set-based ref., Zipf", true, 0, true}};
+  const Config references[] = {{kRef, true, 0}, {kRefZipf, true, 0, true}};
   std::vector<std::vector<double>> referenceResults(std::size(references));
   int failures = 0;
   for (int r = 0; r < repeats; ++r) {
     for (std::size_t c = 0; c < std::size(references); ++c) {
       const Outcome o = bench.reference(references[c]);
       if (g_interrupted) std::this_thread::sleep_for(std::chrono::hours(1));  // exiting
-      std::fprintf(stderr, "run %d: %-32s: %8.0f sales/s%s%s\n", r + 1, references[c].name,
-                   o.perSecond, o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
+      std::fprintf(stderr, "run %d: %-38s: %8.0f sales/s  (load %s)%s%s\n", r + 1,
+                   references[c].name, o.perSecond, LoadText().c_str(),
+                   o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
       if (o.failure.empty())
         referenceResults[c].push_back(o.perSecond);
       else
@@ -460,8 +547,8 @@ int Main(int argc, char** argv) {
       for (std::size_t k = 0; k < tillCounts.size(); ++k) {
         const Outcome o = bench.run(configs[c], tillCounts[k]);
         if (g_interrupted) std::this_thread::sleep_for(std::chrono::hours(1));  // exiting
-        std::fprintf(stderr, "run %d: %-28s %3d till(s): %8.0f sales/s%s%s\n", r + 1,
-                     configs[c].name, tillCounts[k], o.perSecond,
+        std::fprintf(stderr, "run %d: %-38s %3d till(s): %8.0f sales/s  (load %s)%s%s\n", r + 1,
+                     configs[c].name, tillCounts[k], o.perSecond, LoadText().c_str(),
                      o.failure.empty() ? "" : "  FAILED: ", o.failure.c_str());
         if (o.failure.empty()) {
           results[c][k].push_back(o.perSecond);
@@ -475,19 +562,27 @@ int Main(int argc, char** argv) {
 
   std::printf("\nSales of %d lines per second, median [min-max] of %d runs of %.1f s each (%s)\n",
               kItems, repeats, seconds, g_serverBinary.c_str());
-  std::printf("%-30s", "");
+  std::printf("%-40s", "");
   for (int n : tillCounts)
     std::printf("%22s", (std::to_string(n) + (n == 1 ? " till" : " tills")).c_str());
   std::printf("\n");
-  for (std::size_t c = 0; c < std::size(configs); ++c) {
-    std::printf("%-30s", configs[c].name);
+  for (std::size_t c = 0; c < configs.size(); ++c) {
+    std::printf("%-40s", configs[c].name);
     for (std::size_t k = 0; k < tillCounts.size(); ++k)
       std::printf("%22s", Cell(results[c][k]).c_str());
     std::printf("\n");
   }
   for (std::size_t c = 0; c < std::size(references); ++c)
-    std::printf("%-30s%22s  (any number of tills: one connection)\n", references[c].name,
+    std::printf("%-40s%22s  (any number of tills: one connection)\n", references[c].name,
                 Cell(referenceResults[c]).c_str());
+  // Each PostgreSQL row's median over its reference's median, at the most tills measured.
+  std::printf("Ratios to the set-based reference (medians, %d tills):\n", tillCounts.back());
+  for (std::size_t c = 0; c < configs.size(); ++c) {
+    if (!configs[c].reference) continue;
+    const std::size_t ref = std::strcmp(configs[c].reference, kRef) == 0 ? 0 : 1;
+    const double server = Median(results[c].back()), floor = Median(referenceResults[ref]);
+    if (server > 0 && floor > 0) std::printf("  %-40s %.2f\n", configs[c].name, server / floor);
+  }
   std::printf("(Zipf: each line's item picked with s = 0.99 from %d items)\n", kZipfItems);
   std::printf("Every acknowledged sale checked stored once, numbers gap-free, stock exact: %s\n",
               failures == 0 ? "yes" : "NO (see the FAILED runs above)");

@@ -1,6 +1,8 @@
 // Group commit of the writer thread.
 #include "service/commit_queue.h"
 
+#include "store/pg_db.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -28,6 +30,7 @@ constexpr int kRetries = 8;
 CommitQueue::CommitQueue(std::unique_ptr<Connection> writer, BatchHooks hooks)
     : writer_(std::move(writer)),
       hooks_(std::move(hooks)),
+      pg_(dynamic_cast<const PgDb*>(&writer_->db())),
       answerThread_([this] { answerLoop(); }),
       thread_([this] { loop(); }) {}
 
@@ -47,7 +50,8 @@ CommitQueue::~CommitQueue() {
   answerThread_.join();
 }
 
-std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why) {
+std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why,
+                              std::shared_ptr<const SaleForecast> forecast) {
   std::future<Reply> answer;
   {
     std::lock_guard lock(mu_);
@@ -55,7 +59,7 @@ std::int64_t CommitQueue::run(Job job, std::int64_t failure, Status* why) {
       if (why) *why = Status::IoError("the server is stopping");
       return failure;
     }
-    queue_.push_back(Pending{std::move(job), failure, {}});
+    queue_.push_back(Pending{std::move(job), failure, {}, std::move(forecast)});
     answer = queue_.back().answer.get_future();
   }
   wake_.notify_one();
@@ -171,6 +175,22 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // every job is told it failed, as for a failed BEGIN
     began = false;
   }
+  // Whatever way the batch ends, the next one starts with nothing deferred or read ahead.
+  struct EndSetBased {
+    const PgDb* pg;
+    BatchReads& reads;
+    ~EndSetBased() {
+      if (pg) pg->deferWrites(false);
+      reads.clear();
+    }
+  } endSetBased{pg_, reads_};
+  const bool setBased = began && !savepoints && pg_;
+  if (setBased && !beginSetBased(c, batch).ok()) {
+    // As for a job that failed: the batch runs again, job by job.
+    (void)c.db().exec("ROLLBACK");
+    stock_.clear();
+    return false;
+  }
   if (began && !savepoints && hooks_.begin) hooks_.begin();
   auto rolledBack = [this] {
     if (hooks_.rolledBack) hooks_.rolledBack();
@@ -202,6 +222,14 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
       return true;
     }
   }
+  // The jobs' deferred writes: a failure among them is a failed job's (the batch runs again,
+  // job by job, and finds which).
+  if (setBased && !pg_->flushWrites().ok()) {
+    (void)c.db().exec("ROLLBACK");
+    stock_.clear();
+    rolledBack();
+    return false;
+  }
   bool committed = false;
   if (began && hooks_.beforeCommit && !keep(hooks_.beforeCommit(c))) {
     // Nothing commits: the ROLLBACK below fails every job of the batch.
@@ -221,8 +249,52 @@ bool CommitQueue::tryBatch(std::deque<Pending>& batch, bool savepoints,
     (void)c.db().exec("ROLLBACK");  // as above
     rolledBack();
     failAll();
+  } else if (committed && setBased && batchSession_ != 0) {
+    // Committed without waiting for the disk (the shop's lock is free for the other servers
+    // meanwhile); its tills are answered once it is durable.
+    Status durable = waitDurable(c);
+    if (!durable.ok()) {
+      first = std::move(durable);
+      failAll();
+    }
   }
   return true;
+}
+
+Status CommitQueue::waitDurable(Connection& c) {
+  // A transaction of its own that writes to the log (a message that nobody reads) and commits
+  // as the session commits (synchronous, and to a synchronous standby where there is one):
+  // once it is durable, so is everything logged before it, the batch among it. Only on the
+  // session that committed the batch: a session opened again (after a failover, say) would
+  // say nothing of it.
+  pg_->deferWrites(false);
+  auto s = c.stmt("VALUES (pg_logical_emit_message(true, 'orvo', ''))");
+  Status durable = s.ok() ? (*s)->run() : s.status();
+  if (durable.ok() && pg_->session() != batchSession_)
+    durable = Status::IoError("database connection lost before the commit was known durable");
+  return durable;
+}
+
+Status CommitQueue::beginSetBased(Connection& c, const std::deque<Pending>& batch) {
+  std::vector<const SaleForecast*> sales;
+  for (const Pending& p : batch) {
+    if (!p.forecast) break;
+    sales.push_back(p.forecast.get());
+  }
+  // A batch with other jobs is read job by job: they may change what the sales read.
+  if (sales.size() == batch.size()) {
+    if (Status s = reads_.readAhead(c, stock_, sales); !s.ok()) return s;
+  }
+  // The COMMIT does not wait for the disk while it holds the shop's lock: waitDurable() waits
+  // after it, before anyone is answered. (Not for a sale or two: the shop is quiet, and the
+  // extra round trips would only add to their wait.)
+  batchSession_ = 0;
+  if (batch.size() > kAnswerDirectly) {
+    if (Status s = c.db().exec("SET LOCAL synchronous_commit = off"); !s.ok()) return s;
+    batchSession_ = pg_->session();
+  }
+  pg_->deferWrites(true);
+  return Status::Ok();
 }
 
 void CommitQueue::release() {

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "service/batch_stock.h"
+#include "service/pg_batch_commit.h"
 #include "store/connection.h"
 
 namespace orvo {
+
+class PgDb;
 
 class CommitQueue {
  public:
@@ -49,8 +52,12 @@ class CommitQueue {
 
   // Runs `job` and waits until its batch is committed; `failure` is the answer when the
   // job or its batch could not be stored, and `why` (when given) then receives the first
-  // failed Status that made it so.
-  std::int64_t run(Job job, std::int64_t failure, Status* why = nullptr);
+  // failed Status that made it so. A sale or refund tells what it will read (`forecast`): on
+  // PostgreSQL a batch of only such jobs reads it for all of them at once (see reads()).
+  std::int64_t run(Job job, std::int64_t failure, Status* why = nullptr,
+                   std::shared_ptr<const SaleForecast> forecast = nullptr);
+  // What the running batch read ahead for its jobs (the writer thread's only).
+  BatchReads& reads() { return reads_; }
 
   // Largest number of jobs committed together so far (for the benchmark report).
   std::size_t largestBatch() const { return largest_; }
@@ -69,6 +76,7 @@ class CommitQueue {
     Job job;
     std::int64_t failure;
     std::promise<Reply> answer;
+    std::shared_ptr<const SaleForecast> forecast;
   };
   void loop();
   void runBatch(std::deque<Pending>& batch);
@@ -76,6 +84,10 @@ class CommitQueue {
   // failed or asked for undo and `savepoints` was off. A job answered with its failure
   // gets the first failed Status of its own run or of the batch in `answers`.
   bool tryBatch(std::deque<Pending>& batch, bool savepoints, std::vector<Reply>& answers);
+  // PostgreSQL, a batch without savepoints: reads ahead for its jobs and defers their writes.
+  Status beginSetBased(Connection& c, const std::deque<Pending>& batch);
+  // After a set-based batch committed: waits until it is durable.
+  Status waitDurable(Connection& c);
   void answerLoop();
   // Writes the pending stock moves in a transaction of their own.
   void fold();
@@ -94,6 +106,11 @@ class CommitQueue {
   BatchHooks hooks_;
   StockLedger ledger_;
   BatchStock stock_{ledger_, *writer_};
+  const PgDb* pg_;  // the writer on PostgreSQL, else null
+  // The session a set-based batch that commits without waiting for the disk began on; 0 when
+  // the batch commits as usual.
+  std::uint64_t batchSession_ = 0;
+  BatchReads reads_;
   bool released_ = true;  // nothing held since the last release()
   std::atomic<std::uint64_t> itemChanges_{0};
   std::mutex mu_;

@@ -195,10 +195,13 @@ Result<CommitQueue::Answer> ReplayRetry(Connection& c, const TransactionRow& t, 
 
 // The refusal answer when an item of the sale is unknown or (selling short not allowed) short
 // of stock; nothing when every item can go. Loads the items' stock into the batch.
-Result<std::optional<std::int64_t>> CheckStock(Connection& c, BatchStock& stock, bool refund,
+Result<std::optional<std::int64_t>> CheckStock(Connection& c, BatchStock& stock,
+                                               const BatchReads& reads, bool refund,
                                                const std::map<std::int64_t, std::int64_t>& units) {
   bool allowShort = true;
-  if (!refund) {
+  if (!refund && reads.sellShort()) {
+    allowShort = *reads.sellShort();
+  } else if (!refund) {
     auto allow = SettingOn(c, "sell_out_of_stock");
     if (!allow.ok()) return allow.status();
     allowShort = *allow;
@@ -233,9 +236,9 @@ void MoveAccount(CustomerRow& customer, TransactionRow& t, bool refund) {
 
 // A new sale or refund: checked against the customer and the stock, numbered, stored with
 // the customer's account and its journal entry, and its stock moved.
-Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, TransactionRow& t,
-                                     bool refund, const std::string& fingerprint, std::int64_t now,
-                                     journal::Journal* journal) {
+Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, BatchReads& reads,
+                                     TransactionRow& t, bool refund, const std::string& fingerprint,
+                                     std::int64_t now, journal::Journal* journal) {
   std::optional<CustomerRow> customer;
   if (t.customer != 0) {
     auto found = CustomerByNumber(c, t.customer);
@@ -247,10 +250,11 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
     customer = std::move(*found);
   }
   const auto units = UnitsPerItem(t);
-  auto refused = CheckStock(c, stock, refund, units);
+  auto refused = CheckStock(c, stock, reads, refund, units);
   if (!refused.ok()) return refused.status();
   if (*refused) return CommitQueue::Answer{**refused};
-  auto number = NextTransactionNumber(c);
+  auto number =
+      reads.nextNumber() ? Result<std::int64_t>(*reads.nextNumber()) : NextTransactionNumber(c);
   if (!number.ok()) return number.status();
   if (*number > INT32_MAX - answer::kNumberOffset) {
     return CommitQueue::Answer{refund ? answer::kRefundFileError : answer::kSaleFileError};
@@ -267,6 +271,7 @@ Result<CommitQueue::Answer> StoreNew(Connection& c, BatchStock& stock, Transacti
     t.balanceAfter = 0;
   }
   if (Status s = InsertTransaction(c, t, fingerprint); !s.ok()) return s;
+  reads.numbered(t.number);
   if (journal) {
     if (Status s = journal->appendTransaction(c, t); !s.ok()) return s;
   }
@@ -595,9 +600,10 @@ void ShopServer::log(const std::string& line) const {
   if (options_.log) options_.log(line);
 }
 
-std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int64_t failure) {
+std::int64_t ShopServer::write(const char* what, CommitQueue::Job job, std::int64_t failure,
+                               std::shared_ptr<const SaleForecast> forecast) {
   Status why;
-  const std::int64_t r = writer_->run(std::move(job), failure, &why);
+  const std::int64_t r = writer_->run(std::move(job), failure, &why, std::move(forecast));
   if (!why.ok() && options_.log) {
     if (auto line = failures_.line(why, nowMs())) log(std::string(what) + " not stored: " + *line);
   }
@@ -660,17 +666,22 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
   const std::int64_t now = nowMs();
   const std::int64_t window = options_.replayWindow.count();
   auto outcome = std::make_shared<CommitOutcome>();
+  auto forecast = std::make_shared<SaleForecast>();
+  forecast->key = AttemptKey{t->till, t->enrolled, refund, t->proposedNumber, fingerprint};
+  for (const TransactionLineRow& line : t->lines) forecast->items.push_back(line.item);
 
   const std::int64_t r = write(
       refund ? "refund" : "sale",
-      [t, fingerprint, refund, now, window, outcome, mismatch, journal = journal_.get()](
-          Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
+      [t, fingerprint, refund, now, window, outcome, mismatch, forecast, journal = journal_.get(),
+       reads = &writer_->reads()](Connection& c, BatchStock& stock) -> Result<CommitQueue::Answer> {
         *outcome = CommitOutcome{};
         outcome->mismatch = mismatch;
         // Any attempt of the till stored under this key, by any server: read under the
         // shop's write lock, so that a late duplicate is answered, never stored again.
+        auto ahead = reads->attempt(*forecast);
         auto attempt =
-            AttemptOfTill(c, t->till, t->enrolled, refund, t->proposedNumber, fingerprint);
+            ahead ? Result<std::optional<StoredAttempt>>(std::move(*ahead))
+                  : AttemptOfTill(c, t->till, t->enrolled, refund, t->proposedNumber, fingerprint);
         if (!attempt.ok()) return attempt.status();
         if (*attempt) {
           outcome->newest = (*attempt)->stored;
@@ -685,9 +696,9 @@ std::int32_t ShopServer::commit(const TransactionRecord& rec, bool refund, const
             return replayed;
           }
         }
-        return StoreNew(c, stock, *t, refund, fingerprint, now, journal);
+        return StoreNew(c, stock, *reads, *t, refund, fingerprint, now, journal);
       },
-      failure);
+      failure, forecast);
   answeredAsReplay = r >= answer::kNumberOffset && outcome->verdict == RetryVerdict::kReplay;
   if (r >= answer::kNumberOffset && options_.log)
     logCommit(*t, refund, *outcome, r - answer::kNumberOffset, now, from);

@@ -114,7 +114,8 @@ class ShopServer {
   std::int64_t note(const char* kind, const std::string& what);
   // Runs `job` on the writer; a database failure behind the `failure` answer is logged
   // (once a minute per kind) as a failure of `what`.
-  std::int64_t write(const char* what, CommitQueue::Job job, std::int64_t failure);
+  std::int64_t write(const char* what, CommitQueue::Job job, std::int64_t failure,
+                     std::shared_ptr<const SaleForecast> forecast = nullptr);
 
   Options options_;
   PinVault vault_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shop/transaction_store.h"
 #include "store/connection.h"
@@ -22,5 +24,18 @@ Result<std::optional<StoredAttempt>> AttemptOfTill(Connection& c, const std::str
                                                    bool enrolled, bool refund,
                                                    std::int64_t proposedNumber,
                                                    const std::string& fingerprint);
+
+// The key of one attempt, for many at once.
+struct AttemptKey {
+  std::string till;
+  bool enrolled = false;
+  bool refund = false;
+  std::int64_t proposedNumber = 0;
+  std::string fingerprint;
+};
+// PostgreSQL: AttemptOfTill for every key in one statement; each attempt found comes with the
+// index of its key in `keys`.
+Result<std::vector<std::pair<std::size_t, StoredAttempt>>> AttemptsOfTills(
+    Connection& c, const std::vector<AttemptKey>& keys);
 
 }  // namespace orvo

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace orvo {
 namespace {
@@ -38,6 +39,9 @@ constexpr const char* kIdleInTransaction = "SET idle_in_transaction_session_time
 constexpr const char* kLockTimeout = "SET lock_timeout = '10s'";
 // Between tries to open a lost session again.
 constexpr std::chrono::milliseconds kFirstPause{100}, kLongestPause{2000};
+// Deferred writes waiting for their answers at most: their answers are small, but libpq
+// writes while nobody reads, so the database server's side must not fill up.
+constexpr int kMostSent = 1024;
 
 bool StartsWith(std::string_view sql, std::string_view head) {
   return sql.substr(0, head.size()) == head;
@@ -48,6 +52,8 @@ bool Ends(std::string_view sql) {
   return StartsWith(sql, "COMMIT") ||
          (StartsWith(sql, "ROLLBACK") && !StartsWith(sql, "ROLLBACK TO"));
 }
+// A ROLLBACK goes out whatever the deferred writes before it did.
+bool RollsBack(std::string_view sql) { return StartsWith(sql, "ROLLBACK"); }
 
 std::string Trimmed(std::string msg) {
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
@@ -170,7 +176,8 @@ Status PgStmt::prepare() {
 
 PgStmt::~PgStmt() {
   if (result_) PQclear(result_);
-  if (!simple_ && preparedOn_ == db_.session() && PQstatus(db_.handle()) == CONNECTION_OK) {
+  if (!simple_ && preparedOn_ == db_.session() && PQstatus(db_.handle()) == CONNECTION_OK &&
+      PQpipelineStatus(db_.handle()) == PQ_PIPELINE_OFF) {
     // The name is this program's own ("s" and a number).
     const std::string sql = "DEALLOCATE " + name_;
     PQclear(PQexec(db_.handle(), sql.c_str()));
@@ -218,9 +225,44 @@ Statement& PgStmt::bindNull(int i) {
   return *this;
 }
 
+PgStmt::Values PgStmt::values() {
+  Values v;
+  // Exactly the statement's parameters: one it has and was not bound is NULL.
+  params_.resize(static_cast<std::size_t>(parameters_));
+  for (const Param& p : params_) {
+    v.values.push_back(p.null ? nullptr : p.value.data());
+    v.lengths.push_back(static_cast<int>(p.value.size()));
+    v.formats.push_back(p.binary ? 1 : 0);
+  }
+  return v;
+}
+
+Status PgStmt::run() {
+  if (simple_ || !db_.deferring() || StartsWith(sql_, "SELECT")) return Statement::run();
+  Status s = db_.ready(sql_);
+  if (s.ok() && preparedOn_ != db_.session()) {
+    s = db_.flushWrites();
+    if (s.ok()) s = prepare();
+    if (!s.ok()) db_.ran(sql_, false);
+  }
+  if (s.ok()) {
+    const Values v = values();
+    s = db_.send(name_, static_cast<int>(v.values.size()), v.values.data(), v.lengths.data(),
+                 v.formats.data());
+  }
+  reset();
+  return s;
+}
+
 bool PgStmt::step() {
   if (!ran_) {
     ran_ = true;
+    // What was sent before is answered first; a COMMIT after a failed write is not sent at all
+    // (PostgreSQL would answer it with a rollback that looks like success).
+    if (Status s = db_.flushWrites(); !s.ok() && !(simple_ && RollsBack(sql_))) {
+      status_ = s;
+      return false;
+    }
     // Outside any transaction, a statement whose session turns out to be gone is tried once
     // more on a new one when nothing of it can have been applied: a failed prepare, or a read.
     const bool again = !simple_ && StartsWith(sql_, "SELECT");
@@ -243,18 +285,9 @@ bool PgStmt::step() {
         if (sql_ == "BEGIN IMMEDIATE") db_.beginning();
         r = PQexec(db_.handle(), SimpleSql(sql_.c_str()));
       } else {
-        std::vector<const char*> values;
-        std::vector<int> lengths;
-        std::vector<int> formats;
-        // Exactly the statement's parameters: one it has and was not bound is NULL.
-        params_.resize(static_cast<std::size_t>(parameters_));
-        for (const Param& p : params_) {
-          values.push_back(p.null ? nullptr : p.value.data());
-          lengths.push_back(static_cast<int>(p.value.size()));
-          formats.push_back(p.binary ? 1 : 0);
-        }
-        r = PQexecPrepared(db_.handle(), name_.c_str(), static_cast<int>(params_.size()),
-                           values.data(), lengths.data(), formats.data(), 0);
+        const Values v = values();
+        r = PQexecPrepared(db_.handle(), name_.c_str(), static_cast<int>(v.values.size()),
+                           v.values.data(), v.lengths.data(), v.formats.data(), 0);
       }
       const ExecStatusType st = PQresultStatus(r);
       if (st == PGRES_TUPLES_OK) {
@@ -453,7 +486,63 @@ Status PgDb::check(PGresult* r, std::string_view what) const {
   return out;
 }
 
+Status PgDb::send(const std::string& name, int count, const char* const* values, const int* lengths,
+                  const int* formats) const {
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF && PQenterPipelineMode(conn_) != 1)
+    return Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
+  bool sent = PQsendQueryPrepared(conn_, name.c_str(), count, values, lengths, formats, 0) == 1;
+  if (sent) ++sent_;
+  // Each write is followed by a sync: PostgreSQL's idle-in-transaction timeout only runs once
+  // it has answered a sync, and a server stopped between two writes must not hold the shop's
+  // lock for ever.
+  if (sent && PQpipelineSync(conn_) == 1) {
+    ++syncs_;
+  } else {
+    sent = false;
+  }
+  if (!sent) {
+    Status s = Status::IoError("database statement: " + Trimmed(PQerrorMessage(conn_)));
+    (void)flushWrites();  // what went before, answered; this one failed anyway
+    ran("", false);
+    return s;
+  }
+  if (sent_ >= kMostSent) return flushWrites();
+  return Status::Ok();
+}
+
+Status PgDb::flushWrites() const {
+  if (PQpipelineStatus(conn_) == PQ_PIPELINE_OFF) return Status::Ok();
+  const int sent = std::exchange(sent_, 0);
+  const int syncs = std::exchange(syncs_, 0);
+  Status first;
+  // Each write's answer ends with a null result, and each sync is answered. Only the first
+  // failure says why: the rest of the transaction fails after it.
+  int synced = 0, ends = 0;
+  while (synced < syncs) {
+    PGresult* r = PQgetResult(conn_);
+    if (!r) {
+      if (PQstatus(conn_) != CONNECTION_OK || ++ends > sent) break;
+      continue;
+    }
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_PIPELINE_SYNC) {
+      ++synced;
+      PQclear(r);
+    } else if (st == PGRES_PIPELINE_ABORTED || !first.ok()) {
+      PQclear(r);
+    } else if (Status s = check(r, "statement"); !s.ok()) {
+      first = std::move(s);
+    }
+  }
+  if (first.ok() && (synced < syncs || PQstatus(conn_) != CONNECTION_OK))
+    first = Status::IoError("database connection lost: " + Trimmed(PQerrorMessage(conn_)));
+  (void)PQexitPipelineMode(conn_);
+  if (!first.ok()) ran("", false);
+  return first;
+}
+
 Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) const {
+  if (Status s = flushWrites(); !s.ok()) return s;
   if (IsSimple(sql)) {
     return std::unique_ptr<Statement>(new PgStmt(*this, "", std::string(sql), true, {}));
   }
@@ -486,6 +575,7 @@ Result<std::unique_ptr<Statement>> PgDb::prepareStatement(std::string_view sql) 
 }
 
 Status PgDb::exec(const char* sql) const {
+  if (Status s = flushWrites(); !s.ok() && !RollsBack(sql)) return s;
   // A BEGIN that finds the session gone has done nothing: it is tried once more on a new one.
   for (int attempt = 0;; ++attempt) {
     if (Status s = ready(sql); !s.ok()) return s;

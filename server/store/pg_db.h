@@ -53,6 +53,9 @@ class PgStmt final : public Statement {
 
   bool step() override;
   void reset() override;
+  // While the connection defers writes, a statement that is not a SELECT is only sent: its
+  // failure comes with the next flush.
+  Status run() override;
 
   std::int64_t int64(int col) const override;
   double real(int col) const override;
@@ -74,6 +77,13 @@ class PgStmt final : public Statement {
   };
   Param& param(int i);
   std::string raw(int col) const;
+  // The parameters as libpq takes them.
+  struct Values {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+  };
+  Values values();
 
   const PgDb& db_;
   std::string name_;
@@ -122,6 +132,19 @@ class PgDb final : public Database {
   // The session is known to be gone (until it is opened again).
   bool lost() const { return lost_; }
 
+  // Writes deferred: from deferWrites(true) on, statements run for their effect alone are sent
+  // in libpq's pipeline mode without waiting for their answers, which all come back at the
+  // next flush(): before any read, any transaction control, or at flushWrites(). A failure of
+  // one of them fails the flush (and so the statement that caused it); the transaction is then
+  // aborted, as it would be had the failing statement been waited for.
+  void deferWrites(bool on) const { deferring_ = on; }
+  bool deferring() const { return deferring_; }
+  // Waits for the answers of the writes sent so far; the first failure among them, or Ok.
+  Status flushWrites() const;
+  // Sends a prepared statement without waiting (pipeline mode); false when it could not be sent.
+  Status send(const std::string& name, int count, const char* const* values, const int* lengths,
+              const int* formats) const;
+
  private:
   PgDb() = default;
   Status setUp() const;
@@ -135,6 +158,9 @@ class PgDb final : public Database {
   mutable std::string lostBecause_;
   mutable std::chrono::steady_clock::time_point lostAt_{}, nextTry_{};
   mutable std::chrono::milliseconds pause_{0};
+  mutable bool deferring_ = false;
+  mutable int sent_ = 0;   // writes sent whose answers have not been read
+  mutable int syncs_ = 0;  // syncs sent whose answers have not been read
 };
 
 }  // namespace orvo

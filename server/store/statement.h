@@ -38,7 +38,7 @@ class Statement {
   // One step: true while a row is available. A failure is kept in status().
   virtual bool step() = 0;
   // Runs to completion; returns the failure, if any.
-  Status run() {
+  virtual Status run() {
     while (step()) {
     }
     Status s = status();

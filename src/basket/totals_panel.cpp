@@ -105,13 +105,18 @@ void PaintTotalsPanel(Canvas& c, const Terminal& t, int W, int H) {
 
   c.setTextAlign(TextAlign::kCentre);
   // The customer associated with the sale, after its number.
-  std::string heading = "Transaction: " + std::to_string(p.nextTransactionNumber);
+  std::string heading = t.numberSign.empty()
+                            ? "Transaction: " + std::to_string(p.nextTransactionNumber)
+                            : Cp1252ToUtf8(t.numberSign);
   if (b.customerNumber != 0) {
     std::string name = ReadText(b.customerName);
     if (name.size() > 20) name.resize(20);
     heading += "  " + Cp1252ToUtf8(name.empty() ? std::to_string(b.customerNumber) : name);
   }
+  // The offline sign stands out from the grey of the panel.
+  if (!t.numberSign.empty()) c.setTextColour(kOfflineSignRed);
   c.textOut((l.bitmap.left + l.bitmap.right) / 2, l.frame.top - kTransactionAbove, heading);
+  c.setTextColour(kPanelGrey);
 
   if (lines > 0) {
     c.setTextAlign(TextAlign::kRight);

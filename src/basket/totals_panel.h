@@ -32,6 +32,7 @@ inline constexpr Size kPanelBitmapSize{200, 189};
 inline constexpr Size kCodeEntryBitmapSize{26, 8};
 inline constexpr Rgb kPanelGrey{100, 100, 100};
 inline constexpr Rgb kPanelNearBlack{20, 20, 20};
+inline constexpr Rgb kOfflineSignRed{190, 0, 0};
 
 struct TotalsPanelLayout {
   bool wide = false;

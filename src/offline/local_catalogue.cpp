@@ -7,6 +7,7 @@
 
 #include "offline/zero_runs.h"
 #include "platform/base/cp1252.h"
+#include "serverlink/customer_record.h"
 #include "serverlink/operations.h"
 
 namespace orvo {
@@ -31,6 +32,7 @@ END;
 CREATE TRIGGER IF NOT EXISTS catalogue_items_removed AFTER DELETE ON catalogue_items BEGIN
   UPDATE catalogue_state SET value = value - 1 WHERE name = 'items';
 END;
+-- (description_fold, sku_fold and their index are added by addSearchColumns.)
 CREATE TABLE IF NOT EXISTS catalogue_logon(
   id INTEGER PRIMARY KEY CHECK (id = 1),
   record BLOB NOT NULL
@@ -79,6 +81,42 @@ std::string CodeKey(const char* field, std::size_t size) {
   return UpperCaseCp1252(std::string_view(field, strnlen(field, size)));
 }
 
+// The four SKUs folded, each followed by a NUL: an equal SKU is found as "\0TEXT\0" in
+// "\0" + this, a fragment by itself.
+std::string SkuKey(const ItemRecord& item) {
+  std::string key;
+  for (const auto& sku : item.sku) key += CodeKey(sku, sizeof sku) + '\0';
+  return key;
+}
+
+std::string DescriptionKey(const ItemRecord& item) {
+  return CodeKey(item.description, sizeof item.description);
+}
+
+// The first text above every text that begins with `fold`; empty when there is none.
+std::string PrefixEnd(std::string fold) {
+  while (!fold.empty() && static_cast<unsigned char>(fold.back()) == 0xFF) fold.pop_back();
+  if (!fold.empty()) fold.back() = static_cast<char>(static_cast<unsigned char>(fold.back()) + 1);
+  return fold;
+}
+
+// The server's number rule: blanks, an optional '+', then digits making 1 to 10^17.
+bool NumberKey(std::string_view key, std::int64_t& v) {
+  std::size_t i = 0;
+  while (i < key.size() && (key[i] == ' ' || (key[i] >= '\t' && key[i] <= '\r'))) ++i;
+  if (i < key.size() && key[i] == '+') ++i;
+  std::int64_t n = 0;
+  bool any = false;
+  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
+    any = true;
+    n = n * 10 + (key[i] - '0');
+    if (n > CustomerRecord::kMaxNumber) return false;
+  }
+  if (!any || n < 1) return false;
+  v = n;
+  return true;
+}
+
 // Commits on success; rolls back when left without commit().
 class Transaction {
  public:
@@ -101,6 +139,20 @@ class Transaction {
   sqlite3* db_;
   bool began_ = false, done_ = false;
 };
+
+// The item of the statement's first row (its first column the squeezed record), if any.
+Result<std::optional<ItemRecord>> ReadItemRow(sqlite3* db, Stmt& s) {
+  const int rc = s.step();
+  if (rc == SQLITE_DONE) return std::optional<ItemRecord>();
+  if (rc != SQLITE_ROW) return Failed(db, "lookup");
+  ItemRecord item{};
+  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 0));
+  const std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0));
+  if (!UnsqueezeZeros(std::span<const std::uint8_t>(p, n), ImageOf(item))) {
+    return Status::Corrupt("local catalogue: a damaged item record");
+  }
+  return std::optional<ItemRecord>(item);
+}
 
 }  // namespace
 
@@ -129,6 +181,7 @@ Result<std::unique_ptr<LocalCatalogue>> LocalCatalogue::Open(const std::filesyst
     if (Status s = c->exec(sql); !s.ok()) return s;
   }
   static_assert(kApplicationId == 1330796111);
+  if (Status s = c->addSearchColumns(); !s.ok()) return s;
   return c;
 }
 
@@ -142,6 +195,45 @@ Status LocalCatalogue::exec(const char* sql) const {
     return Status::IoError("local catalogue: " + msg);
   }
   return Status::Ok();
+}
+
+// A catalogue made before the searches by description and SKU gets their columns, filled
+// from the records it holds.
+Status LocalCatalogue::addSearchColumns() {
+  {
+    Stmt has(db_, "SELECT 1 FROM pragma_table_info('catalogue_items') WHERE name = 'sku_fold'");
+    if (!has.ok()) return Failed(db_, "schema");
+    if (has.step() == SQLITE_ROW) return Status::Ok();
+  }
+  Transaction tx(db_);
+  if (!tx.began()) return Failed(db_, "begin");
+  if (Status s = exec("ALTER TABLE catalogue_items ADD COLUMN description_fold BLOB NOT NULL "
+                      "DEFAULT x'';"
+                      "ALTER TABLE catalogue_items ADD COLUMN sku_fold BLOB NOT NULL DEFAULT x'';"
+                      "CREATE INDEX catalogue_items_by_description "
+                      "ON catalogue_items(description_fold, number)");
+      !s.ok())
+    return s;
+  Stmt all(db_, "SELECT number, record FROM catalogue_items");
+  Stmt put(db_,
+           "UPDATE catalogue_items SET description_fold = ?2, sku_fold = ?3 WHERE number = ?1");
+  if (!all.ok() || !put.ok()) return Failed(db_, "schema");
+  int rc;
+  while ((rc = all.step()) == SQLITE_ROW) {
+    ItemRecord item{};
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(all.get(), 1));
+    const std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 1));
+    if (!UnsqueezeZeros(std::span<const std::uint8_t>(p, n), ImageOf(item)))
+      return Status::Corrupt("local catalogue: a damaged item record");
+    const std::string d = DescriptionKey(item), k = SkuKey(item);
+    put.bind(1, sqlite3_column_int64(all.get(), 0))
+        .bindBlob(2, d.data(), d.size())
+        .bindBlob(3, k.data(), k.size());
+    if (put.step() != SQLITE_DONE) return Failed(db_, "schema");
+    put.reset();
+  }
+  if (rc != SQLITE_DONE) return Failed(db_, "schema");
+  return tx.commit();
 }
 
 Result<CatalogueState> LocalCatalogue::state() const {
@@ -176,8 +268,10 @@ Status LocalCatalogue::setState(const char* name, std::int64_t value) {
 Status LocalCatalogue::putItems(const CataloguePage& page) {
   // An upsert, not a replace: a replaced row would not pass through the delete trigger.
   Stmt put(db_,
-           "INSERT INTO catalogue_items(number, code, record) VALUES(?1, ?2, ?3) "
-           "ON CONFLICT(number) DO UPDATE SET code = excluded.code, record = excluded.record");
+           "INSERT INTO catalogue_items(number, code, record, description_fold, sku_fold) "
+           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(number) DO UPDATE SET code = excluded.code, "
+           "record = excluded.record, description_fold = excluded.description_fold, "
+           "sku_fold = excluded.sku_fold");
   Stmt drop(db_, "DELETE FROM catalogue_items WHERE number = ?1");
   if (!put.ok() || !drop.ok()) return Failed(db_, "store");
   const int n = page.count < 0 ? 0 : std::min(page.count, CataloguePage::kItems);
@@ -193,9 +287,12 @@ Status LocalCatalogue::putItems(const CataloguePage& page) {
     }
     const std::string code = CodeKey(item.orderCode, sizeof item.orderCode);
     const std::vector<std::uint8_t> packed = SqueezeZeros(ImageOf(item));
+    const std::string description = DescriptionKey(item), skus = SkuKey(item);
     put.bind(1, number)
         .bindBlob(2, code.data(), code.size())
-        .bindBlob(3, packed.data(), packed.size());
+        .bindBlob(3, packed.data(), packed.size())
+        .bindBlob(4, description.data(), description.size())
+        .bindBlob(5, skus.data(), skus.size());
     if (put.step() != SQLITE_DONE) return Failed(db_, "store");
     put.reset();
   }
@@ -244,16 +341,7 @@ Result<std::optional<ItemRecord>> LocalCatalogue::oneItem(const char* sql, std::
   } else {
     s.bindBlob(1, text.data(), text.size());
   }
-  const int rc = s.step();
-  if (rc == SQLITE_DONE) return std::optional<ItemRecord>();
-  if (rc != SQLITE_ROW) return Failed(db_, "lookup");
-  ItemRecord item{};
-  const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(s.get(), 0));
-  const std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 0));
-  if (!UnsqueezeZeros(std::span<const std::uint8_t>(p, n), ImageOf(item))) {
-    return Status::Corrupt("local catalogue: a damaged item record");
-  }
-  return std::optional<ItemRecord>(item);
+  return ReadItemRow(db_, s);
 }
 
 Result<std::optional<ItemRecord>> LocalCatalogue::itemByNumber(std::int64_t number) const {
@@ -265,6 +353,72 @@ Result<std::optional<ItemRecord>> LocalCatalogue::itemByCode(std::string_view co
   if (key.empty()) return std::optional<ItemRecord>();
   return oneItem("SELECT record FROM catalogue_items WHERE code = ?1 ORDER BY number LIMIT 1", 0,
                  key);
+}
+
+Result<std::optional<ItemRecord>> LocalCatalogue::byDescription(const std::string& fold,
+                                                                std::int64_t after) const {
+  // Goes on after (description, number) of item `after`, as the server's walk does; a removed
+  // item, or one that sorts below the text, goes on from the text.
+  std::lock_guard lock(mu_);
+  std::string from = fold;
+  std::int64_t fromNumber = INT64_MIN;
+  if (after > 0) {
+    Stmt at(db_, "SELECT description_fold FROM catalogue_items WHERE number = ?1");
+    if (!at.ok()) return Failed(db_, "lookup");
+    at.bind(1, after);
+    if (at.step() == SQLITE_ROW) {
+      const auto* p = static_cast<const char*>(sqlite3_column_blob(at.get(), 0));
+      std::string d(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(at.get(), 0)));
+      if (d >= fold) {
+        from = std::move(d);
+        fromNumber = after;
+      }
+    }
+  }
+  const std::string end = PrefixEnd(fold);
+  Stmt s(db_,
+         "SELECT record FROM catalogue_items WHERE description_fold >= ?1 "
+         "AND (?3 = x'' OR description_fold < ?3) "
+         "AND (description_fold > ?1 OR number > ?2) ORDER BY description_fold, number LIMIT 1");
+  if (!s.ok()) return Failed(db_, "lookup");
+  s.bindBlob(1, from.data(), from.size()).bind(2, fromNumber).bindBlob(3, end.data(), end.size());
+  return ReadItemRow(db_, s);
+}
+
+Result<std::optional<ItemRecord>> LocalCatalogue::bySku(const std::string& fold, std::int64_t after,
+                                                        bool equal) const {
+  std::lock_guard lock(mu_);
+  Stmt s(db_, equal ? "SELECT record FROM catalogue_items WHERE number > ?2 AND "
+                      "instr(x'00' || sku_fold, ?1) > 0 ORDER BY number LIMIT 1"
+                    : "SELECT record FROM catalogue_items WHERE number > ?2 AND "
+                      "instr(sku_fold, ?1) > 0 ORDER BY number LIMIT 1");
+  if (!s.ok()) return Failed(db_, "lookup");
+  const std::string key = equal ? '\0' + fold + '\0' : fold;
+  s.bindBlob(1, key.data(), key.size()).bind(2, after < 0 ? 0 : after);
+  return ReadItemRow(db_, s);
+}
+
+Result<ItemRecord> LocalCatalogue::lookup(const ItemLookupRequest& req) const {
+  const std::int64_t key = req.key;
+  if (!std::memchr(req.text, 0, sizeof req.text)) return ItemRecord{};
+  const std::string text(req.text, strnlen(req.text, sizeof req.text));
+  const std::string fold = UpperCaseCp1252(text);
+  std::int64_t number = 0;
+  Result<std::optional<ItemRecord>> found = std::optional<ItemRecord>();
+  if (key == -1 && NumberKey(text, number)) {
+    found = itemByNumber(number);
+  } else if (key == -1 || key >= 1) {
+    found = byDescription(fold, key == -1 ? 0 : key);
+  } else if (key == 0) {
+    found = itemByCode(text);
+    if (found.ok() && !*found && !fold.empty()) found = bySku(fold, 0, true);
+  } else if (key == -2) {
+    found = bySku(fold, 0, false);
+  } else if (key > INT64_MIN + 2) {
+    found = bySku(fold, -key - 2, false);
+  }
+  if (!found.ok()) return found.status();
+  return found->value_or(ItemRecord{});
 }
 
 Status LocalCatalogue::storeLogon(const OperatorLogon& logon, const PasswordKeyFiles& keys) {

@@ -15,6 +15,7 @@
 #include "platform/base/status.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/item_record.h"
+#include "serverlink/lookup_requests.h"
 #include "serverlink/password_protection.h"
 
 struct sqlite3;
@@ -51,6 +52,13 @@ class LocalCatalogue {
   // By order code, compared upper-cased as the server compares it (Windows-1252 text).
   Result<std::optional<ItemRecord>> itemByCode(std::string_view code) const;
 
+  // Operation 0 answered from the copy, by the server's rules for selling: key -1 with a
+  // number asks for that item, with a text walks the descriptions that begin with it
+  // (case-insensitive, by description then number; key >= 1 goes on after that item); key 0
+  // asks for an order code, else an equal SKU; key -2 walks the items one of whose SKUs holds
+  // the text (by number; key < -2 goes on after item -key - 2). No match: number 0.
+  Result<ItemRecord> lookup(const ItemLookupRequest& req) const;
+
   // The operators' logon data, its passwords kept only in their protected form.
   Status storeLogon(const OperatorLogon& logon, const PasswordKeyFiles& keys);
   Result<std::optional<OperatorLogon>> logon(const PasswordKeyFiles& keys) const;
@@ -62,6 +70,11 @@ class LocalCatalogue {
   Status setState(const char* name, std::int64_t value);
   Result<std::optional<ItemRecord>> oneItem(const char* sql, std::int64_t number,
                                             std::string_view text) const;
+  Result<std::optional<ItemRecord>> byDescription(const std::string& fold,
+                                                  std::int64_t after) const;
+  Result<std::optional<ItemRecord>> bySku(const std::string& fold, std::int64_t after,
+                                          bool equal) const;
+  Status addSearchColumns();
 
   mutable std::mutex mu_;
   sqlite3* db_;

@@ -6,6 +6,7 @@
 #include "basket/basket.h"
 #include "basket/sale.h"
 #include "payment/commit_settle.h"
+#include "payment/offline_commit.h"
 #include "platform/ui/ui.h"
 #include "serverlink/operations.h"
 #include "serverlink/record_text.h"
@@ -61,11 +62,18 @@ std::int32_t SendBasket(Sale& sale, CommitKind kind) {
   TransactionRecord& b = t.basket;
   if (b.lineCount() == 0) return 0;
   WriteText(b.computerName, t.sys.computerName);
+  t.offlineSale.clear();
+  // A till that sells offline and has found its server away keeps the sale; it does not try
+  // the server again before the forwarder has reached it.
+  OfflineLink* offline = OfflineLinkOf(t);
+  if (offline != nullptr && offline->offline()) return SellOffline(sale, kind);
 
   // The server takes a repeat of a till's newest attempt for its retry: an earlier commit
   // still without its answer is settled before this one goes out.
   if (!PendingIsBasketRetry(t, kind)) {
     const Settled earlier = SettlePendingCommit(t, /*call=*/true);
+    if (earlier == Settled::kWaiting && offline != nullptr && offline->offline())
+      return SellOffline(sale, kind);
     if (earlier == Settled::kWaiting) return 0;
     if (earlier == Settled::kDone) b.number = t.live.nextTransactionNumber;
   }
@@ -74,10 +82,15 @@ std::int32_t SendBasket(Sale& sale, CommitKind kind) {
 
   const bool refund = kind == CommitKind::kRefund;
   std::int32_t r = 0;
-  const Status s = RemoteCall(
-      *t.sys.ui, refund ? Op::kCommitRefund : Op::kCommitSale, CallFailure::kNetworkError,
-      [&] { return refund ? t.sys.server->commitRefund(b, r) : t.sys.server->commitSale(b, r); });
-  if (!s.ok()) return 0;  // "Network error" shown; the Basket stays for another try
+  const Status s = CallBehindWait(*t.sys.ui, refund ? Op::kCommitRefund : Op::kCommitSale, [&] {
+    return refund ? t.sys.server->commitRefund(b, r) : t.sys.server->commitSale(b, r);
+  });
+  // The server away: the record sent goes into the offline queue as it went out.
+  if (!s.ok() && offline != nullptr && offline->offline()) return SellOffline(sale, kind);
+  if (!s.ok()) {
+    ShowCallFailure(*t.sys.ui, CallFailure::kNetworkError, s);
+    return 0;  // "Network error" shown; the Basket stays for another try
+  }
 
   if (ApplyAnswer(t, pending, r) == 0) {
     t.sys.ui->messageBox(Owner::kMainWindow, refund ? RefundRefusalText(r) : RefusalText(r),

@@ -23,11 +23,12 @@ const char* RefusalText(std::int32_t r);
 const char* RefundRefusalText(std::int32_t r);
 
 // Sends the Basket (with this computer's name) and returns r when the server accepted it,
-// else 0: nothing to send, a network failure (Basket unchanged), a refusal (message shown,
-// Basket emptied). A pending commit of an earlier basket is settled first (the Basket is
-// then stamped with the next number); one the server does not answer keeps the Basket
-// waiting. On acceptance the commit is counted and logged, the record carries number r - 21
-// and orvc.cfg the next number r - 20; the caller starts the next sale.
+// kSoldOffline (offline_commit.h) when the till sells offline and kept it, else 0: nothing to send,
+// a network failure (Basket unchanged), a refusal (message shown, Basket emptied). A pending commit
+// of an earlier basket is settled first (the Basket is then stamped with the next number); one the
+// server does not answer keeps the Basket waiting. On acceptance the commit is counted and logged,
+// the record carries number r - 21 and orvc.cfg the next number r - 20; the caller starts the next
+// sale.
 std::int32_t SendBasket(Sale& sale, CommitKind kind);
 
 // Clears the list and the record, and shows the empty sale.

@@ -1,12 +1,14 @@
 // The answer of operation 9 or 10 applied once, and the settling of pending.dat.
 #include "payment/commit_settle.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "payment/commit_path.h"
+#include "payment/offline_commit.h"
 #include "platform/base/number_text.h"
 #include "platform/system/work_files.h"
 #include "platform/ui/ui.h"
@@ -35,7 +37,9 @@ std::string OperatorName(const ParametersRecord& live, std::int32_t clerk) {
   return ReadText(live.operatorNames[clerk - 1]);
 }
 
-void Count(const PendingCommit& p, TillCounters& c) {
+}  // namespace
+
+void CountCommit(const PendingCommit& p, TillCounters& c) {
   const TransactionRecord& b = p.record;
   if (IsRefund(p)) {
     CountRefund(c, static_cast<RefundForm>(b.refundForm), b.grandTotal);
@@ -46,8 +50,7 @@ void Count(const PendingCommit& p, TillCounters& c) {
   c[TillCounters::kEftSales] += static_cast<double>(b.paidEft) + static_cast<double>(b.paidOther);
 }
 
-// The commit's Activity log entry; a sale on account logs only when put on credit.
-void Log(Terminal& t, const PendingCommit& p, std::int32_t number) {
+void LogCommit(Terminal& t, const PendingCommit& p, std::string_view number) {
   const TransactionRecord& b = p.record;
   const std::string op = OperatorName(t.live, b.clerk);
   const std::string customerName = ReadText(b.customerName);
@@ -61,8 +64,8 @@ void Log(Terminal& t, const PendingCommit& p, std::int32_t number) {
     case PendingKind::kAccountSale:
       if (b.customerNumber != 0) {
         if (type == "Credit")
-          (void)LogAccountSale(t.sys, number, b.grandTotal, b.clerk, op, b.lineCount(), "Credit",
-                               who);
+          (void)LogAccountSale(t.sys, std::strtoll(std::string(number).c_str(), nullptr, 10),
+                               b.grandTotal, b.clerk, op, b.lineCount(), "Credit", who);
         return;
       }
       [[fallthrough]];
@@ -86,6 +89,8 @@ std::uint64_t LogSize(const Terminal& t) {
   return size.ok() ? *size : 0;
 }
 
+namespace {
+
 // From the kept answer on: each step can be done again with the same result. The log is cut
 // back to its size before the entry (a crash may have left the entry, or part of it), the
 // counters are set to the values fixed with the answer, not added to again.
@@ -95,7 +100,7 @@ void FinishAnswered(Terminal& t, PendingCommit& p) {
   const std::filesystem::path log = t.sys.file(kLogFile);
   std::error_code ec;
   if (LogSize(t) > a.logSize) std::filesystem::resize_file(log, a.logSize, ec);
-  Log(t, p, number);
+  LogCommit(t, p, CFormat("%d", static_cast<int>(number)));
   (void)SyncFile(log);
 
   // A commit answered on another day than the counters now hold belongs to that day's
@@ -135,7 +140,7 @@ std::int32_t ApplyAnswer(Terminal& t, PendingCommit& p, std::int32_t r) {
   a.r = r;
   a.counterDay = t.live.tillCounterDay;
   a.counters = t.counters;
-  Count(p, a.counters);
+  CountCommit(p, a.counters);
   a.logSize = LogSize(t);
   p.answer = a;
   p.record.number = r - 21;
@@ -194,6 +199,13 @@ Settled SettlePendingCommit(Terminal& t, bool call) {
   }
   if (!got->has_value()) return Settled::kNothing;
   PendingCommit p = std::move(**got);
+  // Kept offline already, with its counting and log entry: only the file is left over.
+  if (!p.answer && PendingHeldOffline(t, p.record)) {
+    if (!RemovePendingCommit(PendingFile(t)).ok())
+      ui.messageBox(Owner::kNone, "pending.dat could not be removed.", kProblem);
+    t.pendingOfThisRun = false;
+    return Settled::kNothing;
+  }
   const double total = p.record.grandTotal;
   const std::int32_t proposed = static_cast<std::int32_t>(p.record.number);
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "payment/pending_commit.h"
 
@@ -19,6 +20,14 @@ struct Terminal;
 // The points a commit passes on disk, in order: pending.dat holds the record (the call has
 // not gone out), pending.dat holds the answer too, the Activity log has the entry, orvc.cfg
 // has the next number and the counters, pending.dat is gone.
+
+// The commit counted into `c` as the server's acceptance counts it.
+void CountCommit(const PendingCommit& p, TillCounters& c);
+// The commit's Activity log entry under `number`; a sale on account logs only when put on
+// credit.
+void LogCommit(Terminal& t, const PendingCommit& p, std::string_view number);
+// bun4.dat's size now (0 when there is none).
+std::uint64_t LogSize(const Terminal& t);
 
 // The record of an accepted commit is in `p.answer` afterwards. Returns r for an acceptance,
 // 0 for a refusal (pending.dat removed; the caller shows the refusal). Every failure to

@@ -6,6 +6,7 @@
 
 #include "basket/basket.h"
 #include "basket/basket_events.h"
+#include "payment/offline_commit.h"
 #include "payment/payment_dialogs.h"
 #include "platform/base/cp1252.h"
 #include "platform/system/date_format.h"
@@ -66,7 +67,8 @@ void FinishSale(PaymentDialogs& p, std::string_view paymentType) {
 
   p.sale.view.clearLines();
   t.basket = TransactionRecord{};
-  t.live.nextTransactionNumber = r - 20;
+  if (r != kSoldOffline) t.live.nextTransactionNumber = r - 20;  // offline: no number taken
+  t.offlineSale.clear();
   Refresh(p.sale);
   if (!SoundsOff(t)) t.sys.ui->play(kWaveAdded);
   const SaleWindow& w = p.window;

@@ -8,6 +8,7 @@
 #include "payment/account_templates.h"
 #include "payment/commit_path.h"
 #include "payment/finish_sale.h"
+#include "payment/offline_commit.h"
 #include "payment/payment_dialogs.h"
 #include "payment/payments.h"
 #include "platform/base/cp1252.h"
@@ -116,15 +117,24 @@ void RefundBasket(PaymentDialogs& p, const SaleWindow& w, const Prompts& prompts
 
   const std::int32_t r = SendBasket(p.sale, CommitKind::kRefund);
   if (r == 0) return Focus(w);  // refused (discarded) or not reached (kept for another try)
-  const int number = r - 21;
-  t.sys.ui->messageBox(Owner::kMainWindow, CFormat("%d committed", number), kTransactionSuccessful);
+  if (r == kSoldOffline) {
+    t.sys.ui->messageBox(Owner::kMainWindow,
+                         t.offlineSale +
+                             " kept at the till: it goes to the server when it "
+                             "answers again.",
+                         kTransactionSuccessful);
+  } else {
+    t.sys.ui->messageBox(Owner::kMainWindow, CFormat("%d committed", static_cast<int>(r - 21)),
+                         kTransactionSuccessful);
+  }
   // Counted and logged by the commit (a log that cannot be opened has been reported, "Fatal
   // error"); the refund goes on to its end (receipt, empty Basket, next number) so it can
   // never be refunded a second time.
   if (how.print == 2) (void)PrintRefundReceipt(t);
 
   p.sale.view.clearLines();
-  t.live.nextTransactionNumber = r - 20;
+  if (r != kSoldOffline) t.live.nextTransactionNumber = r - 20;
+  t.offlineSale.clear();
   t.basket = TransactionRecord{};
   Refresh(p.sale);
   Focus(w);

@@ -115,6 +115,11 @@ std::optional<std::string> ElementText(const ReceiptInputs& in, int element, Ele
       return CFormat("%lld, %s", static_cast<long long>(p.operatorNumber),
                      LoggedOnOperatorName(p).c_str());
     case 16:
+      // The server numbers an offline sale when it is forwarded: the receipt carries the
+      // till's own number, by which the sale is found later.
+      if (!in.offlineNumber.empty())
+        return CFormat(in.refund() ? "Refund: %s offline" : "Receipt: %s offline",
+                       in.offlineNumber.c_str());
       return CFormat(in.refund() ? "Refund: %lld" : "Receipt: %lld",
                      static_cast<long long>(s.number));
     case 17:

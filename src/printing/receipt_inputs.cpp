@@ -18,6 +18,7 @@ ReceiptInputs ReceiptInputs::From(const Terminal& t) {
   in.dates = t.sys.dates;
   in.logo = t.sys.file("receipt.bmp");
   in.ui = t.sys.ui;
+  in.offlineNumber = t.offlineSale;
   return in;
 }
 

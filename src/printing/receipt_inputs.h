@@ -27,6 +27,7 @@ struct ReceiptInputs {
   const DateFormatter* dates = nullptr;  // null: an English date
   std::filesystem::path logo;            // receipt.bmp in the working folder
   Ui* ui = nullptr;                      // for the renderer's own messages; may be null
+  std::string offlineNumber;             // a sale made offline: "TILL1/17", its number line's
 
   static ReceiptInputs From(const Terminal& t);
 

@@ -30,11 +30,19 @@ inline constexpr char kTillRefusedText[] =
     "This till's certificate was refused by the server: ask the shop's administrator to enrol "
     "it again.";
 
+// A call the till does not make while it sells offline (it needs the server's authority):
+// its message, which says why, is what the caller's failure box shows.
+Status OfflineRefusal(std::string why);
+bool IsOfflineRefusal(const Status& s);
+
 // The text shown for a failed call.
 std::string CallFailureText(CallFailure failure, const Status& status);
 
 // Shows the failure box of a failed call ("Problem", no owner).
 void ShowCallFailure(Ui& ui, CallFailure failure, const Status& status);
+
+// The please-wait box (where the operation has one) around `call`; no failure message.
+Status CallBehindWait(Ui& ui, Op op, const std::function<Status()>& call);
 
 // Runs `call`, which makes the one remote operation `op`, as every caller does, and returns
 // its status. The failure has been shown when it returns non-ok. No retry, no time-out.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "serverlink/button_page.h"
 #include "serverlink/customer_record.h"
@@ -67,6 +68,11 @@ struct Terminal {
   double change = 0;
   double splitCash = 0, splitOther = 0;
   bool repeating = false;  // suppresses sounds while a line is repeated
+  // While the till sells offline: what shows in place of "Transaction: N" (Windows-1252;
+  // empty while online), and the number of the sale just made offline ("TILL1/17"), which
+  // its receipt and log entry carry; empty for a sale the server has numbered.
+  std::string numberSign;
+  std::string offlineSale;
 
   // Start time of this run, read once when the main window is made: the day of month is the
   // "today" of the day change, the date heads every page of a printed log.

@@ -108,9 +108,18 @@ bool LogLogon(const UiServices& sys, const LocalTime& at, std::int64_t operatorN
 bool LogSale(const UiServices& sys, int transaction, std::span<const SaleLogLine> lines,
              double total, int clerk, std::string_view operatorName, std::string_view paymentType,
              const LoggedCustomer* customer) {
+  return LogSale(sys, CFormat("%d", transaction), lines, total, clerk, operatorName, paymentType,
+                 customer);
+}
+
+bool LogSale(const UiServices& sys, std::string_view transaction,
+             std::span<const SaleLogLine> lines, double total, int clerk,
+             std::string_view operatorName, std::string_view paymentType,
+             const LoggedCustomer* customer) {
   std::string c = ClockText(sys);
   std::vector<std::string> out;
-  out.push_back(CFormat("\r\n%s %s  Transaction %d", Hm(c).c_str(), Date(c).c_str(), transaction));
+  out.push_back(CFormat("\r\n%s %s  Transaction %s", Hm(c).c_str(), Date(c).c_str(),
+                        Str(transaction).c_str()));
   if (customer)
     out.push_back(CFormat("\r\nCustomer %lld %s", static_cast<long long>(customer->number),
                           Str(customer->name).c_str()));
@@ -139,11 +148,16 @@ bool LogAccountSale(const UiServices& sys, std::int64_t transaction, double tota
 
 bool LogRefund(const UiServices& sys, int refund, double total, int clerk,
                std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer) {
+  return LogRefund(sys, CFormat("%d", refund), total, clerk, operatorName, items, form, customer);
+}
+
+bool LogRefund(const UiServices& sys, std::string_view refund, double total, int clerk,
+               std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer) {
   std::string c = ClockText(sys);
   int f = static_cast<int>(form);
   return Append(sys, Entry::kRefund,
-                {CFormat("\r\n%s %s Refund: %d, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
-                         refund, total),
+                {CFormat("\r\n%s %s Refund: %s, Total: %.2f\r\n", Hm(c).c_str(), Date(c).c_str(),
+                         Str(refund).c_str(), total),
                  CFormat("Clerk: %d, %s   Items: %d\r\n", clerk, Str(operatorName).c_str(), items),
                  kRefundForm[f >= 0 && f <= 3 ? f : 0],
                  CFormat("\r\nCustomer: %lld %s\r\n", static_cast<long long>(customer.number),

@@ -47,12 +47,19 @@ bool LogLogon(const UiServices& sys, const LocalTime& at, std::int64_t operatorN
 bool LogSale(const UiServices& sys, int transaction, std::span<const SaleLogLine> lines,
              double total, int clerk, std::string_view operatorName, std::string_view paymentType,
              const LoggedCustomer* customer = nullptr);
+// The same with the number written as it is given (a sale made offline: "TILL1/17 offline").
+bool LogSale(const UiServices& sys, std::string_view transaction,
+             std::span<const SaleLogLine> lines, double total, int clerk,
+             std::string_view operatorName, std::string_view paymentType,
+             const LoggedCustomer* customer = nullptr);
 // A sale put on a customer's account.
 bool LogAccountSale(const UiServices& sys, std::int64_t transaction, double total, int clerk,
                     std::string_view operatorName, int items, std::string_view paymentType,
                     LoggedCustomer customer);
 // A committed refund; the customer line is written also for number 0 and no name.
 bool LogRefund(const UiServices& sys, int refund, double total, int clerk,
+               std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer);
+bool LogRefund(const UiServices& sys, std::string_view refund, double total, int clerk,
                std::string_view operatorName, int items, RefundForm form, LoggedCustomer customer);
 bool LogNewCustomer(const UiServices& sys, std::int64_t operatorNumber,
                     std::string_view operatorName, LoggedCustomer customer);

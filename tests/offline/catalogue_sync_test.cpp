@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -29,6 +31,16 @@ class CatalogueSync : public ShopFixture {
     ShopFixture::SetUp();
     if (IsSkipped()) return;
     for (int n = 100; n < 200; ++n) put(n, "ITEM " + std::to_string(n), "C" + std::to_string(n));
+    // For the searches: descriptions sharing beginnings (one with a letter Windows-1252
+    // upper-cases), SKUs holding one another's text, a code that is another item's SKU.
+    put(301, "Tea Towel", "TT1", {"5000111", "RED-TT"});
+    put(302, "tea cosy", "TC1", {"", "5000112"});
+    put(303, "Tea Towel", "TT2", {"500011", "BLUE-TT"});
+    put(304,
+        "\xe9"
+        "clair tin",
+        "ET1", {"TT2"});
+    put(305, "Teapot", "TP1", {"x5000111y"});
     shop_.reset();  // the server process owns the database from here
     server_ = std::make_unique<ServerProcess>(db_);
     ASSERT_NE(server_->port(), 0);
@@ -39,13 +51,16 @@ class CatalogueSync : public ShopFixture {
     server_.reset();
     ShopFixture::TearDown();
   }
-  void put(std::int64_t number, const std::string& description, const std::string& code) {
+  void put(std::int64_t number, const std::string& description, const std::string& code,
+           std::initializer_list<std::string> skus = {}) {
     auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
     ASSERT_TRUE(c.ok());
     ItemRow row;
     row.number = number;
     row.description = description;
     row.orderCode = code;
+    int i = 0;
+    for (const std::string& sku : skus) row.sku[i++] = sku;
     row.category = 4;
     row.retailPrice = 1.25;
     ASSERT_TRUE(UpsertItem(*c, row).ok());
@@ -178,6 +193,68 @@ TEST_F(CatalogueSync, ACopyCutOffGoesOnFromItsLastWholePageAndAKilledTillLosesNo
   ASSERT_TRUE(rest.ok());
   EXPECT_TRUE(rest->state.complete);
   EXPECT_EQ(rest->state.items, static_cast<std::int64_t>(serverNumbers.size()));
+}
+
+// Offline the till's searches for selling are answered from the copy as the server answers
+// them: every step of each walk gives the server's item, up to the end of the walk.
+TEST_F(CatalogueSync, TheCopyAnswersTheSearchesForSellingAsTheServerDoes) {
+  auto local = LocalCatalogue::Open(localFile());
+  ASSERT_TRUE(local.ok());
+  ASSERT_TRUE(SyncCatalogue(link_, **local, keys_).ok());
+  const struct {
+    std::int64_t key;
+    const char* text;
+  } searches[] = {
+      {-1, "302"},
+      {-1, " 304abc"},
+      {-1, "999"},
+      {-1, "tea"},
+      {-1, "TEA TOWEL"},
+      {-1,
+       "\xc9"
+       "CLAIR"},
+      {-1, "ITEM 15"},
+      {-1, "zzz"},
+      {-1, ""},
+      {0, "tc1"},
+      {0, "5000112"},
+      {0, "TT2"},
+      {0, "500011"},
+      {0, "nothing"},
+      {-2, "500011"},
+      {-2, "tt"},
+      {-2, "5"},
+      {-2, "missing"},
+      {302, "tea"},
+      {-1, "+303"},
+  };
+  for (const auto& q : searches) {
+    SCOPED_TRACE(std::to_string(q.key) + " '" + q.text + "'");
+    ItemLookupRequest req{};
+    req.key = q.key;
+    std::snprintf(req.text, sizeof req.text, "%s", q.text);
+    // Follow the walk as the till does: a description walk goes on after the item shown, an
+    // SKU walk after -shown - 2; the others are one answer.
+    for (int step = 0; step < 200; ++step) {
+      ItemRecord server{};
+      ASSERT_TRUE(link_.itemLookup(req, server).ok());
+      Result<ItemRecord> mine = (*local)->lookup(req);
+      ASSERT_TRUE(mine.ok()) << mine.status().message();
+      const std::int64_t expected = server.number, got = mine->number;
+      ASSERT_EQ(got, expected) << "step " << step;
+      if (expected == 0) break;
+      EXPECT_EQ(std::memcmp(&server, &*mine, sizeof server), 0) << "item " << expected;
+      const std::int64_t key = req.key;
+      if (key == -1 && std::isdigit(static_cast<unsigned char>(req.text[0]))) break;
+      if (key == -1 || key >= 1) {
+        req.key = expected;
+      } else if (key <= -2) {
+        req.key = -expected - 2;
+      } else {
+        break;
+      }
+    }
+  }
 }
 
 TEST_F(CatalogueSync, LogonDataIsKeptWithItsPasswordsProtected) {

@@ -1,54 +1,43 @@
 #include "shell/qt/offline_watch.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "platform/ui/ui.h"
-#include "serverlink/config_file.h"
-#include "serverlink/orvo_client_stub.h"
-#include "serverlink/sell_offline.h"
 #include "serverlink/terminal.h"
-#include "serverlink/till_credentials.h"
 
 namespace orvo {
 
-constexpr std::chrono::milliseconds kUpdaterReplyTimeout{5000};
 constexpr char kNoCatalogue[] =
     "This server keeps no catalogue for the till: it cannot sell while the server is away.";
+constexpr char kNoForwarding[] =
+    "This server cannot take the sales made while it was away: they stay at the till.";
 
-OfflineWatch::OfflineWatch(Terminal& t) : t_(t) {
-  if (!t.online || !SellsOffline(t.live)) return;
-  auto opened = LocalCatalogue::Open(t.sys.file(kLocalCatalogueFile));
-  if (!opened.ok()) {
-    t.sys.ui->messageBox(Owner::kMainWindow, opened.status().message(), "Problem");
-    return;
-  }
-  catalogue_ = std::move(*opened);
-  CatalogueUpdater::Options options;
-  options.serverName.assign(t.live.serverName,
-                            strnlen(t.live.serverName, sizeof t.live.serverName));
-  options.keys = {t.sys.file(kConfigKeyFileName), t.sys.machineIdFile};
-  rpc::RpcClientOptions link = TillLinkOptions(t.sys.folder, LinkOptionsFromEnvironment());
-  // A page is answered in milliseconds; a long wait here would only hold the till's exit,
-  // which waits for the page in hand.
-  link.replyTimeout = std::min(link.replyTimeout, kUpdaterReplyTimeout);
-  updater_ = std::make_unique<CatalogueUpdater>(std::make_unique<OrvoClientStub>(link), *catalogue_,
-                                                options);
+OfflineWatch::OfflineWatch(Terminal& t, std::function<void()> repaint)
+    : t_(t), repaint_(std::move(repaint)) {
+  till_ = OfflineTill::Start(t, TillOfflineLinks(t));
+  if (!till_) return;
+  if (repaint_) repaint_();
   QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
-  timer_.start(std::chrono::seconds(1));
+  timer_.start(std::chrono::milliseconds(250));
 }
 
 OfflineWatch::~OfflineWatch() {
   timer_.stop();
-  updater_.reset();  // before the catalogue it writes
+  till_.reset();
 }
 
 void OfflineWatch::check() {
-  if (told_ || !updater_ || !updater_->progress().unsupported) return;
-  told_ = true;
-  timer_.stop();
-  t_.sys.ui->messageBox(Owner::kMainWindow, kNoCatalogue, "Orvo server");
+  if (till_->refreshSign() && repaint_) repaint_();
+  till_->tellRefused();
+  const CatalogueUpdater* updater = till_->updater();
+  if (!toldCatalogue_ && updater != nullptr && updater->progress().unsupported) {
+    toldCatalogue_ = true;
+    t_.sys.ui->messageBox(Owner::kMainWindow, kNoCatalogue, "Orvo server");
+  }
+  if (!toldForwarding_ && till_->forwarder().progress().unsupported) {
+    toldForwarding_ = true;
+    t_.sys.ui->messageBox(Owner::kMainWindow, kNoForwarding, "Orvo server");
+  }
 }
 
 }  // namespace orvo

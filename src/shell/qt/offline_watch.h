@@ -1,13 +1,13 @@
-// Keeps the local catalogue of a till that sells while the server is away up to date, from
-// the start on while the server answered: the updater works on its own thread and link; a
-// timer on the window thread tells the cashier, once, when the server cannot keep one.
+// Offline selling in the running program (shell/offline_till.h), watched from the window
+// thread: the sign in place of the transaction number follows the queue and the link, and
+// the cashier is told once when the server can keep no catalogue or take no offline sales.
 #pragma once
 
 #include <QTimer>
+#include <functional>
 #include <memory>
 
-#include "offline/catalogue_sync.h"
-#include "offline/local_catalogue.h"
+#include "shell/offline_till.h"
 
 namespace orvo {
 
@@ -15,18 +15,19 @@ struct Terminal;
 
 class OfflineWatch {
  public:
-  // Starts nothing unless the till is online and set to sell while the server is away.
-  explicit OfflineWatch(Terminal& t);
+  // Starts nothing unless the till is set to sell while the server is away. `repaint` paints
+  // the totals panel again (where the sign shows).
+  explicit OfflineWatch(Terminal& t, std::function<void()> repaint = {});
   ~OfflineWatch();
 
  private:
   void check();
 
   Terminal& t_;
-  std::unique_ptr<LocalCatalogue> catalogue_;
-  std::unique_ptr<CatalogueUpdater> updater_;
+  std::function<void()> repaint_;
+  std::unique_ptr<OfflineTill> till_;
   QTimer timer_;
-  bool told_ = false;
+  bool toldCatalogue_ = false, toldForwarding_ = false;
 };
 
 }  // namespace orvo

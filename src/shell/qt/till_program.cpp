@@ -80,7 +80,8 @@ int TillProgram::run() {
 
   if (started) new SplashWindow([&window] { window.afterSplash(); });  // deletes itself
   std::unique_ptr<OfflineWatch> offline;
-  if (started) offline = std::make_unique<OfflineWatch>(p_->t);
+  if (started)
+    offline = std::make_unique<OfflineWatch>(p_->t, [&window] { window.repaintTotals(); });
 
   const int code = QApplication::exec();
   offline.reset();

@@ -12,19 +12,16 @@
 namespace orvo::testing {
 namespace {
 
-enum class Call { kRename, kUnlink, kFsync };
+using Call = DiskCall;
 
-struct Expected {
-  Call call;
-  std::string_view file;  // the name the call's path ends with
-};
-constexpr Expected kSteps[kDiskSteps] = {
+constexpr DiskCallStep kSteps[kDiskSteps] = {
     {Call::kRename, "/pending.dat"}, {Call::kRename, "/pending.dat"}, {Call::kFsync, "/bun4.dat"},
     {Call::kRename, "/orvc.cfg"},    {Call::kUnlink, "/pending.dat"},
 };
 
 std::atomic<int> g_next{-1};  // the step awaited; -1 while not armed
 int g_cutAt = -1;
+std::span<const DiskCallStep> g_steps = kSteps;
 
 bool EndsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -32,8 +29,8 @@ bool EndsWith(std::string_view s, std::string_view end) {
 
 void Completed(Call call, std::string_view path) {
   const int next = g_next.load();
-  if (next < 0 || next >= static_cast<int>(kDiskSteps)) return;
-  if (kSteps[next].call != call || !EndsWith(path, kSteps[next].file)) return;
+  if (next < 0 || next >= static_cast<int>(g_steps.size())) return;
+  if (g_steps[next].call != call || !EndsWith(path, g_steps[next].file)) return;
   if (next == g_cutAt) ::raise(SIGKILL);
   g_next = next + 1;
 }
@@ -46,7 +43,14 @@ F Real(const char* name) {
 }  // namespace
 
 void CutPowerAt(DiskStep step) {
+  g_steps = kSteps;
   g_cutAt = static_cast<int>(step);
+  g_next = 0;
+}
+
+void CutPowerAt(std::span<const DiskCallStep> steps, std::size_t at) {
+  g_steps = steps;
+  g_cutAt = static_cast<int>(at);
   g_next = 0;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 namespace orvo::testing {
 
@@ -19,5 +21,15 @@ inline constexpr std::size_t kDiskSteps = 5;
 
 // From now on, follows the steps in order and kills the process (SIGKILL) as `step` completes.
 void CutPowerAt(DiskStep step);
+
+// A file call as it completes: the call and the name its path ends with.
+enum class DiskCall { kRename, kUnlink, kFsync };
+struct DiskCallStep {
+  DiskCall call;
+  std::string_view file;
+};
+// The same over a table of steps of one's own: killed as steps[at] completes. The table
+// must outlive the cut.
+void CutPowerAt(std::span<const DiskCallStep> steps, std::size_t at);
 
 }  // namespace orvo::testing
