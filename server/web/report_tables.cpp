@@ -2,6 +2,7 @@
 #include "web/report_tables.h"
 
 #include "csv/csv_reader.h"
+#include "csv/spreadsheet_csv.h"
 #include "web/html.h"
 
 namespace orvo::web {
@@ -135,9 +136,16 @@ std::vector<ReportTable> ReportTables(const PeriodReport& r,
   return out;
 }
 
+// Names in the rows (items, operators, categories, tills) come from imports and tills: a
+// spreadsheet must not run one as a formula.
 std::string ReportTableCsv(const ReportTable& t) {
   std::string out = CsvLine(t.headings);
-  for (const auto& row : t.rows) out += CsvLine(row);
+  std::vector<std::string> cells;
+  for (const auto& row : t.rows) {
+    cells.clear();
+    for (const std::string& cell : row) cells.push_back(SpreadsheetCell(cell));
+    out += CsvLine(cells);
+  }
   return out;
 }
 

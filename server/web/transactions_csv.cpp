@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "csv/csv_reader.h"
+#include "csv/spreadsheet_csv.h"
 #include "shop/transaction_page.h"
 #include "web/html.h"
 #include "web/web_context.h"
@@ -18,12 +19,15 @@ std::string TransactionsCsvHead() {
 
 std::string TransactionsCsvLine(const TransactionRow& t) {
   const double sign = t.refund ? -1 : 1;
-  return CsvLine({std::to_string(t.number), t.refund ? "refund" : "sale", t.committedAt, t.tillTime,
-                  t.tillDate, t.computer, t.till, std::to_string(t.clerk), t.paymentType,
-                  t.customer ? std::to_string(t.customer) : "", t.customerName,
-                  Money(sign * t.grandTotal), Money(sign * t.totalTax1), Money(sign * t.totalTax2),
+  // The names and the note come from tills and imports: made safe for a spreadsheet.
+  return CsvLine({std::to_string(t.number), t.refund ? "refund" : "sale", t.committedAt,
+                  SpreadsheetCell(t.tillTime), SpreadsheetCell(t.tillDate),
+                  SpreadsheetCell(t.computer), SpreadsheetCell(t.till), std::to_string(t.clerk),
+                  SpreadsheetCell(t.paymentType), t.customer ? std::to_string(t.customer) : "",
+                  SpreadsheetCell(t.customerName), Money(sign * t.grandTotal),
+                  Money(sign * t.totalTax1), Money(sign * t.totalTax2),
                   Money(sign * t.totalDiscount), Money(sign * t.totalCost),
-                  std::to_string(t.replays), t.inconsistent ? "1" : "0", t.note});
+                  std::to_string(t.replays), t.inconsistent ? "1" : "0", SpreadsheetCell(t.note)});
 }
 
 void StreamTransactionsCsv(WebContext& c, httplib::Response& res, const std::string& fromUtc,

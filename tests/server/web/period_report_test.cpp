@@ -20,7 +20,9 @@
 #include "shop_fixture.h"
 #include "web/accounts.h"
 #include "web/back_office.h"
+#include "web/report_tables.h"
 #include "web/sales_summary.h"
+#include "web/transactions_csv.h"
 #include "web_sign_in.h"
 
 // Fontconfig (under Pango) keeps its configuration for the life of the process; the leak
@@ -303,6 +305,29 @@ TEST_F(PeriodReportTest, QuickPeriodsAndBadPeriodsWithTheirReasons) {
     EXPECT_EQ(res->status, 400) << path;
     EXPECT_NE(res->body.find(why), std::string::npos) << path;
   }
+}
+
+// Names in the downloads come from imports and tills: a spreadsheet must take each as text,
+// while numbers (refunds' negative ones too) stay numbers.
+TEST(ReportDownloads, NamesThatLookLikeFormulasAreTextNumbersStayNumbers) {
+  web::ReportTable t;
+  t.headings = {"item", "description", "takings"};
+  t.rows = {{"7", "=HYPERLINK(\"http://x\")", "-12.50"}, {"8", "@SUM(A1)", "3.00"}};
+  EXPECT_EQ(web::ReportTableCsv(t),
+            "item,description,takings\r\n7,\"'=HYPERLINK(\"\"http://x\"\")\",-12.50\r\n"
+            "8,'@SUM(A1),3.00\r\n");
+  TransactionRow sale;
+  sale.number = 4;
+  sale.computer = "+TILL";
+  sale.customerName = "-cmd";
+  sale.note = "=1+1";
+  sale.grandTotal = 2.5;
+  sale.refund = true;
+  const std::string line = web::TransactionsCsvLine(sale);
+  EXPECT_NE(line.find(",'+TILL,"), std::string::npos) << line;
+  EXPECT_NE(line.find(",'-cmd,"), std::string::npos) << line;
+  EXPECT_NE(line.find(",'=1+1\r\n"), std::string::npos) << line;
+  EXPECT_NE(line.find(",-2.50,"), std::string::npos) << line;
 }
 
 }  // namespace
