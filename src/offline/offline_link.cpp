@@ -48,6 +48,32 @@ Status OfflineLink::itemLookup(const ItemLookupRequest& req, ItemRecord& out) {
   return Status::Ok();
 }
 
+// The category buttons: the server's pages while it answers, the copy's once it is away.
+// The page goes out and comes back in the same record, so the local answer starts from what
+// the till sent, not from what a failed call may have left in it.
+template <typename Server, typename Local>
+Status OfflineLink::buttonPage(ButtonPage& io, Server&& server, Local&& local) {
+  if (!offline()) {
+    const ButtonPage sent = io;
+    const Status s = server();
+    if (!IsUnreachable(s)) return s;
+    wentOffline();
+    io = sent;
+  }
+  return local();
+}
+
+Status OfflineLink::firstButtonPage(ButtonPage& io) {
+  return buttonPage(
+      io, [&] { return server_.firstButtonPage(io); },
+      [&] { return catalogue_.firstButtonPage(io); });
+}
+Status OfflineLink::nextButtonPage(ButtonPage& io) {
+  return buttonPage(
+      io, [&] { return server_.nextButtonPage(io); },
+      [&] { return catalogue_.nextButtonPage(io); });
+}
+
 template <typename Call>
 Status OfflineLink::customerCall(Call&& call) {
   if (!offline()) {
@@ -74,8 +100,6 @@ Status OfflineLink::amendCustomer(const CustomerRecord& rec, std::int32_t& resul
 // The others go to the server as they are.
 Status OfflineLink::getParameters(ParametersRecord& out) { return server_.getParameters(out); }
 Status OfflineLink::pictureChunk(PictureChunk& io) { return server_.pictureChunk(io); }
-Status OfflineLink::firstButtonPage(ButtonPage& io) { return server_.firstButtonPage(io); }
-Status OfflineLink::nextButtonPage(ButtonPage& io) { return server_.nextButtonPage(io); }
 // A commit that cannot reach the server makes the till offline; the commit path then keeps
 // the sale in the queue.
 Status OfflineLink::commitSale(const TransactionRecord& rec, std::int32_t& result) {
