@@ -1,6 +1,8 @@
 // The calls passed on to the server, and what each does when the server is away.
 #include "offline/offline_link.h"
 
+#include <cstring>
+
 #include "platform/base/number_text.h"
 #include "platform/rpc/rpc_status.h"
 #include "serverlink/button_page.h"
@@ -99,7 +101,21 @@ Status OfflineLink::amendCustomer(const CustomerRecord& rec, std::int32_t& resul
 
 // The others go to the server as they are.
 Status OfflineLink::getParameters(ParametersRecord& out) { return server_.getParameters(out); }
-Status OfflineLink::pictureChunk(PictureChunk& io) { return server_.pictureChunk(io); }
+// A button page answered from the copy names pictures the till fetches when it is set to:
+// while the server is away the first chunk answers "none to be had", which leaves the file
+// the till has as it is (no "Network error" for every page turned).
+Status OfflineLink::pictureChunk(PictureChunk& io) {
+  const bool first = io.offsetOrSize == 0;
+  if (!offline() || !first) {
+    const Status s = server_.pictureChunk(io);
+    if (!IsUnreachable(s)) return s;
+    wentOffline();
+    if (!first) return s;  // cut off mid-way: told, and the part written is dropped
+  }
+  std::memset(io.data, 0, sizeof io.data);
+  io.offsetOrSize = 0;
+  return Status::Ok();
+}
 // A commit that cannot reach the server makes the till offline; the commit path then keeps
 // the sale in the queue.
 Status OfflineLink::commitSale(const TransactionRecord& rec, std::int32_t& result) {

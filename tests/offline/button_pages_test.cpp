@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "offline/offline_queue.h"
 #include "server_process.h"
 #include "serverlink/orvo_client_stub.h"
+#include "serverlink/picture_chunk.h"
 #include "shop/item_store.h"
 #include "shop_fixture.h"
 
@@ -188,6 +190,13 @@ TEST_F(ButtonPages, WithTheServerKilledTheOfflineLinkAnswersFromTheCopy) {
   page.direction = ButtonPage::kDirectionNext;
   ASSERT_TRUE(offline.nextButtonPage(page).ok());
   EXPECT_EQ(std::memcmp(&page, &second, sizeof page), 0);
+
+  // The pictures those buttons name are not to be had: the till keeps the ones it has.
+  PictureChunk chunk{};
+  std::snprintf(chunk.fileName, sizeof chunk.fileName, "m1000.bmp");
+  chunk.offsetOrSize = 0;
+  ASSERT_TRUE(offline.pictureChunk(chunk).ok());
+  EXPECT_EQ(+chunk.offsetOrSize, 0);
 }
 
 // A copy made before the pages were answered from it has no category column: opened, it gets
