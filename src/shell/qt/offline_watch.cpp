@@ -53,7 +53,7 @@ void OfflineWatch::showCopying() {
   }
   // The strip between the keys and the item buttons, scaled with the client area.
   const QWidget* host = copying_->parentWidget();
-  const int y = host->height() * 296 / kWindowHeightOfLayout;
+  const int y = host->height() * 270 / kWindowHeightOfLayout;
   copying_->setGeometry(host->width() * 20 / kWindowWidthOfLayout, y,
                         host->width() * 470 / kWindowWidthOfLayout, 22);
   copying_->setText(QString::fromStdString(copyingText_));  // ASCII only
