@@ -1,6 +1,7 @@
-// Any bytes as a Cookie header, as the values of an item form, as a day and as an amount on
-// account: parsed or refused, never a crash; escaped text never holds markup characters, and
-// an amount taken is never zero nor past the limit.
+// Any bytes as a Cookie header, as the values of an item form, as a day, as an amount on
+// account, as each setting typed in and as the change log's filters: parsed or refused,
+// never a crash; escaped text never holds markup characters, an amount taken is never
+// zero nor past the limit, and a setting stored comes back from its form unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,11 +9,14 @@
 #include <string_view>
 
 #include "csv/shop_csv.h"
+#include "service/parameter_settings.h"
 #include "shop/account_payments.h"
+#include "web/change_log.h"
 #include "web/cookies.h"
 #include "web/html.h"
 #include "web/row_form.h"
 #include "web/sales_summary.h"
+#include "web/setting_values.h"
 #include "web/statement_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,5 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
          (!sign && cents < 0)))
       std::abort();
   }
+
+  for (const orvo::SettingSpec& spec : orvo::SettingSpecs()) {
+    auto stored = orvo::web::SettingToStore(spec, text);
+    (void)orvo::web::SettingShown(spec, text);
+    if (!stored.ok()) continue;
+    if (!orvo::CheckSetting(spec, *stored).ok()) std::abort();
+    auto again = orvo::web::SettingToStore(spec, orvo::web::SettingShown(spec, *stored));
+    if (!again.ok() || *again != *stored) std::abort();
+  }
+  orvo::web::ChangeFilter filter;
+  filter.from = filter.to = filter.kind = text;
+  (void)orvo::web::ChangeFilterProblem(filter);
+  (void)orvo::web::KindOfChange(text);
   return 0;
 }

@@ -307,6 +307,7 @@ Status SetOperator(const std::string& dbPath, const OperatorRow& op) {
   auto ansi = Utf8ToCp1252Strict(op.name);
   if (!ansi || ansi->size() > 29)
     return Status::Invalid("operator name: at most 29 Windows-1252 characters");
+  if (op.pin.empty()) return Status::Invalid("PIN must be one to nine digits");
   const std::string what = "set operator " + std::to_string(op.number) + " \"" + op.name + "\"";
   return journal::WithEntry(*c, dbPath, what, [&] { return PutOperator(*c, *vault, op); });
 }
@@ -320,7 +321,9 @@ Result<std::string> ListSettings(const std::string& dbPath) {
   for (const SettingSpec& desc : SettingSpecs()) {
     auto it = stored->find(desc.name);
     const std::string value = it != stored->end() ? it->second : desc.defaultValue;
-    out += std::string(desc.name) + " = " + value + "    # " + desc.help + "\n";
+    const std::string hint = SettingValueHint(desc);
+    out += std::string(desc.name) + " = " + value + "    # " + desc.label + ": " + desc.help +
+           (hint.empty() ? "" : " (" + hint + ")") + "\n";
   }
   return out;
 }

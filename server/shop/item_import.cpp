@@ -53,12 +53,12 @@ Status ImportItem(Connection& c, const ItemRow& fromFile, const ItemImportOption
     return Status::Ok();
   }
   ++tally.changed;
-  tally.columns.insert(changed.begin(), changed.end());
+  for (const std::string& column : changed) ++tally.columns[column];
   if (Status s = UpdateItemFields(c, row, changed); !s.ok()) return s;
   if (!stockMoves) return Status::Ok();
   // The stock the file sets is an adjustment by whoever imported it, as one made by hand.
   ++tally.stockSet;
-  tally.columns.insert("stock");
+  ++tally.columns["stock"];
   if (Status s = AddStock(c, row.number, delta); !s.ok()) return s;
   return RecordStockAdjustment(c, row.number, delta, options.who,
                                "set to " + std::to_string(fromFile.stock) + " by an import");
@@ -71,8 +71,8 @@ std::string DescribeItemImport(const ItemImportTally& t) {
   if (!t.columns.empty()) {
     out += " (";
     bool first = true;
-    for (const std::string& column : t.columns) {
-      out += (first ? "" : ", ") + column;
+    for (const auto& [column, items] : t.columns) {
+      out += (first ? "" : ", ") + column + " in " + std::to_string(items);
       first = false;
     }
     out += ")";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -16,7 +17,8 @@ namespace orvo {
 // What an import changed, for the change log.
 struct ItemImportTally {
   std::size_t added = 0, changed = 0, unchanged = 0, stockSet = 0;
-  std::set<std::string> columns;  // of the existing items, the ones that changed
+  std::map<std::string, std::size_t>
+      columns;  // of the existing items: column -> items it changed in
 };
 
 struct ItemImportOptions {
@@ -31,7 +33,7 @@ struct ItemImportOptions {
 Status ImportItem(Connection& c, const ItemRow& fromFile, const ItemImportOptions& options,
                   ItemImportTally& tally);
 
-// "3 items: 1 added, 2 changed (description, retail_price), stock set for 1".
+// "3 items: 1 added, 2 changed (description in 1, retail_price in 2), stock set for 1".
 std::string DescribeItemImport(const ItemImportTally& tally);
 
 }  // namespace orvo

@@ -56,9 +56,8 @@ Status PutOperator(Connection& c, const PinVault& vault, const OperatorRow& op) 
   const bool digits = std::all_of(op.pin.begin(), op.pin.end(), [](char ch) {
     return std::isdigit(static_cast<unsigned char>(ch));
   });
-  if (op.pin.empty() || op.pin.size() > 9 || !digits) {
-    return Status::Invalid("PIN must be one to nine digits");
-  }
+  // No PIN at all is allowed: the till's logon then takes an empty entry.
+  if (op.pin.size() > 9 || !digits) return Status::Invalid("PIN must be one to nine digits");
   auto s = c.stmt(
       OPERATOR_SQL("INSERT OR REPLACE INTO operators(", ColumnList(OperatorFields(), true),
                    ", pin) VALUES(" + Placeholders(OwnFieldCount(OperatorFields()) + 1) + ")"));

@@ -14,7 +14,8 @@ namespace orvo {
 const FieldTable<OperatorRow>& OperatorFields();
 
 Result<std::vector<OperatorRow>> AllOperators(Connection& c, const PinVault& vault);
-// Checks number 1-99, a name, and a PIN of one to nine digits, then stores it.
+// Checks number 1-99, a name, and a PIN of up to nine digits (none: the operator logs on
+// with an empty entry), then stores it.
 Status PutOperator(Connection& c, const PinVault& vault, const OperatorRow& op);
 // Removes the operator; sales keep its number.
 Status RemoveOperator(Connection& c, int number);

@@ -511,7 +511,6 @@ CREATE INDEX account_payments_by_customer ON account_payments(customer, at);
     // however many sales the shop holds. The time index carries what a day's figures sum, so
     // that the Sales page and the reports read it alone, not every head of the day.
     {14, R"sql(
-CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
 DROP INDEX transactions_by_time;
 CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
   computer, payment_type, clerk);
@@ -882,7 +881,6 @@ CREATE TABLE account_payments(
 CREATE INDEX account_payments_by_customer ON account_payments(customer, at);
 )sql"},
     {14, R"sql(
-CREATE INDEX transaction_lines_by_item ON transaction_lines(item, transaction_number);
 DROP INDEX transactions_by_time;
 CREATE INDEX transactions_by_time ON transactions(committed_at, kind, grand_total, inconsistent,
   computer, payment_type, clerk);

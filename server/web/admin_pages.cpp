@@ -4,6 +4,7 @@
 #include "shop/settings_store.h"
 #include "shop/till_sales.h"
 #include "shop/till_store.h"
+#include "web/setting_values.h"
 #include "web/views.h"
 #include "web/web_context.h"
 
@@ -32,7 +33,10 @@ void ShowOperators(WebContext& c, httplib::Response& res, const Session& s, Oper
     f.error = "The shop database failed: " + ops.status().message();
   else
     v.operators = *ops;
-  for (OperatorRow& op : v.operators) op.pin.clear();
+  for (OperatorRow& op : v.operators) {
+    if (op.pin.empty()) v.withoutPin.insert(op.number);
+    op.pin.clear();
+  }
   v.editing.pin.clear();
   Status settingsStatus;
   v.settings = StoredSettings(c.db, settingsStatus);
@@ -75,6 +79,9 @@ void GetOperators(WebContext& c, const httplib::Request& req, httplib::Response&
                 !Param(req, "removed").empty()
                     ? "Operator " + Param(req, "removed") +
                           " was removed; the sales made under that number keep it."
+                : !Param(req, "permissions").empty()
+                    ? "Saved. The tills apply the permissions at their next Parameters fetch "
+                      "(start-up or Server dialog)."
                 : Param(req, "saved").empty() ? ""
                                               : "Saved. The tills see it at their next "
                                                 "Parameters fetch (start-up or Server dialog).",
@@ -91,6 +98,7 @@ void PostOperatorsSave(WebContext& c, const httplib::Request& req, httplib::Resp
   op.name = Param(req, "name");
   op.hidden = Param(req, "hidden") == "1";
   const std::string pin = Param(req, "pin");
+  const bool clearPin = Param(req, "clear_pin") == "1";
   v.editing = op;
   std::string why;
   std::optional<OperatorRow> existing;
@@ -112,16 +120,19 @@ void PostOperatorsSave(WebContext& c, const httplib::Request& req, httplib::Resp
         "control characters).";
   } else if (pin.empty() && !existing) {
     why = "A new operator needs a PIN of one to nine digits.";
+  } else if (clearPin && !pin.empty()) {
+    why = "Either type a new PIN or clear it, not both.";
   } else if (!pin.empty() &&
              (pin.size() > 9 || pin.find_first_not_of("0123456789") != std::string::npos)) {
     why = "The PIN must be one to nine digits.";
   }
   if (!why.empty()) return ShowOperators(c, res, s, v, why + " Nothing was saved.", "", 422);
-  op.pin = pin.empty() ? existing->pin : pin;
+  op.pin = clearPin ? std::string() : pin.empty() ? existing->pin : pin;
   std::string what = (existing ? "changed operator " : "added operator ") +
                      std::to_string(op.number) + " \"" + op.name + "\"";
   if (existing && existing->name != op.name) what += " (was \"" + existing->name + "\")";
   if (!pin.empty()) what += ", new PIN";
+  if (clearPin && existing && !existing->pin.empty()) what += ", PIN cleared";
   if (!existing || existing->hidden != op.hidden) what += op.hidden ? ", hidden" : ", shown";
   Transaction txn(c.db.db());
   Status st = txn.begin();
@@ -182,6 +193,36 @@ const std::vector<Route>& OperatorRoutes() {
 
 namespace {
 
+// The stored settings as the form shows them (a setting not stored shows its default).
+std::map<std::string, std::string> ShownSettings(const std::map<std::string, std::string>& stored) {
+  std::map<std::string, std::string> shown;
+  for (const SettingSpec& setting : SettingSpecs()) {
+    auto it = stored.find(setting.name);
+    shown[setting.name] =
+        SettingShown(setting, it == stored.end() ? setting.defaultValue : it->second);
+  }
+  return shown;
+}
+
+// A switch posts "0" from its hidden field and "1" after it when ticked: the last one counts.
+std::string LastParam(const httplib::Request& req, const std::string& name) {
+  const auto n = req.get_param_value_count(name);
+  return n == 0 ? std::string() : req.get_param_value(name, n - 1);
+}
+
+// A value with its unit, for the change log.
+std::string WithUnit(const SettingSpec& setting, const std::string& shown) {
+  switch (setting.unit) {
+    case SettingUnit::kPercent:
+      return shown + " %";
+    case SettingUnit::kSwitch:
+    case SettingUnit::kSwitchTwo:
+      return shown == "1" ? "on" : "off";
+    default:
+      return "\"" + shown + "\"";
+  }
+}
+
 // GET /settings
 void GetSettings(WebContext& c, const httplib::Request& req, httplib::Response& res,
                  const Session& s) {
@@ -189,7 +230,7 @@ void GetSettings(WebContext& c, const httplib::Request& req, httplib::Response& 
   Frame f = FrameFor(s, "Shop settings", "/settings");
   Status st;
   SettingsView v;
-  v.values = v.opened = StoredSettings(c.db, st);
+  v.values = v.opened = ShownSettings(StoredSettings(c.db, st));
   if (!st.ok()) f.error = "The shop database failed: " + st.message();
   if (!Param(req, "saved").empty())
     f.notice =
@@ -206,52 +247,68 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
   Status st;
   SettingsView v;
   const auto stored = StoredSettings(c.db, st);
-  v.values = stored;
-  for (const SettingSpec& setting : SettingSpecs()) {
-    if (req.has_param(setting.name)) v.values[setting.name] = Param(req, setting.name);
-    const std::string was = "was_" + std::string(setting.name);
-    v.opened[setting.name] = req.has_param(was.c_str()) ? Param(req, was) : stored.at(setting.name);
+  if (!st.ok()) {
+    f.error = "The shop database failed; nothing was saved: " + st.message();
+    return SendPage(res, Page(f, ""), 500);
   }
-  std::vector<std::pair<std::string, std::string>> changes;
+  const auto shown = ShownSettings(stored);
+  v.values = shown;
+  struct Change {
+    const SettingSpec* setting;
+    std::string value, log;
+  };
+  std::vector<Change> changes;
   for (const SettingSpec& setting : SettingSpecs()) {
-    const std::string& value = v.values[setting.name];
-    if (value == v.opened[setting.name]) continue;
-    std::string why = ControlCharacterProblem(value);
+    const std::string name = setting.name;
+    if (req.has_param(name)) v.values[name] = LastParam(req, name);
+    const std::string was = "was_" + name;
+    v.opened[name] = req.has_param(was) ? Param(req, was) : shown.at(name);
+    const std::string& typed = v.values[name];
+    if (typed == v.opened[name]) continue;
+    std::string why = ControlCharacterProblem(typed);
+    Result<std::string> value = std::string();
     if (why.empty()) {
-      Status check = CheckSetting(setting, value);
-      if (!check.ok()) why = check.message();
+      value = SettingToStore(setting, typed);
+      if (!value.ok()) why = value.status().message();
     }
-    if (!why.empty()) v.problems[setting.name] = why;
-    if (stored.at(setting.name) != v.opened[setting.name])
-      v.conflicts.push_back({setting.name, v.opened[setting.name], stored.at(setting.name)});
-    changes.emplace_back(setting.name, value);
+    if (!why.empty()) {
+      v.problems[name] = why;
+      continue;
+    }
+    if (*value == stored.at(name)) continue;
+    if (shown.at(name) != v.opened[name])
+      v.conflicts.push_back({setting.label, v.opened[name], shown.at(name)});
+    changes.push_back({&setting, *value,
+                       std::string("set ") + setting.label + " to " +
+                           WithUnit(setting, SettingShown(setting, *value)) + " (was " +
+                           WithUnit(setting, shown.at(name)) + ")"});
   }
-  if (!st.ok())
-    f.error = "The shop database failed: " + st.message();
-  else if (!v.conflicts.empty()) {
+  if (!v.conflicts.empty()) {
     f.error =
         "Someone else changed these settings after you opened the page; nothing was saved. "
         "Their values are listed; your entries are still in the form — save again to put "
         "yours over theirs.";
-    for (const auto& c2 : v.conflicts) v.opened[c2.column] = c2.after;
+    for (const auto& conflict : v.conflicts)
+      for (const SettingSpec& setting : SettingSpecs())
+        if (conflict.column == setting.label) v.opened[setting.name] = conflict.after;
   } else if (!v.problems.empty()) {
     f.error = "Nothing was saved: correct the settings marked below.";
   }
   if (!f.error.empty()) return SendPage(res, Page(f, RenderSettings(v, s.csrf)), 422);
   Transaction txn(c.db.db());
   st = txn.begin();
-  for (const auto& [name, value] : changes) {
-    if (st.ok()) st = PutSetting(c.db, name, value);
-    if (st.ok())
-      st =
-          c.logChange(s, "set " + name + " to \"" + value + "\" (was \"" + stored.at(name) + "\")");
+  for (const Change& change : changes) {
+    if (st.ok()) st = PutSetting(c.db, change.setting->name, change.value);
+    if (st.ok()) st = c.logChange(s, change.log);
   }
   if (st.ok()) st = txn.commit();
   if (!st.ok()) {
     f.error = "The shop database failed; nothing was saved: " + st.message();
     return SendPage(res, Page(f, RenderSettings(v, s.csrf)), 500);
   }
-  Redirect(res, "/settings?saved=1");
+  // The operators page posts its permission switches here too, and goes back there.
+  Redirect(res,
+           Param(req, "from") == "operators" ? "/operators?permissions=1" : "/settings?saved=1");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // HTML of the operator, settings and till pages.
 #include <httplib.h>
 
+#include <algorithm>
 #include <set>
 
 #include "csv/shop_csv.h"
@@ -8,34 +9,48 @@
 #include "shop/account_effect.h"
 #include "web/html.h"
 #include "web/offline_views.h"
+#include "web/setting_values.h"
 #include "web/views.h"
 
 namespace orvo::web {
 namespace {
 
-// The Parameters record's switches that keep an action to operators 1 and 2, in words.
-std::string PermissionList(const std::map<std::string, std::string>& settings) {
+std::string SettingControl(const SettingSpec& setting, const SettingsView& v);
+
+// The Parameters record's switches that keep an action to operators 1 and 2, in words; an
+// owner also gets them as switches (saved through the settings form).
+std::string PermissionList(const std::map<std::string, std::string>& settings, bool mayChange,
+                           const std::string& csrf) {
   struct Switch {
     const char* name;
     const char* action;
-    bool anyNonZero;  // else only the value 2 restricts
   };
   static const Switch switches[] = {
-      {"refund_guard", "give refunds", false},
-      {"adjust_price_guard", "change an item's price at the till", false},
-      {"discount_guard", "give discounts", false},
-      {"trade_switch_guard", "switch to trade prices", false},
-      {"cost_guard", "see cost prices", true},
+      {"refund_guard", "give refunds"},
+      {"adjust_price_guard", "change an item's price at the till"},
+      {"discount_guard", "give discounts"},
+      {"trade_switch_guard", "switch to trade prices"},
+      {"cost_guard", "see cost prices"},
   };
   std::string out = "<h2>What operators may do</h2><ul class=\"permissions\">";
+  SettingsView form;
+  std::string fields;
   for (const Switch& sw : switches) {
+    const SettingSpec* spec = FindSetting(sw.name);
     auto it = settings.find(sw.name);
-    const std::string value = it == settings.end() ? "0" : it->second;
-    const bool kept = sw.anyNonZero ? value != "0" && !value.empty() : value == "2";
+    const std::string shown =
+        SettingShown(*spec, it == settings.end() ? spec->defaultValue : it->second);
+    const bool kept = shown == "1";
     out += std::string("<li>") + (kept ? "Only operators 1 and 2 may " : "Every operator may ") +
            sw.action + ".</li>";
+    form.values[sw.name] = shown;
+    fields += Hidden("was_" + std::string(sw.name), shown) + SettingControl(*spec, form);
   }
-  return out + "</ul><p class=\"muted\">These are set on the Settings page.</p>";
+  out += "</ul>";
+  if (!mayChange) return out + "<p class=\"muted\">The shop's owner sets these.</p>";
+  return out + "<form method=\"post\" action=\"/settings/save\" class=\"settings permissions\">" +
+         CsrfField(csrf) + Hidden("from", "operators") + "<div class=\"settings-grid\">" + fields +
+         "</div><p><button type=\"submit\">Save the permissions</button></p></form>";
 }
 
 }  // namespace
@@ -47,14 +62,16 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
   for (const OperatorRow& op : v.operators) {
     const std::string n = std::to_string(op.number);
     out += "<tr><td class=\"num\" data-label=\"Number\">" + n + "</td><td data-label=\"Name\">" +
-           Escape(op.name) + "</td><td data-label=\"PIN\">set</td><td data-label=\"Logon list\">" +
-           (op.hidden ? "hidden" : "shown") + "</td><td>" +
+           Escape(op.name) + "</td><td data-label=\"PIN\">" +
+           (v.withoutPin.count(op.number) ? "<b>none</b> (logs on with an empty entry)" : "set") +
+           "</td><td data-label=\"Logon list\">" + (op.hidden ? "hidden" : "shown") + "</td><td>" +
            (v.mayChange ? "<a href=\"/operators?number=" + n + "\">Change</a>" : std::string()) +
            "</td></tr>";
   }
   if (v.operators.empty())
     out += "<tr><td colspan=\"5\">No operators yet: the tills cannot log on.</td></tr>";
-  if (!v.mayChange) return out + "</tbody></table></div>" + PermissionList(v.settings);
+  if (!v.mayChange) return out + "</tbody></table></div>" + PermissionList(v.settings, false, csrf);
+  const bool hasPin = v.editingExists && !v.withoutPin.count(v.editing.number);
   out +=
       "</tbody></table></div><h2>" +
       std::string(v.editingExists ? "Change operator " + std::to_string(v.editing.number)
@@ -69,8 +86,12 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
       "maxlength=\"9\"></label>"
       "<label>Logon list <select name=\"hidden\"><option value=\"0\"" +
       (v.editing.hidden ? "" : " selected") + ">shown</option><option value=\"1\"" +
-      (v.editing.hidden ? " selected" : "") +
-      ">hidden</option></select></label>"
+      (v.editing.hidden ? " selected" : "") + ">hidden</option></select></label>" +
+      (hasPin ? "<label class=\"check\"><span><input type=\"checkbox\" name=\"clear_pin\" "
+                "value=\"1\"> Clear the PIN</span><small>Without a PIN the operator logs on by "
+                "pressing OK with the password field empty, so anyone at a till can use this "
+                "number.</small></label>"
+              : std::string()) +
       "</div><p><button type=\"submit\">Save</button></p></form>"
       "<p class=\"muted\">PINs are stored encrypted and are never shown. Operators 1 and 2 "
       "hold the permissions the settings can reserve.</p>";
@@ -85,60 +106,121 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
            Escape(v.editing.name) +
            "\"</label><button type=\"submit\" class=\"danger\">Remove</button></form>";
   }
-  out += PermissionList(v.settings);
+  out += PermissionList(v.settings, true, csrf);
   return out;
 }
 
-std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
-  struct Group {
-    const char* title;
-    bool (*holds)(const std::string&);
+namespace {
+
+std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
+  const std::string name = setting.name;
+  auto found = v.values.find(name);
+  const std::string value = found == v.values.end() ? "" : found->second;
+  const std::string invalid = v.problems.count(name) ? " aria-invalid=\"true\"" : "";
+  const std::string id = "set-" + name;
+  const std::string help = "<small>" + Escape(setting.help) + "</small>";
+  const auto option = [&value](const std::string& stored, const std::string& label) {
+    return "<option value=\"" + Escape(stored) + "\"" + (stored == value ? " selected" : "") + ">" +
+           Escape(label) + "</option>";
   };
-  static const Group groups[] = {
-      {"Heading lines", +[](const std::string& n) { return n.rfind("heading", 0) == 0; }},
-      {"Taxes and threshold", +[](const std::string& n) { return n.rfind("tax", 0) == 0; }},
-      {"Categories and their codes",
-       +[](const std::string& n) {
-         return n.rfind("category_code", 0) == 0 || n == "current_category";
-       }},
-      {"Customer terms", +[](const std::string& n) { return n.rfind("terms", 0) == 0; }},
-      {"Receipt",
-       +[](const std::string& n) {
-         return n.rfind("receipt", 0) == 0 || n == "footer_wrapped" ||
-                n.rfind("custom_receipt", 0) == 0;
-       }},
-      {"Custom invoice",
-       +[](const std::string& n) {
-         return n.rfind("custom_invoice", 0) == 0 || n == "invoice_no_letterhead";
-       }},
-      {"Currency", +[](const std::string& n) { return n.find("currency") != std::string::npos; }},
-      {"Switches", +[](const std::string&) { return true; }},
-  };
-  std::string out;
-  std::vector<FieldProblem> problems;
-  for (const auto& [name, why] : v.problems) problems.push_back({name, why});
-  out += ConflictTable(v.conflicts) + ProblemList(problems);
-  out += "<form method=\"post\" action=\"/settings/save\">" + CsrfField(csrf);
-  std::set<std::string> placed;
-  for (const Group& g : groups) {
-    std::string fields;
-    for (const SettingSpec& setting : SettingSpecs()) {
-      const std::string name = setting.name;
-      if (placed.count(name) || !g.holds(name)) continue;
-      placed.insert(name);
-      auto value = v.values.find(name);
-      auto opened = v.opened.find(name);
-      fields += Hidden("was_" + name, opened == v.opened.end() ? "" : opened->second);
-      fields += "<label>" + Escape(name) + " <input type=\"text\" name=\"" + Escape(name) +
-                "\" value=\"" + Escape(value == v.values.end() ? "" : value->second) + "\"" +
-                (v.problems.count(name) ? " aria-invalid=\"true\"" : "") + "><small>" +
-                Escape(setting.help) + "</small></label>";
+  switch (setting.unit) {
+    case SettingUnit::kSwitch:
+    case SettingUnit::kSwitchTwo:
+      return "<div class=\"setting switch\">" + Hidden(name, "0") +
+             "<label><input type=\"checkbox\" role=\"switch\" name=\"" + Escape(name) +
+             "\" value=\"1\"" + (value == "1" ? " checked" : "") + invalid + "> " +
+             Escape(setting.label) + "</label>" + help + "</div>";
+    case SettingUnit::kChoice:
+    case SettingUnit::kCategory: {
+      std::string options;
+      if (setting.unit == SettingUnit::kChoice) {
+        for (const SettingChoice& c : setting.choices) options += option(c.value, c.label);
+      } else {
+        for (int n = 0; n <= 18; ++n) {
+          auto code = v.values.find("category_code" + std::to_string(n));
+          options += option(std::to_string(n),
+                            std::to_string(n) + (code == v.values.end() ? "" : " " + code->second));
+        }
+      }
+      return "<div class=\"setting\"><label for=\"" + Escape(id) + "\">" + Escape(setting.label) +
+             "</label><select id=\"" + Escape(id) + "\" name=\"" + Escape(name) + "\"" + invalid +
+             ">" + options + "</select>" + help + "</div>";
     }
-    if (!fields.empty())
-      out += "<fieldset><legend>" + std::string(g.title) + "</legend><div class=\"grid\">" +
-             fields + "</div></fieldset>";
+    case SettingUnit::kPercent:
+    case SettingUnit::kMoney:
+    case SettingUnit::kNumber:
+    case SettingUnit::kWhole:
+    case SettingUnit::kText:
+      break;
   }
-  return out + "<p><button type=\"submit\">Save settings</button></p></form>";
+  std::string extra;
+  if (setting.unit == SettingUnit::kText)
+    extra = " maxlength=\"" + std::to_string(setting.size > 0 ? setting.size - 1 : 0) + "\"" +
+            (setting.size <= 8 ? " class=\"short\"" : "");
+  else if (setting.unit == SettingUnit::kWhole)
+    extra = " inputmode=\"numeric\" class=\"short\"";
+  else
+    extra = " inputmode=\"decimal\" class=\"short\"";
+  const std::string unit =
+      setting.unit == SettingUnit::kPercent ? "<span class=\"unit\">%</span>" : std::string();
+  return "<div class=\"setting\"><label for=\"" + Escape(id) + "\">" + Escape(setting.label) +
+         "</label><span class=\"field\"><input type=\"text\" id=\"" + Escape(id) + "\" name=\"" +
+         Escape(name) + "\" value=\"" + Escape(value) + "\"" + extra + invalid + ">" + unit +
+         "</span>" + help + "</div>";
+}
+
+}  // namespace
+
+std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
+  std::vector<FieldProblem> problems;
+  for (const SettingSpec& setting : SettingSpecs()) {
+    auto why = v.problems.find(setting.name);
+    if (why != v.problems.end()) problems.push_back({setting.label, why->second});
+  }
+  std::string out = ConflictTable(v.conflicts) + ProblemList(problems);
+  out += "<nav class=\"groups\" aria-label=\"Groups\">";
+  static constexpr SettingGroup kGroups[] = {SettingGroup::kShop, SettingGroup::kTaxes,
+                                             SettingGroup::kReceipts, SettingGroup::kTill,
+                                             SettingGroup::kSecurity};
+  for (SettingGroup g : kGroups)
+    out += "<a href=\"#group-" + std::to_string(static_cast<int>(g)) + "\">" +
+           SettingGroupTitle(g) + "</a>";
+  out +=
+      "</nav><form method=\"post\" action=\"/settings/save\" class=\"settings\">" + CsrfField(csrf);
+  for (SettingGroup g : kGroups) {
+    out += "<fieldset id=\"group-" + std::to_string(static_cast<int>(g)) + "\"><legend>" +
+           SettingGroupTitle(g) + "</legend><div class=\"settings-grid\">";
+    // Settings whose labels begin "Custom receipt: " and the like fold under that heading,
+    // after the group's others (open when one of them needs correcting).
+    std::vector<std::pair<std::string, std::string>> parts;  // heading, fields; first seen first
+    std::set<std::string> partProblems;
+    for (const SettingSpec& setting : SettingSpecs()) {
+      if (setting.group != g) continue;
+      const std::string label = setting.label;
+      const auto colon = label.find(": ");
+      auto opened = v.opened.find(setting.name);
+      const std::string html = Hidden("was_" + std::string(setting.name),
+                                      opened == v.opened.end() ? "" : opened->second) +
+                               SettingControl(setting, v);
+      if (colon == std::string::npos) {
+        out += html;
+        continue;
+      }
+      const std::string part = label.substr(0, colon);
+      auto it =
+          std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == part; });
+      if (it == parts.end()) it = parts.insert(parts.end(), {part, std::string()});
+      it->second += html;
+      if (v.problems.count(setting.name)) partProblems.insert(part);
+    }
+    out += "</div>";
+    for (const auto& [part, fields] : parts)
+      out += "<details class=\"part\"" + std::string(partProblems.count(part) ? " open" : "") +
+             "><summary>" + Escape(part) + "</summary><div class=\"settings-grid\">" + fields +
+             "</div></details>";
+    out += "</fieldset>";
+  }
+  return out + "<p class=\"save-bar\"><button type=\"submit\">Save settings</button></p></form>";
 }
 
 namespace {

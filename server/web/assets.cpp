@@ -9,7 +9,12 @@ body { margin: 0; font: 15px/1.4 "DejaVu Sans", Arial, sans-serif; color: #1d263
 header { display: flex; flex-wrap: wrap; align-items: center; gap: 1em; padding: .5em 1em;
          background: #1f3a56; color: #fff; }
 header .brand { font-weight: bold; font-size: 1.1em; }
+header .menu { display: flex; flex-wrap: wrap; align-items: center; gap: 1em; flex: 1; min-width: 0; }
 header nav { display: flex; flex-wrap: wrap; gap: .2em; flex: 1; }
+.menu-toggle { position: absolute; opacity: 0; width: 1px; height: 1px; pointer-events: none; }
+.menu-button { display: none; margin-left: auto; padding: .35em .8em; border: 1px solid #6f8fae;
+               border-radius: 4px; cursor: pointer; user-select: none; }
+.menu-toggle:focus-visible + .menu-button { outline: 2px solid #fff; }
 header nav a { color: #dfe8f1; text-decoration: none; padding: .35em .7em; border-radius: 4px; }
 header nav a.active, header nav a:hover { background: #35597c; color: #fff; }
 header form.signout { margin: 0; display: flex; align-items: center; gap: .5em; }
@@ -52,15 +57,54 @@ progress { width: 100%; max-width: 500px; height: 1.4em; }
 .scroll { overflow-x: auto; max-width: 100%; }
 nav.pager { margin: .5em 0; display: flex; flex-wrap: wrap; gap: .3em .8em; }
 table.record th { width: 14em; }
+.settings-grid { display: grid; grid-template-columns: repeat(auto-fill, minmax(min(300px, 100%), 1fr)); gap: .9em 1.4em; }
+.setting { display: flex; flex-direction: column; gap: .2em; min-width: 0; }
+.setting > label { font-weight: bold; font-size: .92em; color: #2a3744; }
+.setting small { color: #6b7785; font-size: .85em; }
+.setting .field { display: flex; align-items: center; gap: .3em; }
+.setting input[type=text] { width: 100%; max-width: 100%; }
+.setting input.short { width: 9em; }
+.setting.switch > label { display: flex; align-items: center; gap: .5em; font-weight: bold; }
+.setting.switch input[type=checkbox] { appearance: none; width: 2.4em; height: 1.3em; margin: 0;
+    border-radius: 1em; background: #b7c1cb; position: relative; cursor: pointer; flex: none; }
+.setting.switch input[type=checkbox]::after { content: ""; position: absolute; top: .15em; left: .15em;
+    width: 1em; height: 1em; border-radius: 50%; background: #fff; transition: left .1s; }
+.setting.switch input[type=checkbox]:checked { background: #2d6aa3; }
+.setting.switch input[type=checkbox]:checked::after { left: 1.25em; }
+.setting [aria-invalid=true] { outline: 2px solid #d9534f; }
+details.part { margin: .9em 0 0; }
+details.part summary { cursor: pointer; font-weight: bold; color: #1f3a56; padding: .3em 0; }
+details.part > .settings-grid { padding: .4em 0 0 1em; border-left: 3px solid #d5dbe1; }
+nav.groups { display: flex; flex-wrap: wrap; gap: .3em 1em; margin: 0 0 1em; }
+.save-bar { position: sticky; bottom: 0; background: #f4f6f8; padding: .6em 0; margin: 0; }
+form.permissions { background: #fff; border: 1px solid #c9d1d9; padding: .8em 1em; max-width: 900px; }
+code { overflow-wrap: anywhere; }
+@media (max-width: 760px) {
+  header { gap: .5em; }
+  .menu-button { display: inline-block; }
+  header .menu { display: none; flex-basis: 100%; flex-direction: column; align-items: stretch; gap: .4em; }
+  .menu-toggle:checked ~ .menu { display: flex; }
+  header nav { flex-direction: column; }
+  header nav a { padding: .55em .7em; }
+  header form.signout { justify-content: space-between; border-top: 1px solid #35597c; padding-top: .4em; }
+}
 @media (max-width: 600px) {
   main { padding: .6em .6em 2em; }
+  /* A table that does not stack scrolls inside itself. */
+  main table:not(.stack) { display: block; overflow-x: auto; max-width: 100%; }
+  main table:not(.stack) td, main table:not(.stack) th { white-space: nowrap; }
+  .search input, .search select { max-width: 100%; }
+  .signin { max-width: 100%; }
+  /* A form's own labels (not in a grid or a search bar) take a line each. */
+  main form:not(.search):not(.inline) > label { display: block; margin: .4em 0; }
+  main form:not(.search):not(.inline) > label > input[type=text] { display: block; width: 100%; }
   table.stack, table.stack tbody, table.stack tr, table.stack td { display: block; width: auto; }
-  table.stack thead tr { display: flex; flex-wrap: wrap; }
-  table.stack thead th { border: none; background: none; padding: .2em .5em .2em 0; }
+  /* Each stacked cell names its column itself; the heading row stays for screen readers. */
+  table.stack thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
   table.stack tr { margin-bottom: .6em; border: 1px solid #d5dbe1; background: #fff; }
-  table.stack td { border: none; text-align: left; padding: .15em .6em; }
+  table.stack td { border: none; text-align: left; padding: .15em .6em; overflow-wrap: anywhere; }
   table.stack td[data-label]::before { content: attr(data-label) ": "; font-weight: bold; }
-  form.search label, form.edit input, form.edit select { display: block; max-width: 100%; }
+  form.search label, form.edit input:not([type=checkbox]), form.edit select { display: block; max-width: 100%; }
 }
 @media print {
   header, .noprint, p.notice { display: none; }

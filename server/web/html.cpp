@@ -60,7 +60,11 @@ std::string Page(const Frame& f, const std::string& body) {
       " - Orvo back office</title><link rel=\"stylesheet\" href=\"/static/style.css\">"
       "</head><body><header><span class=\"brand\">Orvo back office</span>";
   if (!f.user.empty()) {
-    out += "<nav>";
+    // On a narrow window the menu folds behind this button: a checkbox, no script needed.
+    out +=
+        "<input type=\"checkbox\" id=\"menu-toggle\" class=\"menu-toggle\" "
+        "aria-label=\"Show the menu\"><label for=\"menu-toggle\" class=\"menu-button\">"
+        "<span aria-hidden=\"true\">&#9776;</span> Menu</label><div class=\"menu\"><nav>";
     for (const NavEntry& e : kNav) {
       if (std::find(f.nav.begin(), f.nav.end(), e.path) == f.nav.end()) continue;
       out += "<a href=\"";
@@ -74,7 +78,7 @@ std::string Page(const Frame& f, const std::string& body) {
     out += "</nav><form class=\"signout\" method=\"post\" action=\"/signout\">" +
            CsrfField(f.csrf) + "<span>" + Escape(f.user) +
            (f.role.empty() ? "" : " <span class=\"role\">(" + Escape(f.role) + ")</span>") +
-           "</span> <button type=\"submit\">Sign out</button></form>";
+           "</span> <button type=\"submit\">Sign out</button></form></div>";
   }
   out += "</header><main><h1>" + Escape(f.title) + "</h1>";
   if (!f.error.empty()) out += "<p class=\"error\" role=\"alert\">" + Escape(f.error) + "</p>";

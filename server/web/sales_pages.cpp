@@ -88,24 +88,4 @@ const std::vector<Route>& SalesRoutes() {
   return routes;
 }
 
-namespace {
-
-// GET /changes
-void GetChanges(WebContext& c, const httplib::Request&, httplib::Response& res, const Session& s) {
-  Frame f = FrameFor(s, "Changes made here", "/changes");
-  auto db = c.reader();
-  auto rows = RecentWebChanges(*db, 200);
-  if (!rows.ok()) f.error = rows.status().message();
-  SendPage(res, Page(f, RenderChanges(rows.ok() ? *rows : std::vector<WebChangeRow>{})));
-}
-
-}  // namespace
-
-const std::vector<Route>& ChangesRoutes() {
-  static const std::vector<Route> routes = {
-      {Method::kGet, "/changes", &GetChanges, Right::kManage},
-  };
-  return routes;
-}
-
 }  // namespace orvo::web

@@ -82,7 +82,8 @@ struct OperatorsView {
   std::vector<OperatorRow> operators;  // PINs are never rendered
   OperatorRow editing;
   bool editingExists = false;
-  std::map<std::string, std::string> settings;  // for the operators' permissions
+  std::set<int> withoutPin;                     // numbers of the operators with no PIN
+  std::map<std::string, std::string> settings;  // for the operators' permissions (stored)
   bool mayChange = true;                        // false: no forms (a manager looks only)
 };
 std::string RenderOperators(const OperatorsView& v, const std::string& csrf);

@@ -70,7 +70,8 @@ TEST_F(ItemImport, APartialFileSetsOnlyItsColumnsAndANewItemTakesTheRest) {
   EXPECT_EQ(item(2).stock, 10);
   EXPECT_EQ(item(50).description, "Pears");
   EXPECT_EQ(item(50).stock, 0);
-  EXPECT_EQ(summary, "3 items: 1 added, 1 changed (description, retail_price), 1 unchanged");
+  EXPECT_EQ(summary,
+            "3 items: 1 added, 1 changed (description in 1, retail_price in 1), 1 unchanged");
   // The tills find the item by its new description.
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   auto found = ItemByDescription(*c, "APPLE JUICE 1", 0);
@@ -88,7 +89,7 @@ TEST_F(ItemImport, StockOfAKnownItemIsSetOnlyWhenAskedAndRecordedAsAnAdjustment)
   std::string summary;
   ASSERT_TRUE(ImportItemsCsv(db_, kFile, true, &summary).ok());
   EXPECT_EQ(item(4).stock, 120);
-  EXPECT_EQ(summary, "2 items: 0 added, 1 changed (stock), 1 unchanged, stock set for 1");
+  EXPECT_EQ(summary, "2 items: 0 added, 1 changed (stock in 1), 1 unchanged, stock set for 1");
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   auto q = c->stmt("SELECT delta, reason FROM stock_adjustments WHERE item = 4 ORDER BY id DESC");
   ASSERT_TRUE(q.ok() && (*q)->step());

@@ -469,7 +469,7 @@ def main():
         shot("settings_invalid")
         rate = driver.find_element(By.NAME, "tax1_rate")
         rate.clear()
-        rate.send_keys("1750")
+        rate.send_keys("17.5")
         submit("/settings/save")
         heading_now = subprocess.run([args.probe, "heading", rpc], check=True,
                                      capture_output=True, text=True).stdout.strip()

@@ -205,7 +205,8 @@ TEST_F(BackOfficeWrites, TheImportPageSetsTheStockOfKnownItemsOnlyWhenTicked) {
   };
   EXPECT_EQ(import(false), "items imported: 1 item: 0 added, 0 changed, 1 unchanged.");
   EXPECT_EQ(stockOf4(), 98);
-  EXPECT_EQ(import(true), "items imported: 1 item: 0 added, 1 changed (stock), stock set for 1.");
+  EXPECT_EQ(import(true),
+            "items imported: 1 item: 0 added, 1 changed (stock in 1), stock set for 1.");
   EXPECT_EQ(stockOf4(), 50);
   auto c = Connection::open(db_, SqliteDb::Mode::kReadWrite);
   auto q =
@@ -219,7 +220,7 @@ TEST_F(BackOfficeWrites, TheImportPageSetsTheStockOfKnownItemsOnlyWhenTicked) {
   ASSERT_TRUE(changes.ok() && !changes->empty());
   EXPECT_EQ(changes->front().user, "owner");
   EXPECT_EQ(changes->front().what,
-            "imported 1 item: 0 added, 1 changed (stock), stock set for 1 from a CSV file");
+            "imported 1 item: 0 added, 1 changed (stock in 1), stock set for 1 from a CSV file");
 }
 
 }  // namespace

@@ -111,6 +111,7 @@ TEST_F(BackOfficeRights, EachRoleIsRefusedWhatItMayNotDoEvenByPostingDirectly) {
       {Method::kPost, "/customers/import/apply", Role::kManager},
       {Method::kGet, "/sales", Role::kManager},
       {Method::kGet, "/changes", Role::kManager},
+      {Method::kGet, "/changes.csv", Role::kManager},
       {Method::kGet, "/operators", Role::kManager},
       {Method::kPost, "/operators/save", Role::kOwner},
       {Method::kPost, "/operators/remove", Role::kOwner},

@@ -1,6 +1,9 @@
 // A till's side of the browser test, over real loopback RPC:
 //   orvo_web_probe price ADDR ITEM     prints the retail price an item lookup (op 0) answers
 //   orvo_web_probe heading ADDR        prints heading line 1 of the Parameters record (op 2)
+//   orvo_web_probe parameters ADDR     prints what the tills take of the owner's settings:
+//                                      tax 1's rate, the refund switch, the opening cash, and
+//                                      each listed operator with whether its PIN is empty
 //   orvo_web_probe sales ADDR ITEM     commits a few sales (one of them inconsistent) and a
 //                                      refund, as tills would
 //   orvo_web_probe credit ADDR ITEM CUSTOMER  commits a sale of two lines at 4.25 on the
@@ -108,6 +111,21 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("%s\n", ReadText(params->headingLines[0]).c_str());
+    return 0;
+  }
+  if (what == "parameters" && argc == 3) {
+    auto params = std::make_unique<ParametersRecord>();
+    if (Status s = api.getParameters(*params); !s.ok()) {
+      std::fprintf(stderr, "parameters failed: %s\n", s.message().c_str());
+      return 1;
+    }
+    std::printf("tax1_rate %lld\nrefund_guard %d\ninitial_till %.2f\n",
+                static_cast<long long>(params->option(kOptTax1Rate)),
+                params->optionLong(kOptRefundGuard), static_cast<double>(params->initialTill));
+    for (int n = 1; n <= 99; ++n)
+      if (params->logonListAndFont[n - 1] == 0)
+        std::printf("operator %d %s pin %s\n", n, ReadText(params->operatorNames[n - 1]).c_str(),
+                    params->passwords[n][0] == '\0' ? "empty" : "set");
     return 0;
   }
   if (what == "sales" && argc == 4) {
