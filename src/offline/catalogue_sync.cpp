@@ -9,6 +9,18 @@ bool IsMissingOperation(const Status& s) {
          (s.rpcStatus() == rpc::kProcnumOutOfRange || s.rpcStatus() == rpc::kNcaOpRangeError);
 }
 
+std::string CopyingText(bool running, bool complete, std::int64_t items) {
+  if (!running || complete) return {};
+  // Digits in threes with a space, whatever the process locale says.
+  std::string digits = std::to_string(items < 0 ? 0 : items), grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+    grouped += digits[i];
+  }
+  return "Copying the catalogue for offline selling: " + grouped +
+         (items == 1 ? " item" : " items");
+}
+
 Result<SyncReport> SyncCatalogue(ServerApi& server, LocalCatalogue& local,
                                  const PasswordKeyFiles& keys,
                                  const std::function<bool()>& keepGoing,

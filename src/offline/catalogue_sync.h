@@ -44,6 +44,13 @@ struct CatalogueProgress {
   std::atomic<std::int64_t> items{0};
 };
 
+// The quiet line the window shows while the first copy runs: "Copying the catalogue for
+// offline selling: 120 000 items"; empty once the copy is complete or while no pass runs.
+std::string CopyingText(bool running, bool complete, std::int64_t items);
+inline std::string CopyingText(const CatalogueProgress& p) {
+  return CopyingText(p.running.load(), p.complete.load(), p.items.load());
+}
+
 class CatalogueUpdater {
  public:
   struct Options {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "offline/zero_runs.h"
 #include "platform/base/cp1252.h"
@@ -32,7 +33,8 @@ END;
 CREATE TRIGGER IF NOT EXISTS catalogue_items_removed AFTER DELETE ON catalogue_items BEGIN
   UPDATE catalogue_state SET value = value - 1 WHERE name = 'items';
 END;
--- (description_fold, sku_fold and their index are added by addSearchColumns.)
+-- (description_fold, sku_fold, category and their indexes are added by addSearchColumns and
+-- addCategoryColumn.)
 CREATE TABLE IF NOT EXISTS catalogue_logon(
   id INTEGER PRIMARY KEY CHECK (id = 1),
   record BLOB NOT NULL
@@ -182,6 +184,7 @@ Result<std::unique_ptr<LocalCatalogue>> LocalCatalogue::Open(const std::filesyst
   }
   static_assert(kApplicationId == 1330796111);
   if (Status s = c->addSearchColumns(); !s.ok()) return s;
+  if (Status s = c->addCategoryColumn(); !s.ok()) return s;
   return c;
 }
 
@@ -236,6 +239,40 @@ Status LocalCatalogue::addSearchColumns() {
   return tx.commit();
 }
 
+// A catalogue made before the button pages were answered from it gets the items' category,
+// filled from the records it holds.
+Status LocalCatalogue::addCategoryColumn() {
+  {
+    Stmt has(db_, "SELECT 1 FROM pragma_table_info('catalogue_items') WHERE name = 'category'");
+    if (!has.ok()) return Failed(db_, "schema");
+    if (has.step() == SQLITE_ROW) return Status::Ok();
+  }
+  Transaction tx(db_);
+  if (!tx.began()) return Failed(db_, "begin");
+  if (Status s = exec("ALTER TABLE catalogue_items ADD COLUMN category INTEGER NOT NULL "
+                      "DEFAULT -1;"
+                      "CREATE INDEX catalogue_items_by_category "
+                      "ON catalogue_items(category, number)");
+      !s.ok())
+    return s;
+  Stmt all(db_, "SELECT number, record FROM catalogue_items");
+  Stmt put(db_, "UPDATE catalogue_items SET category = ?2 WHERE number = ?1");
+  if (!all.ok() || !put.ok()) return Failed(db_, "schema");
+  int rc;
+  while ((rc = all.step()) == SQLITE_ROW) {
+    ItemRecord item{};
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(all.get(), 1));
+    const std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(all.get(), 1));
+    if (!UnsqueezeZeros(std::span<const std::uint8_t>(p, n), ImageOf(item)))
+      return Status::Corrupt("local catalogue: a damaged item record");
+    put.bind(1, sqlite3_column_int64(all.get(), 0)).bind(2, item.displayCategory);
+    if (put.step() != SQLITE_DONE) return Failed(db_, "schema");
+    put.reset();
+  }
+  if (rc != SQLITE_DONE) return Failed(db_, "schema");
+  return tx.commit();
+}
+
 Result<CatalogueState> LocalCatalogue::state() const {
   std::lock_guard lock(mu_);
   CatalogueState st;
@@ -268,10 +305,11 @@ Status LocalCatalogue::setState(const char* name, std::int64_t value) {
 Status LocalCatalogue::putItems(const CataloguePage& page) {
   // An upsert, not a replace: a replaced row would not pass through the delete trigger.
   Stmt put(db_,
-           "INSERT INTO catalogue_items(number, code, record, description_fold, sku_fold) "
-           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(number) DO UPDATE SET code = excluded.code, "
-           "record = excluded.record, description_fold = excluded.description_fold, "
-           "sku_fold = excluded.sku_fold");
+           "INSERT INTO catalogue_items(number, code, record, description_fold, sku_fold, "
+           "category) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(number) DO UPDATE SET "
+           "code = excluded.code, record = excluded.record, "
+           "description_fold = excluded.description_fold, sku_fold = excluded.sku_fold, "
+           "category = excluded.category");
   Stmt drop(db_, "DELETE FROM catalogue_items WHERE number = ?1");
   if (!put.ok() || !drop.ok()) return Failed(db_, "store");
   const int n = page.count < 0 ? 0 : std::min(page.count, CataloguePage::kItems);
@@ -292,7 +330,8 @@ Status LocalCatalogue::putItems(const CataloguePage& page) {
         .bindBlob(2, code.data(), code.size())
         .bindBlob(3, packed.data(), packed.size())
         .bindBlob(4, description.data(), description.size())
-        .bindBlob(5, skus.data(), skus.size());
+        .bindBlob(5, skus.data(), skus.size())
+        .bind(6, item.displayCategory);
     if (put.step() != SQLITE_DONE) return Failed(db_, "store");
     put.reset();
   }
@@ -342,6 +381,30 @@ Result<std::optional<ItemRecord>> LocalCatalogue::oneItem(const char* sql, std::
     s.bindBlob(1, text.data(), text.size());
   }
   return ReadItemRow(db_, s);
+}
+
+Result<std::vector<ItemRecord>> LocalCatalogue::itemsOf(int category, std::int64_t from, int count,
+                                                        bool before) const {
+  // Category 18 is the whole shop.
+  static constexpr const char* kSql[2][2] = {
+      {"SELECT record FROM catalogue_items WHERE category = ?1 AND number >= ?2 "
+       "ORDER BY number LIMIT ?3",
+       "SELECT record FROM (SELECT record, number FROM catalogue_items WHERE category = ?1 "
+       "AND number < ?2 ORDER BY number DESC LIMIT ?3) ORDER BY number"},
+      {"SELECT record FROM catalogue_items WHERE number >= ?2 ORDER BY number LIMIT ?3",
+       "SELECT record FROM (SELECT record, number FROM catalogue_items WHERE number < ?2 "
+       "ORDER BY number DESC LIMIT ?3) ORDER BY number"}};
+  std::lock_guard lock(mu_);
+  Stmt s(db_, kSql[category == 18 ? 1 : 0][before ? 1 : 0]);
+  if (!s.ok()) return Failed(db_, "lookup");
+  s.bind(1, category).bind(2, from).bind(3, count);
+  std::vector<ItemRecord> items;
+  for (;;) {
+    auto item = ReadItemRow(db_, s);
+    if (!item.ok()) return item.status();
+    if (!*item) return items;
+    items.push_back(**item);
+  }
 }
 
 Result<std::optional<ItemRecord>> LocalCatalogue::itemByNumber(std::int64_t number) const {

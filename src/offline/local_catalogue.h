@@ -11,8 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/status.h"
+#include "serverlink/button_page.h"
 #include "serverlink/catalogue_page.h"
 #include "serverlink/item_record.h"
 #include "serverlink/lookup_requests.h"
@@ -59,6 +61,12 @@ class LocalCatalogue {
   // the text (by number; key < -2 goes on after item -key - 2). No match: number 0.
   Result<ItemRecord> lookup(const ItemLookupRequest& req) const;
 
+  // Operations 5 and 6 answered from the copy's items as the server builds its pages: eight
+  // items of a category (18: all) by number, `position` the first item of the page shown.
+  // The items carry their category, so the pages are as new as the last pass.
+  Status firstButtonPage(ButtonPage& io) const;
+  Status nextButtonPage(ButtonPage& io) const;
+
   // The operators' logon data, its passwords kept only in their protected form.
   Status storeLogon(const OperatorLogon& logon, const PasswordKeyFiles& keys);
   Result<std::optional<OperatorLogon>> logon(const PasswordKeyFiles& keys) const;
@@ -75,6 +83,10 @@ class LocalCatalogue {
   Result<std::optional<ItemRecord>> bySku(const std::string& fold, std::int64_t after,
                                           bool equal) const;
   Status addSearchColumns();
+  Status addCategoryColumn();
+  // Up to `count` items of `category` from item `from` on, or the last ones before it.
+  Result<std::vector<ItemRecord>> itemsOf(int category, std::int64_t from, int count,
+                                          bool before) const;
 
   mutable std::mutex mu_;
   sqlite3* db_;

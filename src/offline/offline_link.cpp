@@ -1,6 +1,8 @@
 // The calls passed on to the server, and what each does when the server is away.
 #include "offline/offline_link.h"
 
+#include <cstring>
+
 #include "platform/base/number_text.h"
 #include "platform/rpc/rpc_status.h"
 #include "serverlink/button_page.h"
@@ -48,6 +50,32 @@ Status OfflineLink::itemLookup(const ItemLookupRequest& req, ItemRecord& out) {
   return Status::Ok();
 }
 
+// The category buttons: the server's pages while it answers, the copy's once it is away.
+// The page goes out and comes back in the same record, so the local answer starts from what
+// the till sent, not from what a failed call may have left in it.
+template <typename Server, typename Local>
+Status OfflineLink::buttonPage(ButtonPage& io, Server&& server, Local&& local) {
+  if (!offline()) {
+    const ButtonPage sent = io;
+    const Status s = server();
+    if (!IsUnreachable(s)) return s;
+    wentOffline();
+    io = sent;
+  }
+  return local();
+}
+
+Status OfflineLink::firstButtonPage(ButtonPage& io) {
+  return buttonPage(
+      io, [&] { return server_.firstButtonPage(io); },
+      [&] { return catalogue_.firstButtonPage(io); });
+}
+Status OfflineLink::nextButtonPage(ButtonPage& io) {
+  return buttonPage(
+      io, [&] { return server_.nextButtonPage(io); },
+      [&] { return catalogue_.nextButtonPage(io); });
+}
+
 template <typename Call>
 Status OfflineLink::customerCall(Call&& call) {
   if (!offline()) {
@@ -73,9 +101,21 @@ Status OfflineLink::amendCustomer(const CustomerRecord& rec, std::int32_t& resul
 
 // The others go to the server as they are.
 Status OfflineLink::getParameters(ParametersRecord& out) { return server_.getParameters(out); }
-Status OfflineLink::pictureChunk(PictureChunk& io) { return server_.pictureChunk(io); }
-Status OfflineLink::firstButtonPage(ButtonPage& io) { return server_.firstButtonPage(io); }
-Status OfflineLink::nextButtonPage(ButtonPage& io) { return server_.nextButtonPage(io); }
+// A button page answered from the copy names pictures the till fetches when it is set to:
+// while the server is away the first chunk answers "none to be had", which leaves the file
+// the till has as it is (no "Network error" for every page turned).
+Status OfflineLink::pictureChunk(PictureChunk& io) {
+  const bool first = io.offsetOrSize == 0;
+  if (!offline() || !first) {
+    const Status s = server_.pictureChunk(io);
+    if (!IsUnreachable(s)) return s;
+    wentOffline();
+    if (!first) return s;  // cut off mid-way: told, and the part written is dropped
+  }
+  std::memset(io.data, 0, sizeof io.data);
+  io.offsetOrSize = 0;
+  return Status::Ok();
+}
 // A commit that cannot reach the server makes the till offline; the commit path then keeps
 // the sale in the queue.
 Status OfflineLink::commitSale(const TransactionRecord& rec, std::int32_t& result) {

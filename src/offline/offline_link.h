@@ -1,6 +1,7 @@
 // The till's server as the cashier's code sees it while the till may sell offline: every
 // call goes to the server as before, until one cannot reach it (a network failure, not a
 // refusal). From then on the till is offline: items are looked up in the local catalogue,
+// category button pages are built from it,
 // calls that need the server's authority (customers) are refused with a message that says
 // why, and sales go into the offline queue (payment/offline_commit.h). It is online again
 // when the forwarder has reached the server and forwarded everything waiting.
@@ -54,6 +55,8 @@ class OfflineLink final : public ServerApi {
   // A customer call: refused while offline, and when it finds the server away.
   template <typename Call>
   Status customerCall(Call&& call);
+  template <typename Server, typename Local>
+  Status buttonPage(ButtonPage& io, Server&& server, Local&& local);
 
   ServerApi& server_;
   const LocalCatalogue& catalogue_;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "doubles/comma_locale.h"
 #include "doubles/temp_folder.h"
 #include "fixed_server/fixed_orvo_server.h"
 #include "offline/local_catalogue.h"
@@ -314,6 +315,31 @@ TEST(CatalogueOlderServer, HasNoCatalogueOperationsAndTheUpdaterStopsAsking) {
   }
   EXPECT_TRUE(updater.progress().unsupported);
   EXPECT_FALSE(updater.progress().complete);
+}
+
+// The line the cashier sees while the first copy runs: only then, with the count in threes
+// whatever the locale.
+TEST(CatalogueCopyingText, ShowsOnlyWhileTheFirstCopyRuns) {
+  CommaLocale comma;
+  struct Case {
+    bool running, complete;
+    std::int64_t items;
+    const char* text;
+  } cases[] = {
+      {true, false, 0, "Copying the catalogue for offline selling: 0 items"},
+      {true, false, 1, "Copying the catalogue for offline selling: 1 item"},
+      {true, false, 999, "Copying the catalogue for offline selling: 999 items"},
+      {true, false, 1000, "Copying the catalogue for offline selling: 1 000 items"},
+      {true, false, 120000, "Copying the catalogue for offline selling: 120 000 items"},
+      {true, false, 1234567, "Copying the catalogue for offline selling: 1 234 567 items"},
+      {true, true, 120000, ""},  // complete: the later passes are not shown
+      {false, false, 64, ""},    // no pass running (the server away, or between passes)
+      {false, true, 120000, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CopyingText(c.running, c.complete, c.items), c.text)
+        << c.running << c.complete << " " << c.items;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "serverlink/orvo_client_stub.h"
 #include "serverlink/terminal.h"
 #include "serverlink/till_credentials.h"
+#include "shell/qt/client_area.h"
 #include "shell/qt/dialog_painters.h"
 #include "shell/qt/main_window.h"
 #include "shell/qt/offline_watch.h"
@@ -81,7 +82,8 @@ int TillProgram::run() {
   if (started) new SplashWindow([&window] { window.afterSplash(); });  // deletes itself
   std::unique_ptr<OfflineWatch> offline;
   if (started)
-    offline = std::make_unique<OfflineWatch>(p_->t, [&window] { window.repaintTotals(); });
+    offline = std::make_unique<OfflineWatch>(
+        p_->t, [&window] { window.repaintTotals(); }, &window.client());
 
   const int code = QApplication::exec();
   offline.reset();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QWidget>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +60,10 @@ TEST_F(OfflineWatchTest, SwitchedOffOrOfflineItStartsNothing) {
   for (bool online : {true, false}) {
     t.online = online;
     t.live.setOption(kOptSellOffline, online ? 0 : 1);
-    OfflineWatch watch(t);
+    QWidget host;
+    OfflineWatch watch(t, {}, &host);
     runFor(0.6, [] { return false; });
+    EXPECT_TRUE(host.findChildren<QLabel*>().isEmpty());  // no line about a copy either
   }
   EXPECT_FALSE(fs::exists(catalogueFile()));
   EXPECT_TRUE(ui.messages().empty());
@@ -112,6 +116,65 @@ TEST_F(OfflineWatchTest, OnlineAndSwitchedOnTheCatalogueIsCopiedInTheBackground)
   EXPECT_GT(st->items, 0);
   EXPECT_TRUE((*c)->itemByNumber(1)->has_value());
   EXPECT_EQ(st->items, 2);
+  EXPECT_TRUE(ui.messages().empty());
+}
+
+// The first copy of a shop of 60 000 items, watched in the window: the quiet line counts the
+// items as they come and goes once the copy is complete.
+TEST_F(OfflineWatchTest, TheFirstCopyShowsItsProgressUntilComplete) {
+  testing_support::TempFolder shop;
+  const std::string db = (shop.path() / "shop.db").string();
+  const std::string csv = (shop.path() / "items.csv").string();
+  constexpr int kShopItems = 60000;
+  {
+    std::ofstream out(csv);
+    out << "number,description,category,retail_price\n";
+    for (int n = 1; n <= kShopItems; ++n) out << n << ",Item " << n << "," << n % 18 << ",1.00\n";
+  }
+  ASSERT_EQ(RunServerCommand({"init", "--db", db}), 0);
+  ASSERT_EQ(RunServerCommand({"import-items", "--db", db, csv}), 0);
+  ServerProcess server(db);
+  ASSERT_NE(server.port(), 0);
+  WriteText(t.live.serverName, server.address());
+  t.live.setOption(kOptSellOffline, 1);
+
+  QWidget host;
+  host.resize(1024, 690);
+  std::vector<std::string> seen;
+  const auto line = [&host]() -> QLabel* {
+    return host.findChild<QLabel*>(QStringLiteral("catalogueCopying"));
+  };
+  {
+    OfflineWatch watch(t, {}, &host);
+    ASSERT_NE(line(), nullptr);
+    bool complete = false;
+    runFor(60, [&] {
+      if (!line()->isHidden()) {
+        const std::string text = line()->text().toStdString();
+        if (seen.empty() || seen.back() != text) seen.push_back(text);
+      }
+      if (!complete) {
+        auto c = LocalCatalogue::Open(catalogueFile());
+        complete = c.ok() && (*c)->state().ok() && (*c)->state()->complete;
+        return false;
+      }
+      return line()->isHidden();  // one more look after the copy is whole
+    });
+    ASSERT_TRUE(complete);
+    EXPECT_TRUE(line()->isHidden());
+    // Placed in the strip above the item buttons, clear of the totals panel and its sign.
+    EXPECT_LT(line()->geometry().right(), 500);
+  }
+  ASSERT_FALSE(seen.empty());
+  const std::string head = "Copying the catalogue for offline selling: ";
+  for (const std::string& text : seen) {
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    std::string digits;
+    for (char ch : text.substr(head.size())) {
+      if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    EXPECT_LT(std::stoll(digits), kShopItems) << text;
+  }
   EXPECT_TRUE(ui.messages().empty());
 }
 
