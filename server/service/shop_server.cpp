@@ -13,6 +13,7 @@
 
 #include "platform/base/cp1252.h"
 #include "platform/base/number_text.h"
+#include "serverlink/number_key.h"
 #include "serverlink/record_text.h"
 #include "service/commit_checks.h"
 #include "service/customer_proposals.h"
@@ -43,24 +44,6 @@ struct CommitOutcome {
 };
 
 namespace {
-
-// A customer key that the till searches as a number: its leading decimal number (blanks and
-// a sign allowed, digits up to the first other character) from 1 to 10^17.
-bool CustomerNumberKey(const std::string& key, std::int64_t& v) {
-  std::size_t i = 0;
-  while (i < key.size() && (key[i] == ' ' || (key[i] >= '\t' && key[i] <= '\r'))) ++i;
-  if (i < key.size() && key[i] == '+') ++i;
-  std::int64_t n = 0;
-  bool any = false;
-  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
-    any = true;
-    n = n * 10 + (key[i] - '0');
-    if (n > CustomerRecord::kMaxNumber) return false;
-  }
-  if (!any || n < 1) return false;
-  v = n;
-  return true;
-}
 
 std::tm LocalNow() {
   const std::time_t now = std::time(nullptr);
@@ -349,7 +332,7 @@ Result<ItemRecord> ShopServer::itemLookup(const ItemLookupRequest& req) {
   if (!FieldText(req.text, text)) return ItemOrNone(std::nullopt);
   std::int64_t number = 0;
   // The till's search-kind rule, as for customers: " 101" and "101abc" ask for item 101.
-  const bool byNumber = key == -1 && CustomerNumberKey(text, number);
+  const bool byNumber = key == -1 && LookupNumberKey(text, number);
   const bool walk = (key == -1 && !byNumber) || key >= 1;
   const StockLedger& ledger = writer_->ledger();
   // Before any row is read: what the rows read next are as old as.
@@ -404,7 +387,7 @@ Result<CustomerRecord> ShopServer::customerLookup(const CustomerLookupRequest& r
   if (!c.ok()) return c.status();
   Result<std::optional<CustomerRow>> row = std::optional<CustomerRow>();
   std::int64_t number = 0;
-  if (CustomerNumberKey(key, number)) {
+  if (LookupNumberKey(key, number)) {
     // A number names one customer: there is no next match.
     if (start <= 0) row = CustomerByNumber(**c, number);
   } else {

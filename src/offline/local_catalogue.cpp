@@ -9,6 +9,7 @@
 #include "offline/zero_runs.h"
 #include "platform/base/cp1252.h"
 #include "serverlink/customer_record.h"
+#include "serverlink/number_key.h"
 #include "serverlink/operations.h"
 
 namespace orvo {
@@ -100,23 +101,6 @@ std::string PrefixEnd(std::string fold) {
   while (!fold.empty() && static_cast<unsigned char>(fold.back()) == 0xFF) fold.pop_back();
   if (!fold.empty()) fold.back() = static_cast<char>(static_cast<unsigned char>(fold.back()) + 1);
   return fold;
-}
-
-// The server's number rule: blanks, an optional '+', then digits making 1 to 10^17.
-bool NumberKey(std::string_view key, std::int64_t& v) {
-  std::size_t i = 0;
-  while (i < key.size() && (key[i] == ' ' || (key[i] >= '\t' && key[i] <= '\r'))) ++i;
-  if (i < key.size() && key[i] == '+') ++i;
-  std::int64_t n = 0;
-  bool any = false;
-  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
-    any = true;
-    n = n * 10 + (key[i] - '0');
-    if (n > CustomerRecord::kMaxNumber) return false;
-  }
-  if (!any || n < 1) return false;
-  v = n;
-  return true;
 }
 
 // Commits on success; rolls back when left without commit().
@@ -468,7 +452,7 @@ Result<ItemRecord> LocalCatalogue::lookup(const ItemLookupRequest& req) const {
   const std::string fold = UpperCaseCp1252(text);
   std::int64_t number = 0;
   Result<std::optional<ItemRecord>> found = std::optional<ItemRecord>();
-  if (key == -1 && NumberKey(text, number)) {
+  if (key == -1 && LookupNumberKey(text, number)) {
     found = itemByNumber(number);
   } else if (key == -1 || key >= 1) {
     found = byDescription(fold, key == -1 ? 0 : key);
