@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
   }
 
-  for (const orvo::SettingSpec& spec : orvo::SettingSpecs()) {
-    auto stored = orvo::web::SettingToStore(spec, text);
-    (void)orvo::web::SettingShown(spec, text);
+  for (const orvo::SettingEntry& setting : orvo::SettingEntries()) {
+    auto stored = orvo::web::SettingToStore(setting, text);
+    (void)orvo::web::SettingShown(setting, text);
     if (!stored.ok()) continue;
-    if (!orvo::CheckSetting(spec, *stored).ok()) std::abort();
-    auto again = orvo::web::SettingToStore(spec, orvo::web::SettingShown(spec, *stored));
+    if (!orvo::CheckSetting(setting, *stored).ok()) std::abort();
+    auto again = orvo::web::SettingToStore(setting, orvo::web::SettingShown(setting, *stored));
     if (!again.ok() || *again != *stored) std::abort();
   }
   orvo::web::ChangeFilter filter;

@@ -318,7 +318,7 @@ Result<std::string> ListSettings(const std::string& dbPath) {
   auto stored = AllSettings(*c);
   if (!stored.ok()) return stored.status();
   std::string out;
-  for (const SettingSpec& desc : SettingSpecs()) {
+  for (const SettingEntry& desc : SettingEntries()) {
     auto it = stored->find(desc.name);
     const std::string value = it != stored->end() ? it->second : desc.defaultValue;
     const std::string hint = SettingValueHint(desc);
@@ -329,7 +329,7 @@ Result<std::string> ListSettings(const std::string& dbPath) {
 }
 
 Status SetSetting(const std::string& dbPath, const std::string& name, const std::string& value) {
-  const SettingSpec* desc = FindSetting(name);
+  const SettingEntry* desc = FindSetting(name);
   if (!desc) return Status::Invalid("no setting named \"" + name + "\" (list them with: settings)");
   if (Status s = CheckSetting(*desc, value); !s.ok()) return s;
   auto c = OpenShop(dbPath);

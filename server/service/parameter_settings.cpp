@@ -35,7 +35,7 @@ using U = SettingUnit;
 constexpr const char kRowHelp[] = "Row on the custom receipt; 0 leaves it out.";
 constexpr const char kInvoiceRowHelp[] = "Row on the custom invoice; 0 leaves it out.";
 
-constexpr SettingSpec kSpecs[] = {
+constexpr SettingEntry kEntries[] = {
     {"heading1", 0, K::kText, 60, "Orvo", G::kShop, U::kText, "Shop name",
      "First heading line of receipts and invoices."},
     {"heading2", 60, K::kText, 60, "Local", G::kShop, U::kText, "Heading line 2",
@@ -354,7 +354,7 @@ bool ParseFloat(const std::string& s, float& v) {
   return true;
 }
 
-void Apply(ParametersRecord& rec, const SettingSpec& desc, const std::string& value) {
+void Apply(ParametersRecord& rec, const SettingEntry& desc, const std::string& value) {
   std::uint8_t* at = rec.bytes() + desc.offset;
   switch (desc.kind) {
     case K::kText: {
@@ -388,7 +388,7 @@ void Apply(ParametersRecord& rec, const SettingSpec& desc, const std::string& va
 
 }  // namespace
 
-std::span<const SettingSpec> SettingSpecs() { return kSpecs; }
+std::span<const SettingEntry> SettingEntries() { return kEntries; }
 
 const char* SettingGroupTitle(SettingGroup group) {
   switch (group) {
@@ -406,8 +406,8 @@ const char* SettingGroupTitle(SettingGroup group) {
   return "";
 }
 
-std::string SettingValueHint(const SettingSpec& spec) {
-  switch (spec.unit) {
+std::string SettingValueHint(const SettingEntry& setting) {
+  switch (setting.unit) {
     case U::kPercent:
       return "typed here in hundredths of a percent: 1750 is 17.5 %";
     case U::kSwitch:
@@ -418,7 +418,7 @@ std::string SettingValueHint(const SettingSpec& spec) {
       return "0 to 18";
     case U::kChoice: {
       std::string out;
-      for (const SettingChoice& c : spec.choices)
+      for (const SettingChoice& c : setting.choices)
         out += (out.empty() ? "" : ", ") + std::string(c.value) + " " + c.label;
       return out;
     }
@@ -431,14 +431,14 @@ std::string SettingValueHint(const SettingSpec& spec) {
   return {};
 }
 
-const SettingSpec* FindSetting(const std::string& name) {
-  for (const SettingSpec& s : kSpecs) {
+const SettingEntry* FindSetting(const std::string& name) {
+  for (const SettingEntry& s : kEntries) {
     if (name == s.name) return &s;
   }
   return nullptr;
 }
 
-Status CheckSetting(const SettingSpec& desc, const std::string& value) {
+Status CheckSetting(const SettingEntry& desc, const std::string& value) {
   const std::string where = std::string("setting ") + desc.name + ": ";
   switch (desc.kind) {
     case K::kText: {
@@ -481,7 +481,7 @@ ParametersRecord BuildParameters(const std::map<std::string, std::string>& setti
                                  std::int64_t nextTransaction) {
   ParametersRecord rec;
   std::memset(&rec, 0, sizeof rec);
-  for (const SettingSpec& desc : kSpecs) {
+  for (const SettingEntry& desc : kEntries) {
     auto it = settings.find(desc.name);
     const bool stored = it != settings.end() && CheckSetting(desc, it->second).ok();
     Apply(rec, desc, stored ? it->second : std::string(desc.defaultValue));

@@ -37,7 +37,7 @@ struct SettingChoice {
   const char* label;
 };
 
-struct SettingSpec {
+struct SettingEntry {
   const char* name;
   std::size_t offset;  // in the Parameters record
   SettingKind kind;
@@ -52,12 +52,12 @@ struct SettingSpec {
 // The group's heading on the settings page.
 const char* SettingGroupTitle(SettingGroup group);
 // The stored values the command line takes ("2 on, 0 off", "hundredths of a percent", ...).
-std::string SettingValueHint(const SettingSpec& spec);
+std::string SettingValueHint(const SettingEntry& setting);
 
-std::span<const SettingSpec> SettingSpecs();
-const SettingSpec* FindSetting(const std::string& name);
+std::span<const SettingEntry> SettingEntries();
+const SettingEntry* FindSetting(const std::string& name);
 // Checks a value (UTF-8 for texts) against its setting; the message names the setting.
-Status CheckSetting(const SettingSpec& desc, const std::string& value);
+Status CheckSetting(const SettingEntry& desc, const std::string& value);
 
 // The whole record: defaults, then the stored settings, the operators (undefined ones are
 // left out of the logon list and get a password no keypad entry can match) and the next

@@ -51,7 +51,7 @@ std::map<std::string, std::string> StoredSettings(Connection& db, Status& st) {
     st = stored.status();
     return values;
   }
-  for (const SettingSpec& setting : SettingSpecs()) {
+  for (const SettingEntry& setting : SettingEntries()) {
     auto it = stored->find(setting.name);
     values[setting.name] = it == stored->end() ? setting.defaultValue : it->second;
   }
@@ -196,7 +196,7 @@ namespace {
 // The stored settings as the form shows them (a setting not stored shows its default).
 std::map<std::string, std::string> ShownSettings(const std::map<std::string, std::string>& stored) {
   std::map<std::string, std::string> shown;
-  for (const SettingSpec& setting : SettingSpecs()) {
+  for (const SettingEntry& setting : SettingEntries()) {
     auto it = stored.find(setting.name);
     shown[setting.name] =
         SettingShown(setting, it == stored.end() ? setting.defaultValue : it->second);
@@ -211,7 +211,7 @@ std::string LastParam(const httplib::Request& req, const std::string& name) {
 }
 
 // A value with its unit, for the change log.
-std::string WithUnit(const SettingSpec& setting, const std::string& shown) {
+std::string WithUnit(const SettingEntry& setting, const std::string& shown) {
   switch (setting.unit) {
     case SettingUnit::kPercent:
       return shown + " %";
@@ -254,11 +254,11 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
   const auto shown = ShownSettings(stored);
   v.values = shown;
   struct Change {
-    const SettingSpec* setting;
+    const SettingEntry* setting;
     std::string value, log;
   };
   std::vector<Change> changes;
-  for (const SettingSpec& setting : SettingSpecs()) {
+  for (const SettingEntry& setting : SettingEntries()) {
     const std::string name = setting.name;
     if (req.has_param(name)) v.values[name] = LastParam(req, name);
     const std::string was = "was_" + name;
@@ -289,7 +289,7 @@ void PostSettingsSave(WebContext& c, const httplib::Request& req, httplib::Respo
         "Their values are listed; your entries are still in the form — save again to put "
         "yours over theirs.";
     for (const auto& conflict : v.conflicts)
-      for (const SettingSpec& setting : SettingSpecs())
+      for (const SettingEntry& setting : SettingEntries())
         if (conflict.column == setting.label) v.opened[setting.name] = conflict.after;
   } else if (!v.problems.empty()) {
     f.error = "Nothing was saved: correct the settings marked below.";

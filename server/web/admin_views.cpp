@@ -15,7 +15,7 @@
 namespace orvo::web {
 namespace {
 
-std::string SettingControl(const SettingSpec& setting, const SettingsView& v);
+std::string SettingControl(const SettingEntry& setting, const SettingsView& v);
 
 // The Parameters record's switches that keep an action to operators 1 and 2, in words; an
 // owner also gets them as switches (saved through the settings form).
@@ -36,15 +36,15 @@ std::string PermissionList(const std::map<std::string, std::string>& settings, b
   SettingsView form;
   std::string fields;
   for (const Switch& sw : switches) {
-    const SettingSpec* spec = FindSetting(sw.name);
+    const SettingEntry* setting = FindSetting(sw.name);
     auto it = settings.find(sw.name);
     const std::string shown =
-        SettingShown(*spec, it == settings.end() ? spec->defaultValue : it->second);
+        SettingShown(*setting, it == settings.end() ? setting->defaultValue : it->second);
     const bool kept = shown == "1";
     out += std::string("<li>") + (kept ? "Only operators 1 and 2 may " : "Every operator may ") +
            sw.action + ".</li>";
     form.values[sw.name] = shown;
-    fields += Hidden("was_" + std::string(sw.name), shown) + SettingControl(*spec, form);
+    fields += Hidden("was_" + std::string(sw.name), shown) + SettingControl(*setting, form);
   }
   out += "</ul>";
   if (!mayChange) return out + "<p class=\"muted\">The shop's owner sets these.</p>";
@@ -112,7 +112,7 @@ std::string RenderOperators(const OperatorsView& v, const std::string& csrf) {
 
 namespace {
 
-std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
+std::string SettingControl(const SettingEntry& setting, const SettingsView& v) {
   const std::string name = setting.name;
   auto found = v.values.find(name);
   const std::string value = found == v.values.end() ? "" : found->second;
@@ -173,7 +173,7 @@ std::string SettingControl(const SettingSpec& setting, const SettingsView& v) {
 
 std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
   std::vector<FieldProblem> problems;
-  for (const SettingSpec& setting : SettingSpecs()) {
+  for (const SettingEntry& setting : SettingEntries()) {
     auto why = v.problems.find(setting.name);
     if (why != v.problems.end()) problems.push_back({setting.label, why->second});
   }
@@ -194,7 +194,7 @@ std::string RenderSettings(const SettingsView& v, const std::string& csrf) {
     // after the group's others (open when one of them needs correcting).
     std::vector<std::pair<std::string, std::string>> parts;  // heading, fields; first seen first
     std::set<std::string> partProblems;
-    for (const SettingSpec& setting : SettingSpecs()) {
+    for (const SettingEntry& setting : SettingEntries()) {
       if (setting.group != g) continue;
       const std::string label = setting.label;
       const auto colon = label.find(": ");

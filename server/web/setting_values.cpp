@@ -52,16 +52,16 @@ std::string HundredthsText(std::int64_t v) {
   return CFormat("%lld.%02d", static_cast<long long>(v / 100), cents);
 }
 
-bool SwitchOn(const SettingSpec& spec, const std::string& stored) {
-  if (spec.unit == SettingUnit::kSwitchTwo) return stored == "2";
+bool SwitchOn(const SettingEntry& setting, const std::string& stored) {
+  if (setting.unit == SettingUnit::kSwitchTwo) return stored == "2";
   std::int64_t v = 0;
   return ParseWhole(stored, v) && v != 0;
 }
 
 }  // namespace
 
-std::string SettingShown(const SettingSpec& spec, const std::string& stored) {
-  switch (spec.unit) {
+std::string SettingShown(const SettingEntry& setting, const std::string& stored) {
+  switch (setting.unit) {
     case SettingUnit::kPercent: {
       std::int64_t v = 0;
       return ParseWhole(stored, v) && v >= 0 ? HundredthsText(v) : stored;
@@ -74,7 +74,7 @@ std::string SettingShown(const SettingSpec& spec, const std::string& stored) {
     }
     case SettingUnit::kSwitch:
     case SettingUnit::kSwitchTwo:
-      return SwitchOn(spec, stored) ? "1" : "0";
+      return SwitchOn(setting, stored) ? "1" : "0";
     case SettingUnit::kText:
     case SettingUnit::kWhole:
     case SettingUnit::kNumber:
@@ -85,10 +85,10 @@ std::string SettingShown(const SettingSpec& spec, const std::string& stored) {
   return stored;
 }
 
-Result<std::string> SettingToStore(const SettingSpec& spec, const std::string& typed) {
+Result<std::string> SettingToStore(const SettingEntry& setting, const std::string& typed) {
   const std::string text = Trimmed(typed);
   std::string stored;
-  switch (spec.unit) {
+  switch (setting.unit) {
     case SettingUnit::kText:
       stored = typed;
       break;
@@ -132,11 +132,11 @@ Result<std::string> SettingToStore(const SettingSpec& spec, const std::string& t
       if (text == "0")
         stored.assign(1, '0');
       else
-        stored.assign(1, spec.unit == SettingUnit::kSwitchTwo ? '2' : '1');
+        stored.assign(1, setting.unit == SettingUnit::kSwitchTwo ? '2' : '1');
       break;
     case SettingUnit::kChoice: {
       bool known = false;
-      for (const SettingChoice& c : spec.choices) known = known || text == c.value;
+      for (const SettingChoice& c : setting.choices) known = known || text == c.value;
       if (!known) return Status::Invalid("must be one of the choices offered");
       stored = text;
       break;
@@ -150,9 +150,9 @@ Result<std::string> SettingToStore(const SettingSpec& spec, const std::string& t
     }
   }
   // The record's own check: text lengths, characters the tills can show.
-  if (Status s = CheckSetting(spec, stored); !s.ok()) {
+  if (Status s = CheckSetting(setting, stored); !s.ok()) {
     std::string why = s.message();
-    const std::string prefix = std::string("setting ") + spec.name + ": ";
+    const std::string prefix = std::string("setting ") + setting.name + ": ";
     if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
     return Status::Invalid(why);
   }

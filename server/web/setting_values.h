@@ -11,8 +11,8 @@ namespace orvo::web {
 
 // The stored text as the form shows it: "1750" -> "17.5" for a percent, "0"/"1" for a
 // switch, "100" -> "100.00" for an amount.
-std::string SettingShown(const SettingSpec& spec, const std::string& stored);
+std::string SettingShown(const SettingEntry& setting, const std::string& stored);
 // What to store for a typed value, or why it is refused (in the owner's words).
-Result<std::string> SettingToStore(const SettingSpec& spec, const std::string& typed);
+Result<std::string> SettingToStore(const SettingEntry& setting, const std::string& typed);
 
 }  // namespace orvo::web

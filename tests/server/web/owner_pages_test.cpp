@@ -14,8 +14,8 @@
 namespace orvo::web {
 namespace {
 
-const SettingSpec& Spec(const char* name) {
-  const SettingSpec* s = FindSetting(name);
+const SettingEntry& SettingNamed(const char* name) {
+  const SettingEntry* s = FindSetting(name);
   EXPECT_NE(s, nullptr) << name;
   return *s;
 }
@@ -70,7 +70,7 @@ TEST(SettingValues, TypedValuesStoreInTheRecordsUnitsUnderACommaLocale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + " typed \"" + c.typed + "\"");
-    auto stored = SettingToStore(Spec(c.setting), c.typed);
+    auto stored = SettingToStore(SettingNamed(c.setting), c.typed);
     if (!c.stored) {
       ASSERT_FALSE(stored.ok());
       // The owner's words: never the internal name.
@@ -81,7 +81,7 @@ TEST(SettingValues, TypedValuesStoreInTheRecordsUnitsUnderACommaLocale) {
     ASSERT_TRUE(stored.ok()) << stored.status().message();
     EXPECT_EQ(*stored, c.stored);
     // What is stored is what the tills' record takes.
-    EXPECT_TRUE(CheckSetting(Spec(c.setting), *stored).ok());
+    EXPECT_TRUE(CheckSetting(SettingNamed(c.setting), *stored).ok());
   }
 }
 
@@ -100,17 +100,18 @@ TEST(SettingValues, StoredValuesShowAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.setting) + " stored " + c.stored);
-    EXPECT_EQ(SettingShown(Spec(c.setting), c.stored), c.shown);
+    EXPECT_EQ(SettingShown(SettingNamed(c.setting), c.stored), c.shown);
     // Shown and typed back, it stores what it was (a switch that was on in another way
     // comes back as the setting's own "on").
-    auto again = SettingToStore(Spec(c.setting), SettingShown(Spec(c.setting), c.stored));
+    auto again =
+        SettingToStore(SettingNamed(c.setting), SettingShown(SettingNamed(c.setting), c.stored));
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(SettingShown(Spec(c.setting), *again), c.shown);
+    EXPECT_EQ(SettingShown(SettingNamed(c.setting), *again), c.shown);
   }
 }
 
-TEST(SettingSpecs, EveryEntryHasItsWordsAndAValidDefault) {
-  for (const SettingSpec& s : SettingSpecs()) {
+TEST(SettingEntries, EveryEntryHasItsWordsAndAValidDefault) {
+  for (const SettingEntry& s : SettingEntries()) {
     SCOPED_TRACE(s.name);
     EXPECT_NE(std::string(s.label), "");
     EXPECT_NE(std::string(s.help), "");
@@ -125,7 +126,7 @@ TEST(SettingSpecs, EveryEntryHasItsWordsAndAValidDefault) {
 
 TEST(SettingsPage, AFoldedPartOpensWhenOneOfItsSettingsIsRefused) {
   SettingsView v;
-  for (const SettingSpec& s : SettingSpecs())
+  for (const SettingEntry& s : SettingEntries())
     v.values[s.name] = v.opened[s.name] = SettingShown(s, s.defaultValue);
   const std::string quiet = RenderSettings(v, "t");
   EXPECT_NE(quiet.find("<details class=\"part\"><summary>Custom receipt</summary>"),
